@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace qm {
+
+// The app behind a permission client, as far as it could be found.
+struct AppIdentity {
+    std::optional<QString> displayName;
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> path;
+
+    // Only absence is tested: a present empty text is returned as it is.
+    QString bestDisplayName() const
+    {
+        if (displayName)
+            return *displayName;
+        if (bundleIdentifier)
+            return *bundleIdentifier;
+        if (path)
+            return *path;
+        return QStringLiteral("(unresolved)");
+    }
+
+    // The app key used by trust lists, grouping and journal keys.
+    QString bestIdentifier() const
+    {
+        if (bundleIdentifier)
+            return *bundleIdentifier;
+        if (path)
+            return *path;
+        return QStringLiteral("(unknown)");
+    }
+
+    bool operator==(const AppIdentity &) const = default;
+};
+
+} // namespace qm

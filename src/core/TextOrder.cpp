@@ -1,0 +1,59 @@
+#include "TextOrder.h"
+
+#include <QCollator>
+#include <QLocale>
+
+namespace qm::TextOrder {
+
+namespace {
+
+bool needsNormalising(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+int compareCodePoints(const QString &a, const QString &b)
+{
+    // UTF-16 order differs from code-point order only around surrogates,
+    // so walk code points.
+    const auto ua = a.toUcs4();
+    const auto ub = b.toUcs4();
+    const qsizetype n = std::min(ua.size(), ub.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (ua[i] != ub[i])
+            return ua[i] < ub[i] ? -1 : 1;
+    }
+    if (ua.size() == ub.size())
+        return 0;
+    return ua.size() < ub.size() ? -1 : 1;
+}
+
+} // namespace
+
+int plainCompare(const QString &a, const QString &b)
+{
+    if (!needsNormalising(a) && !needsNormalising(b)) {
+        const int c = QString::compare(a, b, Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return compareCodePoints(a.normalized(QString::NormalizationForm_C),
+                             b.normalized(QString::NormalizationForm_C));
+}
+
+int localizedCompare(const QString &a, const QString &b)
+{
+    // QCollator is not safe to share across threads; one per thread.
+    thread_local QCollator collator = [] {
+        QCollator c{QLocale()};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int c = collator.compare(a, b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace qm::TextOrder

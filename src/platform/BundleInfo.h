@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PropertyList.h"
+
+#include <QString>
+#include <optional>
+
+namespace qm {
+
+// Reads what a bundle declares in its Contents/Info.plist.
+namespace BundleInfo {
+
+// Info.plist files larger than this are treated as unreadable.
+inline constexpr qint64 maxInfoPlistBytes = 4 * 1024 * 1024;
+
+QString infoPlistPath(const QString &bundlePath);
+// The parsed Info.plist, or a null list when the path is no bundle or the
+// file is missing, unreadable, not regular, too large or malformed.
+PropertyList readInfoPlist(const QString &bundlePath);
+// CFBundleIdentifier as declared; absent when the bundle declares none.
+std::optional<QString> bundleIdentifier(const QString &bundlePath);
+// A string member of the Info.plist's top-level dictionary.
+std::optional<QString> stringValue(const QString &bundlePath, const char *key);
+
+} // namespace BundleInfo
+
+} // namespace qm

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace qm {
+
+enum class FileReadStatus {
+    ok,
+    notFound,       // nothing at the path, or a parent is not a folder
+    accessDenied,   // the system refused to open it
+    notRegularFile, // a folder, FIFO, device or socket
+    tooLarge,       // over the caller's size cap
+    readError,      // any other failure while opening or reading
+};
+
+struct FileReadResult {
+    FileReadStatus status = FileReadStatus::readError;
+    QByteArray bytes;
+    int error = 0; // errno of the failure, when there was one
+
+    bool ok() const { return status == FileReadStatus::ok; }
+};
+
+// Reads a regular file whole. Never blocks on a FIFO or device: those are
+// refused before anything is read.
+FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
+
+} // namespace qm

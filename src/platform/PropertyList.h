@@ -1,0 +1,99 @@
+#pragma once
+
+#include "FileRead.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace qm {
+
+// A borrowed view of one node inside a PropertyList; valid while the list lives.
+class PlistNode {
+public:
+    enum class Type { none, boolean, integer, real, string, array, dictionary, date, data, uid };
+
+    PlistNode() = default;
+    explicit PlistNode(void *node) : m_node(node) {}
+
+    bool isNull() const { return m_node == nullptr; }
+    Type type() const;
+    bool isDictionary() const { return type() == Type::dictionary; }
+    bool isArray() const { return type() == Type::array; }
+
+    // Dictionary member, or a null node (also when this is no dictionary).
+    PlistNode value(const char *key) const;
+    PlistNode value(const QString &key) const;
+    // Members of a dictionary in stored order; empty for anything else.
+    QList<std::pair<QString, PlistNode>> members() const;
+    // Array size, or 0 for anything else.
+    qsizetype count() const;
+    PlistNode at(qsizetype index) const;
+
+    // Typed getters: no value on a type mismatch.
+    std::optional<QString> toString() const;
+    std::optional<std::int64_t> toInteger() const; // stored unsigned, read back as signed
+    std::optional<bool> toBool() const;
+    std::optional<double> toReal() const;
+    std::optional<QByteArray> toData() const;
+    std::optional<QDateTime> toDate() const;
+
+    // The whole subtree as plain Qt values (maps, lists, strings, qint64, ...).
+    QVariant toVariant() const;
+
+    void *handle() const { return m_node; }
+
+private:
+    void *m_node = nullptr;
+};
+
+// An owned property-list tree (XML or binary), move-only.
+class PropertyList {
+public:
+    // Files larger than this are not read; real preference files are far smaller.
+    static constexpr qint64 defaultMaxBytes = 32 * 1024 * 1024;
+
+    PropertyList() = default;
+    ~PropertyList();
+    PropertyList(PropertyList &&other) noexcept : m_root(std::exchange(other.m_root, nullptr)) {}
+    PropertyList &operator=(PropertyList &&other) noexcept;
+    PropertyList(const PropertyList &) = delete;
+    PropertyList &operator=(const PropertyList &) = delete;
+
+    // Parses XML or binary bytes; a null list when they are neither.
+    static PropertyList parse(const QByteArray &bytes);
+
+    struct FileResult;
+    // Reads and parses a regular file, keeping "missing" and "refused" apart.
+    static FileResult readFile(const QString &path, qint64 maxBytes = defaultMaxBytes);
+
+    // Builds a tree from Qt values: maps/hashes, lists, strings, booleans,
+    // integers, doubles, byte arrays and dates. Unsupported values become empty strings.
+    static PropertyList fromVariant(const QVariant &value);
+
+    bool isNull() const { return m_root == nullptr; }
+    PlistNode root() const { return PlistNode(m_root); }
+
+    QByteArray toXml() const;
+    QByteArray toBinary() const;
+
+private:
+    explicit PropertyList(void *root) : m_root(root) {}
+    void *m_root = nullptr;
+};
+
+struct PropertyList::FileResult {
+    FileReadStatus status = FileReadStatus::readError;
+    bool malformed = false; // the file was read but is no property list
+    PropertyList plist;
+
+    bool ok() const { return status == FileReadStatus::ok && !malformed; }
+};
+
+} // namespace qm

@@ -1,0 +1,174 @@
+#include "Grant.h"
+#include "IsoDate.h"
+#include "ScanResult.h"
+#include "TCCDatabasePaths.h"
+#include "TCCScannerOptions.h"
+#include "TextOrder.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace qm;
+
+namespace {
+
+Grant cameraGrant()
+{
+    Grant g;
+    g.sourceDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+    g.service = QStringLiteral("kTCCServiceCamera");
+    g.permission = QStringLiteral("Camera");
+    g.riskRank = 70;
+    g.state = QStringLiteral("allowed");
+    g.client = QStringLiteral("com.example.app");
+    g.clientType = 0;
+    g.identityKind = QStringLiteral("bundleIdentifier");
+    return g;
+}
+
+} // namespace
+
+class RecordsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void journalKeyAndIdVectors()
+    {
+        Grant g = cameraGrant();
+        QCOMPARE(g.journalKey(), QStringLiteral("a1RDQ1NlcnZpY2VDYW1lcmE=.YnVuZGxlSWRlbnRpZmllcg==.Y29tLmV4YW1wbGUuYXBw."));
+        QCOMPARE(g.id(), QStringLiteral("L0xpYnJhcnkvQXBwbGljYXRpb24gU3VwcG9ydC9jb20uYXBwbGUuVENDL1RDQy5kYg==.")
+                             + g.journalKey());
+
+        g.service = QStringLiteral("kTCCServiceAppleEvents");
+        g.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), QStringLiteral("/x")};
+        QCOMPARE(g.journalKey(), QStringLiteral("a1RDQ1NlcnZpY2VBcHBsZUV2ZW50cw==.YnVuZGxlSWRlbnRpZmllcg==."
+                                                "Y29tLmV4YW1wbGUuYXBw.Y29tLmFwcGxlLmZpbmRlcg=="));
+
+        // A target with neither identifier nor path keys as "(unknown)", not as empty.
+        g.automationTarget = AppIdentity{QStringLiteral("Named only"), std::nullopt, std::nullopt};
+        QVERIFY(g.journalKey().endsWith(QStringLiteral(".KHVua25vd24p")));
+    }
+
+    void keyIgnoresStateAndSourceOnlyInId()
+    {
+        const Grant a = cameraGrant();
+        Grant b = a;
+        b.state = QStringLiteral("denied");
+        b.lastModified = QStringLiteral("2024-01-01T00:00:00Z");
+        b.raw.insert(QStringLiteral("auth_value"), QStringLiteral("0"));
+        b.app = AppIdentity{QStringLiteral("Other"), std::nullopt, std::nullopt};
+        QCOMPARE(b.journalKey(), a.journalKey());
+        QCOMPARE(b.id(), a.id());
+
+        Grant c = a;
+        c.sourceDatabase = QStringLiteral("/home/u/Library/Application Support/com.apple.TCC/TCC.db");
+        QCOMPARE(c.journalKey(), a.journalKey());
+        QVERIFY(c.id() != a.id());
+    }
+
+    void keyPartForms()
+    {
+        QCOMPARE(keyPart(std::nullopt), QString());
+        QCOMPARE(keyPart(QString()), QString());
+        QCOMPARE(keyPart(QStringLiteral("caf\u00e9")), QStringLiteral("Y2Fmw6k="));
+        const QString longText(200, QLatin1Char('x'));
+        QVERIFY(!keyPart(longText).contains(QLatin1Char('\n')));
+        QVERIFY(!keyPart(longText).contains(QLatin1Char('.')));
+    }
+
+    void identityFallbacks()
+    {
+        QCOMPARE((AppIdentity{std::nullopt, std::nullopt, QStringLiteral("/p")}).bestDisplayName(), QStringLiteral("/p"));
+        QCOMPARE(AppIdentity{}.bestDisplayName(), QStringLiteral("(unresolved)"));
+        QCOMPARE((AppIdentity{QString(""), QStringLiteral("id"), std::nullopt}).bestDisplayName(), QString(""));
+        QCOMPARE((AppIdentity{QStringLiteral("n"), QStringLiteral("id"), QStringLiteral("/p")}).bestIdentifier(),
+                 QStringLiteral("id"));
+        QCOMPARE((AppIdentity{QStringLiteral("n"), std::nullopt, QStringLiteral("/p")}).bestIdentifier(),
+                 QStringLiteral("/p"));
+        QCOMPARE((AppIdentity{QStringLiteral("n"), std::nullopt, std::nullopt}).bestIdentifier(),
+                 QStringLiteral("(unknown)"));
+    }
+
+    void derivedFlags()
+    {
+        Grant g = cameraGrant();
+        QVERIFY(!g.isAutomaticGrant());
+        g.authReason = 11;
+        QVERIFY(g.isAutomaticGrant());
+        g.authReason = 2;
+        QVERIFY(!g.isAutomaticGrant());
+        QVERIFY(g.isEverydayPermission());
+        g.service = QStringLiteral("Notifications");
+        QVERIFY(g.isEverydayPermission());
+        g.service = QStringLiteral("kTCCServicePostEvent");
+        QVERIFY(!g.isEverydayPermission());
+        g.service = QStringLiteral("kTCCServiceNotInCatalogue");
+        QVERIFY(!g.isEverydayPermission());
+        g.riskRank = -1;
+        QCOMPARE(g.riskBand(), RiskBand::unknown);
+        QVERIFY(Grant::isGrantedState(QStringLiteral("limited")));
+        QVERIFY(!Grant::isGrantedState(QStringLiteral("unknown(7)")));
+    }
+
+    void defaultPaths()
+    {
+        const QStringList paths = TCCDatabasePaths::defaults(QStringLiteral("/Users/me/"));
+        QCOMPARE(paths, (QStringList{QStringLiteral("/Users/me//Library/Application Support/com.apple.TCC/TCC.db"),
+                                     QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")}));
+        QCOMPARE(TCCDatabasePaths::locationDefaults(), QStringList{QStringLiteral("/var/db/locationd/clients.plist")});
+        QCOMPARE(TCCDatabasePaths::notificationDefaults(QStringLiteral("/Users/me")),
+                 QStringList{QStringLiteral("/Users/me/Library/Preferences/com.apple.ncprefs.plist")});
+        const TCCScannerOptions options;
+        QCOMPARE(options.databasePaths.size(), 2);
+        QVERIFY(options.databasePaths.first().endsWith(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")));
+    }
+
+    void isoDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "2024-05-01T12:34:56Z" << true;
+        QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << true;
+        QTest::newRow("fraction") << "2024-05-01T12:34:56.5Z" << false;
+        QTest::newRow("offset") << "2024-05-01T12:34:56+00:00" << false;
+        QTest::newRow("no zone") << "2024-05-01T12:34:56" << false;
+        QTest::newRow("lower z") << "2024-05-01T12:34:56z" << false;
+        QTest::newRow("space") << "2024-05-01 12:34:56Z" << false;
+        QTest::newRow("not leap") << "2023-02-29T00:00:00Z" << false;
+        QTest::newRow("hour 24") << "2024-05-01T24:00:00Z" << false;
+        QTest::newRow("sign") << "+024-05-01T12:34:56Z" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void isoDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto parsed = IsoDate::parse(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QCOMPARE(IsoDate::format(*parsed), text);
+    }
+
+    void isoDateFormatting()
+    {
+        const QDateTime local(QDate(2024, 1, 1), QTime(1, 0, 0, 999), QTimeZone(3600));
+        QCOMPARE(IsoDate::format(local), QStringLiteral("2024-01-01T00:00:00Z"));
+        QCOMPARE(IsoDate::formatSecondsSinceEpoch(0), QStringLiteral("1970-01-01T00:00:00Z"));
+        QCOMPARE(IsoDate::formatSecondsSinceEpoch(std::numeric_limits<qint64>::max()), QString());
+        QCOMPARE(IsoDate::formatSecondsSinceEpoch(253402300800LL), QString()); // year 10000
+    }
+
+    void textOrders()
+    {
+        // Plain order: code points, case first, composed and decomposed forms equal.
+        QVERIFY(TextOrder::plainLess(QStringLiteral("B"), QStringLiteral("a")));
+        QCOMPARE(TextOrder::plainCompare(QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301")), 0);
+        // An astral character sorts after U+FFFD in code-point order, unlike UTF-16 order.
+        QVERIFY(TextOrder::plainLess(QStringLiteral("\uFFFD"), QString::fromUcs4(U"\U0001F600")));
+        // Localized order ignores case.
+        QVERIFY(TextOrder::localizedLess(QStringLiteral("apple"), QStringLiteral("Banana")));
+        QCOMPARE(TextOrder::localizedCompare(QStringLiteral("Zed"), QStringLiteral("zed")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordsTest)
+#include "tst_records.moc"
