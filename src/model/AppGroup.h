@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Grant.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qm {
+
+// One app with the grants it holds.
+struct AppGroup {
+    QString id; // the app key
+    QString name;
+    QString identifier;
+    std::optional<QString> path;
+    QList<Grant> granted;
+    QList<Grant> denied;
+
+    // Band of the largest granted rank; low when nothing is granted.
+    RiskBand highestRiskBand() const;
+    bool hasHighRisk() const;
+
+    bool operator==(const AppGroup &) const = default;
+};
+
+} // namespace qm

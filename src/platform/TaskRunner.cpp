@@ -1,0 +1,33 @@
+#include "TaskRunner.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+namespace qm {
+
+ThreadPoolTaskRunner::ThreadPoolTaskRunner(int maxThreads) : m_pool(std::make_unique<QThreadPool>())
+{
+    if (maxThreads > 0)
+        m_pool->setMaxThreadCount(maxThreads);
+}
+
+ThreadPoolTaskRunner::~ThreadPoolTaskRunner()
+{
+    m_pool->waitForDone();
+}
+
+void ThreadPoolTaskRunner::run(Priority priority, std::function<void()> task)
+{
+    m_pool->start([priority, task = std::move(task)] {
+        QThread::currentThread()->setPriority(priority == Priority::utility ? QThread::LowPriority
+                                                                           : QThread::NormalPriority);
+        task();
+    });
+}
+
+void ThreadPoolTaskRunner::waitForDone()
+{
+    m_pool->waitForDone();
+}
+
+} // namespace qm

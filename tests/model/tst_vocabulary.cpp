@@ -1,0 +1,192 @@
+#include "AppConfig.h"
+#include "AppGroup.h"
+#include "BundleBuilder.h"
+#include "GrantFilter.h"
+#include "GrantSort.h"
+#include "PermissionGroup.h"
+#include "PropertyList.h"
+#include "SidebarItem.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+Grant grantWithRank(std::int64_t rank)
+{
+    Grant g;
+    g.riskRank = rank;
+    return g;
+}
+
+} // namespace
+
+class VocabularyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void configTruthTable_data()
+    {
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<QString>("env");        // QM_DEMO_SCREENSHOT_DATA; "<unset>" for none
+        QTest::addColumn<bool>("storedDemo");    // user default QMDemoScreenshotData
+        QTest::addColumn<bool>("appStore");
+        QTest::addColumn<bool>("extensions");
+        QTest::addColumn<bool>("demo");
+        const QVariantMap none;
+        const QString unset = QStringLiteral("<unset>");
+        QTest::newRow("nothing set") << none << unset << false << false << true << false;
+        QTest::newRow("env YES") << none << "YES" << false << false << true << true;
+        QTest::newRow("env True") << none << "True" << false << false << true << true;
+        QTest::newRow("env on") << none << "on" << false << false << true << false;
+        QTest::newRow("env leading blank") << none << " 1" << false << false << true << false;
+        QTest::newRow("env 2") << none << "2" << false << false << true << false;
+        QTest::newRow("env 0 cannot switch off") << none << "0" << true << false << true << true;
+        QTest::newRow("store mode") << QVariantMap{{"QMAppStoreMode", true}} << unset << false << true << false << false;
+        QTest::newRow("store mode beats extensions")
+            << QVariantMap{{"QMAppStoreMode", true}, {"QMExtensionsEnabled", true}} << unset << false << true << false
+            << false;
+        QTest::newRow("store mode as number 1") << QVariantMap{{"QMAppStoreMode", 1}} << unset << false << true << false
+                                                << false;
+        QTest::newRow("store mode as number 2") << QVariantMap{{"QMAppStoreMode", 2}} << unset << false << false << true
+                                                << false;
+        QTest::newRow("store mode as text YES") << QVariantMap{{"QMAppStoreMode", "YES"}} << unset << false << false
+                                                << true << false;
+        QTest::newRow("extensions off") << QVariantMap{{"QMExtensionsEnabled", false}} << unset << false << false
+                                        << false << false;
+        QTest::newRow("extensions text") << QVariantMap{{"QMExtensionsEnabled", "NO"}} << unset << false << false
+                                         << true << false;
+    }
+    void configTruthTable()
+    {
+        QFETCH(QVariantMap, info);
+        QFETCH(QString, env);
+        QFETCH(bool, storedDemo);
+        TestHome home;
+        PlistUserDefaults defaults(home.filePath(QStringLiteral("d.plist")));
+        defaults.setBool(QStringLiteral("QMDemoScreenshotData"), storedDemo);
+        const PropertyList plist = PropertyList::fromVariant(info);
+        const AppConfig::Environment environment = [&](const char *name) -> std::optional<QString> {
+            if (qstrcmp(name, "QM_DEMO_SCREENSHOT_DATA") == 0 && env != QLatin1String("<unset>"))
+                return env;
+            return std::nullopt;
+        };
+        const AppConfigValues values = AppConfig::compute(plist.root(), environment, defaults);
+        QTEST(values.appStoreMode, "appStore");
+        QTEST(values.extensionsEnabled, "extensions");
+        QTEST(values.demoScreenshotData, "demo");
+        QCOMPARE(values.defaultMacAppsOnly, false);
+    }
+
+    void sidebarPerEdition()
+    {
+        auto titles = [](const AppConfigValues &config) {
+            QStringList list;
+            for (SidebarItem item : Sidebar::visibleCases(config))
+                list << Sidebar::title(item);
+            return list.join(QLatin1Char(','));
+        };
+        QCOMPARE(titles({false, true, false, false}),
+                 QStringLiteral("Apps,Permissions,App Security,Extensions,Recent changes,Needs attention,High risk,"
+                                "Trusted,Learn,Settings"));
+        QCOMPARE(titles({false, false, false, false}),
+                 QStringLiteral("Apps,Permissions,App Security,Recent changes,Needs attention,High risk,Trusted,"
+                                "Learn,Settings"));
+        QCOMPARE(titles({true, false, false, false}),
+                 QStringLiteral("App Security,Apps,Permissions,Recent changes,Needs attention,Trusted,Learn,Settings"));
+        for (SidebarItem item : Sidebar::allCases())
+            QCOMPARE(Sidebar::fromRawValue(Sidebar::rawValue(item)), std::optional<SidebarItem>(item));
+        QCOMPARE(Sidebar::icon(SidebarItem::extensions), QStringLiteral("puzzlepiece.extension"));
+        QVERIFY(!Sidebar::fromRawValue(QStringLiteral("Apps")));
+    }
+
+    void filterAndSortNames()
+    {
+        QCOMPARE(grantFilterDisplayName(GrantFilter::missingApp), QStringLiteral("Missing app"));
+        QCOMPARE(grantFilterRawValue(GrantFilter::highRisk), QStringLiteral("highRisk"));
+        QCOMPARE(grantSortDisplayName(GrantSort::change), QStringLiteral("Change"));
+        QCOMPARE(grantSortRawValue(GrantSort::permission), QStringLiteral("permission"));
+    }
+
+    void appGroupBands_data()
+    {
+        QTest::addColumn<QList<qint64>>("granted");
+        QTest::addColumn<QList<qint64>>("denied");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<bool>("high");
+        QTest::newRow("30 and 85") << QList<qint64>{30, 85} << QList<qint64>{} << int(RiskBand::high) << true;
+        QTest::newRow("only denied 90") << QList<qint64>{} << QList<qint64>{90} << int(RiskBand::low) << false;
+        QTest::newRow("exactly 80") << QList<qint64>{80} << QList<qint64>{} << int(RiskBand::high) << true;
+        QTest::newRow("79") << QList<qint64>{79} << QList<qint64>{} << int(RiskBand::medium) << false;
+        QTest::newRow("unknown only") << QList<qint64>{-1} << QList<qint64>{} << int(RiskBand::unknown) << false;
+    }
+    void appGroupBands()
+    {
+        QFETCH(QList<qint64>, granted);
+        QFETCH(QList<qint64>, denied);
+        AppGroup group;
+        for (qint64 rank : granted)
+            group.granted.append(grantWithRank(rank));
+        for (qint64 rank : denied)
+            group.denied.append(grantWithRank(rank));
+        QTEST(int(group.highestRiskBand()), "band");
+        QTEST(group.hasHighRisk(), "high");
+    }
+
+    void bandSections()
+    {
+        QCOMPARE(orderedRiskBands(), (QList<RiskBand>{RiskBand::high, RiskBand::medium, RiskBand::low, RiskBand::unknown}));
+        QCOMPARE(riskBandSectionTitle(RiskBand::low), QStringLiteral("Lower risk"));
+        QCOMPARE(riskBandSectionTitle(RiskBand::unknown), QString::fromUtf8("Unrecognized \u2014 review"));
+    }
+
+    void userDefaultsTypedReads()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist"));
+        QVERIFY(writePlist(path, QVariantMap{
+            {QStringLiteral("numberTrue"), 5},
+            {QStringLiteral("textYes"), QStringLiteral("YES")},
+            {QStringLiteral("textNo"), QStringLiteral("no")},
+            {QStringLiteral("mixed"), QVariantList{QStringLiteral("a"), 1}},
+            {QStringLiteral("texts"), QVariantList{QStringLiteral("a"), QStringLiteral("b")}},
+            {QStringLiteral("blob"), QByteArray("{}")},
+        }));
+        PlistUserDefaults defaults(path);
+        QVERIFY(defaults.boolForKey(QStringLiteral("numberTrue")));
+        QVERIFY(defaults.boolForKey(QStringLiteral("textYes")));
+        QVERIFY(!defaults.boolForKey(QStringLiteral("textNo")));
+        QVERIFY(!defaults.boolForKey(QStringLiteral("absent")));
+        QVERIFY(!defaults.stringArrayForKey(QStringLiteral("mixed")));
+        QCOMPARE(defaults.arrayForKey(QStringLiteral("mixed"))->size(), 2);
+        QCOMPARE(defaults.stringArrayForKey(QStringLiteral("texts")), std::optional<QStringList>(QStringList{"a", "b"}));
+        QVERIFY(!defaults.dataForKey(QStringLiteral("texts")));
+        QCOMPARE(defaults.dataForKey(QStringLiteral("blob")), std::optional<QByteArray>("{}"));
+
+        // Writes persist atomically with private permissions, and a read-only store writes nothing.
+        defaults.setBool(QStringLiteral("hideDeletedApps"), true);
+        defaults.setStringArray(QStringLiteral("fullyTrustedApps"), {QStringLiteral("x")});
+        PlistUserDefaults reread(path);
+        QVERIFY(reread.boolForKey(QStringLiteral("hideDeletedApps")));
+        QCOMPARE(reread.stringArrayForKey(QStringLiteral("fullyTrustedApps")), std::optional<QStringList>(QStringList{"x"}));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(::stat(QFile::encodeName(home.filePath(QStringLiteral(".config/Quillmere"))).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        reread.setReadOnly(true);
+        reread.setBool(QStringLiteral("hideDeletedApps"), false);
+        const QByteArray after = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QCOMPARE(after, before);
+    }
+};
+
+QTEST_GUILESS_MAIN(VocabularyTest)
+#include "tst_vocabulary.moc"
