@@ -1,0 +1,482 @@
+#include "ExtensionScanner.h"
+
+#include "BundleInfo.h"
+#include "DisplayName.h"
+#include "PropertyList.h"
+#include "TextOrder.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <array>
+
+namespace qm {
+
+namespace {
+
+const QString appSuffix = QStringLiteral(".app");
+const QString appexSuffix = QStringLiteral(".appex");
+const QString importerSuffix = QStringLiteral(".mdimporter");
+
+const QString dockTilesLabel = QStringLiteral("Dock Tiles");
+constexpr std::int64_t dockTilesOrder = 3;
+const QString finderLabel = QStringLiteral("Finder");
+constexpr std::int64_t finderOrder = 7;
+const QString spotlightLabel = QStringLiteral("Spotlight");
+constexpr std::int64_t spotlightOrder = 12;
+
+// Spaces of Unicode category Zs and the tab; line breaks are kept.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isLineBreak(text.at(i))) {
+            if (i > start)
+                lines.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return lines;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QString lastDottedPiece(const QString &identifier)
+{
+    return identifier.mid(identifier.lastIndexOf(QLatin1Char('.')) + 1);
+}
+
+// One level, hidden entries included. Sorted so that "the later entry wins"
+// rules give the same answer on every file system.
+QStringList listFolder(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                               QDir::NoSort);
+    std::sort(names.begin(), names.end(), TextOrder::plainLess);
+    return names;
+}
+
+// A property-list Boolean, or a number equal to 1 or 0.
+std::optional<bool> looseBool(const PlistNode &node)
+{
+    if (const auto value = node.toBool())
+        return value;
+    if (const auto value = node.toInteger()) {
+        if (*value == 1 || *value == 0)
+            return *value == 1;
+        return std::nullopt;
+    }
+    if (const auto value = node.toReal()) {
+        if (*value == 1.0 || *value == 0.0)
+            return *value == 1.0;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ExtensionScanner::ExtensionScanner(ExtensionScannerOptions options, std::shared_ptr<const ToolRunner> runner,
+                                   std::shared_ptr<const Paths> paths)
+    : m_options(std::move(options)),
+      m_runner(runner ? std::move(runner) : defaultToolRunner()),
+      m_paths(paths ? std::move(paths) : defaultPaths())
+{
+}
+
+const QHash<QString, ExtensionScanner::Category> &ExtensionScanner::appexCategories()
+{
+    static const QHash<QString, Category> table = [] {
+        const Category actions{QStringLiteral("Actions"), 1};
+        const Category fileProviders{QStringLiteral("File Providers"), 5};
+        const Category network{QStringLiteral("Network Extensions"), 8};
+        const Category audio{QStringLiteral("Audio Plug-ins"), 13};
+        return QHash<QString, Category>{
+            {QStringLiteral("com.apple.services"), actions},
+            {QStringLiteral("com.apple.ui-services"), actions},
+            {QStringLiteral("com.apple.fileprovider-nonui"), fileProviders},
+            {QStringLiteral("com.apple.fileprovider-actionsui"), fileProviders},
+            {QStringLiteral("com.apple.FinderSync"), fileProviders},
+            {QStringLiteral("com.apple.fskit.fsmodule"), {QStringLiteral("File System Extensions"), 6}},
+            {QStringLiteral("com.apple.share-services"), {QStringLiteral("Sharing"), 11}},
+            {QStringLiteral("com.apple.photo-editing"), {QStringLiteral("Photos Editing"), 9}},
+            {QStringLiteral("com.apple.quicklook.preview"), {QStringLiteral("Quick Look"), 10}},
+            {QStringLiteral("com.apple.networkextension.packet-tunnel"), network},
+            {QStringLiteral("com.apple.networkextension.app-proxy"), network},
+            {QStringLiteral("com.apple.networkextension.filter-data"), network},
+            {QStringLiteral("com.apple.networkextension.filter-packet"), network},
+            {QStringLiteral("com.apple.networkextension.dns-proxy"), network},
+            {QStringLiteral("com.apple.AudioUnit"), audio},
+            {QStringLiteral("com.apple.AudioUnit-UI"), audio},
+        };
+    }();
+    return table;
+}
+
+const QHash<QString, ExtensionScanner::Category> &ExtensionScanner::systemCategories()
+{
+    static const QHash<QString, Category> table{
+        {QStringLiteral("driver_extension"), {QStringLiteral("Driver Extensions"), 4}},
+        {QStringLiteral("cmio"), {QStringLiteral("Camera Extensions"), 2}},
+        {QStringLiteral("network_extension"), {QStringLiteral("Network Extensions"), 8}},
+    };
+    return table;
+}
+
+const QSet<QString> &ExtensionScanner::appsOnlyCategories()
+{
+    static const QSet<QString> labels{QStringLiteral("Quick Look")};
+    return labels;
+}
+
+std::optional<QString> ExtensionScanner::runTool(const QString &program, const QStringList &arguments) const
+{
+    return m_runner->run(program, arguments).output;
+}
+
+QString ExtensionScanner::homeApplicationsDirectory() const
+{
+    return joinPath(m_paths->homeDirectory(), QStringLiteral("Applications"));
+}
+
+bool ExtensionScanner::isUserApp(const QString &path) const
+{
+    const QString &apps = m_options.applicationsDirectory;
+    const QString appsPrefix = apps.endsWith(QLatin1Char('/')) ? apps : apps + QLatin1Char('/');
+    return path.startsWith(appsPrefix) || path.startsWith(homeApplicationsDirectory() + QLatin1Char('/'));
+}
+
+// ---- plug-in registry
+
+std::optional<ExtensionScanner::RawAppex> ExtensionScanner::parseRawLine(const QString &line)
+{
+    const QStringList columns = line.split(QLatin1Char('\t'));
+    if (columns.size() < 4)
+        return std::nullopt;
+    const QString path = trimBlanks(columns.last());
+    if (!path.endsWith(appexSuffix))
+        return std::nullopt;
+    QStringList pieces = columns.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const QString token = pieces.takeLast();
+    const bool enabled = !pieces.join(QString()).contains(QLatin1Char('-'));
+    const qsizetype paren = token.indexOf(QLatin1Char('('));
+    const QString bundleID = paren < 0 ? token : token.left(paren);
+    if (bundleID.isEmpty())
+        return std::nullopt;
+    return RawAppex{bundleID, enabled, path};
+}
+
+std::optional<QString> ExtensionScanner::extensionPoint(const QString &appexPath)
+{
+    const PropertyList info = BundleInfo::readInfoPlist(appexPath);
+    const PlistNode root = info.root();
+    if (const auto point = root.value("NSExtension").value("NSExtensionPointIdentifier").toString())
+        return point;
+    return root.value("EXAppExtensionAttributes").value("EXExtensionPointIdentifier").toString();
+}
+
+ExtensionScanner::Owner ExtensionScanner::resolveOwner(const QString &appexPath, const QString &fallbackBundleID)
+{
+    const QStringList components = appexPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = components.size() - 1; i >= 0; --i) {
+        if (!components.at(i).endsWith(appSuffix))
+            continue;
+        // Rebuilt from its components, so doubled or trailing slashes are gone.
+        QString appPath = components.mid(0, i + 1).join(QLatin1Char('/'));
+        if (appexPath.startsWith(QLatin1Char('/')))
+            appPath.prepend(QLatin1Char('/'));
+        QString name = displayNameAtPath(appPath);
+        if (name.endsWith(appSuffix))
+            name.chop(appSuffix.size());
+        return Owner{name, appPath, BundleInfo::bundleIdentifier(appPath)};
+    }
+
+    const PropertyList info = BundleInfo::readInfoPlist(appexPath);
+    const PlistNode root = info.root();
+    std::optional<QString> name = root.value("CFBundleDisplayName").toString();
+    if (!name)
+        name = root.value("CFBundleName").toString();
+    return Owner{name.value_or(lastDottedPiece(fallbackBundleID)), std::nullopt, std::nullopt};
+}
+
+QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pluginkitOutput) const
+{
+    QHash<QString, InstalledExtension> rows;
+    QStringList order; // first appearance of each id, so the result follows the output
+    for (const QString &line : splitLines(pluginkitOutput)) {
+        const auto raw = parseRawLine(line);
+        if (!raw)
+            continue;
+        const auto point = extensionPoint(raw->path);
+        if (!point)
+            continue;
+        const auto category = appexCategories().constFind(*point);
+        if (category == appexCategories().constEnd())
+            continue;
+        // The system's own file providers and Finder Sync extensions are not the user's business.
+        if (category->label == QLatin1String("File Providers") && raw->bundleID.startsWith(QLatin1String("com.apple.")))
+            continue;
+        if (appsOnlyCategories().contains(category->label) && !isUserApp(raw->path))
+            continue;
+        const Owner owner = resolveOwner(raw->path, raw->bundleID);
+        const QString id = category->label + QLatin1Char('|') + owner.appPath.value_or(raw->bundleID);
+        const auto previous = rows.constFind(id);
+        const bool enabled = raw->isEnabled || (previous != rows.constEnd() && previous->isEnabled);
+        if (previous == rows.constEnd())
+            order.append(id);
+        rows.insert(id, InstalledExtension{id, raw->bundleID, owner.name, category->label, category->order,
+                                           owner.appPath, owner.bundleID, enabled, raw->path});
+    }
+    QList<InstalledExtension> result;
+    result.reserve(order.size());
+    for (const QString &id : order)
+        result.append(rows.value(id));
+    return result;
+}
+
+QList<InstalledExtension> ExtensionScanner::scanPluginRegistry() const
+{
+    const auto output = runTool(m_options.pluginkitPath,
+                                {QStringLiteral("-m"), QStringLiteral("-A"), QStringLiteral("-v")});
+    if (!output)
+        return {};
+    return pluginRegistryRows(*output);
+}
+
+// ---- system extensions
+
+QList<InstalledExtension> ExtensionScanner::parseSystemExtensions(const QString &text)
+{
+    // Fixed key order decides a header that names more than one kind.
+    static const std::array<QString, 3> keys{QStringLiteral("driver_extension"), QStringLiteral("cmio"),
+                                             QStringLiteral("network_extension")};
+    QList<InstalledExtension> rows;
+    std::optional<Category> current;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("---"))) {
+            current.reset();
+            for (const QString &key : keys) {
+                if (line.contains(key)) {
+                    current = systemCategories().value(key);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (!current)
+            continue;
+        if (line.startsWith(QLatin1String("enabled")) || line.endsWith(QLatin1String("extension(s)")))
+            continue;
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        if (columns.size() < 5)
+            continue;
+        const bool enabled = trimBlanks(columns.at(0)) == QLatin1String("*");
+        QString bundleID = columns.at(3);
+        if (const qsizetype version = bundleID.indexOf(QLatin1String(" ("));
+            version >= 0)
+            bundleID.truncate(version);
+        if (bundleID.isEmpty())
+            continue;
+        QString name = trimBlanks(columns.at(4));
+        if (name.isEmpty())
+            name = bundleID;
+        rows.append(InstalledExtension{current->label + QLatin1Char('|') + bundleID, bundleID, name, current->label,
+                                       current->order, std::nullopt, bundleID, enabled, QString()});
+    }
+    return rows;
+}
+
+QList<InstalledExtension> ExtensionScanner::scanSystemExtensions() const
+{
+    const auto output = runTool(m_options.systemExtensionsCtlPath, {QStringLiteral("list")});
+    if (!output)
+        return {};
+    return parseSystemExtensions(*output);
+}
+
+// ---- Dock tiles
+
+QList<InstalledExtension> ExtensionScanner::scanDockTiles() const
+{
+    QList<InstalledExtension> rows;
+    for (const QString &folder : {m_options.applicationsDirectory, homeApplicationsDirectory()}) {
+        for (const QString &entry : listFolder(folder)) {
+            if (!entry.endsWith(appSuffix))
+                continue;
+            const QString appPath = joinPath(folder, entry);
+            const PropertyList info = BundleInfo::readInfoPlist(appPath);
+            if (info.isNull() || info.root().value("NSDockTilePlugIn").isNull())
+                continue;
+            QString name = displayNameAtPath(appPath);
+            if (name.endsWith(appSuffix))
+                name.chop(appSuffix.size());
+            const QString bundleID = info.root().value("CFBundleIdentifier").toString().value_or(appPath);
+            rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
+                                           dockTilesOrder, appPath, bundleID, true, QString()});
+        }
+    }
+    return rows;
+}
+
+// ---- Finder quick actions
+
+QString ExtensionScanner::finderQuickActionName(const QString &identifier)
+{
+    static const std::array<std::pair<QString, QString>, 6> fixedNames{{
+        {QStringLiteral("com.apple.finder.CreatePDFQuickAction"), QStringLiteral("Create PDF")},
+        {QStringLiteral("com.apple.finder.MarkupQuickAction"), QStringLiteral("Markup")},
+        {QStringLiteral("com.apple.finder.RotateQuickAction"), QStringLiteral("Rotate")},
+        {QStringLiteral("com.apple.finder.TrimQuickAction"), QStringLiteral("Trim")},
+        {QStringLiteral("com.apple.finder.RemoveBackgroundQuickAction"), QStringLiteral("Remove Background")},
+        {QStringLiteral("is.workflow.actions.image.convert.finder"), QStringLiteral("Convert Image")},
+    }};
+    for (const auto &[fixedIdentifier, name] : fixedNames) {
+        if (identifier == fixedIdentifier)
+            return name;
+    }
+    QString cleaned = identifier;
+    cleaned.remove(QStringLiteral(".finder"));
+    cleaned.remove(QStringLiteral("QuickAction"));
+    cleaned.remove(QStringLiteral("com.apple.finder."));
+    return lastDottedPiece(cleaned);
+}
+
+QList<InstalledExtension> ExtensionScanner::parseFinderQuickActions(const QString &text)
+{
+    const PropertyList plist = PropertyList::parse(text.toUtf8());
+    const PlistNode root = plist.root();
+    if (!root.isDictionary())
+        return {};
+    const PlistNode active = root.value("FinderActive");
+    const PlistNode ordering = root.value("FinderOrdering");
+
+    QStringList keys;
+    for (const PlistNode &dictionary : {active, ordering}) {
+        for (const auto &member : dictionary.members())
+            keys.append(member.first);
+    }
+    // The preferences give the keys as a set: a fixed order keeps duplicates' outcome stable.
+    std::sort(keys.begin(), keys.end(), TextOrder::plainLess);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+    QList<InstalledExtension> rows;
+    rows.reserve(keys.size());
+    for (const QString &key : keys) {
+        const QString identifier = QString(key).remove(QStringLiteral("APPEXTENSION-"));
+        const bool enabled = looseBool(active.value(key)).value_or(true);
+        rows.append(InstalledExtension{finderLabel + QLatin1Char('|') + identifier, identifier,
+                                       finderQuickActionName(identifier), finderLabel, finderOrder, std::nullopt,
+                                       std::nullopt, enabled, QString()});
+    }
+    return rows;
+}
+
+QList<InstalledExtension> ExtensionScanner::scanFinderQuickActions() const
+{
+    const auto output = runTool(m_options.defaultsPath,
+                                {QStringLiteral("export"), QStringLiteral("pbs"), QStringLiteral("-")});
+    if (!output)
+        return {};
+    return parseFinderQuickActions(*output);
+}
+
+// ---- Spotlight importers
+
+QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
+{
+    QStringList candidates;
+    const auto collectImporters = [&candidates](const QString &folder) {
+        for (const QString &entry : listFolder(folder)) {
+            if (entry.endsWith(importerSuffix))
+                candidates.append(joinPath(folder, entry));
+        }
+    };
+    for (const QString &folder : {m_options.applicationsDirectory, homeApplicationsDirectory()}) {
+        for (const QString &entry : listFolder(folder)) {
+            if (entry.endsWith(appSuffix))
+                collectImporters(joinPath(folder, entry) + QStringLiteral("/Contents/Library/Spotlight"));
+        }
+    }
+    collectImporters(m_options.spotlightDirectory);
+    collectImporters(joinPath(m_paths->homeDirectory(), QStringLiteral("Library/Spotlight")));
+
+    QHash<QString, InstalledExtension> rows;
+    QStringList order;
+    for (const QString &candidate : candidates) {
+        QString baseName = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
+        baseName.truncate(baseName.lastIndexOf(QLatin1Char('.')));
+        const Owner owner = resolveOwner(candidate, baseName);
+        const QString id = spotlightLabel + QLatin1Char('|') + owner.appPath.value_or(candidate);
+        if (!rows.contains(id))
+            order.append(id);
+        rows.insert(id, InstalledExtension{id, owner.bundleID.value_or(baseName), owner.name, spotlightLabel,
+                                           spotlightOrder, owner.appPath, owner.bundleID, true, candidate});
+    }
+    QList<InstalledExtension> result;
+    result.reserve(order.size());
+    for (const QString &id : order)
+        result.append(rows.value(id));
+    return result;
+}
+
+// ---- the whole list
+
+QList<InstalledExtension> ExtensionScanner::scan() const
+{
+    QHash<QString, InstalledExtension> rows;
+    const auto merge = [&rows](const QList<InstalledExtension> &source) {
+        for (const InstalledExtension &row : source)
+            rows.insert(row.id, row);
+    };
+    merge(scanPluginRegistry());
+    merge(scanSystemExtensions());
+    merge(scanDockTiles());
+    merge(scanFinderQuickActions());
+    merge(scanSpotlightImporters());
+
+    QList<InstalledExtension> result = rows.values();
+    std::sort(result.begin(), result.end(), [](const InstalledExtension &a, const InstalledExtension &b) {
+        if (a.typeOrder != b.typeOrder)
+            return a.typeOrder < b.typeOrder;
+        if (const int byName = TextOrder::localizedCompare(a.displayName, b.displayName); byName != 0)
+            return byName < 0;
+        // Names the collation finds equal: keep the order stable across scans.
+        return TextOrder::plainLess(a.id, b.id);
+    });
+    return result;
+}
+
+} // namespace qm

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "ExtensionScannerOptions.h"
+#include "InstalledExtension.h"
+#include "Paths.h"
+#include "ToolRunner.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+// Lists the app extensions registered with the system: the plug-in registry,
+// system extensions, Dock tile plug-ins, Finder quick actions and Spotlight
+// importers. Keeps no state between scans and never fails: a source that
+// cannot be run, listed or read only gives fewer rows. Blocks while its tools
+// run, so it belongs on a background thread.
+class ExtensionScanner {
+public:
+    // One line of the plug-in registry.
+    struct RawAppex {
+        QString bundleID;
+        bool isEnabled = true;
+        QString path;
+
+        bool operator==(const RawAppex &) const = default;
+    };
+
+    // The app that holds an extension bundle, or the bundle's own name.
+    struct Owner {
+        QString name;
+        std::optional<QString> appPath;
+        std::optional<QString> bundleID;
+
+        bool operator==(const Owner &) const = default;
+    };
+
+    struct Category {
+        QString label;
+        std::int64_t order = 0;
+
+        bool operator==(const Category &) const = default;
+    };
+
+    explicit ExtensionScanner(ExtensionScannerOptions options = {},
+                              std::shared_ptr<const ToolRunner> runner = defaultToolRunner(),
+                              std::shared_ptr<const Paths> paths = defaultPaths());
+
+    // Every source merged by id (a later source's row replaces an earlier
+    // one), sorted by type order, then name.
+    QList<InstalledExtension> scan() const;
+
+    // The sources, in the order scan() merges them.
+    QList<InstalledExtension> scanPluginRegistry() const;
+    QList<InstalledExtension> scanSystemExtensions() const;
+    QList<InstalledExtension> scanDockTiles() const;
+    QList<InstalledExtension> scanFinderQuickActions() const;
+    QList<InstalledExtension> scanSpotlightImporters() const;
+
+    // The registry's rows for captured pluginkit output: one row per type and
+    // owning app, enabled when any of its lines is.
+    QList<InstalledExtension> pluginRegistryRows(const QString &pluginkitOutput) const;
+
+    // Extensions of the "apps only" types count only inside these folders.
+    bool isUserApp(const QString &path) const;
+
+    // Pure parsers of tool output.
+    static std::optional<RawAppex> parseRawLine(const QString &line);
+    static QList<InstalledExtension> parseSystemExtensions(const QString &text);
+    static QList<InstalledExtension> parseFinderQuickActions(const QString &text);
+    static QString finderQuickActionName(const QString &identifier);
+
+    // The extension point named in a bundle's Info.plist.
+    static std::optional<QString> extensionPoint(const QString &appexPath);
+    static Owner resolveOwner(const QString &appexPath, const QString &fallbackBundleID);
+
+    // Extension point identifier -> type.
+    static const QHash<QString, Category> &appexCategories();
+    // Key looked for in a section header of the system-extension list -> type.
+    static const QHash<QString, Category> &systemCategories();
+    // Type labels listed only for extensions inside the user-facing app folders.
+    static const QSet<QString> &appsOnlyCategories();
+
+    const ExtensionScannerOptions &options() const { return m_options; }
+
+private:
+    std::optional<QString> runTool(const QString &program, const QStringList &arguments) const;
+    QString homeApplicationsDirectory() const;
+
+    ExtensionScannerOptions m_options;
+    std::shared_ptr<const ToolRunner> m_runner;
+    std::shared_ptr<const Paths> m_paths;
+};
+
+} // namespace qm
