@@ -97,6 +97,8 @@ QString JournalStore::defaultFileURL(const Paths &paths)
 
 void JournalStore::load()
 {
+    // Until this load succeeds, the file may hold records we do not have.
+    m_fileAccountedFor = false;
     const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
     if (!bytes) {
         m_entries.clear();
@@ -106,7 +108,7 @@ void JournalStore::load()
 
     const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
     if (!root.isArray())
-        throw StoreFile::Decoder(m_fileURL, QString()).failure(QStringLiteral("does not hold a list of records"));
+        throw StoreFile::Decoder(m_fileURL, QString()).failure(QStringLiteral("it does not hold a list of records"));
     const QJsonArray records = root.toArray();
 
     QMap<QString, JournalEntry> loaded;

@@ -32,8 +32,9 @@ public:
     // On failure the records stay as they were and the file is not touched.
     void load();
     // Writes every record, ordered by key, replacing the file atomically.
-    // A file that was never read successfully is first moved aside (see
-    // unreadableFileMovedTo), so a journal we could not read is never lost.
+    // When the last load failed, or the store never loaded, whatever lies at
+    // the path is first moved aside (see unreadableFileMovedTo), so a journal
+    // we could not read is never lost.
     void save();
     // Stores the record for the grant's journal key (keeping createdAt of an
     // existing one) and saves. When the save throws, the record stays in
@@ -51,8 +52,8 @@ private:
     QString m_fileURL;
     Clock m_clock;
     QMap<QString, JournalEntry> m_entries;
-    // True once the file has been read, found missing, or written by us: until
-    // then, what lies at the path holds records we do not have.
+    // True after a successful load or save; false before and after a failed
+    // load, when what lies at the path may hold records we do not have.
     bool m_fileAccountedFor = false;
     std::optional<QString> m_movedTo;
 };

@@ -202,6 +202,15 @@ private slots:
         QCOMPARE(store.entries(), before);
         if (!content.isNull())
             QCOMPARE(readAll(path), content);
+
+        // An earlier good load does not license overwriting what failed now.
+        store.save();
+        QVERIFY(store.unreadableFileMovedTo());
+        if (!content.isNull())
+            QCOMPARE(readAll(*store.unreadableFileMovedTo()), content);
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries(), before);
     }
 
     // A journal we could not read is moved aside whole before the first save replaces it.
