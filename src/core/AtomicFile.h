@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace qm {
+
+// Our own files (journal, baseline, settings) are written whole and in one
+// step, private to the user: folders created 0700, files 0600.
+namespace AtomicFile {
+
+struct Failure {
+    enum class Step { createFolder, write };
+    Step step = Step::write;
+    QString path;  // the folder or file that failed
+    int error = 0; // errno when the system reported one
+    QString message;
+};
+
+// Creates the folder and any missing parents, each new one 0700; folders
+// that exist already are left as they are. A file where a folder should be
+// fails with ENOTDIR.
+std::optional<Failure> createFolder(const QString &folder);
+
+// Creates the file's folder when missing, then replaces the file with the
+// bytes: a reader finds the old file or the new one, never a mix. The file
+// ends up 0600 even when it existed with other permissions.
+std::optional<Failure> write(const QString &path, const QByteArray &bytes);
+
+} // namespace AtomicFile
+
+} // namespace qm

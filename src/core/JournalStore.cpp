@@ -1,0 +1,186 @@
+#include "JournalStore.h"
+
+#include "StoreFile.h"
+#include "SupportFolder.h"
+#include "TextOrder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace qm {
+
+namespace {
+
+QDateTime wholeSeconds(const QDateTime &time)
+{
+    return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC);
+}
+
+JournalEntry decodeEntry(const QJsonValue &value, qsizetype index, const QString &path)
+{
+    const StoreFile::Decoder in(path, QStringLiteral("record %1").arg(index + 1));
+    if (!value.isObject())
+        throw in.failure(QStringLiteral("is not an object"));
+    const QJsonObject object = value.toObject();
+
+    JournalEntry entry;
+    entry.key = in.requiredText(object, u"key");
+    entry.note = in.requiredText(object, u"note");
+    const QString status = in.requiredText(object, u"status");
+    const auto parsedStatus = journalStatusFromRawValue(status);
+    if (!parsedStatus)
+        throw in.failure(QStringLiteral("has the unknown status \"%1\"").arg(status));
+    entry.status = *parsedStatus;
+    entry.createdAt = in.requiredDate(object, u"createdAt");
+    entry.updatedAt = in.requiredDate(object, u"updatedAt");
+    entry.reviewDate = in.optionalDate(object, u"reviewDate");
+    return entry;
+}
+
+QJsonObject encodeEntry(const JournalEntry &entry, const QString &path)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("key"), entry.key);
+    object.insert(QStringLiteral("note"), entry.note);
+    object.insert(QStringLiteral("status"), journalStatusRawValue(entry.status));
+    object.insert(QStringLiteral("createdAt"), StoreFile::encodeDate(entry.createdAt, path, entry.key));
+    object.insert(QStringLiteral("updatedAt"), StoreFile::encodeDate(entry.updatedAt, path, entry.key));
+    if (entry.reviewDate)
+        object.insert(QStringLiteral("reviewDate"), StoreFile::encodeDate(*entry.reviewDate, path, entry.key));
+    return object;
+}
+
+bool somethingAt(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// rename() that never replaces what is at the destination.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // The file system cannot do it in one step; a check first is the next best.
+    struct stat info {};
+    if (::lstat(to.constData(), &info) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+JournalStore::JournalStore(QString fileURL, Clock clock)
+    : m_fileURL(std::move(fileURL))
+    , m_clock(clock ? std::move(clock) : systemClock())
+{
+}
+
+QString JournalStore::defaultFileURL(const Paths &paths)
+{
+    return quillmereSupportFolder(paths) + QStringLiteral("/Journal.json");
+}
+
+void JournalStore::load()
+{
+    // Until this load succeeds, the file may hold records we do not have.
+    m_fileAccountedFor = false;
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
+    if (!bytes) {
+        m_entries.clear();
+        m_fileAccountedFor = true;
+        return;
+    }
+
+    const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
+    if (!root.isArray())
+        throw StoreFile::Decoder(m_fileURL, QString()).failure(QStringLiteral("it does not hold a list of records"));
+    const QJsonArray records = root.toArray();
+
+    QMap<QString, JournalEntry> loaded;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        JournalEntry entry = decodeEntry(records.at(i), i, m_fileURL);
+        const QString key = entry.key;
+        loaded.insert(key, std::move(entry)); // a later record with the same key wins
+    }
+    m_entries = std::move(loaded);
+    m_fileAccountedFor = true;
+}
+
+void JournalStore::save()
+{
+    QList<const JournalEntry *> ordered;
+    ordered.reserve(m_entries.size());
+    for (const JournalEntry &entry : m_entries)
+        ordered.append(&entry);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const JournalEntry *a, const JournalEntry *b) {
+        return TextOrder::plainLess(a->key, b->key);
+    });
+    QJsonArray records;
+    for (const JournalEntry *entry : ordered)
+        records.append(encodeEntry(*entry, m_fileURL));
+    const QByteArray bytes = QJsonDocument(records).toJson(QJsonDocument::Indented);
+
+    if (!m_fileAccountedFor && somethingAt(m_fileURL)) {
+        m_movedTo = moveAsideUnreadFile();
+        m_fileAccountedFor = true;
+    }
+    StoreFile::write(m_fileURL, bytes);
+    m_fileAccountedFor = true;
+}
+
+JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
+                                       const std::optional<QDateTime> &reviewDate)
+{
+    // Whole seconds, as the file keeps them, so memory and file agree.
+    const QDateTime now = wholeSeconds(m_clock());
+    const QString key = grant.journalKey();
+    const auto existing = m_entries.constFind(key);
+    const QDateTime createdAt = existing != m_entries.constEnd() ? existing->createdAt : now;
+
+    JournalEntry entry{key, note, status, createdAt, now, reviewDate};
+    m_entries.insert(key, entry);
+    save();
+    return entry;
+}
+
+QString JournalStore::moveAsideUnreadFile()
+{
+    const QFileInfo info(m_fileURL);
+    const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".unreadable-") + stamp;
+    const QByteArray from = QFile::encodeName(m_fileURL);
+
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const int error = renameNoReplace(from, QFile::encodeName(target));
+        if (error == 0)
+            return target;
+        if (error != EEXIST) {
+            throw StoreError(StoreError::Kind::write, m_fileURL,
+                             QStringLiteral("Could not move the unreadable journal \"%1\" aside: %2.")
+                                 .arg(QDir::toNativeSeparators(m_fileURL), QString::fromLocal8Bit(std::strerror(error))),
+                             error);
+        }
+    }
+    throw StoreError(StoreError::Kind::write, m_fileURL,
+                     QStringLiteral("Could not move the unreadable journal \"%1\" aside: too many earlier copies.")
+                         .arg(QDir::toNativeSeparators(m_fileURL)),
+                     EEXIST);
+}
+
+} // namespace qm

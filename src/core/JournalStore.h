@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Clock.h"
+#include "Grant.h"
+#include "JournalEntry.h"
+#include "Paths.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace qm {
+
+// The user's journal: every record in memory and in one JSON file. Used from
+// one thread; every operation is synchronous. Failures throw StoreError.
+class JournalStore {
+public:
+    explicit JournalStore(QString fileURL = defaultFileURL(), Clock clock = systemClock());
+
+    // "Journal.json" in the Quillmere folder of Application Support.
+    static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }
+    static QString defaultFileURL(const Paths &paths);
+
+    // Files larger than this are refused as unreadable.
+    static constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+
+    const QMap<QString, JournalEntry> &entries() const { return m_entries; }
+    const QString &fileURL() const { return m_fileURL; }
+
+    // Replaces the records with the file's. No file means an empty journal.
+    // On failure the records stay as they were and the file is not touched.
+    void load();
+    // Writes every record, ordered by key, replacing the file atomically.
+    // When the last load failed, or the store never loaded, whatever lies at
+    // the path is first moved aside (see unreadableFileMovedTo), so a journal
+    // we could not read is never lost.
+    void save();
+    // Stores the record for the grant's journal key (keeping createdAt of an
+    // existing one) and saves. When the save throws, the record stays in
+    // memory and the next successful save writes it.
+    JournalEntry upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
+                             const std::optional<QDateTime> &reviewDate);
+
+    // Where the last file that could not be read was moved to, next to the
+    // journal as "Journal.json.unreadable-<UTC time>"; absent when none was.
+    const std::optional<QString> &unreadableFileMovedTo() const { return m_movedTo; }
+
+private:
+    QString moveAsideUnreadFile();
+
+    QString m_fileURL;
+    Clock m_clock;
+    QMap<QString, JournalEntry> m_entries;
+    // True after a successful load or save; false before and after a failed
+    // load, when what lies at the path may hold records we do not have.
+    bool m_fileAccountedFor = false;
+    std::optional<QString> m_movedTo;
+};
+
+} // namespace qm

@@ -1,0 +1,205 @@
+#include "ScanSnapshotStore.h"
+
+#include "StoreFile.h"
+#include "SupportFolder.h"
+#include "TextOrder.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+const QChar unitSeparator(0x1F);
+
+// Keys are compared under canonical equivalence.
+QString lookupKey(const QString &key)
+{
+    return key.normalized(QString::NormalizationForm_C);
+}
+
+GrantSnapshotEntry decodeEntry(const QJsonValue &value, qsizetype index, const QString &path)
+{
+    const StoreFile::Decoder in(path, QStringLiteral("grant %1").arg(index + 1));
+    if (!value.isObject())
+        throw in.failure(QStringLiteral("is not an object"));
+    const QJsonObject object = value.toObject();
+    GrantSnapshotEntry entry;
+    entry.key = in.requiredText(object, u"key");
+    entry.fingerprint = in.requiredText(object, u"fingerprint");
+    entry.appName = in.requiredText(object, u"appName");
+    entry.identifier = in.requiredText(object, u"identifier");
+    entry.permission = in.requiredText(object, u"permission");
+    entry.state = in.requiredText(object, u"state");
+    entry.lastModified = in.optionalText(object, u"lastModified");
+    return entry;
+}
+
+QJsonObject encodeEntry(const GrantSnapshotEntry &entry)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("appName"), entry.appName);
+    object.insert(QStringLiteral("fingerprint"), entry.fingerprint);
+    object.insert(QStringLiteral("identifier"), entry.identifier);
+    object.insert(QStringLiteral("key"), entry.key);
+    if (entry.lastModified)
+        object.insert(QStringLiteral("lastModified"), *entry.lastModified);
+    object.insert(QStringLiteral("permission"), entry.permission);
+    object.insert(QStringLiteral("state"), entry.state);
+    return object;
+}
+
+} // namespace
+
+ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock)
+    : m_fileURL(std::move(fileURL))
+    , m_clock(clock ? std::move(clock) : systemClock())
+{
+}
+
+QString ScanSnapshotStore::defaultFileURL(const Paths &paths)
+{
+    return quillmereSupportFolder(paths) + QStringLiteral("/LastScan.json");
+}
+
+std::optional<ScanSnapshot> ScanSnapshotStore::load() const
+{
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
+    if (!bytes)
+        return std::nullopt;
+
+    const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
+    const StoreFile::Decoder in(m_fileURL, QString());
+    if (!root.isObject())
+        throw in.failure(QStringLiteral("it does not hold an object"));
+    const QJsonObject object = root.toObject();
+
+    const QJsonValue grants = object.value(u"grants");
+    if (grants.isUndefined())
+        throw in.failure(QStringLiteral("it lacks \"grants\""));
+    if (!grants.isArray())
+        throw in.failure(QStringLiteral("its \"grants\" is not a list"));
+
+    ScanSnapshot snapshot;
+    snapshot.scannedAt = in.requiredDate(object, u"scannedAt");
+    const QJsonArray list = grants.toArray();
+    snapshot.grants.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        snapshot.grants.append(decodeEntry(list.at(i), i, m_fileURL));
+    return snapshot;
+}
+
+void ScanSnapshotStore::save(const ScanSnapshot &snapshot) const
+{
+    QJsonArray grants;
+    for (const GrantSnapshotEntry &entry : snapshot.grants)
+        grants.append(encodeEntry(entry));
+    QJsonObject root;
+    root.insert(QStringLiteral("grants"), grants);
+    root.insert(QStringLiteral("scannedAt"), StoreFile::encodeDate(snapshot.scannedAt, m_fileURL, QStringLiteral("scannedAt")));
+    StoreFile::write(m_fileURL, QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
+{
+    save(snapshot(result));
+}
+
+ScanChanges ScanSnapshotStore::compareWithBaseline(const ScanResult &result) const
+{
+    const std::optional<ScanSnapshot> baseline = load();
+    const ScanSnapshot current = snapshot(result);
+    if (!baseline) {
+        save(current);
+        return {};
+    }
+
+    // Later entries with a repeated key replace earlier ones.
+    QHash<QString, const GrantSnapshotEntry *> before;
+    for (const GrantSnapshotEntry &entry : baseline->grants)
+        before.insert(lookupKey(entry.key), &entry);
+    QHash<QString, const GrantSnapshotEntry *> now;
+    for (const GrantSnapshotEntry &entry : current.grants)
+        now.insert(lookupKey(entry.key), &entry);
+
+    ScanChanges changes;
+    for (const GrantSnapshotEntry &entry : current.grants) {
+        const GrantSnapshotEntry *old = before.value(lookupKey(entry.key));
+        if (!old) {
+            changes.markers.insert(entry.key, GrantChangeKind::new_);
+            continue;
+        }
+        // Unchanged sets no marker; for a repeated key, one set earlier stays.
+        if (TextOrder::plainCompare(old->fingerprint, entry.fingerprint) == 0)
+            continue;
+        const bool turnedOff = Grant::isGrantedState(old->state) && entry.state == QLatin1String("denied");
+        changes.markers.insert(entry.key, turnedOff ? GrantChangeKind::disabled : GrantChangeKind::changed);
+    }
+
+    for (const GrantSnapshotEntry &entry : baseline->grants) {
+        if (!now.contains(lookupKey(entry.key)))
+            changes.removed.append(entry);
+    }
+    std::stable_sort(changes.removed.begin(), changes.removed.end(),
+                     [](const GrantSnapshotEntry &a, const GrantSnapshotEntry &b) {
+                         if (const int c = TextOrder::plainCompare(a.permission, b.permission))
+                             return c < 0;
+                         return TextOrder::plainLess(a.appName, b.appName);
+                     });
+    return changes;
+}
+
+ScanSnapshot ScanSnapshotStore::snapshot(const ScanResult &result) const
+{
+    ScanSnapshot snapshot;
+    // Whole seconds, as the file keeps them.
+    snapshot.scannedAt = QDateTime::fromSecsSinceEpoch(m_clock().toSecsSinceEpoch(), Qt::UTC);
+    snapshot.grants.reserve(result.grants.size());
+    for (const Grant &grant : result.grants)
+        snapshot.grants.append(snapshotEntry(grant));
+    std::stable_sort(snapshot.grants.begin(), snapshot.grants.end(),
+                     [](const GrantSnapshotEntry &a, const GrantSnapshotEntry &b) {
+                         return TextOrder::plainLess(a.key, b.key);
+                     });
+    return snapshot;
+}
+
+GrantSnapshotEntry ScanSnapshotStore::snapshotEntry(const Grant &grant)
+{
+    return GrantSnapshotEntry{grant.journalKey(), fingerprint(grant), grant.app.bestDisplayName(),
+                              grant.app.bestIdentifier(), grant.permission, grant.state, grant.lastModified};
+}
+
+QString ScanSnapshotStore::fingerprint(const Grant &grant)
+{
+    QStringList rawKeys = grant.raw.keys();
+    std::stable_sort(rawKeys.begin(), rawKeys.end(), TextOrder::plainLess);
+    QStringList rawPairs;
+    rawPairs.reserve(rawKeys.size());
+    for (const QString &key : rawKeys)
+        rawPairs.append(key + QLatin1Char('=') + grant.raw.value(key));
+
+    const QStringList fields{
+        grant.sourceDatabase,
+        grant.service,
+        grant.permission,
+        grant.state,
+        grant.client,
+        grant.clientType ? QString::number(*grant.clientType) : QString(),
+        grant.identityKind,
+        grant.app.displayName.value_or(QString()),
+        grant.app.bundleIdentifier.value_or(QString()),
+        grant.app.path.value_or(QString()),
+        grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString(),
+        grant.lastModified.value_or(QString()),
+        rawPairs.join(unitSeparator),
+    };
+    return fields.join(unitSeparator);
+}
+
+} // namespace qm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Clock.h"
+#include "Grant.h"
+#include "Paths.h"
+#include "ScanChanges.h"
+#include "ScanResult.h"
+#include "ScanSnapshot.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace qm {
+
+// The reviewed baseline in "LastScan.json" and the comparison of a scan with
+// it. Holds nothing but the file's location: every call reads or writes the
+// file anew. Failures throw StoreError.
+class ScanSnapshotStore {
+public:
+    explicit ScanSnapshotStore(QString fileURL = defaultFileURL(), Clock clock = systemClock());
+
+    // "LastScan.json" in the Quillmere folder of Application Support.
+    static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }
+    static QString defaultFileURL(const Paths &paths);
+
+    // Files larger than this are refused as unreadable.
+    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+
+    const QString &fileURL() const { return m_fileURL; }
+
+    // Markers and removed entries against the stored baseline. With no
+    // baseline yet, the scan becomes the baseline and nothing is reported.
+    // Otherwise the file is not written.
+    ScanChanges compareWithBaseline(const ScanResult &result) const;
+    // Makes the result's grants the baseline, replacing any earlier one.
+    void saveBaseline(const ScanResult &result) const;
+    // The stored baseline; none when there is no file.
+    std::optional<ScanSnapshot> load() const;
+    // Replaces the file atomically, creating its folder when missing.
+    void save(const ScanSnapshot &snapshot) const;
+
+private:
+    ScanSnapshot snapshot(const ScanResult &result) const;
+    static GrantSnapshotEntry snapshotEntry(const Grant &grant);
+    static QString fingerprint(const Grant &grant);
+
+    QString m_fileURL;
+    Clock m_clock;
+};
+
+} // namespace qm

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace qm {
+
+// A failure of the journal or baseline store: reading, decoding, creating the
+// folder, encoding or writing their file.
+class StoreError : public std::exception {
+public:
+    enum class Kind {
+        read,         // the file exists but could not be read
+        decode,       // the file's content is not the expected format
+        createFolder, // the file's folder could not be created
+        encode,       // the records cannot be written in the file's form
+        write,        // the file could not be written (or moved aside)
+    };
+
+    StoreError(Kind kind, QString path, QString description, int errorCode = 0);
+
+    Kind kind() const { return m_kind; }
+    // The file or folder the failure is about.
+    const QString &path() const { return m_path; }
+    // One readable sentence, for "Journal load failed: " and the like.
+    const QString &description() const { return m_description; }
+    // errno of the failing system call, 0 when there was none.
+    int errorCode() const { return m_errorCode; }
+
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    Kind m_kind;
+    QString m_path;
+    QString m_description;
+    int m_errorCode;
+    QByteArray m_what;
+};
+
+} // namespace qm

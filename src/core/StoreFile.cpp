@@ -1,0 +1,141 @@
+#include "StoreFile.h"
+
+#include "AtomicFile.h"
+#include "FileRead.h"
+#include "IsoDate.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qm::StoreFile {
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+StoreError readFailure(const QString &path, const QString &reason, int error)
+{
+    return StoreError(StoreError::Kind::read, path,
+                      QStringLiteral("Could not read \"%1\": %2.").arg(native(path), reason), error);
+}
+
+} // namespace
+
+std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes)
+{
+    FileReadResult result = readRegularFile(path, maxBytes);
+    switch (result.status) {
+    case FileReadStatus::ok:
+        return std::move(result.bytes);
+    case FileReadStatus::notFound:
+        return std::nullopt;
+    case FileReadStatus::accessDenied:
+        throw readFailure(path, systemMessage(result.error ? result.error : EACCES), result.error);
+    case FileReadStatus::notRegularFile:
+        throw readFailure(path, QStringLiteral("it is not a regular file"), 0);
+    case FileReadStatus::tooLarge:
+        throw readFailure(path, QStringLiteral("it is larger than %1 bytes").arg(maxBytes), EFBIG);
+    case FileReadStatus::readError:
+        break;
+    }
+    throw readFailure(path, result.error ? systemMessage(result.error) : QStringLiteral("read error"), result.error);
+}
+
+QJsonValue parse(const QByteArray &bytes, const QString &path)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw Decoder(path, QString()).failure(
+            QStringLiteral("it is not valid JSON (%1 at offset %2)").arg(error.errorString()).arg(error.offset));
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QString encodeDate(const QDateTime &date, const QString &path, const QString &recordKey)
+{
+    const QString text = IsoDate::format(date);
+    if (text.isEmpty())
+        throw StoreError(StoreError::Kind::encode, path,
+                         QStringLiteral("Could not write \"%1\": the record \"%2\" holds a date that cannot be stored.")
+                             .arg(native(path), recordKey));
+    return text;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    const auto failure = AtomicFile::write(path, bytes);
+    if (!failure)
+        return;
+    const auto kind = failure->step == AtomicFile::Failure::Step::createFolder ? StoreError::Kind::createFolder
+                                                                               : StoreError::Kind::write;
+    throw StoreError(kind, failure->path, failure->message, failure->error);
+}
+
+Decoder::Decoder(QString path, QString context) : m_path(std::move(path)), m_context(std::move(context)) {}
+
+StoreError Decoder::failure(const QString &problem) const
+{
+    const QString detail = m_context.isEmpty() ? problem : m_context + QLatin1Char(' ') + problem;
+    return StoreError(StoreError::Kind::decode, m_path,
+                      QStringLiteral("The data in \"%1\" is not in the expected format: %2.").arg(native(m_path), detail));
+}
+
+QString Decoder::requiredText(const QJsonObject &object, QStringView name) const
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined())
+        throw failure(QStringLiteral("lacks \"%1\"").arg(name));
+    if (!value.isString())
+        throw failure(QStringLiteral("has a \"%1\" that is not text").arg(name));
+    return value.toString();
+}
+
+std::optional<QString> Decoder::optionalText(const QJsonObject &object, QStringView name) const
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw failure(QStringLiteral("has a \"%1\" that is not text").arg(name));
+    return value.toString();
+}
+
+QDateTime Decoder::requiredDate(const QJsonObject &object, QStringView name) const
+{
+    return toDate(requiredText(object, name), name);
+}
+
+std::optional<QDateTime> Decoder::optionalDate(const QJsonObject &object, QStringView name) const
+{
+    const auto text = optionalText(object, name);
+    if (!text)
+        return std::nullopt;
+    return toDate(*text, name);
+}
+
+QDateTime Decoder::toDate(const QString &text, QStringView name) const
+{
+    const auto date = IsoDate::parse(text);
+    if (!date)
+        throw failure(QStringLiteral("has a \"%1\" that is not a date of the form YYYY-MM-DDThh:mm:ssZ").arg(name));
+    return *date;
+}
+
+} // namespace qm::StoreFile

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "StoreError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace qm {
+
+// Reading and writing the JSON files of our stores (journal and baseline);
+// every failure is thrown as a StoreError.
+namespace StoreFile {
+
+// The whole file; none when nothing exists at the path. Folders, FIFOs and
+// devices are refused, so a read never blocks.
+std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes);
+// The top-level array or object; invalid JSON, an empty file included, fails.
+QJsonValue parse(const QByteArray &bytes, const QString &path);
+// The strict date form of our files; a date it cannot hold fails to encode,
+// so we never write a file that we could not read back.
+QString encodeDate(const QDateTime &date, const QString &path, const QString &recordKey);
+// Atomic write into a folder created on demand.
+void write(const QString &path, const QByteArray &bytes);
+
+// Reads the members of one object of a file; failures name the object.
+class Decoder {
+public:
+    Decoder(QString path, QString context);
+
+    StoreError failure(const QString &problem) const;
+
+    QString requiredText(const QJsonObject &object, QStringView name) const;
+    // Missing and null both read as absent; any other non-text fails.
+    std::optional<QString> optionalText(const QJsonObject &object, QStringView name) const;
+    QDateTime requiredDate(const QJsonObject &object, QStringView name) const;
+    std::optional<QDateTime> optionalDate(const QJsonObject &object, QStringView name) const;
+
+private:
+    QDateTime toDate(const QString &text, QStringView name) const;
+
+    QString m_path;
+    QString m_context;
+};
+
+} // namespace StoreFile
+
+} // namespace qm

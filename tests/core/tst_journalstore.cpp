@@ -1,0 +1,422 @@
+#include "FakePlatform.h"
+#include "FixedClock.h"
+#include "JournalStore.h"
+#include "ScanSnapshotStore.h"
+#include "StoreError.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace qm;
+using namespace qm::test;
+
+Q_DECLARE_METATYPE(qm::JournalStatus)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+Grant grantFor(const QString &client)
+{
+    Grant g;
+    g.sourceDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+    g.service = QStringLiteral("kTCCServiceCamera");
+    g.permission = QStringLiteral("Camera");
+    g.state = QStringLiteral("allowed");
+    g.client = client;
+    g.clientType = 0;
+    g.identityKind = QStringLiteral("bundleIdentifier");
+    return g;
+}
+
+// Compact, out of order, with a stale duplicate, an unknown member and a null review date.
+const QByteArray messyJournal = R"([
+{"key":"b.k.","note":"stale","status":"expected","createdAt":"2024-01-01T00:00:00Z","updatedAt":"2024-01-01T00:00:00Z"},
+{"key":"b.k.",)"
+    // moc misreads a backslash before a quote in raw strings
+    "\"note\":\"Video calls \\\"only\\\"\\ncaf\\u00e9\","
+    R"("status":"removeSoon","createdAt":"2025-03-01T09:41:07Z",
+ "updatedAt":"2025-03-02T10:00:00Z","reviewDate":null,"colour":"blue"},
+{"key":"B.k.","note":"","status":"reviewLater","createdAt":"2025-03-01T09:41:07Z","updatedAt":"2025-03-01T09:41:07Z",
+ "reviewDate":"2025-04-01T00:00:00Z"}
+])";
+
+const QByteArray canonicalJournal = R"([
+    {
+        "createdAt": "2025-03-01T09:41:07Z",
+        "key": "B.k.",
+        "note": "",
+        "reviewDate": "2025-04-01T00:00:00Z",
+        "status": "reviewLater",
+        "updatedAt": "2025-03-01T09:41:07Z"
+    },
+    {
+        "createdAt": "2025-03-01T09:41:07Z",
+        "key": "b.k.",
+)"
+    "        \"note\": \"Video calls \\\"only\\\"\\ncaf\u00e9\",\n"
+    R"(        "status": "removeSoon",
+        "updatedAt": "2025-03-02T10:00:00Z"
+    }
+]
+)";
+
+const QByteArray oneRecord = R"([{"key":"k.","note":"kept","status":"expected",
+"createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z"}])";
+
+} // namespace
+
+class JournalStoreTest : public QObject {
+    Q_OBJECT
+private slots:
+    void statuses()
+    {
+        QCOMPARE(allJournalStatuses(), (QList<JournalStatus>{JournalStatus::expected, JournalStatus::unknown,
+                                                             JournalStatus::reviewLater, JournalStatus::removeSoon}));
+        QStringList raw, names;
+        for (JournalStatus s : allJournalStatuses()) {
+            raw << journalStatusRawValue(s);
+            names << journalStatusDisplayName(s);
+            QCOMPARE(journalStatusFromRawValue(journalStatusRawValue(s)), std::optional<JournalStatus>(s));
+        }
+        QCOMPARE(raw, (QStringList{"expected", "unknown", "reviewLater", "removeSoon"}));
+        QCOMPARE(names, (QStringList{"Expected", "Unknown", "Review later", "Remove soon"}));
+        QCOMPARE(journalStatusFromRawValue(QStringLiteral("ReviewLater")), std::nullopt);
+        QCOMPARE(journalStatusFromRawValue(QStringLiteral("review later")), std::nullopt);
+    }
+
+    void fileRoundTripIsExact()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("support/Quillmere/Journal.json"));
+        QVERIFY(writeFile(path, messyJournal));
+
+        JournalStore store(path);
+        store.load();
+        QCOMPARE(store.entries().size(), 2);
+        const JournalEntry later = store.entries().value(QStringLiteral("b.k."));
+        QCOMPARE(later.note, QStringLiteral("Video calls \"only\"\ncaf\u00e9"));
+        QCOMPARE(later.status, JournalStatus::removeSoon);
+        QCOMPARE(later.reviewDate, std::nullopt);
+        QCOMPARE(later.updatedAt, utc(2025, 3, 2, 10));
+        QCOMPARE(store.entries().value(QStringLiteral("B.k.")).reviewDate, std::optional(utc(2025, 4, 1)));
+
+        store.save();
+        QCOMPARE(readAll(path), canonicalJournal);
+        QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
+
+        // The canonical form reads back to the same records and writes itself unchanged.
+        JournalStore again(path);
+        again.load();
+        QCOMPARE(again.entries(), store.entries());
+        again.save();
+        QCOMPARE(readAll(path), canonicalJournal);
+    }
+
+    void missingFileIsAnEmptyJournal()
+    {
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("support/Quillmere"));
+        JournalStore store(folder + QStringLiteral("/Journal.json"));
+        store.load();
+        QVERIFY(store.entries().isEmpty());
+        QVERIFY(!QFileInfo::exists(folder));
+
+        QVERIFY(writeFile(folder + QStringLiteral("/Journal.json"), "[]"));
+        store.load();
+        QVERIFY(store.entries().isEmpty());
+    }
+
+    void unreadableFileFailsAndKeepsRecords_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("kind");
+        const int decode = int(StoreError::Kind::decode);
+        auto record = [](const char *members) {
+            return QByteArray(R"([{"key":"x.","note":"n","status":"expected",)") + members + "}]";
+        };
+        const char *dates = R"("createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z")";
+        QTest::newRow("empty file") << QByteArray("") << decode;
+        QTest::newRow("invalid json") << QByteArray("[{\"key\": ") << decode;
+        QTest::newRow("object, not list") << QByteArray("{}") << decode;
+        QTest::newRow("record not an object") << QByteArray("[\"x\"]") << decode;
+        QTest::newRow("status case") << QByteArray(R"([{"key":"x.","note":"","status":"ReviewLater",)")
+                + dates + "}]" << decode;
+        QTest::newRow("missing note") << QByteArray(R"([{"key":"x.","status":"expected",)") + dates + "}]" << decode;
+        QTest::newRow("note not text") << QByteArray(R"([{"key":"x.","note":3,"status":"expected",)") + dates + "}]"
+                                       << decode;
+        QTest::newRow("missing createdAt") << record(R"("updatedAt":"2025-01-01T00:00:00Z")") << decode;
+        QTest::newRow("fractional seconds")
+            << record(R"("createdAt":"2025-01-01T00:00:00.5Z","updatedAt":"2025-01-01T00:00:00Z")") << decode;
+        QTest::newRow("offset")
+            << record(R"("createdAt":"2025-01-01T00:00:00+00:00","updatedAt":"2025-01-01T00:00:00Z")") << decode;
+        QTest::newRow("review date fraction") << record(QByteArray(dates) + R"(,"reviewDate":"2025-02-01T00:00:00.000Z")")
+                                              << decode;
+        QTest::newRow("review date number") << record(QByteArray(dates) + R"(,"reviewDate":0)") << decode;
+        QTest::newRow("bad record after good") << QByteArray(R"([{"key":"a.","note":"","status":"unknown",)") + dates
+                + R"(},{"key":"b."}])" << decode;
+        QTest::newRow("folder at the path") << QByteArray() << int(StoreError::Kind::read);
+    }
+    void unreadableFileFailsAndKeepsRecords()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, kind);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        QVERIFY(writeFile(path, oneRecord));
+        JournalStore store(path);
+        store.load();
+        const auto before = store.entries();
+        QCOMPARE(before.size(), 1);
+
+        if (content.isNull()) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(writeFile(path, content));
+        }
+        try {
+            store.load();
+            QFAIL("load accepted an unreadable journal");
+        } catch (const StoreError &error) {
+            QCOMPARE(int(error.kind()), kind);
+            QVERIFY(error.description().contains(path));
+        }
+        QCOMPARE(store.entries(), before);
+        if (!content.isNull())
+            QCOMPARE(readAll(path), content);
+
+        // An earlier good load does not license overwriting what failed now.
+        store.save();
+        QVERIFY(store.unreadableFileMovedTo());
+        if (!content.isNull())
+            QCOMPARE(readAll(*store.unreadableFileMovedTo()), content);
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries(), before);
+    }
+
+    // A journal we could not read is moved aside whole before the first save replaces it.
+    void unreadableJournalIsMovedAsideBeforeSaving_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("loadFirst");
+        QTest::newRow("invalid json") << QByteArray("{\"not\": \"a journal\"\n\x01\xff garbage") << true;
+        QTest::newRow("wrong status") << QByteArray(R"([{"key":"x.","note":"keep me","status":"later",)"
+                                                    R"("createdAt":"2025-01-01T00:00:00Z","updatedAt":"2025-01-01T00:00:00Z"}])")
+                                      << true;
+        QTest::newRow("empty file") << QByteArray("") << true;
+        QTest::newRow("folder at the path") << QByteArray() << true;
+        // A store that never read the file has not seen its records either.
+        QTest::newRow("never loaded") << oneRecord << false;
+    }
+    void unreadableJournalIsMovedAsideBeforeSaving()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, loadFirst);
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("Quillmere"));
+        const QString path = folder + QStringLiteral("/Journal.json");
+        // A null content stands for a folder, holding one file, where the journal should be.
+        const QString inside = QStringLiteral("/inside.txt");
+        QVERIFY(content.isNull() ? writeFile(path + inside, "x") : writeFile(path, content));
+        FixedClock clock(utc(2025, 3, 1, 9, 41, 7, 250));
+        JournalStore store(path, clock.clock());
+        if (loadFirst)
+            QVERIFY_THROWS_EXCEPTION(StoreError, store.load());
+
+        const JournalEntry entry = store.upsertEntry(grantFor(QStringLiteral("com.example.new")), QStringLiteral("n"),
+                                                     JournalStatus::expected, std::nullopt);
+        const QString aside = folder + QStringLiteral("/Journal.json.unreadable-20250301T094107Z");
+        QCOMPARE(store.unreadableFileMovedTo(), std::optional(aside));
+        QCOMPARE(content.isNull() ? readAll(aside + inside) : readAll(aside), content.isNull() ? "x" : content);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"Journal.json", "Journal.json.unreadable-20250301T094107Z"}));
+
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries().keys(), QStringList{entry.key});
+
+        // Once moved, later saves replace our own file as usual.
+        clock.set(utc(2025, 3, 1, 9, 42));
+        store.upsertEntry(grantFor(QStringLiteral("com.example.other")), QString(), JournalStatus::unknown, std::nullopt);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    void movingAsideNeverReplacesAnEarlierCopy()
+    {
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("Quillmere"));
+        const QString path = folder + QStringLiteral("/Journal.json");
+        const QString first = path + QStringLiteral(".unreadable-20250301T094107Z");
+        QVERIFY(writeFile(first, "older copy"));
+        QVERIFY(writeFile(path, "newer damage"));
+        FixedClock clock(utc(2025, 3, 1, 9, 41, 7));
+        JournalStore store(path, clock.clock());
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.load());
+        store.save();
+        QCOMPARE(readAll(first), QByteArray("older copy"));
+        QCOMPARE(store.unreadableFileMovedTo(), std::optional(first + QStringLiteral("-2")));
+        QCOMPARE(readAll(first + QStringLiteral("-2")), QByteArray("newer damage"));
+        QCOMPARE(readAll(path), QByteArray("[\n]\n"));
+    }
+
+    void failedLoadOfAFileSinceRemovedMovesNothing()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        QVERIFY(writeFile(path, "nonsense"));
+        JournalStore store(path);
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.load());
+        QVERIFY(QFile::remove(path));
+        store.save();
+        QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
+        QCOMPARE(QDir(home.filePath(QStringLiteral("Quillmere"))).entryList(QDir::Files), QStringList{"Journal.json"});
+    }
+
+    void upsertKeepsCreatedAtAndReplacesTheRest()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        FixedClock clock(utc(2025, 3, 1, 8, 0, 0, 900));
+        JournalStore store(path, clock.clock());
+        const Grant grant = grantFor(QStringLiteral("com.example.app"));
+
+        const JournalEntry first = store.upsertEntry(grant, QStringLiteral("first"), JournalStatus::reviewLater,
+                                                     utc(2025, 4, 1));
+        QCOMPARE(first.key, grant.journalKey());
+        QCOMPARE(first.createdAt, utc(2025, 3, 1, 8)); // whole seconds, as the file keeps them
+        QCOMPARE(first.updatedAt, first.createdAt);
+        QCOMPARE(store.entries().value(first.key), first);
+
+        clock.set(utc(2025, 3, 5, 17, 30));
+        const JournalEntry second = store.upsertEntry(grant, QString(), JournalStatus::expected, std::nullopt);
+        QCOMPARE(second, (JournalEntry{grant.journalKey(), QString(), JournalStatus::expected, utc(2025, 3, 1, 8),
+                                       utc(2025, 3, 5, 17, 30), std::nullopt}));
+        QCOMPARE(store.entries().size(), 1);
+
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries(), store.entries());
+        QVERIFY(!readAll(path).contains("reviewDate"));
+        QCOMPARE(modeOf(path), 0600);
+        QCOMPARE(modeOf(home.filePath(QStringLiteral("Quillmere"))), 0700);
+    }
+
+    void failedSaveKeepsTheRecordInMemory_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("file in place of the folder") << "Quillmere" << "Quillmere/Journal.json";
+        QTest::newRow("file in place of a parent") << "support" << "support/Quillmere/Journal.json";
+    }
+    void failedSaveKeepsTheRecordInMemory()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, file);
+        TestHome home;
+        QVERIFY(writeFile(home.filePath(blocker), "not a folder"));
+        JournalStore store(home.filePath(file));
+        store.load(); // nothing there to read
+        const Grant grant = grantFor(QStringLiteral("com.example.app"));
+        try {
+            store.upsertEntry(grant, QStringLiteral("note"), JournalStatus::removeSoon, std::nullopt);
+            QFAIL("save succeeded without a folder");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::createFolder);
+            QCOMPARE(error.errorCode(), ENOTDIR);
+        }
+        QCOMPARE(store.entries().value(grant.journalKey()).note, QStringLiteral("note"));
+        QCOMPARE(readAll(home.filePath(blocker)), QByteArray("not a folder"));
+    }
+
+    void aDateTheFileCannotHoldFailsToSave()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        JournalStore store(path);
+        store.upsertEntry(grantFor(QStringLiteral("a")), QString(), JournalStatus::expected, std::nullopt);
+        const QByteArray before = readAll(path);
+        try {
+            store.upsertEntry(grantFor(QStringLiteral("b")), QString(), JournalStatus::reviewLater, utc(10000, 1, 1));
+            QFAIL("wrote a date it could not read back");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::encode);
+        }
+        QCOMPARE(readAll(path), before);
+    }
+
+    void defaultLocations()
+    {
+        const FakePaths withSupport(QStringLiteral("/home/u"), QStringLiteral("/home/u/.local/share"));
+        QCOMPARE(JournalStore::defaultFileURL(withSupport), QStringLiteral("/home/u/.local/share/Quillmere/Journal.json"));
+        QCOMPARE(ScanSnapshotStore::defaultFileURL(withSupport),
+                 QStringLiteral("/home/u/.local/share/Quillmere/LastScan.json"));
+        const FakePaths withoutSupport(QStringLiteral("/home/u"), QString());
+        QCOMPARE(JournalStore::defaultFileURL(withoutSupport),
+                 QStringLiteral("/home/u/Library/Application Support/Quillmere/Journal.json"));
+        QCOMPARE(ScanSnapshotStore::defaultFileURL(withoutSupport),
+                 QStringLiteral("/home/u/Library/Application Support/Quillmere/LastScan.json"));
+
+        TestHome home;
+        QCOMPARE(JournalStore().fileURL(), home.filePath(QStringLiteral(".local/share/Quillmere/Journal.json")));
+    }
+
+    void reviewDue_data()
+    {
+        QTest::addColumn<JournalStatus>("status");
+        QTest::addColumn<std::optional<QDateTime>>("reviewDate");
+        QTest::addColumn<QDateTime>("asOf");
+        QTest::addColumn<int>("zoneOffset");
+        QTest::addColumn<bool>("due");
+        const QDateTime noon = utc(2025, 3, 10, 12);
+        const auto later = JournalStatus::reviewLater;
+        QTest::newRow("yesterday") << later << std::optional(utc(2025, 3, 9, 23, 59, 59)) << noon << 0 << true;
+        QTest::newRow("long ago") << later << std::optional(utc(2001, 1, 1)) << noon << 0 << true;
+        QTest::newRow("today, earlier") << later << std::optional(utc(2025, 3, 10)) << noon << 0 << true;
+        QTest::newRow("today, later") << later << std::optional(utc(2025, 3, 10, 23, 59, 59)) << noon << 0 << true;
+        QTest::newRow("tomorrow") << later << std::optional(utc(2025, 3, 11)) << noon << 0 << false;
+        QTest::newRow("expected, past") << JournalStatus::expected << std::optional(utc(2025, 3, 1)) << noon << 0 << false;
+        QTest::newRow("remove soon, past") << JournalStatus::removeSoon << std::optional(utc(2025, 3, 1)) << noon << 0
+                                           << false;
+        QTest::newRow("no date") << later << std::optional<QDateTime>() << noon << 0 << false;
+        // 23:30 UTC is already the next day two hours east.
+        QTest::newRow("east: tomorrow there") << later << std::optional(utc(2025, 3, 10, 23, 30)) << noon << 7200
+                                              << false;
+        // 03:00 UTC on the 11th is still the 10th five hours west.
+        QTest::newRow("west: today there") << later << std::optional(utc(2025, 3, 11, 3)) << noon << -18000 << true;
+        QTest::newRow("utc: tomorrow") << later << std::optional(utc(2025, 3, 11, 3)) << noon << 0 << false;
+    }
+    void reviewDue()
+    {
+        QFETCH(JournalStatus, status);
+        QFETCH(std::optional<QDateTime>, reviewDate);
+        QFETCH(QDateTime, asOf);
+        QFETCH(int, zoneOffset);
+        QFETCH(bool, due);
+        JournalEntry entry = JournalEntry::placeholder(QStringLiteral("k."), utc(2025, 1, 1));
+        entry.status = status;
+        entry.reviewDate = reviewDate;
+        QCOMPARE(entry.isReviewDue(asOf, QTimeZone(zoneOffset)), due);
+    }
+};
+
+QTEST_GUILESS_MAIN(JournalStoreTest)
+#include "tst_journalstore.moc"
