@@ -1,0 +1,55 @@
+#pragma once
+
+#include "AppRegistry.h"
+#include "AppResolver.h"
+#include "Grant.h"
+#include "ScanResult.h"
+#include "TCCScannerOptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3_stmt;
+
+namespace qm {
+
+// Reads the privacy databases, the location client register and the
+// notification preferences into one ScanResult. A source that fails becomes
+// an issue; scan() itself never fails. Not thread-safe: one scan at a time.
+class TCCScanner {
+public:
+    // What the scanner takes from its surroundings, replaceable in tests.
+    struct Environment {
+        // The resolver's app folders; absent means its default roots.
+        std::optional<QStringList> searchRoots;
+        std::shared_ptr<const AppRegistry> registry = defaultAppRegistry();
+        // Asked before a store file is opened; a non-zero errno makes that open
+        // fail as if the system had refused it with that errno. Tests need it
+        // because root is never refused.
+        std::function<int(const QString &path)> openCheck;
+    };
+
+    explicit TCCScanner(TCCScannerOptions options = {});
+    TCCScanner(TCCScannerOptions options, Environment environment);
+
+    ScanResult scan();
+
+    const TCCScannerOptions &options() const { return m_options; }
+
+private:
+    QList<Grant> scanDatabase(const QString &path);
+    std::optional<Grant> grant(sqlite3_stmt *row, const QString &sourceDatabase);
+    QList<Grant> scanLocationClients(const QString &path);
+    QList<Grant> scanNotifications(const QString &path);
+
+    const TCCScannerOptions m_options;
+    AppResolver m_resolver;
+    std::function<int(const QString &)> m_openCheck;
+};
+
+} // namespace qm

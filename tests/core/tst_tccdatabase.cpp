@@ -1,0 +1,389 @@
+#include "ScannerFixture.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+using Row = QVariantMap;
+const QVariant null; // a NULL cell
+
+const Grant &onlyGrant(const ScanResult &result)
+{
+    if (result.grants.size() != 1 || !result.issues.isEmpty())
+        qFatal("expected one grant and no issue, got %lld grants, %lld issues", qlonglong(result.grants.size()),
+               qlonglong(result.issues.size()));
+    return result.grants.first();
+}
+
+} // namespace
+
+class TccDatabaseTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScannerFixture> f;
+
+private slots:
+    void init() { f = std::make_unique<ScannerFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void permissionStates_data()
+    {
+        QTest::addColumn<QVariant>("authValue");
+        QTest::addColumn<QVariant>("allowed");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("0 denied") << QVariant(0) << QVariant(1) << "denied";
+        QTest::newRow("1 unknown") << QVariant(1) << null << "unknown";
+        QTest::newRow("2 allowed") << QVariant(2) << QVariant(0) << "allowed";
+        QTest::newRow("3 limited") << QVariant(3) << null << "limited";
+        QTest::newRow("unlisted") << QVariant(5) << QVariant(1) << "unknown(5)";
+        QTest::newRow("negative unlisted") << QVariant(-7) << null << "unknown(-7)";
+        QTest::newRow("huge unlisted") << QVariant(Q_INT64_C(9223372036854775807)) << null
+                                       << "unknown(9223372036854775807)";
+        QTest::newRow("no auth value, allowed 1") << null << QVariant(1) << "allowed";
+        QTest::newRow("no auth value, allowed 0") << null << QVariant(0) << "denied";
+        QTest::newRow("no auth value, allowed 2") << null << QVariant(2) << "denied";
+        QTest::newRow("neither") << null << null << "unknown";
+    }
+    void permissionStates()
+    {
+        QFETCH(QVariant, authValue);
+        QFETCH(QVariant, allowed);
+        QFETCH(QString, state);
+        Row row = tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), 0, 0);
+        row.insert(QStringLiteral("auth_value"), authValue);
+        row.insert(QStringLiteral("allowed"), allowed);
+        const QString db = f->database(QStringLiteral("TCC.db"), {row});
+        const Grant g = onlyGrant(f->scanner({db}).scan());
+        QCOMPARE(g.state, state);
+        QCOMPARE(g.raw.value(QStringLiteral("auth_value"), QStringLiteral("<none>")),
+                 authValue.isValid() ? authValue.toString() : QStringLiteral("<none>"));
+    }
+
+    void stateFilterKeepsOnlyGrantedWhenDeniedAreExcluded()
+    {
+        QList<Row> rows;
+        const QList<qint64> values{0, 1, 2, 3, 5};
+        for (qint64 v : values)
+            rows.append(tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c%1").arg(v), 0, v));
+        const QString db = f->database(QStringLiteral("TCC.db"), rows);
+
+        QStringList kept;
+        for (const Grant &g : f->scanner({db}, {}, {}, false).scan().grants)
+            kept.append(g.state);
+        kept.sort();
+        QCOMPARE(kept, (QStringList{QStringLiteral("allowed"), QStringLiteral("limited")}));
+        QCOMPARE(f->scanner({db}).scan().grants.size(), 5);
+    }
+
+    void rowMapsToAFullGrant()
+    {
+        const QString editor = makeBundle(f->apps, QStringLiteral("Editor.app"), QStringLiteral("com.example.Editor"));
+        const QString finder = makeBundle(f->apps, QStringLiteral("Finder.app"), QStringLiteral("com.example.finder"));
+        const QString db = f->database(
+            QStringLiteral("TCC.db"),
+            {tccRow(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.Editor"), 0, 2,
+                    {{QStringLiteral("auth_reason"), 3},
+                     {QStringLiteral("auth_version"), 1},
+                     {QStringLiteral("indirect_object_identifier_type"), 0},
+                     {QStringLiteral("indirect_object_identifier"), QStringLiteral("com.example.finder")},
+                     {QStringLiteral("indirect_object_code_identity"), QByteArray("\xfa\xde", 2)},
+                     {QStringLiteral("csreq"), QByteArray("req")},
+                     {QStringLiteral("flags"), 0},
+                     {QStringLiteral("last_modified"), 1700000000},
+                     {QStringLiteral("allowed"), 1}})});
+        const Grant g = onlyGrant(f->scanner({db}).scan());
+
+        QCOMPARE(g.sourceDatabase, db);
+        QCOMPARE(g.service, QStringLiteral("kTCCServiceAppleEvents"));
+        QCOMPARE(g.permission, QStringLiteral("Automation"));
+        QCOMPARE(g.riskRank, 80);
+        QCOMPARE(g.explanation, QStringLiteral("Can send commands to other apps you approved."));
+        QCOMPARE(g.state, QStringLiteral("allowed"));
+        QCOMPARE(g.client, QStringLiteral("com.example.Editor"));
+        QCOMPARE(g.clientType, std::optional<std::int64_t>(0));
+        QCOMPARE(g.identityKind, QStringLiteral("bundleIdentifier"));
+        QCOMPARE(g.app.path, std::optional<QString>(editor));
+        QVERIFY(g.automationTarget.has_value());
+        QCOMPARE(g.automationTarget->path, std::optional<QString>(finder));
+        QCOMPARE(g.lastModified, std::optional<QString>(QStringLiteral("2023-11-14T22:13:20Z")));
+        QCOMPARE(g.authReason, std::optional<std::int64_t>(3));
+
+        const QMap<QString, QString> raw{
+            {QStringLiteral("service"), QStringLiteral("kTCCServiceAppleEvents")},
+            {QStringLiteral("client"), QStringLiteral("com.example.Editor")},
+            {QStringLiteral("client_type"), QStringLiteral("0")},
+            {QStringLiteral("auth_value"), QStringLiteral("2")},
+            {QStringLiteral("allowed"), QStringLiteral("1")},
+            {QStringLiteral("last_modified"), QStringLiteral("1700000000")},
+            {QStringLiteral("auth_reason"), QStringLiteral("3")},
+            {QStringLiteral("auth_version"), QStringLiteral("1")},
+            {QStringLiteral("indirect_object_identifier_type"), QStringLiteral("0")},
+            {QStringLiteral("indirect_object_identifier"), QStringLiteral("com.example.finder")},
+            {QStringLiteral("flags"), QStringLiteral("0")},
+        };
+        QCOMPARE(g.raw, raw);
+    }
+
+    void nullCellsLeaveNoTrace()
+    {
+        // Only service present: NULL client reads as "", every other key is left out.
+        Row row{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")}};
+        const QString db = f->database(QStringLiteral("TCC.db"), {row});
+        const Grant g = onlyGrant(f->scanner({db}).scan());
+        QCOMPARE(g.client, QString());
+        QCOMPARE(g.clientType, std::nullopt);
+        QCOMPARE(g.identityKind, QStringLiteral("unknown"));
+        QCOMPARE(g.state, QStringLiteral("unknown"));
+        QCOMPARE(g.lastModified, std::nullopt);
+        QCOMPARE(g.authReason, std::nullopt);
+        QCOMPARE(g.app, AppIdentity{});
+        QCOMPARE(g.raw, (QMap<QString, QString>{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+                                                {QStringLiteral("client"), QString()}}));
+    }
+
+    void identityKinds_data()
+    {
+        QTest::addColumn<QVariant>("clientType");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("0") << QVariant(0) << "bundleIdentifier";
+        QTest::newRow("1") << QVariant(1) << "path";
+        QTest::newRow("2") << QVariant(2) << "unknown";
+        QTest::newRow("NULL") << null << "unknown";
+    }
+    void identityKinds()
+    {
+        QFETCH(QVariant, clientType);
+        QFETCH(QString, kind);
+        Row row = tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("/opt/tool"), 0, 2);
+        row.insert(QStringLiteral("client_type"), clientType);
+        const Grant g = onlyGrant(f->scanner({f->database(QStringLiteral("TCC.db"), {row})}).scan());
+        QCOMPARE(g.identityKind, kind);
+    }
+
+    void automationTargets_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QVariant>("indirect");
+        QTest::addColumn<QString>("targetIdentifier"); // empty: no target
+        QTest::newRow("bundle target") << "kTCCServiceAppleEvents" << QVariant(QStringLiteral("com.example.t"))
+                                       << "com.example.t";
+        QTest::newRow("path target") << "kTCCServiceAppleEvents" << QVariant(QStringLiteral("/opt/t")) << "/opt/t";
+        QTest::newRow("UNUSED") << "kTCCServiceAppleEvents" << QVariant(QStringLiteral("UNUSED")) << "";
+        QTest::newRow("policy sentinel") << "kTCCServiceAppleEvents"
+                                         << QVariant(QStringLiteral("com.apple.private.tcc.allow")) << "";
+        QTest::newRow("empty") << "kTCCServiceAppleEvents" << QVariant(QString()) << "";
+        QTest::newRow("NULL") << "kTCCServiceAppleEvents" << null << "";
+        QTest::newRow("other service never") << "kTCCServiceCamera" << QVariant(QStringLiteral("com.example.t"))
+                                             << "";
+    }
+    void automationTargets()
+    {
+        QFETCH(QString, service);
+        QFETCH(QVariant, indirect);
+        QFETCH(QString, targetIdentifier);
+        Row row = tccRow(service, QStringLiteral("com.example.src"), 0, 2);
+        row.insert(QStringLiteral("indirect_object_identifier"), indirect);
+        const Grant g = onlyGrant(f->scanner({f->database(QStringLiteral("TCC.db"), {row})}).scan());
+        if (targetIdentifier.isEmpty())
+            QCOMPARE(g.automationTarget, std::nullopt);
+        else
+            QCOMPARE(g.automationTarget.value_or(AppIdentity{}).bestIdentifier(), targetIdentifier);
+        // The raw map keeps the cell whatever the service.
+        QCOMPARE(g.raw.contains(QStringLiteral("indirect_object_identifier")), !indirect.isNull());
+    }
+
+    void lastModifiedTimes_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("iso"); // empty: absent
+        QTest::newRow("epoch") << qint64(0) << "1970-01-01T00:00:00Z";
+        QTest::newRow("before epoch") << qint64(-86400) << "1969-12-31T00:00:00Z";
+        QTest::newRow("last four-digit second") << qint64(253402300799) << "9999-12-31T23:59:59Z";
+        QTest::newRow("year 10000") << qint64(253402300800) << "";
+        QTest::newRow("far future") << std::numeric_limits<qint64>::max() << "";
+        QTest::newRow("far past") << std::numeric_limits<qint64>::min() << "";
+    }
+    void lastModifiedTimes()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, iso);
+        const Row row = tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2,
+                               {{QStringLiteral("last_modified"), seconds}});
+        const Grant g = onlyGrant(f->scanner({f->database(QStringLiteral("TCC.db"), {row})}).scan());
+        QCOMPARE(g.lastModified, iso.isEmpty() ? std::nullopt : std::optional<QString>(iso));
+        QCOMPARE(g.raw.value(QStringLiteral("last_modified")), QString::number(seconds));
+    }
+
+    void missingAndMiscasedColumnsReadAsNull_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<int>("grants");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("rawKeys");
+        QTest::newRow("only service and client")
+            << QStringList{QStringLiteral("service"), QStringLiteral("client")}
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+                   {QStringLiteral("client"), QStringLiteral("c")}}
+            << 1 << "unknown" << QStringList{QStringLiteral("client"), QStringLiteral("service")};
+        QTest::newRow("no allowed, NULL auth value")
+            << QStringList{QStringLiteral("service"), QStringLiteral("client"), QStringLiteral("auth_value")}
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+                   {QStringLiteral("client"), QStringLiteral("c")},
+                   {QStringLiteral("auth_value"), null}}
+            << 1 << "unknown" << QStringList{QStringLiteral("client"), QStringLiteral("service")};
+        QTest::newRow("Auth_Value differs in case")
+            << QStringList{QStringLiteral("service"), QStringLiteral("client"), QStringLiteral("Auth_Value")}
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+                   {QStringLiteral("client"), QStringLiteral("c")},
+                   {QStringLiteral("Auth_Value"), 2}}
+            << 1 << "unknown" << QStringList{QStringLiteral("client"), QStringLiteral("service")};
+        // Without a usable service every row is skipped, silently.
+        QTest::newRow("no service column")
+            << QStringList{QStringLiteral("client"), QStringLiteral("auth_value")}
+            << Row{{QStringLiteral("client"), QStringLiteral("c")}, {QStringLiteral("auth_value"), 2}} << 0 << ""
+            << QStringList{};
+        QTest::newRow("Service differs in case")
+            << QStringList{QStringLiteral("Service"), QStringLiteral("client")}
+            << Row{{QStringLiteral("Service"), QStringLiteral("kTCCServiceCamera")},
+                   {QStringLiteral("client"), QStringLiteral("c")}}
+            << 0 << "" << QStringList{};
+    }
+    void missingAndMiscasedColumnsReadAsNull()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(Row, row);
+        QFETCH(int, grants);
+        QFETCH(QString, state);
+        QFETCH(QStringList, rawKeys);
+        const QString db = f->path(QStringLiteral("TCC.db"));
+        {
+            TccDbBuilder builder(db);
+            QVERIFY2(builder.createAccessTable(columns) && builder.insert(row), qPrintable(builder.lastError()));
+        }
+        const ScanResult result = f->scanner({db}).scan();
+        QCOMPARE(result.issues, QList<ScanIssue>{});
+        QCOMPARE(result.grants.size(), grants);
+        if (grants) {
+            QCOMPARE(result.grants.first().state, state);
+            QCOMPARE(result.grants.first().raw.keys(), rawKeys);
+        }
+    }
+
+    void emptyOrNullServiceRowsAreSkipped()
+    {
+        const QString db = f->database(
+            QStringLiteral("TCC.db"),
+            {tccRow(QString(), QStringLiteral("a"), 0, 2), Row{{QStringLiteral("client"), QStringLiteral("b")}},
+             tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2)});
+        QCOMPARE(onlyGrant(f->scanner({db}).scan()).client, QStringLiteral("c"));
+    }
+
+    void rowsComeInServiceThenClientOrder()
+    {
+        const QString db = f->database(QStringLiteral("TCC.db"),
+                                       {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), 0, 2),
+                                        tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), 0, 2)});
+        const ScanResult result = f->scanner({db}).scan();
+        QCOMPARE(result.grants.size(), 2);
+        // Same rank, permission and (unresolved) app name: the statement's order stands.
+        QCOMPARE(result.grants.at(0).client, QStringLiteral("a"));
+        QCOMPARE(result.grants.at(1).client, QStringLiteral("b"));
+    }
+
+    // Each unreadable database becomes one issue with SQLite's or our text; the
+    // other database still reads.
+    void unreadableDatabases_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a database") << "garbage" << "file is not a database";
+        QTest::newRow("zero bytes") << "empty" << "TCC database does not contain an access table.";
+        QTest::newRow("no access table") << "other table" << "TCC database does not contain an access table.";
+        QTest::newRow("fails half-way") << "step error" << "integer overflow";
+        QTest::newRow("FIFO") << "fifo" << "unable to open database file";
+    }
+    void unreadableDatabases()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString bad = f->path(QStringLiteral("bad/TCC.db"));
+        QDir().mkpath(f->path(QStringLiteral("bad")));
+        if (kind == QLatin1String("garbage")) {
+            QVERIFY(writeFile(bad, QByteArray(4096, 'x')));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(touchFile(bad));
+        } else if (kind == QLatin1String("other table")) {
+            TccDbBuilder builder(bad);
+            QVERIFY(builder.exec(QStringLiteral("CREATE TABLE policies (id INTEGER)")));
+        } else if (kind == QLatin1String("step error")) {
+            // A view whose third row fails to evaluate: rows before it must not survive.
+            TccDbBuilder builder(bad);
+            QVERIFY(builder.exec(QStringLiteral(
+                "CREATE TABLE t (service TEXT, client TEXT, auth_value INTEGER);"
+                "INSERT INTO t VALUES ('kTCCServiceCamera','a',2), ('kTCCServiceCamera','b',2),"
+                " ('kTCCServiceCamera','c',2);"
+                "CREATE VIEW access AS SELECT service, client, auth_value,"
+                " CASE WHEN client = 'c' THEN abs(-9223372036854775807 - 1) ELSE 0 END AS flags FROM t")));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        }
+        const QString good = f->database(QStringLiteral("good/TCC.db"),
+                                         {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("ok"), 0, 2)});
+
+        const ScanResult result = f->scanner({bad, good}).scan();
+        QCOMPARE(result.issues, (QList<ScanIssue>{{bad, message, std::nullopt}}));
+        QCOMPARE(result.grants.size(), 1);
+        QCOMPARE(result.grants.first().client, QStringLiteral("ok"));
+    }
+
+    // This SQLite reads a name that begins "file:" as a URI; ours never does.
+    void relativeNamesAreNeverUris()
+    {
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f->path(QString())));
+        f->database(QStringLiteral("file:TCC.db"),
+                    {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("literal"), 0, 2)});
+        const ScanResult result = f->scanner({QStringLiteral("file:TCC.db")}).scan();
+        QDir::setCurrent(old);
+        QCOMPARE(result.issues, QList<ScanIssue>{});
+        QCOMPARE(result.grants.size(), 1);
+    }
+
+    void refusedOpenIsAuthorizationDenied_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("suggested");
+        QTest::newRow("EACCES") << EACCES << "Authorization denied while reading TCC.db." << true;
+        QTest::newRow("EPERM") << EPERM << "Authorization denied while reading TCC.db." << true;
+        QTest::newRow("EIO is no refusal") << EIO << "unable to open database file" << false;
+    }
+    void refusedOpenIsAuthorizationDenied()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        QFETCH(bool, suggested);
+        const QString db = f->database(QStringLiteral("TCC.db"),
+                                       {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2)});
+        const ScanResult result =
+            f->scanner({db}, {}, {}, true, [&](const QString &path) { return path == db ? error : 0; }).scan();
+        QCOMPARE(result.grants.size(), 0);
+        QCOMPARE(result.issues.size(), 1);
+        QCOMPARE(result.issues.first().message, message);
+        QCOMPARE(result.issues.first().recoverySuggestion.has_value(), suggested);
+        if (suggested)
+            QCOMPARE(*result.issues.first().recoverySuggestion,
+                     QStringLiteral("Grant Full Disk Access to the app running this command, quit and reopen it, "
+                                    "then run the scanner again."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TccDatabaseTest)
+#include "tst_tccdatabase.moc"
