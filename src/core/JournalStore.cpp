@@ -123,6 +123,8 @@ void JournalStore::load()
 
 void JournalStore::save()
 {
+    if (m_readOnly)
+        return;
     QList<const JournalEntry *> ordered;
     ordered.reserve(m_entries.size());
     for (const JournalEntry &entry : m_entries)

@@ -27,6 +27,9 @@ public:
 
     const QMap<QString, JournalEntry> &entries() const { return m_entries; }
     const QString &fileURL() const { return m_fileURL; }
+    // While read-only edits stay in memory and the file is never written.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
 
     // Replaces the records with the file's. No file means an empty journal.
     // On failure the records stay as they were and the file is not touched.
@@ -56,6 +59,7 @@ private:
     // load, when what lies at the path may hold records we do not have.
     bool m_fileAccountedFor = false;
     std::optional<QString> m_movedTo;
+    bool m_readOnly = false;
 };
 
 } // namespace qm

@@ -96,6 +96,8 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
 
 void ScanSnapshotStore::save(const ScanSnapshot &snapshot) const
 {
+    if (m_readOnly)
+        return;
     QJsonArray grants;
     for (const GrantSnapshotEntry &entry : snapshot.grants)
         grants.append(encodeEntry(entry));

@@ -28,6 +28,9 @@ public:
     static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
 
     const QString &fileURL() const { return m_fileURL; }
+    // While read-only nothing is written; reads and comparisons still work.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
 
     // Markers and removed entries against the stored baseline. With no
     // baseline yet, the scan becomes the baseline and nothing is reported.
@@ -47,6 +50,7 @@ private:
 
     QString m_fileURL;
     Clock m_clock;
+    bool m_readOnly = false;
 };
 
 } // namespace qm

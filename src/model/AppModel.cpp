@@ -1,0 +1,503 @@
+#include "AppModel.h"
+
+#include "JournalStore.h"
+#include "NotificationManager.h"
+#include "Paths.h"
+#include "ScanSnapshotStore.h"
+#include "StoreError.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// Stores a value and announces it when it changed.
+template <typename T, typename Signal>
+void assign(AppModel *model, T &field, const T &value, Signal signal)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(model->*signal)();
+}
+
+QVariant optionalText(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+std::optional<QString> textFromVariant(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QStringList sortedList(const QSet<QString> &set)
+{
+    QStringList list(set.cbegin(), set.cend());
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+const QStringList &AppModel::defaultMacAppPathPrefixes()
+{
+    static const QStringList prefixes{QStringLiteral("/System/Applications/"),
+                                      QStringLiteral("/System/Library/CoreServices/")};
+    return prefixes;
+}
+
+const QStringList &AppModel::nonDefaultAppleBundlePrefixes()
+{
+    static const QStringList prefixes{QStringLiteral("com.apple.dt."), QStringLiteral("com.apple.iMovie"),
+                                      QStringLiteral("com.apple.garageband"), QStringLiteral("com.apple.TestFlight")};
+    return prefixes;
+}
+
+AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), parent) {}
+
+AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
+{
+    start();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::start()
+{
+    // Screenshot mode persists nothing: every store it could write is closed.
+    if (screenshotMode()) {
+        m_services.defaults->setReadOnly(true);
+        m_services.journalStore->setReadOnly(true);
+        m_services.snapshotStore->setReadOnly(true);
+    }
+    if (m_services.config.appStoreMode)
+        m_viewMode = SidebarItem::securityCheckup;
+
+    // First values are stored without their change handlers: nothing is written back.
+    const UserDefaults &defaults = *m_services.defaults;
+    m_notifyOnNewGrants = defaults.boolForKey(notifyOnNewGrantsKey);
+    m_advancedActionsEnabled = defaults.boolForKey(advancedActionsEnabledKey);
+    m_hideDeletedApps = defaults.boolForKey(hideDeletedAppsKey);
+    m_hideTrustedApps = defaults.boolForKey(hideTrustedAppsKey);
+    m_showAllPermissions = defaults.boolForKey(showAllPermissionsKey);
+    m_hasCompletedOnboarding = defaults.boolForKey(hasCompletedOnboardingKey);
+    m_isShowingOnboarding = !m_hasCompletedOnboarding;
+
+    loadTrustedApps();
+    loadFullyTrusted();
+    if (const auto missing = defaults.stringArrayForKey(missingTrustedLastScanKey))
+        m_missingTrustedLastScan = QSet<QString>(missing->cbegin(), missing->cend());
+    if (const auto marks = defaults.stringArrayForKey(securityTrustedAppsKey))
+        m_securityTrustedApps = QSet<QString>(marks->cbegin(), marks->cend());
+
+    if (screenshotMode()) {
+        setHasCompletedOnboarding(true);
+        setIsShowingOnboarding(false);
+        setHideDeletedApps(false);
+        setHideTrustedApps(false);
+        setShowAllPermissions(false);
+        setAppsHighRiskOnly(false);
+        applyDemoScreenshotData();
+        applyDemoSelection(m_viewMode);
+        return;
+    }
+
+    QPointer<AppModel> weak(this);
+    m_services.notifications->setOnOpen([weak](const QString &key) {
+        // May arrive on any thread: select on the GUI thread, if we still exist.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, key] {
+                if (weak)
+                    weak->selectGrant(key);
+            },
+            Qt::QueuedConnection);
+    });
+    m_services.notifications->configure();
+    loadJournal();
+    refresh(false);
+    startWatching();
+}
+
+QDateTime AppModel::now() const
+{
+    return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();
+}
+
+void AppModel::writeBool(const QString &key, bool value)
+{
+    m_services.defaults->setBool(key, value);
+}
+
+void AppModel::writeStringSet(const QString &key, const QSet<QString> &values)
+{
+    m_services.defaults->setStringArray(key, sortedList(values));
+}
+
+// --- published state -----------------------------------------------------------
+
+void AppModel::setResult(const ScanResult &result)
+{
+    m_result = result;
+    rebuildDisplayGrants();
+    emit resultChanged();
+}
+
+void AppModel::setExtensions(const QList<InstalledExtension> &extensions)
+{
+    assign(this, m_extensions, extensions, &AppModel::extensionsChanged);
+}
+
+void AppModel::setExtensionGrouping(ExtensionGrouping grouping)
+{
+    assign(this, m_extensionGrouping, grouping, &AppModel::extensionGroupingChanged);
+}
+
+void AppModel::setSelectedExtensionGroupID(const std::optional<QString> &id)
+{
+    assign(this, m_selectedExtensionGroupID, id, &AppModel::selectedExtensionGroupIDChanged);
+}
+
+void AppModel::setSignatures(const QHash<QString, CodeSignature> &signatures)
+{
+    assign(this, m_signatures, signatures, &AppModel::signaturesChanged);
+}
+
+void AppModel::setInstalledApps(const QList<InstalledApp> &apps)
+{
+    assign(this, m_installedApps, apps, &AppModel::installedAppsChanged);
+}
+
+void AppModel::setIsScanningApps(bool value)
+{
+    assign(this, m_isScanningApps, value, &AppModel::isScanningAppsChanged);
+}
+
+void AppModel::setSecurityTrustedApps(const QSet<QString> &keys)
+{
+    assign(this, m_securityTrustedApps, keys, &AppModel::securityTrustedAppsChanged);
+}
+
+void AppModel::setIsScanning(bool value)
+{
+    assign(this, m_isScanning, value, &AppModel::isScanningChanged);
+}
+
+void AppModel::setHasScanned(bool value)
+{
+    assign(this, m_hasScanned, value, &AppModel::hasScannedChanged);
+}
+
+void AppModel::setSelectedFilter(GrantFilter filter)
+{
+    assign(this, m_selectedFilter, filter, &AppModel::selectedFilterChanged);
+}
+
+void AppModel::setSelectedSort(GrantSort sort)
+{
+    assign(this, m_selectedSort, sort, &AppModel::selectedSortChanged);
+}
+
+void AppModel::setSelectedGrantID(const std::optional<QString> &id)
+{
+    assign(this, m_selectedGrantID, id, &AppModel::selectedGrantIDChanged);
+}
+
+void AppModel::setSearchText(const QString &text)
+{
+    assign(this, m_searchText, text, &AppModel::searchTextChanged);
+}
+
+void AppModel::setViewMode(SidebarItem mode)
+{
+    assign(this, m_viewMode, mode, &AppModel::viewModeChanged);
+    applyDemoSelection(m_viewMode);
+}
+
+void AppModel::setSelectedAppKey(const std::optional<QString> &key)
+{
+    assign(this, m_selectedAppKey, key, &AppModel::selectedAppKeyChanged);
+}
+
+void AppModel::setSelectedPermissionService(const std::optional<QString> &service)
+{
+    assign(this, m_selectedPermissionService, service, &AppModel::selectedPermissionServiceChanged);
+}
+
+void AppModel::setAppsHighRiskOnly(bool value)
+{
+    assign(this, m_appsHighRiskOnly, value, &AppModel::appsHighRiskOnlyChanged);
+}
+
+void AppModel::setJournalEntries(const QMap<QString, JournalEntry> &entries)
+{
+    assign(this, m_journalEntries, entries, &AppModel::journalEntriesChanged);
+}
+
+void AppModel::setChangeMarkers(const QMap<QString, GrantChangeKind> &markers)
+{
+    assign(this, m_changeMarkers, markers, &AppModel::changeMarkersChanged);
+}
+
+void AppModel::setRemovedGrants(const QList<GrantSnapshotEntry> &removed)
+{
+    assign(this, m_removedGrants, removed, &AppModel::removedGrantsChanged);
+}
+
+void AppModel::setJournalError(const std::optional<QString> &error)
+{
+    assign(this, m_journalError, error, &AppModel::journalErrorChanged);
+}
+
+void AppModel::setSnapshotError(const std::optional<QString> &error)
+{
+    assign(this, m_snapshotError, error, &AppModel::snapshotErrorChanged);
+}
+
+void AppModel::setPendingAction(const std::optional<PendingGrantAction> &action)
+{
+    assign(this, m_pendingAction, action, &AppModel::pendingActionChanged);
+}
+
+void AppModel::setActionMessage(const std::optional<QString> &message)
+{
+    assign(this, m_actionMessage, message, &AppModel::actionMessageChanged);
+}
+
+// The persisted Booleans write on every assignment, also when nothing changed.
+void AppModel::setNotifyOnNewGrants(bool value)
+{
+    assign(this, m_notifyOnNewGrants, value, &AppModel::notifyOnNewGrantsChanged);
+    writeBool(notifyOnNewGrantsKey, m_notifyOnNewGrants);
+}
+
+void AppModel::setAdvancedActionsEnabled(bool value)
+{
+    assign(this, m_advancedActionsEnabled, value, &AppModel::advancedActionsEnabledChanged);
+    writeBool(advancedActionsEnabledKey, m_advancedActionsEnabled);
+}
+
+void AppModel::setHideDeletedApps(bool value)
+{
+    assign(this, m_hideDeletedApps, value, &AppModel::hideDeletedAppsChanged);
+    writeBool(hideDeletedAppsKey, m_hideDeletedApps);
+}
+
+void AppModel::setHideTrustedApps(bool value)
+{
+    assign(this, m_hideTrustedApps, value, &AppModel::hideTrustedAppsChanged);
+    writeBool(hideTrustedAppsKey, m_hideTrustedApps);
+}
+
+void AppModel::setShowAllPermissions(bool value)
+{
+    assign(this, m_showAllPermissions, value, &AppModel::showAllPermissionsChanged);
+    writeBool(showAllPermissionsKey, m_showAllPermissions);
+}
+
+void AppModel::setHasCompletedOnboarding(bool value)
+{
+    assign(this, m_hasCompletedOnboarding, value, &AppModel::hasCompletedOnboardingChanged);
+    writeBool(hasCompletedOnboardingKey, m_hasCompletedOnboarding);
+}
+
+void AppModel::setTrustedAppKeys(const QSet<QString> &keys)
+{
+    assign(this, m_trustedAppKeys, keys, &AppModel::trustedAppKeysChanged);
+}
+
+void AppModel::setFullyTrustedAppKeys(const QSet<QString> &keys)
+{
+    assign(this, m_fullyTrustedAppKeys, keys, &AppModel::fullyTrustedAppKeysChanged);
+}
+
+void AppModel::setSelectedTrustedAppKey(const std::optional<QString> &key)
+{
+    assign(this, m_selectedTrustedAppKey, key, &AppModel::selectedTrustedAppKeyChanged);
+}
+
+void AppModel::setIsShowingOnboarding(bool value)
+{
+    assign(this, m_isShowingOnboarding, value, &AppModel::isShowingOnboardingChanged);
+}
+
+void AppModel::setIsShowingCleanupHelp(bool value)
+{
+    assign(this, m_isShowingCleanupHelp, value, &AppModel::isShowingCleanupHelpChanged);
+}
+
+void AppModel::setIsShowingCoverage(bool value)
+{
+    assign(this, m_isShowingCoverage, value, &AppModel::isShowingCoverageChanged);
+}
+
+void AppModel::setIsShowingAdvanced(bool value)
+{
+    assign(this, m_isShowingAdvanced, value, &AppModel::isShowingAdvancedChanged);
+}
+
+// --- QML-facing forms ------------------------------------------------------------
+
+void AppModel::setExtensionGroupingRaw(const QString &raw)
+{
+    if (const auto grouping = extensionGroupingFromRawValue(raw))
+        setExtensionGrouping(*grouping);
+}
+
+QVariant AppModel::selectedExtensionGroupIDVariant() const { return optionalText(m_selectedExtensionGroupID); }
+void AppModel::setSelectedExtensionGroupIDVariant(const QVariant &value) { setSelectedExtensionGroupID(textFromVariant(value)); }
+QStringList AppModel::securityTrustedAppsList() const { return sortedList(m_securityTrustedApps); }
+QVariant AppModel::selectedGrantIDVariant() const { return optionalText(m_selectedGrantID); }
+void AppModel::setSelectedGrantIDVariant(const QVariant &value) { setSelectedGrantID(textFromVariant(value)); }
+
+void AppModel::setViewModeRaw(const QString &raw)
+{
+    // A selection of nothing (or of an unknown section) is ignored.
+    if (const auto mode = Sidebar::fromRawValue(raw))
+        setViewMode(*mode);
+}
+
+QVariant AppModel::selectedAppKeyVariant() const { return optionalText(m_selectedAppKey); }
+void AppModel::setSelectedAppKeyVariant(const QVariant &value) { setSelectedAppKey(textFromVariant(value)); }
+QVariant AppModel::selectedPermissionServiceVariant() const { return optionalText(m_selectedPermissionService); }
+void AppModel::setSelectedPermissionServiceVariant(const QVariant &value) { setSelectedPermissionService(textFromVariant(value)); }
+QVariant AppModel::journalErrorVariant() const { return optionalText(m_journalError); }
+QVariant AppModel::snapshotErrorVariant() const { return optionalText(m_snapshotError); }
+
+QVariant AppModel::pendingActionVariant() const
+{
+    return m_pendingAction ? QVariant::fromValue(*m_pendingAction) : QVariant();
+}
+
+QVariant AppModel::actionMessageVariant() const { return optionalText(m_actionMessage); }
+void AppModel::setActionMessageVariant(const QVariant &value) { setActionMessage(textFromVariant(value)); }
+QStringList AppModel::trustedAppKeysList() const { return sortedList(m_trustedAppKeys); }
+QStringList AppModel::fullyTrustedAppKeysList() const { return sortedList(m_fullyTrustedAppKeys); }
+QVariant AppModel::selectedTrustedAppKeyVariant() const { return optionalText(m_selectedTrustedAppKey); }
+void AppModel::setSelectedTrustedAppKeyVariant(const QVariant &value) { setSelectedTrustedAppKey(textFromVariant(value)); }
+
+// --- start-up operations ------------------------------------------------------------
+
+const ScreenshotDataSet &AppModel::screenshotData()
+{
+    if (!m_screenshotData)
+        m_screenshotData = m_services.screenshotData ? m_services.screenshotData(now()) : ScreenshotDataSet{};
+    return *m_screenshotData;
+}
+
+void AppModel::applyDemoScreenshotData()
+{
+    m_screenshotData.reset(); // journal dates are relative to the moment it is read
+    const ScreenshotDataSet &data = screenshotData();
+    setResult(data.scanResult);
+    setInstalledApps(data.installedApps);
+    setJournalEntries(data.journalEntries);
+    setChangeMarkers(data.changeMarkers);
+    setRemovedGrants(data.removedGrants);
+    m_trustedApps = data.trustedPermissionSnapshots;
+    setFullyTrustedAppKeys({});
+    setSecurityTrustedApps(data.securityTrustedAppKeys);
+    m_missingTrustedLastScan.clear();
+    rebuildMissingCache();
+    rebuildTrustCache();
+    m_knownGrantKeys.clear();
+    for (const Grant &grant : std::as_const(m_grantedGrants))
+        m_knownGrantKeys.insert(grant.journalKey());
+    m_watchInitialized = true;
+    setHasScanned(true);
+    setIsScanning(false);
+    setIsScanningApps(false);
+}
+
+void AppModel::applyDemoSelection(SidebarItem section)
+{
+    if (!screenshotMode())
+        return;
+    setSearchText(QString());
+    const ScreenshotDataSet &data = screenshotData();
+    switch (section) {
+    case SidebarItem::apps:
+        setSelectedAppKey(data.screenLensKey);
+        break;
+    case SidebarItem::permissions:
+        setSelectedPermissionService(QStringLiteral("kTCCServiceAccessibility"));
+        break;
+    case SidebarItem::recentChanges:
+        setSelectedGrantID(data.screenLensGrantID);
+        break;
+    case SidebarItem::needsAttention:
+        setSelectedGrantID(data.retiredCaptureGrantID);
+        break;
+    case SidebarItem::highRisk:
+        setSelectedGrantID(data.clipTapGrantID);
+        break;
+    case SidebarItem::trusted:
+        setSelectedTrustedAppKey(data.backupVaultKey);
+        break;
+    case SidebarItem::securityCheckup:
+    case SidebarItem::extensions:
+    case SidebarItem::learn:
+    case SidebarItem::settings:
+        break;
+    }
+}
+
+void AppModel::loadJournal()
+{
+    try {
+        m_services.journalStore->load();
+        setJournalEntries(m_services.journalStore->entries());
+        setJournalError(std::nullopt);
+    } catch (const StoreError &error) {
+        setJournalError(QStringLiteral("Journal load failed: ") + error.description());
+    } catch (const std::exception &error) {
+        setJournalError(QStringLiteral("Journal load failed: ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void AppModel::selectGrant(const QString &journalKey)
+{
+    for (const Grant &grant : std::as_const(m_displayGrants)) {
+        if (grant.journalKey() == journalKey) {
+            select(grant);
+            return;
+        }
+    }
+}
+
+void AppModel::select(const Grant &grant)
+{
+    setSelectedGrantID(grant.id());
+}
+
+void AppModel::completeOnboarding()
+{
+    setHasCompletedOnboarding(true);
+    setIsShowingOnboarding(false);
+}
+
+void AppModel::showOnboarding()
+{
+    setIsShowingOnboarding(true);
+}
+
+void AppModel::showCleanupHelp()
+{
+    setIsShowingCleanupHelp(true);
+}
+
+void AppModel::showCoverage()
+{
+    setIsShowingCoverage(true);
+}
+
+} // namespace qm

@@ -1,0 +1,398 @@
+#pragma once
+
+#include "AppConfig.h"
+#include "AppGroup.h"
+#include "AppModelServices.h"
+#include "CodeSignature.h"
+#include "ExtensionGrouping.h"
+#include "GrantChangeKind.h"
+#include "GrantFilter.h"
+#include "GrantSnapshotEntry.h"
+#include "GrantSort.h"
+#include "InstalledApp.h"
+#include "InstalledExtension.h"
+#include "JournalEntry.h"
+#include "PendingGrantAction.h"
+#include "ScanResult.h"
+#include "SidebarItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QTimer;
+
+namespace qm {
+
+// The one model object: owns the scanners and stores, holds everything the
+// window shows, and runs every user action. Lives on the GUI thread.
+class AppModel : public QObject {
+    Q_OBJECT
+
+    // Published state. Optional texts reach QML as a string or null, sets as
+    // sorted lists, enumerations as their raw values.
+    Q_PROPERTY(qm::ScanResult result READ result WRITE setResult NOTIFY resultChanged)
+    Q_PROPERTY(QList<qm::InstalledExtension> extensions READ extensions WRITE setExtensions NOTIFY extensionsChanged)
+    Q_PROPERTY(QString extensionGrouping READ extensionGroupingRaw WRITE setExtensionGroupingRaw NOTIFY extensionGroupingChanged)
+    Q_PROPERTY(QVariant selectedExtensionGroupID READ selectedExtensionGroupIDVariant WRITE setSelectedExtensionGroupIDVariant NOTIFY selectedExtensionGroupIDChanged)
+    Q_PROPERTY(QHash<QString, qm::CodeSignature> signatures READ signatures WRITE setSignatures NOTIFY signaturesChanged)
+    Q_PROPERTY(QList<qm::InstalledApp> installedApps READ installedApps WRITE setInstalledApps NOTIFY installedAppsChanged)
+    Q_PROPERTY(bool isScanningApps READ isScanningApps WRITE setIsScanningApps NOTIFY isScanningAppsChanged)
+    Q_PROPERTY(QStringList securityTrustedApps READ securityTrustedAppsList NOTIFY securityTrustedAppsChanged)
+    Q_PROPERTY(bool isScanning READ isScanning WRITE setIsScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(bool hasScanned READ hasScanned WRITE setHasScanned NOTIFY hasScannedChanged)
+    Q_PROPERTY(QString selectedFilter READ selectedFilterRaw NOTIFY selectedFilterChanged)
+    Q_PROPERTY(QString selectedSort READ selectedSortRaw NOTIFY selectedSortChanged)
+    Q_PROPERTY(QVariant selectedGrantID READ selectedGrantIDVariant WRITE setSelectedGrantIDVariant NOTIFY selectedGrantIDChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString viewMode READ viewModeRaw WRITE setViewModeRaw NOTIFY viewModeChanged)
+    Q_PROPERTY(QVariant selectedAppKey READ selectedAppKeyVariant WRITE setSelectedAppKeyVariant NOTIFY selectedAppKeyChanged)
+    Q_PROPERTY(QVariant selectedPermissionService READ selectedPermissionServiceVariant WRITE setSelectedPermissionServiceVariant NOTIFY selectedPermissionServiceChanged)
+    Q_PROPERTY(bool appsHighRiskOnly READ appsHighRiskOnly WRITE setAppsHighRiskOnly NOTIFY appsHighRiskOnlyChanged)
+    Q_PROPERTY(QMap<QString, qm::JournalEntry> journalEntries READ journalEntries NOTIFY journalEntriesChanged)
+    Q_PROPERTY(QMap<QString, qm::GrantChangeKind> changeMarkers READ changeMarkers NOTIFY changeMarkersChanged)
+    Q_PROPERTY(QList<qm::GrantSnapshotEntry> removedGrants READ removedGrants NOTIFY removedGrantsChanged)
+    Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
+    Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
+    Q_PROPERTY(QVariant pendingAction READ pendingActionVariant NOTIFY pendingActionChanged)
+    Q_PROPERTY(QVariant actionMessage READ actionMessageVariant WRITE setActionMessageVariant NOTIFY actionMessageChanged)
+    Q_PROPERTY(bool notifyOnNewGrants READ notifyOnNewGrants WRITE setNotifyOnNewGrants NOTIFY notifyOnNewGrantsChanged)
+    Q_PROPERTY(bool advancedActionsEnabled READ advancedActionsEnabled WRITE setAdvancedActionsEnabled NOTIFY advancedActionsEnabledChanged)
+    Q_PROPERTY(bool hideDeletedApps READ hideDeletedApps WRITE setHideDeletedApps NOTIFY hideDeletedAppsChanged)
+    Q_PROPERTY(bool hideTrustedApps READ hideTrustedApps WRITE setHideTrustedApps NOTIFY hideTrustedAppsChanged)
+    Q_PROPERTY(bool showAllPermissions READ showAllPermissions WRITE setShowAllPermissions NOTIFY showAllPermissionsChanged)
+    Q_PROPERTY(QStringList trustedAppKeys READ trustedAppKeysList NOTIFY trustedAppKeysChanged)
+    Q_PROPERTY(QStringList fullyTrustedAppKeys READ fullyTrustedAppKeysList NOTIFY fullyTrustedAppKeysChanged)
+    Q_PROPERTY(QVariant selectedTrustedAppKey READ selectedTrustedAppKeyVariant WRITE setSelectedTrustedAppKeyVariant NOTIFY selectedTrustedAppKeyChanged)
+    Q_PROPERTY(bool isShowingOnboarding READ isShowingOnboarding WRITE setIsShowingOnboarding NOTIFY isShowingOnboardingChanged)
+    Q_PROPERTY(bool isShowingCleanupHelp READ isShowingCleanupHelp WRITE setIsShowingCleanupHelp NOTIFY isShowingCleanupHelpChanged)
+    Q_PROPERTY(bool isShowingCoverage READ isShowingCoverage WRITE setIsShowingCoverage NOTIFY isShowingCoverageChanged)
+    Q_PROPERTY(bool isShowingAdvanced READ isShowingAdvanced WRITE setIsShowingAdvanced NOTIFY isShowingAdvancedChanged)
+    Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
+
+public:
+    // User-defaults keys.
+    static inline const QString notifyOnNewGrantsKey = QStringLiteral("notifyOnNewGrants");
+    static inline const QString advancedActionsEnabledKey = QStringLiteral("advancedActionsEnabled");
+    static inline const QString hideDeletedAppsKey = QStringLiteral("hideDeletedApps");
+    static inline const QString hideTrustedAppsKey = QStringLiteral("hideTrustedApps");
+    static inline const QString showAllPermissionsKey = QStringLiteral("showAllPermissions");
+    static inline const QString trustedAppsKey = QStringLiteral("trustedApps");
+    static inline const QString fullyTrustedAppsKey = QStringLiteral("fullyTrustedApps");
+    static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
+    static inline const QString missingTrustedLastScanKey = QStringLiteral("missingTrustedLastScan");
+    static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
+
+    static const QStringList &defaultMacAppPathPrefixes();
+    static const QStringList &nonDefaultAppleBundlePrefixes();
+    static constexpr int watchIntervalMs = 15000;
+
+    explicit AppModel(QObject *parent = nullptr);
+    explicit AppModel(AppModelServices services, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    const AppConfigValues &config() const { return m_services.config; }
+
+    // --- published state ---------------------------------------------------
+    const ScanResult &result() const { return m_result; }
+    void setResult(const ScanResult &result);
+    const QList<InstalledExtension> &extensions() const { return m_extensions; }
+    void setExtensions(const QList<InstalledExtension> &extensions);
+    ExtensionGrouping extensionGrouping() const { return m_extensionGrouping; }
+    void setExtensionGrouping(ExtensionGrouping grouping);
+    const std::optional<QString> &selectedExtensionGroupID() const { return m_selectedExtensionGroupID; }
+    void setSelectedExtensionGroupID(const std::optional<QString> &id);
+    const QHash<QString, CodeSignature> &signatures() const { return m_signatures; }
+    void setSignatures(const QHash<QString, CodeSignature> &signatures);
+    const QList<InstalledApp> &installedApps() const { return m_installedApps; }
+    void setInstalledApps(const QList<InstalledApp> &apps);
+    bool isScanningApps() const { return m_isScanningApps; }
+    void setIsScanningApps(bool value);
+    const QSet<QString> &securityTrustedApps() const { return m_securityTrustedApps; }
+    void setSecurityTrustedApps(const QSet<QString> &keys);
+    bool isScanning() const { return m_isScanning; }
+    void setIsScanning(bool value);
+    bool hasScanned() const { return m_hasScanned; }
+    void setHasScanned(bool value);
+    GrantFilter selectedFilter() const { return m_selectedFilter; }
+    void setSelectedFilter(GrantFilter filter);
+    GrantSort selectedSort() const { return m_selectedSort; }
+    void setSelectedSort(GrantSort sort);
+    const std::optional<QString> &selectedGrantID() const { return m_selectedGrantID; }
+    void setSelectedGrantID(const std::optional<QString> &id);
+    const QString &searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    SidebarItem viewMode() const { return m_viewMode; }
+    // Every assignment runs the section's preselection (screenshot mode only).
+    void setViewMode(SidebarItem mode);
+    const std::optional<QString> &selectedAppKey() const { return m_selectedAppKey; }
+    void setSelectedAppKey(const std::optional<QString> &key);
+    const std::optional<QString> &selectedPermissionService() const { return m_selectedPermissionService; }
+    void setSelectedPermissionService(const std::optional<QString> &service);
+    bool appsHighRiskOnly() const { return m_appsHighRiskOnly; }
+    void setAppsHighRiskOnly(bool value);
+    const QMap<QString, JournalEntry> &journalEntries() const { return m_journalEntries; }
+    void setJournalEntries(const QMap<QString, JournalEntry> &entries);
+    const QMap<QString, GrantChangeKind> &changeMarkers() const { return m_changeMarkers; }
+    void setChangeMarkers(const QMap<QString, GrantChangeKind> &markers);
+    const QList<GrantSnapshotEntry> &removedGrants() const { return m_removedGrants; }
+    void setRemovedGrants(const QList<GrantSnapshotEntry> &removed);
+    const std::optional<QString> &journalError() const { return m_journalError; }
+    void setJournalError(const std::optional<QString> &error);
+    const std::optional<QString> &snapshotError() const { return m_snapshotError; }
+    void setSnapshotError(const std::optional<QString> &error);
+    const std::optional<PendingGrantAction> &pendingAction() const { return m_pendingAction; }
+    void setPendingAction(const std::optional<PendingGrantAction> &action);
+    const std::optional<QString> &actionMessage() const { return m_actionMessage; }
+    void setActionMessage(const std::optional<QString> &message);
+    bool notifyOnNewGrants() const { return m_notifyOnNewGrants; }
+    void setNotifyOnNewGrants(bool value);
+    bool advancedActionsEnabled() const { return m_advancedActionsEnabled; }
+    void setAdvancedActionsEnabled(bool value);
+    bool hideDeletedApps() const { return m_hideDeletedApps; }
+    void setHideDeletedApps(bool value);
+    bool hideTrustedApps() const { return m_hideTrustedApps; }
+    void setHideTrustedApps(bool value);
+    bool showAllPermissions() const { return m_showAllPermissions; }
+    void setShowAllPermissions(bool value);
+    const QSet<QString> &trustedAppKeys() const { return m_trustedAppKeys; }
+    void setTrustedAppKeys(const QSet<QString> &keys);
+    const QSet<QString> &fullyTrustedAppKeys() const { return m_fullyTrustedAppKeys; }
+    void setFullyTrustedAppKeys(const QSet<QString> &keys);
+    const std::optional<QString> &selectedTrustedAppKey() const { return m_selectedTrustedAppKey; }
+    void setSelectedTrustedAppKey(const std::optional<QString> &key);
+    bool isShowingOnboarding() const { return m_isShowingOnboarding; }
+    void setIsShowingOnboarding(bool value);
+    bool isShowingCleanupHelp() const { return m_isShowingCleanupHelp; }
+    void setIsShowingCleanupHelp(bool value);
+    bool isShowingCoverage() const { return m_isShowingCoverage; }
+    void setIsShowingCoverage(bool value);
+    bool isShowingAdvanced() const { return m_isShowingAdvanced; }
+    void setIsShowingAdvanced(bool value);
+    bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
+    void setHasCompletedOnboarding(bool value);
+
+    // --- plain stored state (read-only from outside) -----------------------
+    const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
+    const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
+    const QSet<QString> &knownGrantKeys() const { return m_knownGrantKeys; }
+    bool watchInitialized() const { return m_watchInitialized; }
+    const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
+    const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
+    bool isWatching() const { return m_watchTimer != nullptr; }
+
+    // --- start-up ------------------------------------------------------------
+    void loadTrustedApps();
+    void loadFullyTrusted();
+    void applyDemoScreenshotData();
+    void applyDemoSelection(SidebarItem section);
+    void loadJournal();
+    Q_INVOKABLE void selectGrant(const QString &journalKey);
+    void select(const Grant &grant);
+    Q_INVOKABLE void completeOnboarding();
+    Q_INVOKABLE void showOnboarding();
+    Q_INVOKABLE void showCleanupHelp();
+    Q_INVOKABLE void showCoverage();
+
+    // --- scanning ------------------------------------------------------------
+    Q_INVOKABLE void refresh(bool rescanApps = false);
+    void startWatching();
+    void backgroundRefresh();
+    Q_INVOKABLE void scanInstalledApps(bool force = false);
+    void applyScan(const ScanResult &result);
+    ScanResult grantedResult() const;
+    void updateScanChanges(const ScanResult &granted);
+    Q_INVOKABLE void markReviewed();
+    void rebuildMissingCache();
+    void loadSignature(const std::optional<QString> &path);
+
+    // --- grant lists and predicates ------------------------------------------
+    const QList<Grant> &displayGrants() const { return m_displayGrants; }
+    const QList<Grant> &grantedGrants() const { return m_grantedGrants; }
+    QList<Grant> visibleGrants() const;
+    QList<Grant> filteredGrants() const;
+    std::optional<Grant> selectedGrant() const;
+    static bool isGranted(const Grant &grant) { return grant.isGranted(); }
+    std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
+    JournalEntry entry(const Grant &grant) const;
+    static bool isEverydayPermission(const Grant &grant) { return grant.isEverydayPermission(); }
+    bool isMissingAppOrFile(const Grant &grant) const;
+    bool appIsMissing(const AppGroup &group) const;
+    bool pathIsMissing(const QString &path) const;
+    static bool isDefaultMacPath(const QString &path);
+    static bool isDefaultMacIdentity(const AppIdentity &identity);
+    static bool isDefaultMacGrant(const Grant &grant);
+    bool searchMatches(const Grant &grant) const;
+    bool filterMatches(const Grant &grant) const { return filterMatches(grant, m_selectedFilter); }
+    bool filterMatches(const Grant &grant, GrantFilter filter) const;
+    QList<Grant> sort(QList<Grant> grants) const;
+    bool compareRisk(const Grant &left, const Grant &right) const;
+    bool compareRecent(const Grant &left, const Grant &right) const;
+    bool compareApp(const Grant &left, const Grant &right) const;
+    bool comparePermission(const Grant &left, const Grant &right) const;
+    bool compareChange(const Grant &left, const Grant &right) const;
+    static int changeSortRank(const std::optional<GrantChangeKind> &kind);
+
+    // --- notices -------------------------------------------------------------
+    void detectAndNotifyNewGrants();
+    Q_INVOKABLE void sendTestNotification();
+
+    // --- trust ---------------------------------------------------------------
+    Q_INVOKABLE bool isTrusted(const QString &appKey) const;
+    Q_INVOKABLE bool isFullyTrusted(const QString &appKey) const;
+    Q_INVOKABLE void toggleTrust(const QString &appKey);
+    Q_INVOKABLE void toggleFullyTrust(const QString &appKey);
+    Q_INVOKABLE void removeFullyTrust(const QString &appKey);
+    void saveTrustedApps();
+    void saveFullyTrusted();
+    void rebuildTrustCache();
+
+    // --- System Settings and security marks ----------------------------------
+    Q_INVOKABLE void openPrivacyPane(const QString &anchor);
+    Q_INVOKABLE void openPrivacySettings();
+    bool isSecurityTrusted(const InstalledApp &app) const;
+    void toggleSecurityTrust(const InstalledApp &app);
+
+signals:
+    void resultChanged();
+    void extensionsChanged();
+    void extensionGroupingChanged();
+    void selectedExtensionGroupIDChanged();
+    void signaturesChanged();
+    void installedAppsChanged();
+    void isScanningAppsChanged();
+    void securityTrustedAppsChanged();
+    void isScanningChanged();
+    void hasScannedChanged();
+    void selectedFilterChanged();
+    void selectedSortChanged();
+    void selectedGrantIDChanged();
+    void searchTextChanged();
+    void viewModeChanged();
+    void selectedAppKeyChanged();
+    void selectedPermissionServiceChanged();
+    void appsHighRiskOnlyChanged();
+    void journalEntriesChanged();
+    void changeMarkersChanged();
+    void removedGrantsChanged();
+    void journalErrorChanged();
+    void snapshotErrorChanged();
+    void pendingActionChanged();
+    void actionMessageChanged();
+    void notifyOnNewGrantsChanged();
+    void advancedActionsEnabledChanged();
+    void hideDeletedAppsChanged();
+    void hideTrustedAppsChanged();
+    void showAllPermissionsChanged();
+    void trustedAppKeysChanged();
+    void fullyTrustedAppKeysChanged();
+    void selectedTrustedAppKeyChanged();
+    void isShowingOnboardingChanged();
+    void isShowingCleanupHelpChanged();
+    void isShowingCoverageChanged();
+    void isShowingAdvancedChanged();
+    void hasCompletedOnboardingChanged();
+
+private:
+    void start();
+    void writeBool(const QString &key, bool value);
+    void writeStringSet(const QString &key, const QSet<QString> &values);
+    bool screenshotMode() const { return m_services.config.demoScreenshotData; }
+    QDateTime now() const;
+    void rebuildDisplayGrants();
+    // A scan that failed as a whole: clear the flag, keep the previous result.
+    void abandonScan();
+    void startScanTask(int priority);
+    const ScreenshotDataSet &screenshotData();
+
+    // QML-facing forms of optional and enumerated properties.
+    QString extensionGroupingRaw() const { return extensionGroupingRawValue(m_extensionGrouping); }
+    void setExtensionGroupingRaw(const QString &raw);
+    QVariant selectedExtensionGroupIDVariant() const;
+    void setSelectedExtensionGroupIDVariant(const QVariant &value);
+    QStringList securityTrustedAppsList() const;
+    QString selectedFilterRaw() const { return grantFilterRawValue(m_selectedFilter); }
+    QString selectedSortRaw() const { return grantSortRawValue(m_selectedSort); }
+    QVariant selectedGrantIDVariant() const;
+    void setSelectedGrantIDVariant(const QVariant &value);
+    QString viewModeRaw() const { return Sidebar::rawValue(m_viewMode); }
+    void setViewModeRaw(const QString &raw);
+    QVariant selectedAppKeyVariant() const;
+    void setSelectedAppKeyVariant(const QVariant &value);
+    QVariant selectedPermissionServiceVariant() const;
+    void setSelectedPermissionServiceVariant(const QVariant &value);
+    QVariant journalErrorVariant() const;
+    QVariant snapshotErrorVariant() const;
+    QVariant pendingActionVariant() const;
+    QVariant actionMessageVariant() const;
+    void setActionMessageVariant(const QVariant &value);
+    QStringList trustedAppKeysList() const;
+    QStringList fullyTrustedAppKeysList() const;
+    QVariant selectedTrustedAppKeyVariant() const;
+    void setSelectedTrustedAppKeyVariant(const QVariant &value);
+
+    AppModelServices m_services;
+
+    ScanResult m_result;
+    QList<InstalledExtension> m_extensions;
+    ExtensionGrouping m_extensionGrouping = ExtensionGrouping::byExtension;
+    std::optional<QString> m_selectedExtensionGroupID;
+    QHash<QString, CodeSignature> m_signatures;
+    QSet<QString> m_pendingSignatures;
+    QList<InstalledApp> m_installedApps;
+    bool m_isScanningApps = false;
+    QSet<QString> m_securityTrustedApps;
+    bool m_isScanning = false;
+    bool m_hasScanned = false;
+    GrantFilter m_selectedFilter = GrantFilter::all;
+    GrantSort m_selectedSort = GrantSort::risk;
+    std::optional<QString> m_selectedGrantID;
+    QString m_searchText;
+    SidebarItem m_viewMode = SidebarItem::apps;
+    std::optional<QString> m_selectedAppKey;
+    std::optional<QString> m_selectedPermissionService;
+    bool m_appsHighRiskOnly = false;
+    QMap<QString, JournalEntry> m_journalEntries;
+    QMap<QString, GrantChangeKind> m_changeMarkers;
+    QList<GrantSnapshotEntry> m_removedGrants;
+    std::optional<QString> m_journalError;
+    std::optional<QString> m_snapshotError;
+    std::optional<PendingGrantAction> m_pendingAction;
+    std::optional<QString> m_actionMessage;
+    bool m_notifyOnNewGrants = false;
+    bool m_advancedActionsEnabled = false;
+    bool m_hideDeletedApps = false;
+    bool m_hideTrustedApps = false;
+    bool m_showAllPermissions = false;
+    QSet<QString> m_trustedAppKeys;
+    QSet<QString> m_fullyTrustedAppKeys;
+    std::optional<QString> m_selectedTrustedAppKey;
+    bool m_isShowingOnboarding = false;
+    bool m_isShowingCleanupHelp = false;
+    bool m_isShowingCoverage = false;
+    bool m_isShowingAdvanced = false;
+    bool m_hasCompletedOnboarding = false;
+
+    QSet<QString> m_knownGrantKeys;
+    bool m_watchInitialized = false;
+    QTimer *m_watchTimer = nullptr;
+    QHash<QString, bool> m_missingPathCache;
+    QHash<QString, QSet<QString>> m_trustedApps;
+    QSet<QString> m_missingTrustedLastScan;
+
+    // Derived from m_result alone; rebuilt whenever it is assigned.
+    QList<Grant> m_displayGrants;
+    QList<Grant> m_grantedGrants;
+    std::optional<ScreenshotDataSet> m_screenshotData;
+};
+
+} // namespace qm
+
+Q_DECLARE_METATYPE(qm::PendingGrantAction)

@@ -1,0 +1,238 @@
+#include "AppModel.h"
+
+#include "TextOrder.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace qm {
+
+void AppModel::rebuildDisplayGrants()
+{
+    if (!screenshotMode() && m_services.config.defaultMacAppsOnly) {
+        m_displayGrants.clear();
+        for (const Grant &grant : std::as_const(m_result.grants)) {
+            if (isDefaultMacGrant(grant))
+                m_displayGrants.append(grant);
+        }
+    } else {
+        m_displayGrants = m_result.grants;
+    }
+    m_grantedGrants.clear();
+    for (const Grant &grant : std::as_const(m_displayGrants)) {
+        if (grant.isGranted())
+            m_grantedGrants.append(grant);
+    }
+}
+
+std::optional<GrantChangeKind> AppModel::changeKind(const Grant &grant) const
+{
+    const auto it = m_changeMarkers.constFind(grant.journalKey());
+    if (it == m_changeMarkers.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+JournalEntry AppModel::entry(const Grant &grant) const
+{
+    const QString key = grant.journalKey();
+    const auto it = m_journalEntries.constFind(key);
+    if (it != m_journalEntries.constEnd())
+        return *it;
+    return JournalEntry::placeholder(key, now());
+}
+
+bool AppModel::isMissingAppOrFile(const Grant &grant) const
+{
+    if (!grant.app.path)
+        return true;
+    const auto it = m_missingPathCache.constFind(*grant.app.path);
+    if (it != m_missingPathCache.constEnd())
+        return *it;
+    return pathIsMissing(*grant.app.path);
+}
+
+bool AppModel::appIsMissing(const AppGroup &group) const
+{
+    if (!group.path)
+        return true;
+    const auto it = m_missingPathCache.constFind(*group.path);
+    if (it != m_missingPathCache.constEnd())
+        return *it;
+    return pathIsMissing(*group.path);
+}
+
+bool AppModel::pathIsMissing(const QString &path) const
+{
+    if (screenshotMode() && m_screenshotData && m_screenshotData->presentPaths.contains(path))
+        return false;
+    return !QFileInfo::exists(path);
+}
+
+bool AppModel::isDefaultMacPath(const QString &path)
+{
+    const QStringList &prefixes = defaultMacAppPathPrefixes();
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&path](const QString &prefix) { return path.startsWith(prefix); });
+}
+
+bool AppModel::isDefaultMacIdentity(const AppIdentity &identity)
+{
+    if (identity.path)
+        return isDefaultMacPath(*identity.path);
+    if (identity.bundleIdentifier) {
+        const QString &identifier = *identity.bundleIdentifier;
+        if (!identifier.startsWith(QLatin1String("com.apple.")))
+            return false;
+        const QStringList &excluded = nonDefaultAppleBundlePrefixes();
+        return std::none_of(excluded.cbegin(), excluded.cend(),
+                            [&identifier](const QString &prefix) { return identifier.startsWith(prefix); });
+    }
+    return false;
+}
+
+bool AppModel::isDefaultMacGrant(const Grant &grant)
+{
+    return isDefaultMacIdentity(grant.app)
+        && (!grant.automationTarget || isDefaultMacIdentity(*grant.automationTarget));
+}
+
+QList<Grant> AppModel::visibleGrants() const
+{
+    QList<Grant> grants;
+    for (const Grant &grant : std::as_const(m_grantedGrants)) {
+        if (!m_showAllPermissions && !grant.isEverydayPermission())
+            continue;
+        if (m_hideDeletedApps && isMissingAppOrFile(grant))
+            continue;
+        if (m_hideTrustedApps && m_trustedAppKeys.contains(grant.app.bestIdentifier()))
+            continue;
+        grants.append(grant);
+    }
+    return grants;
+}
+
+bool AppModel::searchMatches(const Grant &grant) const
+{
+    const QString query = m_searchText.trimmed();
+    if (query.isEmpty())
+        return true;
+    const auto has = [&query](const QString &text) { return text.contains(query, Qt::CaseInsensitive); };
+    if (has(grant.permission) || has(grant.app.bestDisplayName()) || has(grant.app.bestIdentifier()))
+        return true;
+    return grant.automationTarget
+        && (has(grant.automationTarget->bestDisplayName()) || has(grant.automationTarget->bestIdentifier()));
+}
+
+bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
+{
+    const JournalEntry journal = entry(grant);
+    switch (filter) {
+    case GrantFilter::all: return true;
+    case GrantFilter::changes: return changeKind(grant).has_value();
+    case GrantFilter::missingApp: return isMissingAppOrFile(grant);
+    case GrantFilter::needsNote: return journal.note.trimmed().isEmpty();
+    case GrantFilter::reviewDue: return journal.isReviewDue(now(), QTimeZone::systemTimeZone());
+    case GrantFilter::reviewLater: return journal.status == JournalStatus::reviewLater;
+    case GrantFilter::removeSoon: return journal.status == JournalStatus::removeSoon;
+    case GrantFilter::highRisk: return grant.riskBand() == RiskBand::high;
+    }
+    return false;
+}
+
+int AppModel::changeSortRank(const std::optional<GrantChangeKind> &kind)
+{
+    if (!kind)
+        return 3;
+    switch (*kind) {
+    case GrantChangeKind::disabled: return 0;
+    case GrantChangeKind::new_: return 1;
+    case GrantChangeKind::changed: return 2;
+    }
+    return 3;
+}
+
+bool AppModel::comparePermission(const Grant &left, const Grant &right) const
+{
+    const int permission = TextOrder::plainCompare(left.permission, right.permission);
+    if (permission != 0)
+        return permission < 0;
+    return TextOrder::plainLess(left.app.bestDisplayName(), right.app.bestDisplayName());
+}
+
+bool AppModel::compareApp(const Grant &left, const Grant &right) const
+{
+    const QLocale locale;
+    const int app = TextOrder::plainCompare(locale.toLower(left.app.bestDisplayName()),
+                                            locale.toLower(right.app.bestDisplayName()));
+    if (app != 0)
+        return app < 0;
+    return comparePermission(left, right);
+}
+
+bool AppModel::compareRisk(const Grant &left, const Grant &right) const
+{
+    if (left.riskRank != right.riskRank)
+        return left.riskRank > right.riskRank;
+    return compareApp(left, right);
+}
+
+bool AppModel::compareRecent(const Grant &left, const Grant &right) const
+{
+    const int recent = TextOrder::plainCompare(left.lastModified.value_or(QString()),
+                                               right.lastModified.value_or(QString()));
+    if (recent != 0)
+        return recent > 0;
+    return compareRisk(left, right);
+}
+
+bool AppModel::compareChange(const Grant &left, const Grant &right) const
+{
+    const int l = changeSortRank(changeKind(left));
+    const int r = changeSortRank(changeKind(right));
+    if (l != r)
+        return l < r;
+    return compareRecent(left, right);
+}
+
+QList<Grant> AppModel::sort(QList<Grant> grants) const
+{
+    using Comparator = bool (AppModel::*)(const Grant &, const Grant &) const;
+    Comparator comparator = &AppModel::compareRisk;
+    switch (m_selectedSort) {
+    case GrantSort::risk: comparator = &AppModel::compareRisk; break;
+    case GrantSort::recent: comparator = &AppModel::compareRecent; break;
+    case GrantSort::app: comparator = &AppModel::compareApp; break;
+    case GrantSort::permission: comparator = &AppModel::comparePermission; break;
+    case GrantSort::change: comparator = &AppModel::compareChange; break;
+    }
+    std::stable_sort(grants.begin(), grants.end(),
+                     [this, comparator](const Grant &a, const Grant &b) { return (this->*comparator)(a, b); });
+    return grants;
+}
+
+QList<Grant> AppModel::filteredGrants() const
+{
+    QList<Grant> grants;
+    for (const Grant &grant : std::as_const(m_displayGrants)) {
+        if (filterMatches(grant) && searchMatches(grant))
+            grants.append(grant);
+    }
+    return sort(std::move(grants));
+}
+
+std::optional<Grant> AppModel::selectedGrant() const
+{
+    if (!m_selectedGrantID)
+        return std::nullopt;
+    for (const Grant &grant : std::as_const(m_displayGrants)) {
+        if (grant.id() == *m_selectedGrantID)
+            return grant;
+    }
+    return std::nullopt;
+}
+
+} // namespace qm

@@ -1,0 +1,278 @@
+#include "AppModel.h"
+
+#include "InstalledAppsScanner.h"
+#include "NotificationManager.h"
+#include "Paths.h"
+#include "ScanSnapshotStore.h"
+#include "StoreError.h"
+#include "TaskRunner.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace qm {
+
+namespace {
+
+// Runs fn on the GUI thread for as long as the model lives. Posted to the
+// application object so a model deleted meanwhile is never touched.
+template <typename Fn>
+void handBack(const QPointer<AppModel> &model, Fn fn)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [model, fn = std::move(fn)]() mutable {
+            if (model)
+                fn(*model);
+        },
+        Qt::QueuedConnection);
+}
+
+QString snapshotFailure(const std::exception &error)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&error))
+        return QStringLiteral("Snapshot failed: ") + store->description();
+    return QStringLiteral("Snapshot failed: ") + QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+void AppModel::refresh(bool rescanApps)
+{
+    if (screenshotMode()) {
+        applyDemoScreenshotData();
+        applyDemoSelection(m_viewMode);
+        return;
+    }
+    if (m_isScanning)
+        return;
+    if (rescanApps)
+        scanInstalledApps(true);
+    setIsScanning(true);
+    startScanTask(int(TaskRunner::Priority::userInitiated));
+}
+
+void AppModel::backgroundRefresh()
+{
+    if (screenshotMode() || m_isScanning)
+        return;
+    setIsScanning(true);
+    startScanTask(int(TaskRunner::Priority::utility));
+}
+
+void AppModel::startWatching()
+{
+    if (m_watchTimer)
+        return;
+    m_watchTimer = new QTimer(this);
+    m_watchTimer->setInterval(watchIntervalMs);
+    m_watchTimer->setSingleShot(false);
+    connect(m_watchTimer, &QTimer::timeout, this, &AppModel::backgroundRefresh);
+    m_watchTimer->start();
+}
+
+void AppModel::startScanTask(int priority)
+{
+    // The task holds its own copies of the scan functions (and through them
+    // the scanner), so it can finish safely after the model is gone.
+    auto privacyScan = m_services.privacyScan;
+    auto extensionScan = m_services.config.extensionsEnabled ? m_services.extensionScan
+                                                             : std::function<QList<InstalledExtension>()>();
+    QPointer<AppModel> weak(this);
+    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, extensionScan] {
+        std::optional<ScanResult> result;
+        try {
+            result = privacyScan();
+        } catch (...) {
+            result.reset();
+        }
+        QList<InstalledExtension> extensions;
+        if (result && extensionScan) {
+            try {
+                extensions = extensionScan();
+            } catch (...) {
+                extensions.clear();
+            }
+        }
+        handBack(weak, [result = std::move(result), extensions = std::move(extensions)](AppModel &model) {
+            if (!result) {
+                model.abandonScan();
+                return;
+            }
+            model.applyScan(*result);
+            model.setExtensions(extensions);
+        });
+    });
+}
+
+void AppModel::abandonScan()
+{
+    setIsScanning(false);
+}
+
+void AppModel::scanInstalledApps(bool force)
+{
+    if (screenshotMode()) {
+        setInstalledApps(screenshotData().installedApps);
+        setIsScanningApps(false);
+        return;
+    }
+    if (!force && !(m_installedApps.isEmpty() && !m_isScanningApps))
+        return;
+    setIsScanningApps(true);
+
+    const QStringList directories = m_services.config.defaultMacAppsOnly
+        ? InstalledAppsScanner::defaultMacOSDirectories()
+        : InstalledAppsScanner::defaultDirectories(m_services.paths->homeDirectory());
+    auto scan = m_services.installedAppsScan;
+    QPointer<AppModel> weak(this);
+    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, scan, directories] {
+        std::optional<QList<InstalledApp>> apps;
+        try {
+            apps = scan(directories);
+        } catch (...) {
+            apps.reset();
+        }
+        handBack(weak, [apps = std::move(apps)](AppModel &model) {
+            if (apps)
+                model.setInstalledApps(*apps);
+            model.setIsScanningApps(false);
+        });
+    });
+}
+
+void AppModel::loadSignature(const std::optional<QString> &path)
+{
+    if (!path || m_signatures.contains(*path) || m_pendingSignatures.contains(*path))
+        return;
+    m_pendingSignatures.insert(*path);
+    auto check = m_services.signatureCheck;
+    QPointer<AppModel> weak(this);
+    const QString appPath = *path;
+    m_services.workRunner->run(TaskRunner::Priority::utility, [weak, check, appPath] {
+        std::optional<CodeSignature> signature;
+        try {
+            signature = check(appPath);
+        } catch (...) {
+            signature.reset();
+        }
+        handBack(weak, [appPath, signature](AppModel &model) {
+            // A check that failed leaves no verdict, so a later request can try again.
+            if (signature) {
+                model.m_signatures.insert(appPath, *signature);
+                emit model.signaturesChanged();
+            }
+            model.m_pendingSignatures.remove(appPath);
+        });
+    });
+}
+
+void AppModel::applyScan(const ScanResult &result)
+{
+    setResult(result);
+    rebuildMissingCache();
+    rebuildTrustCache();
+    updateScanChanges(grantedResult());
+    if (m_selectedGrantID) {
+        const bool stillThere = std::any_of(m_displayGrants.cbegin(), m_displayGrants.cend(),
+                                            [this](const Grant &grant) { return grant.id() == *m_selectedGrantID; });
+        if (!stillThere)
+            setSelectedGrantID(std::nullopt);
+    }
+    detectAndNotifyNewGrants();
+    setHasScanned(true);
+    setIsScanning(false);
+}
+
+ScanResult AppModel::grantedResult() const
+{
+    return ScanResult{m_result.generatedAt, m_result.databases, m_grantedGrants, m_result.issues};
+}
+
+void AppModel::updateScanChanges(const ScanResult &granted)
+{
+    if (!granted.issues.isEmpty()) {
+        setChangeMarkers({});
+        setRemovedGrants({});
+        setSnapshotError(std::nullopt);
+        return;
+    }
+    try {
+        const ScanChanges changes = m_services.snapshotStore->compareWithBaseline(granted);
+        setChangeMarkers(changes.markers);
+        setRemovedGrants(changes.removed);
+        setSnapshotError(std::nullopt);
+    } catch (const std::exception &error) {
+        setChangeMarkers({});
+        setRemovedGrants({});
+        setSnapshotError(snapshotFailure(error));
+    }
+}
+
+void AppModel::markReviewed()
+{
+    if (!m_result.issues.isEmpty()) {
+        setActionMessage(QStringLiteral("Resolve scan issues before marking this scan reviewed."));
+        return;
+    }
+    try {
+        m_services.snapshotStore->saveBaseline(grantedResult());
+    } catch (const std::exception &error) {
+        setSnapshotError(snapshotFailure(error));
+        return;
+    }
+    setChangeMarkers({});
+    setRemovedGrants({});
+    setSnapshotError(std::nullopt);
+    setActionMessage(QStringLiteral("Current scan marked reviewed."));
+}
+
+void AppModel::rebuildMissingCache()
+{
+    QHash<QString, bool> cache;
+    for (const Grant &grant : std::as_const(m_displayGrants)) {
+        if (grant.app.path && !cache.contains(*grant.app.path))
+            cache.insert(*grant.app.path, pathIsMissing(*grant.app.path));
+    }
+    m_missingPathCache = std::move(cache);
+}
+
+void AppModel::detectAndNotifyNewGrants()
+{
+    QSet<QString> current;
+    current.reserve(m_grantedGrants.size());
+    QList<QString> keys;
+    keys.reserve(m_grantedGrants.size());
+    for (const Grant &grant : std::as_const(m_grantedGrants)) {
+        keys.append(grant.journalKey());
+        current.insert(keys.back());
+    }
+
+    if (!m_watchInitialized) {
+        m_watchInitialized = true;
+    } else if (m_notifyOnNewGrants) {
+        QSet<QString> notified;
+        for (qsizetype i = 0; i < m_grantedGrants.size(); ++i) {
+            const QString &key = keys.at(i);
+            if (m_knownGrantKeys.contains(key))
+                continue;
+            const Grant &grant = m_grantedGrants.at(i);
+            if (m_fullyTrustedAppKeys.contains(grant.app.bestIdentifier()))
+                continue;
+            if (notified.contains(key))
+                continue;
+            notified.insert(key);
+            m_services.notifications->notifyNewGrant(grant.app.bestDisplayName(), grant.permission, key);
+        }
+    }
+    m_knownGrantKeys = std::move(current);
+}
+
+void AppModel::sendTestNotification()
+{
+    m_services.notifications->notifyNewGrant(QStringLiteral("Test App"), QStringLiteral("Camera"),
+                                             QStringLiteral("test"));
+}
+
+} // namespace qm

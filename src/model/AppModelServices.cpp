@@ -1,0 +1,65 @@
+#include "AppModelServices.h"
+
+#include "ExtensionScanner.h"
+#include "InstalledAppsScanner.h"
+#include "JournalStore.h"
+#include "NotificationManager.h"
+#include "Paths.h"
+#include "ScanSnapshotStore.h"
+#include "SignatureChecker.h"
+#include "TCCScanner.h"
+#include "TaskRunner.h"
+#include "UserDefaults.h"
+#include "Workspace.h"
+
+namespace qm {
+
+TCCScannerOptions AppModelServices::scannerOptions(const AppConfigValues &config, const QString &homeDirectory)
+{
+    TCCScannerOptions options;
+    options.includeDenied = true;
+    if (config.appStoreMode) {
+        options.databasePaths = {QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")};
+        options.locationClientsPaths = {};
+        options.notificationPrefsPaths = {};
+    } else {
+        options.databasePaths = TCCDatabasePaths::defaults(homeDirectory);
+        options.locationClientsPaths = TCCDatabasePaths::locationDefaults();
+        options.notificationPrefsPaths = TCCDatabasePaths::notificationDefaults(homeDirectory);
+    }
+    return options;
+}
+
+AppModelServices AppModelServices::standard()
+{
+    return standard(AppConfig::current());
+}
+
+AppModelServices AppModelServices::standard(const AppConfigValues &config)
+{
+    AppModelServices services;
+    services.config = config;
+    services.defaults = standardUserDefaults();
+    services.paths = defaultPaths();
+    services.scanRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+    services.workRunner = std::make_shared<ThreadPoolTaskRunner>();
+
+    // One scanner for the life of the process: its resolver's cache is shared by every scan.
+    auto scanner = std::make_shared<TCCScanner>(scannerOptions(config, services.paths->homeDirectory()));
+    services.privacyScan = [scanner] { return scanner->scan(); };
+    auto extensionScanner = std::make_shared<ExtensionScanner>();
+    services.extensionScan = [extensionScanner] { return extensionScanner->scan(); };
+    services.installedAppsScan = [](const QStringList &directories) {
+        return InstalledAppsScanner::scan(directories);
+    };
+    services.signatureCheck = [](const QString &path) { return SignatureChecker::check(path); };
+
+    services.journalStore = std::make_shared<JournalStore>(JournalStore::defaultFileURL(*services.paths));
+    services.snapshotStore = std::make_shared<ScanSnapshotStore>(ScanSnapshotStore::defaultFileURL(*services.paths));
+    services.notifications = std::make_shared<NotificationManager>();
+    services.workspace = defaultWorkspace();
+    services.clock = systemClock();
+    return services;
+}
+
+} // namespace qm

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AppConfig.h"
+#include "Clock.h"
+#include "CodeSignature.h"
+#include "InstalledApp.h"
+#include "InstalledExtension.h"
+#include "ScanResult.h"
+#include "ScreenshotDataSet.h"
+#include "TCCScannerOptions.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qm {
+
+class JournalStore;
+class NotificationManager;
+class Paths;
+class ScanSnapshotStore;
+class TaskRunner;
+class UserDefaults;
+class Workspace;
+
+// Everything the model takes from outside, so tests can replace any of it.
+// The scan functions run off the GUI thread; they must not touch the model.
+struct AppModelServices {
+    AppConfigValues config;
+    std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<const Paths> paths;
+    // Privacy scans, one at a time, on a thread of their own.
+    std::shared_ptr<TaskRunner> scanRunner;
+    // Installed-apps scans and signature checks.
+    std::shared_ptr<TaskRunner> workRunner;
+    std::function<ScanResult()> privacyScan;
+    std::function<QList<InstalledExtension>()> extensionScan;
+    std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;
+    std::function<CodeSignature(const QString &appPath)> signatureCheck;
+    std::shared_ptr<JournalStore> journalStore;
+    std::shared_ptr<ScanSnapshotStore> snapshotStore;
+    std::shared_ptr<NotificationManager> notifications;
+    std::shared_ptr<Workspace> workspace;
+    Clock clock;
+    // The data set of screenshot mode, read each time it is applied.
+    std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
+
+    // The privacy scanner's sources for an edition.
+    static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);
+
+    // The real services of a running app.
+    static AppModelServices standard();
+    static AppModelServices standard(const AppConfigValues &config);
+};
+
+} // namespace qm

@@ -1,0 +1,198 @@
+#include "AppModel.h"
+
+#include "UserDefaults.h"
+#include "Workspace.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace qm {
+
+bool AppModel::isTrusted(const QString &appKey) const
+{
+    return m_trustedAppKeys.contains(appKey) || m_fullyTrustedAppKeys.contains(appKey);
+}
+
+bool AppModel::isFullyTrusted(const QString &appKey) const
+{
+    return m_fullyTrustedAppKeys.contains(appKey);
+}
+
+void AppModel::loadTrustedApps()
+{
+    const auto data = m_services.defaults->dataForKey(trustedAppsKey);
+    if (!data)
+        return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    QHash<QString, QSet<QString>> snapshots;
+    const QJsonObject object = document.object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!it.value().isArray())
+            return;
+        QSet<QString> keys;
+        for (const QJsonValue &key : it.value().toArray()) {
+            if (!key.isString())
+                return;
+            keys.insert(key.toString());
+        }
+        snapshots.insert(it.key(), keys);
+    }
+    m_trustedApps = std::move(snapshots);
+}
+
+void AppModel::loadFullyTrusted()
+{
+    if (const auto keys = m_services.defaults->stringArrayForKey(fullyTrustedAppsKey))
+        setFullyTrustedAppKeys(QSet<QString>(keys->cbegin(), keys->cend()));
+}
+
+void AppModel::saveTrustedApps()
+{
+    QJsonObject object;
+    for (auto it = m_trustedApps.cbegin(); it != m_trustedApps.cend(); ++it) {
+        QStringList keys(it.value().cbegin(), it.value().cend());
+        keys.sort();
+        object.insert(it.key(), QJsonArray::fromStringList(keys));
+    }
+    m_services.defaults->setData(trustedAppsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void AppModel::saveFullyTrusted()
+{
+    writeStringSet(fullyTrustedAppsKey, m_fullyTrustedAppKeys);
+}
+
+void AppModel::rebuildTrustCache()
+{
+    QSet<QString> missingApps;
+    for (const Grant &grant : std::as_const(m_result.grants)) {
+        if (isMissingAppOrFile(grant))
+            missingApps.insert(grant.app.bestIdentifier());
+    }
+
+    QSet<QString> missingTrusted;
+    for (const QString &key : std::as_const(missingApps)) {
+        if (m_trustedApps.contains(key) && !m_fullyTrustedAppKeys.contains(key))
+            missingTrusted.insert(key);
+    }
+
+    // Missing in two rebuilds running: the trust ends.
+    bool untrusted = false;
+    for (const QString &key : std::as_const(missingTrusted)) {
+        if (m_missingTrustedLastScan.contains(key)) {
+            m_trustedApps.remove(key);
+            untrusted = true;
+        }
+    }
+    if (untrusted)
+        saveTrustedApps();
+
+    if (missingTrusted != m_missingTrustedLastScan) {
+        m_missingTrustedLastScan = missingTrusted;
+        writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan);
+    }
+
+    if (m_trustedApps.isEmpty()) {
+        if (!m_trustedAppKeys.isEmpty())
+            setTrustedAppKeys({});
+        return;
+    }
+
+    QHash<QString, QSet<QString>> current;
+    for (const Grant &grant : std::as_const(m_grantedGrants))
+        current[grant.app.bestIdentifier()].insert(grant.journalKey());
+
+    QSet<QString> trusted;
+    for (auto it = m_trustedApps.cbegin(); it != m_trustedApps.cend(); ++it) {
+        const auto now = current.constFind(it.key());
+        if (now == current.constEnd() || now->isEmpty())
+            continue;
+        if (it.value().contains(*now))
+            trusted.insert(it.key());
+    }
+    setTrustedAppKeys(trusted);
+}
+
+void AppModel::toggleTrust(const QString &appKey)
+{
+    if (m_trustedAppKeys.contains(appKey)) {
+        m_trustedApps.remove(appKey);
+    } else {
+        QSet<QString> snapshot;
+        for (const Grant &grant : std::as_const(m_grantedGrants)) {
+            if (grant.app.bestIdentifier() == appKey)
+                snapshot.insert(grant.journalKey());
+        }
+        if (snapshot.isEmpty())
+            return;
+        m_trustedApps.insert(appKey, snapshot);
+    }
+    saveTrustedApps();
+    rebuildTrustCache();
+}
+
+void AppModel::toggleFullyTrust(const QString &appKey)
+{
+    QSet<QString> fully = m_fullyTrustedAppKeys;
+    if (!fully.contains(appKey)) {
+        fully.insert(appKey);
+        setFullyTrustedAppKeys(fully);
+        m_trustedApps.remove(appKey);
+        saveTrustedApps();
+        rebuildTrustCache();
+    } else {
+        fully.remove(appKey);
+        setFullyTrustedAppKeys(fully);
+    }
+    saveFullyTrusted();
+}
+
+void AppModel::removeFullyTrust(const QString &appKey)
+{
+    if (!m_fullyTrustedAppKeys.contains(appKey))
+        return;
+    QSet<QString> fully = m_fullyTrustedAppKeys;
+    fully.remove(appKey);
+    setFullyTrustedAppKeys(fully);
+    saveFullyTrusted();
+}
+
+void AppModel::openPrivacyPane(const QString &anchor)
+{
+    const QString text = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor;
+    const QUrl url(text, QUrl::StrictMode);
+    // A space or other character a link cannot hold makes no valid URL.
+    if (url.isValid() && !text.contains(QLatin1Char(' ')) && m_services.workspace->openUrl(url))
+        return;
+    openPrivacySettings();
+}
+
+void AppModel::openPrivacySettings()
+{
+    if (m_services.workspace->openUrl(
+            QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy"))))
+        return;
+    m_services.workspace->openUrl(QUrl::fromLocalFile(QStringLiteral("/System/Applications/System Settings.app")));
+}
+
+bool AppModel::isSecurityTrusted(const InstalledApp &app) const
+{
+    return m_securityTrustedApps.contains(app.securityKey());
+}
+
+void AppModel::toggleSecurityTrust(const InstalledApp &app)
+{
+    QSet<QString> marks = m_securityTrustedApps;
+    const QString key = app.securityKey();
+    if (!marks.remove(key))
+        marks.insert(key);
+    setSecurityTrustedApps(marks);
+    writeStringSet(securityTrustedAppsKey, m_securityTrustedApps);
+}
+
+} // namespace qm

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CodeSignature.h"
+#include "GrantChangeKind.h"
+#include "GrantSnapshotEntry.h"
+#include "InstalledApp.h"
+#include "JournalEntry.h"
+#include "ScanResult.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+namespace qm {
+
+// Everything screenshot mode shows in place of a scan, as plain values.
+struct ScreenshotDataSet {
+    ScanResult scanResult;
+    QList<InstalledApp> installedApps;
+    QMap<QString, JournalEntry> journalEntries;
+    QMap<QString, GrantChangeKind> changeMarkers;
+    QList<GrantSnapshotEntry> removedGrants;
+    QHash<QString, QSet<QString>> trustedPermissionSnapshots;
+    QSet<QString> securityTrustedAppKeys;
+    // App paths that count as present whatever the disk holds.
+    QSet<QString> presentPaths;
+    // Preselections per section.
+    QString screenLensKey;
+    QString backupVaultKey;
+    QString screenLensGrantID;
+    QString clipTapGrantID;
+    QString retiredCaptureGrantID;
+};
+
+} // namespace qm

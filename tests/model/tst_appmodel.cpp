@@ -1,0 +1,682 @@
+#include "AppModel.h"
+#include "BundleBuilder.h"
+#include "FakeNotificationService.h"
+#include "FakePlatform.h"
+#include "FakeWorkspace.h"
+#include "JournalStore.h"
+#include "ManualTaskRunner.h"
+#include "NotificationManager.h"
+#include "ScanSnapshotStore.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString userDb = QStringLiteral("/Users/me/Library/Application Support/com.apple.TCC/TCC.db");
+
+Grant makeGrant(const QString &service, const QString &bundleID, const QString &path,
+                const QString &state = QStringLiteral("allowed"), const QString &name = QString())
+{
+    Grant g;
+    g.sourceDatabase = userDb;
+    g.service = service;
+    g.permission = service.mid(11);
+    g.riskRank = 50;
+    g.state = state;
+    g.client = bundleID;
+    g.clientType = 0;
+    g.identityKind = QStringLiteral("bundleIdentifier");
+    g.app = AppIdentity{name.isEmpty() ? bundleID : name, bundleID,
+                        path.isEmpty() ? std::nullopt : std::optional<QString>(path)};
+    return g;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A model over fakes: scans return whatever `nextScan` holds when they run.
+struct Fixture {
+    TestHome home;
+    AppConfigValues config;
+    std::shared_ptr<PlistUserDefaults> defaults;
+    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    QString appsFolder;
+    ScanResult nextScan;
+    bool scanThrows = false;
+    int scanCount = 0;
+    QList<QStringList> appScanFolders;
+    QStringList signatureChecks;
+    QDateTime clock = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    std::unique_ptr<AppModel> model;
+
+    explicit Fixture(AppConfigValues edition = {})
+        : config(edition)
+    {
+        defaults = std::make_shared<PlistUserDefaults>(defaultsPath());
+        appsFolder = home.filePath(QStringLiteral("Applications"));
+        QDir().mkpath(appsFolder);
+    }
+
+    QString defaultsPath() const { return home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")); }
+    QString supportFolder() const { return home.filePath(QStringLiteral(".local/share/Quillmere")); }
+    QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
+    QString baselinePath() const { return supportFolder() + QStringLiteral("/LastScan.json"); }
+
+    // A path that exists, so its grants do not count as missing.
+    QString app(const QString &name) { return makeBundle(appsFolder, name + QStringLiteral(".app"), name); }
+
+    AppModel &start()
+    {
+        AppModelServices services;
+        services.config = config;
+        services.defaults = defaults;
+        services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
+        services.scanRunner = scans;
+        services.workRunner = work;
+        services.privacyScan = [this] {
+            ++scanCount;
+            if (scanThrows)
+                throw std::runtime_error("scanner failed");
+            return nextScan;
+        };
+        services.extensionScan = [] {
+            InstalledExtension extension;
+            extension.id = QStringLiteral("Sharing|x");
+            return QList<InstalledExtension>{extension};
+        };
+        services.installedAppsScan = [this](const QStringList &folders) {
+            appScanFolders.append(folders);
+            return QList<InstalledApp>{InstalledApp{QStringLiteral("Editor"), QStringLiteral("com.example.editor"),
+                                                    appsFolder + QStringLiteral("/Editor.app"), {}}};
+        };
+        services.signatureCheck = [this](const QString &path) {
+            signatureChecks.append(path);
+            if (path.contains(QLatin1String("throws")))
+                throw std::runtime_error("check failed");
+            return CodeSignature{CodeSignature::Trust::otherSigned, std::nullopt};
+        };
+        const Clock fixedClock = [this] { return clock; };
+        services.journalStore = std::make_shared<JournalStore>(journalPath(), fixedClock);
+        services.snapshotStore = std::make_shared<ScanSnapshotStore>(baselinePath());
+        services.notifications = std::make_shared<NotificationManager>(notices);
+        services.workspace = workspace;
+        services.clock = fixedClock;
+        model = std::make_unique<AppModel>(std::move(services));
+        return *model;
+    }
+
+    // Runs the queued scan and delivers its hand-back.
+    void finishScan()
+    {
+        scans->runAll();
+        QCoreApplication::processEvents();
+    }
+
+    void scanWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
+    {
+        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
+        model->refresh(false);
+        finishScan();
+    }
+
+    QStringList postedKeys() const
+    {
+        QStringList keys;
+        for (const NotificationRequest &request : notices->posted)
+            keys << request.userInfo.value(QStringLiteral("grantKey")).toString();
+        return keys;
+    }
+};
+
+} // namespace
+
+class AppModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWithNothingStored()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QVERIFY(model.isShowingOnboarding());
+        QVERIFY(!model.notifyOnNewGrants() && !model.hideDeletedApps() && !model.showAllPermissions());
+        QVERIFY(model.fullyTrustedAppKeys().isEmpty() && model.securityTrustedApps().isEmpty());
+        QVERIFY(model.isScanning());
+        QVERIFY(!model.hasScanned());
+        QVERIFY(model.isWatching());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+        QCOMPARE(f.notices->authorizationRequests.size(), 1);
+        QVERIFY(!QFile::exists(f.defaultsPath())); // start-up writes nothing back
+
+        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.finishScan();
+        QVERIFY(model.hasScanned());
+        QVERIFY(!model.isScanning());
+        QCOMPARE(model.extensions().size(), 1);
+        QVERIFY(QFile::exists(f.baselinePath())); // the first scan ever stores the baseline
+        QVERIFY(model.changeMarkers().isEmpty());
+    }
+
+    void storedSettingsAreReadWithoutWritingBack()
+    {
+        Fixture f;
+        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{
+            {AppModel::hasCompletedOnboardingKey, true},
+            {AppModel::hideDeletedAppsKey, true},
+            {AppModel::fullyTrustedAppsKey, QVariantList{QStringLiteral("a"), 3}},
+            {AppModel::trustedAppsKey, QByteArray("not json")},
+            {AppModel::securityTrustedAppsKey, QVariantList{QStringLiteral("com.example.editor")}},
+        }));
+        f.defaults = std::make_shared<PlistUserDefaults>(f.defaultsPath());
+        const QByteArray before = readAll(f.defaultsPath());
+        AppModel &model = f.start();
+        QVERIFY(!model.isShowingOnboarding());
+        QVERIFY(model.hideDeletedApps());
+        QVERIFY(model.fullyTrustedAppKeys().isEmpty()); // one number among texts: nothing
+        QVERIFY(model.trustedApps().isEmpty());
+        QCOMPARE(model.securityTrustedApps(), QSet<QString>{QStringLiteral("com.example.editor")});
+        QCOMPARE(readAll(f.defaultsPath()), before);
+
+        // A Boolean setting is written on every assignment, also an unchanged one.
+        QSignalSpy spy(&model, &AppModel::hideDeletedAppsChanged);
+        model.setHideDeletedApps(false);
+        QVERIFY(!PlistUserDefaults(f.defaultsPath()).boolForKey(AppModel::hideDeletedAppsKey));
+        model.setShowAllPermissions(false);
+        QVERIFY(PlistUserDefaults(f.defaultsPath()).arrayForKey(AppModel::fullyTrustedAppsKey).has_value());
+        QVERIFY(readAll(f.defaultsPath()).contains("showAllPermissions"));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void scannerOptionsByEdition()
+    {
+        const TCCScannerOptions full = AppModelServices::scannerOptions({}, QStringLiteral("/Users/me"));
+        QCOMPARE(full.databasePaths, TCCDatabasePaths::defaults(QStringLiteral("/Users/me")));
+        QCOMPARE(full.locationClientsPaths, TCCDatabasePaths::locationDefaults());
+        QCOMPARE(full.notificationPrefsPaths, TCCDatabasePaths::notificationDefaults(QStringLiteral("/Users/me")));
+        QVERIFY(full.includeDenied);
+        const TCCScannerOptions store = AppModelServices::scannerOptions({true, false, false, false}, QStringLiteral("/Users/me"));
+        QCOMPARE(store.databasePaths, QStringList{QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db")});
+        QVERIFY(store.locationClientsPaths.isEmpty() && store.notificationPrefsPaths.isEmpty());
+        QVERIFY(store.includeDenied);
+
+        Fixture f({true, false, false, false});
+        AppModel &model = f.start();
+        QCOMPARE(model.viewMode(), SidebarItem::securityCheckup);
+        f.finishScan();
+        QVERIFY(model.extensions().isEmpty()); // no extension scan in this edition
+    }
+
+    void atMostOneScanInFlight()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        model.refresh(true); // a scan is in flight: nothing at all, not even the app scan
+        model.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(f.work->tasks.isEmpty());
+        f.finishScan();
+
+        model.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
+        QVERIFY(model.isScanning());
+        model.refresh(true);
+        QCOMPARE(f.scans->tasks.size(), 1);
+        f.finishScan();
+
+        model.refresh(true);
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
+        f.finishScan();
+        QCOMPARE(f.scanCount, 3);
+    }
+
+    void failedScanStillHandsBack()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.finishScan();
+        const ScanResult previous = model.result();
+
+        f.scanThrows = true;
+        model.refresh(false);
+        f.finishScan();
+        QVERIFY(!model.isScanning());
+        QCOMPARE(model.result(), previous);
+
+        f.scanThrows = false;
+        model.refresh(false);
+        QVERIFY(model.isScanning()); // scanning did not stop for good
+    }
+
+    void resultAfterTheModelIsGoneIsDropped()
+    {
+        Fixture f;
+        f.start();
+        f.model.reset();
+        f.scans->runAll();
+        QCoreApplication::processEvents(); // must not touch the deleted model
+        QCOMPARE(f.scanCount, 1);
+    }
+
+    void newGrantNotices()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const QString pathA = f.app("A"), pathB = f.app("B"), pathC = f.app("C");
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), pathA);
+        const Grant micB = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("b"), pathB);
+        const Grant camB = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), pathB);
+        const Grant camC = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), pathC);
+        Grant micBDenied = micB;
+        micBDenied.state = QStringLiteral("denied");
+
+        model.setNotifyOnNewGrants(true);
+        f.nextScan.grants = {camera};
+        f.finishScan(); // the first scan after launch only records
+        QVERIFY(f.notices->posted.isEmpty());
+
+        f.scanWith({camera, micB, camB}); // two new permissions, two notices
+        QCOMPARE(f.postedKeys(), (QStringList{micB.journalKey(), camB.journalKey()}));
+        QCOMPARE(f.notices->posted.first().title, QStringLiteral("New permission"));
+        QCOMPARE(f.notices->posted.first().body, QStringLiteral("b was granted Microphone."));
+        QVERIFY(f.notices->posted.at(0).identifier != f.notices->posted.at(1).identifier);
+
+        f.notices->posted.clear();
+        f.scanWith({camera, micBDenied, camB}); // withdrawn: no notice
+        f.scanWith({camera, micB, camB});       // granted again: announced again
+        QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
+
+        f.notices->posted.clear();
+        model.toggleFullyTrust(QStringLiteral("c"));
+        f.scanWith({camera, micB, camB, camC}); // fully trusted: silent, but known
+        QVERIFY(f.notices->posted.isEmpty());
+        model.toggleFullyTrust(QStringLiteral("c"));
+        f.scanWith({camera, micB, camB, camC});
+        QVERIFY(f.notices->posted.isEmpty());
+
+        model.setNotifyOnNewGrants(false);
+        f.scanWith({camera}, {ScanIssue{userDb, QStringLiteral("x"), std::nullopt}});
+        model.setNotifyOnNewGrants(true);
+        f.scanWith({camera, micB}); // the store came back: its grants are new again
+        QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
+
+        f.notices->posted.clear();
+        model.sendTestNotification();
+        QCOMPARE(f.postedKeys(), QStringList{QStringLiteral("test")});
+        QCOMPARE(f.notices->posted.first().body, QStringLiteral("Test App was granted Camera."));
+    }
+
+    void tapSelectsTheGrant()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        f.notices->click({{QStringLiteral("grantKey"), camera.journalKey()}});
+        QCoreApplication::processEvents();
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(camera.id()));
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        model.setSelectedGrantID(std::nullopt);
+        f.notices->click({{QStringLiteral("grantKey"), QStringLiteral("test")}});
+        QCoreApplication::processEvents();
+        QCOMPARE(model.selectedGrantID(), std::nullopt);
+    }
+
+    void changeMarkersPauseWhileAScanHasIssues()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        const QByteArray baseline = readAll(f.baselinePath());
+
+        f.scanWith({camera, mic});
+        QCOMPARE(model.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+
+        f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}});
+        QVERIFY(model.changeMarkers().isEmpty());
+        QVERIFY(model.removedGrants().isEmpty());
+        QCOMPARE(model.snapshotError(), std::nullopt);
+        QCOMPARE(readAll(f.baselinePath()), baseline);
+
+        model.markReviewed();
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
+        QCOMPARE(readAll(f.baselinePath()), baseline);
+
+        f.scanWith({camera, mic}); // the issue is gone: the old baseline counts again
+        QCOMPARE(model.changeMarkers().size(), 1);
+        model.markReviewed();
+        QVERIFY(model.changeMarkers().isEmpty());
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
+        f.scanWith({camera});
+        QCOMPARE(model.removedGrants().size(), 1);
+    }
+
+    void baselineFailureIsReported()
+    {
+        Fixture f;
+        QVERIFY(writeFile(f.supportFolder(), "a file where the folder should be"));
+        AppModel &model = f.start();
+        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.finishScan();
+        QVERIFY(model.snapshotError().has_value());
+        QVERIFY(model.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+        QVERIFY(model.journalError() == std::nullopt || model.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+    }
+
+    void selectionSurvivesUntilTheGrantIsGone()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        Grant denied = camera;
+        denied.state = QStringLiteral("denied");
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        model.select(camera);
+        f.scanWith({denied});
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(camera.id()));
+        QVERIFY(model.selectedGrant().has_value());
+        f.scanWith({});
+        QCOMPARE(model.selectedGrantID(), std::nullopt);
+    }
+
+    void trustFollowsItsSnapshot()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const QString path = f.app("A");
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), path);
+        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), path);
+        const Grant other = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), QString());
+        f.nextScan.grants = {camera, mic, other};
+        f.finishScan();
+
+        model.toggleTrust(QStringLiteral("nobody")); // nothing granted: nothing happens
+        QVERIFY(model.trustedApps().isEmpty());
+        QVERIFY(!QFile::exists(f.defaultsPath()));
+
+        model.toggleTrust(QStringLiteral("a"));
+        QVERIFY(model.isTrusted(QStringLiteral("a")));
+        const Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("a"), path);
+        f.scanWith({camera, mic, screen});
+        QVERIFY(!model.isTrusted(QStringLiteral("a"))); // suspended by a new permission
+        f.scanWith({camera});
+        QVERIFY(model.isTrusted(QStringLiteral("a"))); // lost one: still covered
+        f.scanWith({});
+        QVERIFY(!model.isTrusted(QStringLiteral("a"))); // nothing granted now
+        QVERIFY(model.trustedApps().contains(QStringLiteral("a")));
+
+        // The stored snapshot round-trips through the user defaults.
+        const auto data = PlistUserDefaults(f.defaultsPath()).dataForKey(AppModel::trustedAppsKey);
+        QVERIFY(data.has_value());
+        QVERIFY(data->startsWith("{\"a\":["));
+
+        // Missing in two rebuilds running ends the trust for good.
+        f.scanWith({camera});
+        QVERIFY(model.isTrusted(QStringLiteral("a")));
+        QVERIFY(QDir(path).removeRecursively());
+        f.scanWith({camera});
+        QVERIFY(model.trustedApps().contains(QStringLiteral("a")));
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::missingTrustedLastScanKey),
+                 std::optional<QStringList>(QStringList{QStringLiteral("a")}));
+        f.scanWith({camera});
+        QVERIFY(!model.trustedApps().contains(QStringLiteral("a")));
+        f.app("A");
+        f.scanWith({camera});
+        QVERIFY(!model.isTrusted(QStringLiteral("a")));
+    }
+
+    void fullTrust()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QString());
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        model.toggleTrust(QStringLiteral("a"));
+        model.toggleFullyTrust(QStringLiteral("a"));
+        QVERIFY(model.isFullyTrusted(QStringLiteral("a")));
+        QVERIFY(!model.trustedApps().contains(QStringLiteral("a")));
+        f.scanWith({camera});
+        f.scanWith({camera}); // missing twice, but fully trusted stays
+        QVERIFY(model.isTrusted(QStringLiteral("a")));
+        model.removeFullyTrust(QStringLiteral("a"));
+        QVERIFY(!model.isTrusted(QStringLiteral("a")));
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::fullyTrustedAppsKey),
+                 std::optional<QStringList>(QStringList{}));
+    }
+
+    void screenshotModeWritesNothing()
+    {
+        Fixture f({false, true, false, true});
+        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppModel::hideTrustedAppsKey, true}}));
+        f.defaults = std::make_shared<PlistUserDefaults>(f.defaultsPath());
+        const QByteArray before = readAll(f.defaultsPath());
+        AppModel &model = f.start();
+        QVERIFY(model.hasScanned());
+        QVERIFY(!model.isScanning());
+        QVERIFY(!model.isWatching());
+        QVERIFY(!model.isShowingOnboarding());
+        QVERIFY(!model.hideTrustedApps());
+        QVERIFY(f.scans->tasks.isEmpty());
+        QVERIFY(f.notices->authorizationRequests.isEmpty());
+
+        model.setNotifyOnNewGrants(true);
+        model.setAdvancedActionsEnabled(true);
+        model.setHideDeletedApps(true);
+        model.setHideTrustedApps(false);
+        model.setShowAllPermissions(true);
+        model.completeOnboarding();
+        model.toggleFullyTrust(QStringLiteral("x"));
+        model.toggleTrust(QStringLiteral("x"));
+        model.toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}});
+        model.markReviewed();
+        model.refresh(true);
+        model.scanInstalledApps(true);
+        QVERIFY(model.notifyOnNewGrants());
+        QCOMPARE(readAll(f.defaultsPath()), before);
+        QVERIFY(!QFile::exists(f.journalPath()));
+        QVERIFY(!QFile::exists(f.baselinePath()));
+        QVERIFY(f.scans->tasks.isEmpty());
+
+        // The section switch empties the search in screenshot mode.
+        model.setSearchText(QStringLiteral("x"));
+        model.setViewMode(SidebarItem::extensions);
+        QCOMPARE(model.searchText(), QString());
+        model.setViewMode(SidebarItem::permissions);
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(QStringLiteral("kTCCServiceAccessibility")));
+    }
+
+    void viewModeOutsideScreenshotMode()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        model.setSearchText(QStringLiteral("cam"));
+        model.setViewMode(SidebarItem::permissions);
+        QCOMPARE(model.searchText(), QStringLiteral("cam"));
+        QCOMPARE(model.selectedPermissionService(), std::nullopt);
+        QCOMPARE(model.property("viewMode").toString(), QStringLiteral("permissions"));
+        QVERIFY(model.setProperty("viewMode", QStringLiteral("trusted")));
+        QCOMPARE(model.viewMode(), SidebarItem::trusted);
+        QVERIFY(model.setProperty("viewMode", QString()));
+        QCOMPARE(model.viewMode(), SidebarItem::trusted); // a selection of nothing is ignored
+        model.showOnboarding();
+        QVERIFY(model.isShowingOnboarding());
+        model.completeOnboarding();
+        QVERIFY(!model.isShowingOnboarding());
+        QVERIFY(PlistUserDefaults(f.defaultsPath()).boolForKey(AppModel::hasCompletedOnboardingKey));
+    }
+
+    void privacySettingsFallbacks()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        model.openPrivacyPane(QStringLiteral("Privacy LocalNetwork"));
+        QCOMPARE(f.workspace->opened.size(), 2);
+        QCOMPARE(f.workspace->opened.at(0).toString(),
+                 QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy"));
+        QCOMPARE(f.workspace->opened.at(1).toLocalFile(), QStringLiteral("/System/Applications/System Settings.app"));
+
+        f.workspace->opened.clear();
+        f.workspace->accepted.insert(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_LocalNetwork"));
+        model.openPrivacyPane(QStringLiteral("Privacy_LocalNetwork"));
+        QCOMPARE(f.workspace->opened.size(), 1);
+    }
+
+    void securityMarks()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const InstalledApp one{QStringLiteral("E"), QStringLiteral("com.example.e"), QStringLiteral("/a/E.app"), {}};
+        const InstalledApp copy{QStringLiteral("E"), QStringLiteral("com.example.e"), QStringLiteral("/b/E.app"), {}};
+        const InstalledApp noId{QStringLiteral("T"), std::nullopt, QStringLiteral("/a/T.app"), {}};
+        model.toggleSecurityTrust(one);
+        QVERIFY(model.isSecurityTrusted(copy));
+        model.toggleSecurityTrust(noId);
+        QVERIFY(model.isSecurityTrusted(noId));
+        QVERIFY(!model.isSecurityTrusted(InstalledApp{QStringLiteral("T"), std::nullopt, QStringLiteral("/b/T.app"), {}}));
+        model.toggleSecurityTrust(noId);
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::securityTrustedAppsKey),
+                 std::optional<QStringList>(QStringList{QStringLiteral("com.example.e")}));
+    }
+
+    void installedAppsAndSignatures()
+    {
+        Fixture f({false, true, true, false});
+        AppModel &model = f.start();
+        model.scanInstalledApps(false);
+        QCOMPARE(f.work->tasks.size(), 1);
+        model.scanInstalledApps(false); // one is running
+        QCOMPARE(f.work->tasks.size(), 1);
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.appScanFolders.last(), (QStringList{QStringLiteral("/System/Applications"),
+                                                      QStringLiteral("/System/Applications/Utilities")}));
+        QCOMPARE(model.installedApps().size(), 1);
+        model.scanInstalledApps(false); // already scanned
+        QVERIFY(f.work->tasks.isEmpty());
+
+        model.loadSignature(QStringLiteral("/x/A.app"));
+        model.loadSignature(QStringLiteral("/x/A.app"));
+        model.loadSignature(QStringLiteral("/x/throws.app"));
+        model.loadSignature(std::nullopt);
+        QCOMPARE(f.work->tasks.size(), 2);
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(model.signatures().contains(QStringLiteral("/x/A.app")));
+        QVERIFY(model.pendingSignatures().isEmpty()); // also after the failed check
+        model.loadSignature(QStringLiteral("/x/A.app"));
+        QVERIFY(f.work->tasks.isEmpty());
+    }
+
+    void defaultMacApps_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("bundleID");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("system app") << "/System/Applications/Notes.app" << "com.example.x" << true;
+        QTest::newRow("core services") << "/System/Library/CoreServices/Finder.app" << "" << true;
+        QTest::newRow("apple id elsewhere") << "/Applications/Xcode.app" << "com.apple.dt.Xcode" << false;
+        QTest::newRow("apple id elsewhere 2") << "/Applications/Pages.app" << "com.apple.Pages" << false;
+        QTest::newRow("id only") << "" << "com.apple.Safari" << true;
+        QTest::newRow("developer tools") << "" << "com.apple.dt.Xcode" << false;
+        QTest::newRow("imovie") << "" << "com.apple.iMovieApp" << false;
+        QTest::newRow("case matters") << "" << "com.Apple.Safari" << false;
+        QTest::newRow("nothing") << "" << "" << false;
+    }
+    void defaultMacApps()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, bundleID);
+        const AppIdentity identity{std::nullopt, bundleID.isEmpty() ? std::nullopt : std::optional<QString>(bundleID),
+                                   path.isEmpty() ? std::nullopt : std::optional<QString>(path)};
+        QTEST(AppModel::isDefaultMacIdentity(identity), "expected");
+    }
+
+    void defaultMacAppsOnlyFiltersGrants()
+    {
+        Fixture f({false, true, true, false});
+        AppModel &model = f.start();
+        Grant system = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.apple.x"), QStringLiteral("/System/Applications/X.app"));
+        Grant other = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("y"), f.app("Y"));
+        Grant automation = system;
+        automation.service = QStringLiteral("kTCCServiceAppleEvents");
+        automation.automationTarget = other.app;
+        f.nextScan.grants = {system, other, automation};
+        f.finishScan();
+        QCOMPARE(model.displayGrants().size(), 1);
+        QCOMPARE(model.displayGrants().first().journalKey(), system.journalKey());
+    }
+
+    void listsSearchAndOrders()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.zeta"), f.app("Zeta"), QStringLiteral("allowed"), QStringLiteral("zeta"));
+        camera.riskRank = 70;
+        camera.lastModified = QStringLiteral("2026-01-01T00:00:00Z");
+        Grant post = makeGrant(QStringLiteral("kTCCServicePostEvent"), QStringLiteral("com.example.alpha"), f.app("Alpha"), QStringLiteral("allowed"), QStringLiteral("Alpha"));
+        post.riskRank = 88;
+        Grant denied = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.beta"), QString(), QStringLiteral("denied"), QStringLiteral("Beta"));
+        denied.riskRank = 70;
+        denied.lastModified = QStringLiteral("2026-02-01T00:00:00Z");
+        Grant automation = makeGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.gamma"), f.app("Gamma"), QStringLiteral("limited"), QStringLiteral("Gamma"));
+        automation.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
+        automation.riskRank = 80;
+        f.nextScan.grants = {camera, post, denied, automation};
+        f.finishScan();
+
+        QCOMPARE(model.grantedGrants().size(), 3);
+        QCOMPARE(model.visibleGrants().size(), 2); // PostEvent has no pane of its own
+        model.setShowAllPermissions(true);
+        QCOMPARE(model.visibleGrants().size(), 3);
+
+        auto ids = [](const QList<Grant> &grants) {
+            QStringList names;
+            for (const Grant &g : grants)
+                names << g.app.bestDisplayName();
+            return names.join(QLatin1Char(','));
+        };
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Gamma,Beta,zeta"));
+        model.setSelectedSort(GrantSort::recent);
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Beta,zeta,Alpha,Gamma"));
+        model.setSelectedSort(GrantSort::app);
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Beta,Gamma,zeta"));
+
+        model.setSearchText(QStringLiteral("  finder \n"));
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Gamma"));
+        model.setSearchText(QStringLiteral("ZET"));
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("zeta"));
+        model.setSearchText(QString());
+        model.setSelectedFilter(GrantFilter::missingApp);
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Beta")); // no path counts as missing
+        model.setSelectedFilter(GrantFilter::highRisk);
+        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Gamma"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppModelTest)
+#include "tst_appmodel.moc"
