@@ -260,6 +260,11 @@ public:
     bool isSecurityTrusted(const InstalledApp &app) const;
     void toggleSecurityTrust(const InstalledApp &app);
 
+    // --- section lists, groups, App Security lists, journal editing ----------
+
+    // --- confirmed actions, Finder and pasteboard, links, report, extension groups
+
+
 signals:
     void resultChanged();
     void extensionsChanged();
@@ -299,6 +304,9 @@ signals:
     void isShowingCoverageChanged();
     void isShowingAdvancedChanged();
     void hasCompletedOnboardingChanged();
+    // signals of the lists and journal editing
+
+    // signals of the actions and report
 
 private:
     void start();
@@ -391,6 +399,10 @@ private:
     QList<Grant> m_displayGrants;
     QList<Grant> m_grantedGrants;
     std::optional<ScreenshotDataSet> m_screenshotData;
+
+    // state of the lists and journal editing
+
+    // state of the actions and report
 };
 
 } // namespace qm
