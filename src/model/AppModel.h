@@ -2,17 +2,23 @@
 
 #include "AppConfig.h"
 #include "AppGroup.h"
+#include "AppGroupListModel.h"
 #include "AppModelServices.h"
 #include "CodeSignature.h"
 #include "ExtensionGrouping.h"
+#include "FullyTrustableApp.h"
 #include "GrantChangeKind.h"
 #include "GrantFilter.h"
+#include "GrantListModel.h"
 #include "GrantSnapshotEntry.h"
 #include "GrantSort.h"
 #include "InstalledApp.h"
+#include "InstalledAppListModel.h"
 #include "InstalledExtension.h"
 #include "JournalEntry.h"
 #include "PendingGrantAction.h"
+#include "PermissionGroup.h"
+#include "PermissionGroupListModel.h"
 #include "ScanResult.h"
 #include "SidebarItem.h"
 
@@ -23,6 +29,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVariant>
 
 #include <optional>
@@ -261,6 +268,82 @@ public:
     void toggleSecurityTrust(const InstalledApp &app);
 
     // --- section lists, groups, App Security lists, journal editing ----------
+    // Long lists reach views as list models, made on first use and brought up
+    // to date once per event-loop turn after the state they follow changed.
+    Q_PROPERTY(qm::GrantListModel *recentGrantsModel READ recentGrantsModel CONSTANT)
+    Q_PROPERTY(qm::GrantListModel *needsAttentionGrantsModel READ needsAttentionGrantsModel CONSTANT)
+    Q_PROPERTY(qm::GrantListModel *highRiskGrantsModel READ highRiskGrantsModel CONSTANT)
+    Q_PROPERTY(qm::AppGroupListModel *filteredAppGroupsModel READ filteredAppGroupsModel CONSTANT)
+    Q_PROPERTY(qm::PermissionGroupListModel *filteredPermissionGroupsModel READ filteredPermissionGroupsModel CONSTANT)
+    Q_PROPERTY(qm::AppGroupListModel *trustedAppGroupsModel READ trustedAppGroupsModel CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *appsNeedingLookModel READ appsNeedingLookModel CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *appsTrustedByYouModel READ appsTrustedByYouModel CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *verifiedAppsModel READ verifiedAppsModel CONSTANT)
+    Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY listsUpdated)
+    Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY listsUpdated)
+    Q_PROPERTY(int missingGrantCount READ missingGrantCount NOTIFY listsUpdated)
+
+public:
+    // Section lists and scan-state flags.
+    QList<Grant> recentGrants() const;
+    QList<Grant> needsAttentionGrants() const;
+    QList<Grant> highRiskGrants() const;
+    QList<Grant> missingGrants() const;
+    int missingGrantCount() const { return int(missingGrants().size()); }
+    bool shouldShowFullDiskAccessState() const;
+    bool appStoreNeedsFDA() const;
+    QList<ScanIssue> appWideIssues() const;
+
+    // App and permission groups.
+    QList<AppGroup> appGroups() const;
+    QList<AppGroup> filteredAppGroups() const;
+    std::optional<AppGroup> selectedAppGroup() const;
+    QList<Grant> permissionAuditGrants() const;
+    QList<PermissionGroup> permissionGroups() const;
+    QList<PermissionGroup> filteredPermissionGroups() const;
+    std::optional<PermissionGroup> selectedPermissionGroup() const;
+    Q_INVOKABLE void showPermission(const QString &service);
+    Q_INVOKABLE void showApp(const QString &appKey);
+
+    // App Security lists.
+    QList<InstalledApp> securityCheckupApps() const;
+    static bool isDefaultMacApp(const InstalledApp &app);
+    QList<InstalledApp> appsNeedingLook() const;
+    QList<InstalledApp> appsTrustedByYou() const;
+    QList<InstalledApp> verifiedApps() const;
+    // The view's form: an empty path asks for nothing.
+    Q_INVOKABLE void loadSignature(const QString &path);
+
+    // Journal editing. The QML forms name the grant by its id.
+    void updateNote(const QString &note, const Grant &grant);
+    void updateStatus(JournalStatus status, const Grant &grant);
+    void updateReviewDate(const QDateTime &date, const Grant &grant);
+    Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
+    Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
+    Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
+    static constexpr int reviewLaterDays = 90;
+
+    // Trusted app lists.
+    QList<FullyTrustableApp> fullyTrustableApps() const;
+    bool isDownloadedApp(const AppGroup &group) const;
+    Q_INVOKABLE QString displayName(const QString &appKey) const;
+    std::optional<QString> path(const QString &appKey) const;
+    Q_INVOKABLE QVariant pathForAppKey(const QString &appKey) const;
+    QList<AppGroup> trustedAppGroups() const;
+    std::optional<AppGroup> selectedTrustedAppGroup() const;
+
+    // The list models; each follows its list above.
+    GrantListModel *recentGrantsModel();
+    GrantListModel *needsAttentionGrantsModel();
+    GrantListModel *highRiskGrantsModel();
+    AppGroupListModel *filteredAppGroupsModel();
+    PermissionGroupListModel *filteredPermissionGroupsModel();
+    AppGroupListModel *trustedAppGroupsModel();
+    InstalledAppListModel *appsNeedingLookModel();
+    InstalledAppListModel *appsTrustedByYouModel();
+    InstalledAppListModel *verifiedAppsModel();
+    // Brings every list model up to date now instead of at the next turn.
+    void updateListModels();
 
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
 
@@ -305,6 +388,8 @@ signals:
     void isShowingAdvancedChanged();
     void hasCompletedOnboardingChanged();
     // signals of the lists and journal editing
+    // The list models were brought up to date (derived flags may have changed).
+    void listsUpdated();
 
     // signals of the actions and report
 
@@ -401,6 +486,27 @@ private:
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing
+    void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
+                       const std::optional<QDateTime> &reviewDate);
+    std::optional<Grant> displayedGrant(const QString &grantID) const;
+    // The zone of the user's calendar: review dates count in its days.
+    QTimeZone calendarZone() const;
+    void ensureListModels();
+    void scheduleListUpdate();
+    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
+    QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
+    QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps) const;
+
+    GrantListModel *m_recentGrantsModel = nullptr;
+    GrantListModel *m_needsAttentionGrantsModel = nullptr;
+    GrantListModel *m_highRiskGrantsModel = nullptr;
+    AppGroupListModel *m_filteredAppGroupsModel = nullptr;
+    PermissionGroupListModel *m_filteredPermissionGroupsModel = nullptr;
+    AppGroupListModel *m_trustedAppGroupsModel = nullptr;
+    InstalledAppListModel *m_appsNeedingLookModel = nullptr;
+    InstalledAppListModel *m_appsTrustedByYouModel = nullptr;
+    InstalledAppListModel *m_verifiedAppsModel = nullptr;
+    bool m_listUpdatePending = false;
 
     // state of the actions and report
 };

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ struct AppModelServices {
     Clock clock;
     // The data set of screenshot mode, read each time it is applied.
     std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
+    // Lists and journal editing: the zone whose calendar days review dates
+    // count in; left invalid, the system's.
+    QTimeZone timeZone;
 
     // The privacy scanner's sources for an edition.
     static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);
