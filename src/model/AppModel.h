@@ -279,9 +279,10 @@ public:
     Q_PROPERTY(qm::InstalledAppListModel *appsNeedingLookModel READ appsNeedingLookModel CONSTANT)
     Q_PROPERTY(qm::InstalledAppListModel *appsTrustedByYouModel READ appsTrustedByYouModel CONSTANT)
     Q_PROPERTY(qm::InstalledAppListModel *verifiedAppsModel READ verifiedAppsModel CONSTANT)
-    Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY listsUpdated)
-    Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY listsUpdated)
-    Q_PROPERTY(int missingGrantCount READ missingGrantCount NOTIFY listsUpdated)
+    // The two access flags follow the result alone.
+    Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY resultChanged)
+    Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY resultChanged)
+    Q_PROPERTY(int missingGrantCount READ missingGrantCountProperty NOTIFY listsUpdated)
 
 public:
     // Section lists and scan-state flags.
@@ -486,6 +487,8 @@ private:
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing
+    // Reading it from a view starts the updates that announce its changes.
+    int missingGrantCountProperty();
     void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
                        const std::optional<QDateTime> &reviewDate);
     std::optional<Grant> displayedGrant(const QString &grantID) const;

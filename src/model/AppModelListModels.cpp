@@ -80,6 +80,12 @@ void AppModel::updateListModels()
     emit listsUpdated();
 }
 
+int AppModel::missingGrantCountProperty()
+{
+    ensureListModels();
+    return missingGrantCount();
+}
+
 // clang-format off
 GrantListModel *AppModel::recentGrantsModel() { ensureListModels(); return m_recentGrantsModel; }
 GrantListModel *AppModel::needsAttentionGrantsModel() { ensureListModels(); return m_needsAttentionGrantsModel; }

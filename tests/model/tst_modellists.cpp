@@ -262,9 +262,12 @@ private slots:
         model.setSearchText(QStringLiteral("nothing like it"));
 
         QCOMPARE(names(model.missingGrants()), QStringLiteral("com.ex.ghost:Camera,com.ex.hidden:PostEvent"));
-        QCOMPARE(model.missingGrantCount(), 2);
+        QCOMPARE(model.property("missingGrantCount").toInt(), 2);
+        QSignalSpy updated(&model, &AppModel::listsUpdated);
         model.setHideDeletedApps(true);
         QVERIFY(model.missingGrants().isEmpty());
+        QVERIFY(updated.wait(1000)); // a view reading the count hears of the change
+        QCOMPARE(model.property("missingGrantCount").toInt(), 0);
     }
 
     void fullDiskAccessStates_data()
