@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,28 @@ namespace {
 void openContainingFolder(const QString &path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+// The trash folder the freedesktop rules pick for the item: the home Trash
+// on the home volume, else "$topdir/.Trash-$uid" (Qt also accepts a shared
+// "$topdir/.Trash", which needs no preparation).
+bool prepareTrashFor(const QString &path)
+{
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    const QStorageInfo home(QDir::homePath());
+    if (!volume.isValid())
+        return false;
+    if (volume == home) {
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        return !data.isEmpty() && QDir().mkpath(data);
+    }
+    const QString shared = volume.rootPath() + QStringLiteral("/.Trash/") + QString::number(::getuid());
+    if (QFileInfo(shared).isDir())
+        return true;
+    const QString own = QDir::cleanPath(volume.rootPath() + QStringLiteral("/.Trash-") + QString::number(::getuid()));
+    if (QFileInfo(own).isDir())
+        return true;
+    return ::mkdir(QFile::encodeName(own).constData(), 0700) == 0;
 }
 
 } // namespace
@@ -54,11 +78,20 @@ void LinuxWorkspace::revealInFileManager(const QString &path)
 
 std::optional<QString> LinuxWorkspace::moveToTrash(const QString &path)
 {
-    QFile file(path);
-    if (file.moveToTrash())
-        return std::nullopt;
-    const QString reason = file.errorString();
-    return reason.isEmpty() ? QStringLiteral("The item could not be moved to the Trash.") : reason;
+    const QString failed = QStringLiteral("The item could not be moved to the Trash.");
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Qt 6.4 moves the item into "files/" under the working folder when it
+    // cannot set up a trash folder, so one must exist before it is asked.
+    if (!prepareTrashFor(absolute))
+        return QStringLiteral("There is no Trash for the volume that holds this item.");
+    QString pathInTrash;
+    if (!QFile::moveToTrash(absolute, &pathInTrash))
+        return failed;
+    if (!QFileInfo(pathInTrash).isAbsolute()) {
+        QFile::rename(pathInTrash, absolute); // put it back where it was
+        return failed;
+    }
+    return std::nullopt;
 }
 
 bool LinuxWorkspace::isDeletableFile(const QString &path) const
