@@ -311,7 +311,8 @@ public:
     void revealInFinder(const Grant &grant);
     Q_INVOKABLE void revealInFinder(const QString &grantID);
     void revealPath(const std::optional<QString> &path);
-    Q_INVOKABLE void revealPath(const QVariant &path);
+    // An empty text counts as no path.
+    Q_INVOKABLE void revealPath(const QString &path);
     void copyToPasteboard(const QString &text);
     void copyIdentifier(const Grant &grant);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);

@@ -308,9 +308,9 @@ void AppModel::revealPath(const std::optional<QString> &path)
     m_services.workspace->revealInFileManager(*path);
 }
 
-void AppModel::revealPath(const QVariant &path)
+void AppModel::revealPath(const QString &path)
 {
-    revealPath(path.isValid() && !path.isNull() ? std::optional<QString>(path.toString()) : std::nullopt);
+    revealPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
 }
 
 void AppModel::copyToPasteboard(const QString &text)
