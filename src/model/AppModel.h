@@ -5,6 +5,8 @@
 #include "AppGroupListModel.h"
 #include "AppModelServices.h"
 #include "CodeSignature.h"
+#include "ExtensionGroup.h"
+#include "ExtensionGroupListModel.h"
 #include "ExtensionGrouping.h"
 #include "FullyTrustableApp.h"
 #include "GrantChangeKind.h"
@@ -19,6 +21,7 @@
 #include "PendingGrantAction.h"
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
+#include "SavePanel.h"
 #include "ScanResult.h"
 #include "SidebarItem.h"
 
@@ -347,6 +350,81 @@ public:
     void updateListModels();
 
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
+    // The extension list reads the groups through this list model, which
+    // resets only when the groups change.
+    Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
+    Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
+    // The save panel the window's file dialog answers (none when the panel is not one).
+    Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
+
+    // What one tccutil run gave back: success, and what it said on standard error.
+    struct ResetResult {
+        bool ok = false;
+        QString error;
+        bool operator==(const ResetResult &) const = default;
+    };
+
+    // Confirmed actions. The requests select the grant and wait for
+    // performPendingAction; the QML forms take a Grant.id.
+    void requestResetPermission(const Grant &grant);
+    Q_INVOKABLE void requestResetPermission(const QString &grantID);
+    void requestMoveToTrash(const Grant &grant);
+    Q_INVOKABLE void requestMoveToTrash(const QString &grantID);
+    Q_INVOKABLE void performPendingAction();
+    Q_INVOKABLE void cancelPendingAction();
+    void resetPermission(const Grant &grant);
+    ResetResult resetResult(const Grant &grant) const;
+    // The identifier tccutil is given: the resolved bundle identifier, else a
+    // bundle-identifier client. A blank one counts as none, and one that
+    // begins with "-" (an option to the tool) is refused.
+    static std::optional<QString> bundleIdentifier(const Grant &grant);
+    bool canResetPermission(const Grant &grant) const;
+    Q_INVOKABLE bool canResetPermission(const QString &grantID) const;
+    void moveToTrash(const Grant &grant);
+    bool canMoveToTrash(const Grant &grant) const;
+    Q_INVOKABLE bool canMoveToTrash(const QString &grantID) const;
+    // The path is, or holds, the running program (compared after resolving
+    // links, "." and "..").
+    bool isCurrentApp(const QString &path) const;
+
+    // Finder and pasteboard.
+    bool canReveal(const Grant &grant) const;
+    Q_INVOKABLE bool canReveal(const QString &grantID) const;
+    static bool canCopyPath(const Grant &grant) { return grant.app.path.has_value(); }
+    Q_INVOKABLE bool canCopyPath(const QString &grantID) const;
+    void revealInFinder(const Grant &grant);
+    Q_INVOKABLE void revealInFinder(const QString &grantID);
+    void revealPath(const std::optional<QString> &path);
+    // An empty text counts as no path.
+    Q_INVOKABLE void revealPath(const QString &path);
+    void copyToPasteboard(const QString &text);
+    void copyIdentifier(const Grant &grant);
+    Q_INVOKABLE void copyIdentifier(const QString &grantID);
+    void copyPath(const Grant &grant);
+    Q_INVOKABLE void copyPath(const QString &grantID);
+    void copySummary(const Grant &grant);
+    Q_INVOKABLE void copySummary(const QString &grantID);
+    QString permissionSummary(const Grant &grant) const;
+
+    // System Settings links; none of them reports anything.
+    void openPermissionSettings(const Grant &grant) { openPermissionSettings(grant.service); }
+    Q_INVOKABLE void openPermissionSettings(const QString &service);
+    static QString privacyAnchor(const QString &service);
+    Q_INVOKABLE void openFullDiskAccessSettings();
+    Q_INVOKABLE void openLoginItemsExtensions();
+    Q_INVOKABLE void openSettingsExtension(const QString &identifier);
+
+    // The Markdown report.
+    Q_INVOKABLE QString markdownReport() const;
+    Q_INVOKABLE void exportMarkdown();
+    static SavePanelRequest exportPanelRequest();
+
+    // Extension groups.
+    QList<ExtensionGroup> extensionGroups() const;
+    QList<ExtensionGroup> extensionGroupsByType() const;
+    QList<ExtensionGroup> extensionGroupsByApp() const;
+    std::optional<ExtensionGroup> selectedExtensionGroup() const;
+    ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
 
 
 signals:
@@ -393,6 +471,7 @@ signals:
     void listsUpdated();
 
     // signals of the actions and report
+    void extensionGroupsChanged();
 
 private:
     void start();
@@ -512,6 +591,14 @@ private:
     bool m_listUpdatePending = false;
 
     // state of the actions and report
+    void setUpActions();
+    QObject *savePanelObject() const;
+    std::optional<Grant> actionGrant(const QString &grantID) const;
+    std::optional<QString> trashRefusal(const Grant &grant) const;
+    bool openSettingsLink(const QString &link);
+    QVariant selectedExtensionGroupVariant() const;
+    void updateExtensionGroups();
+    ExtensionGroupListModel *m_extensionGroupModel = nullptr;
 };
 
 } // namespace qm

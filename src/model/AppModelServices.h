@@ -21,9 +21,12 @@ namespace qm {
 
 class JournalStore;
 class NotificationManager;
+class Pasteboard;
+class SavePanel;
 class Paths;
 class ScanSnapshotStore;
 class TaskRunner;
+class ToolRunner;
 class UserDefaults;
 class Workspace;
 
@@ -51,6 +54,15 @@ struct AppModelServices {
     // Lists and journal editing: the zone whose calendar days review dates
     // count in; left invalid, the system's.
     QTimeZone timeZone;
+
+    // --- confirmed actions, Finder and pasteboard, report
+    // Runs tccutil on the GUI thread, held to the runner's time limit.
+    std::shared_ptr<const ToolRunner> toolRunner;
+    QString tccutilPath;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<SavePanel> savePanel;
+    // The running program, which Move to Trash refuses; empty: this process's executable.
+    QString currentAppPath;
 
     // The privacy scanner's sources for an edition.
     static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);
