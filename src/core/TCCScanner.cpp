@@ -259,27 +259,33 @@ void insertIfPresent(QMap<QString, QString> &raw, const QString &key, const std:
 
 // Equal exactly when the journal keys are equal (Base64 is one-to-one and "."
 // is no Base64 character; absent and empty both give an empty part), without
-// encoding every grant.
+// encoding every grant. The hash is kept so that a probe that meets another
+// key rarely has to compare texts.
 struct MergeKey {
     QString service;
     QString identityKind;
     QString client;
     QString target;
+    size_t hash;
 
     explicit MergeKey(const Grant &grant)
         : service(grant.service)
         , identityKind(grant.identityKind)
         , client(grant.client)
         , target(grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString())
+        , hash(qHashMulti(0, client, service, target))
     {
     }
-    bool operator==(const MergeKey &) const = default;
+    bool operator==(const MergeKey &other) const
+    {
+        return hash == other.hash && client == other.client && service == other.service
+            && identityKind == other.identityKind && target == other.target;
+    }
 };
 
-// The client and service tell nearly all keys apart; equality checks the rest.
 size_t qHash(const MergeKey &key, size_t seed = 0)
 {
-    return qHashMulti(seed, key.client, key.service);
+    return key.hash ^ seed;
 }
 
 // The position of each text in plain order, equal texts sharing one; a sort
