@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -377,6 +376,16 @@ ScanIssue scanIssue(const QString &sourceDatabase, const ScannerError &error)
                 QStringLiteral("Grant Full Disk Access to the app running this command, quit and reopen it, "
                                "then run the scanner again.")};
     return {sourceDatabase, text, std::nullopt};
+}
+
+// Nothing at the path, or a folder. A path the system will not even let us
+// look at is refused rather than missing: the open that follows reports it.
+bool databaseMissing(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    return !isRefusal(errno);
 }
 
 // ---- property lists ----------------------------------------------------------
@@ -769,8 +778,7 @@ ScanResult TCCScanner::scan()
     QList<ScanIssue> issues;
 
     for (const QString &path : m_options.databasePaths) {
-        const QFileInfo file(path);
-        if (!file.exists() || file.isDir()) {
+        if (databaseMissing(path)) {
             issues.append({path, QStringLiteral("Database not found."), std::nullopt});
             continue;
         }
