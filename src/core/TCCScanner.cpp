@@ -6,8 +6,6 @@
 #include "ScannerError.h"
 #include "TextOrder.h"
 
-#include <type_traits>
-
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -22,13 +20,15 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 #include <sys/stat.h>
 
 namespace qm {
 
-// Lists of grants move their elements only when this holds.
+// Grants are moved between containers many times per scan; a throwing move
+// would make the containers copy instead.
 static_assert(std::is_nothrow_move_constructible_v<Grant>);
 
 namespace {
