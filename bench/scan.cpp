@@ -330,6 +330,8 @@ int main(int argc, char **argv)
                 double(baseline) / 1024);
     std::printf("wall-clock ratio, fastest runs: %.2f\n",
                 fastestOf(fullScans, &Timing::wall) / fastestOf(toolRuns, &Timing::wall));
+    std::printf("cpu ratio of the re-scan (resolver already warm): %.2f\n",
+                medianOf(rescans, &Timing::cpu) / medianOf(toolRuns, &Timing::cpu));
     // CPU time, because a busy machine stretches wall time of either side at random.
     std::printf("ratio scan/sqlite3: %.2f\n", medianOf(fullScans, &Timing::cpu) / medianOf(toolRuns, &Timing::cpu));
     return 0;

@@ -6,8 +6,6 @@
 #include "ScannerError.h"
 #include "TextOrder.h"
 
-#include <type_traits>
-
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -22,13 +20,15 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 #include <sys/stat.h>
 
 namespace qm {
 
-// Lists of grants move their elements only when this holds.
+// Grants are moved between containers many times per scan; a throwing move
+// would make the containers copy instead.
 static_assert(std::is_nothrow_move_constructible_v<Grant>);
 
 namespace {
@@ -325,35 +325,6 @@ std::vector<int> plainRanks(const std::vector<QString> &texts)
     return ranks;
 }
 
-// Rearranges list so that position k holds the element that was at
-// source[k], for every position (source is a permutation), moving each
-// element once instead of building a second list.
-template <typename T>
-void permuteInPlace(QList<T> &list, const std::vector<qsizetype> &source)
-{
-    T *items = list.data();
-    std::vector<bool> done(source.size(), false);
-    for (size_t start = 0; start < source.size(); ++start) {
-        if (done[start])
-            continue;
-        done[start] = true;
-        if (size_t(source[start]) == start)
-            continue;
-        T held = std::move(items[start]);
-        size_t at = start;
-        for (;;) {
-            const size_t from = size_t(source[at]);
-            if (from == start) {
-                items[at] = std::move(held);
-                break;
-            }
-            items[at] = std::move(items[from]);
-            done[from] = true;
-            at = from;
-        }
-    }
-}
-
 bool passesStateFilter(const Grant &grant, bool includeDenied)
 {
     return includeDenied || grant.isGranted();
@@ -500,6 +471,45 @@ TCCScanner::TCCScanner(TCCScannerOptions options, Environment environment)
 {
 }
 
+// The grants of one scan, in blocks small enough to come from the heap,
+// which keeps its pages from scan to scan. One growing list would ask the
+// system for fresh pages every scan, and each first touch of a page costs a
+// fault; the result list is then made once, at its final size.
+class TCCScanner::GrantStore {
+public:
+    Grant &emplace()
+    {
+        if (m_blocks.empty() || m_blocks.back().size() == blockSize) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(blockSize);
+        }
+        ++m_size;
+        return m_blocks.back().emplace_back();
+    }
+    void append(QList<Grant> &&grants)
+    {
+        for (Grant &grant : grants)
+            emplace() = std::move(grant);
+    }
+    // Every block but the last is full, so an index finds its block directly.
+    Grant &operator[](size_t index) { return m_blocks[index / blockSize][index % blockSize]; }
+    size_t size() const { return m_size; }
+    void truncate(size_t size)
+    {
+        while (m_size > size) {
+            m_blocks.back().pop_back();
+            if (m_blocks.back().empty())
+                m_blocks.pop_back();
+            --m_size;
+        }
+    }
+
+private:
+    static constexpr size_t blockSize = 64; // well under the allocator's mmap threshold
+    std::vector<std::vector<Grant>> m_blocks;
+    size_t m_size = 0;
+};
+
 // What one database's rows have in common: a store holds few distinct
 // services, clients and targets across many rows. Sharing their texts and
 // identities keeps a large scan from decoding and resolving each row anew;
@@ -526,7 +536,7 @@ struct TCCScanner::RowMemo {
 
 // ---- one database --------------------------------------------------------------
 
-QList<Grant> TCCScanner::scanDatabase(const QString &path)
+void TCCScanner::scanDatabase(const QString &path, GrantStore &into)
 {
     if (m_openCheck) {
         if (const int error = m_openCheck(path))
@@ -564,20 +574,22 @@ QList<Grant> TCCScanner::scanDatabase(const QString &path)
     if (sqlite3_prepare_v2(db, text.constData(), -1, &select.stmt, nullptr) != SQLITE_OK || !select.stmt)
         throw ScannerError::sqlite(sqliteError(db));
 
-    QList<Grant> grants;
+    // A database that fails half-way gives nothing: what it added is taken back.
+    const size_t start = into.size();
     RowMemo memo;
     for (;;) {
         const int rc = sqlite3_step(select.stmt);
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
-            throw ScannerError::sqlite(sqliteError(db)); // a half-read database gives nothing
+        if (rc != SQLITE_ROW) {
+            into.truncate(start);
+            throw ScannerError::sqlite(sqliteError(db));
+        }
         // Built in place: a grant is large, and most rows become one.
-        Grant &mapped = grants.emplaceBack();
+        Grant &mapped = into.emplace();
         if (!grant(select.stmt, path, memo, mapped) || !passesStateFilter(mapped, m_options.includeDenied))
-            grants.removeLast();
+            into.truncate(into.size() - 1);
     }
-    return grants;
 }
 
 bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant)
@@ -774,7 +786,7 @@ QList<Grant> TCCScanner::scanNotifications(const QString &path)
 
 ScanResult TCCScanner::scan()
 {
-    QList<Grant> grants;
+    GrantStore grants;
     QList<ScanIssue> issues;
 
     for (const QString &path : m_options.databasePaths) {
@@ -783,11 +795,7 @@ ScanResult TCCScanner::scan()
             continue;
         }
         try {
-            QList<Grant> read = scanDatabase(path);
-            if (grants.isEmpty())
-                grants = std::move(read);
-            else
-                grants.append(std::move(read));
+            scanDatabase(path, grants);
         } catch (const ScannerError &error) {
             issues.append(scanIssue(path, error));
         }
@@ -802,10 +810,10 @@ ScanResult TCCScanner::scan()
         bool read = false;
         for (const QString &path : m_options.locationClientsPaths) {
             try {
-                const QList<Grant> location = scanLocationClients(path);
-                for (const Grant &grant : location) {
+                QList<Grant> location = scanLocationClients(path);
+                for (Grant &grant : location) {
                     if (passesStateFilter(grant, m_options.includeDenied))
-                        grants.append(grant);
+                        grants.emplace() = std::move(grant);
                 }
                 read = true;
                 break;
@@ -839,12 +847,12 @@ ScanResult TCCScanner::scan()
 
     // One grant per journal key; a later one replaces the held one only when
     // strictly stronger. Grants stay where they are; only indexes move.
-    std::vector<qsizetype> kept;
-    kept.reserve(size_t(grants.size()));
+    std::vector<size_t> kept;
+    kept.reserve(grants.size());
     {
         QHash<MergeKey, size_t> slotByKey;
-        slotByKey.reserve(grants.size());
-        for (qsizetype i = 0; i < grants.size(); ++i) {
+        slotByKey.reserve(qsizetype(grants.size()));
+        for (size_t i = 0; i < grants.size(); ++i) {
             MergeKey key(grants[i]);
             const auto it = slotByKey.constFind(key);
             if (it == slotByKey.constEnd()) {
@@ -861,7 +869,7 @@ ScanResult TCCScanner::scan()
     std::vector<QString> appNames;
     permissions.reserve(kept.size());
     appNames.reserve(kept.size());
-    for (qsizetype i : kept) {
+    for (size_t i : kept) {
         permissions.push_back(grants[i].permission);
         appNames.push_back(grants[i].app.bestDisplayName());
     }
@@ -871,7 +879,7 @@ ScanResult TCCScanner::scan()
         std::int64_t riskRank;
         int permission;
         int appName;
-        qsizetype index;
+        size_t index;
     };
     std::vector<SortEntry> order;
     order.reserve(kept.size());
@@ -885,25 +893,15 @@ ScanResult TCCScanner::scan()
         return a.appName < b.appName;
     });
 
-    // The sorted grants first, the merged-away ones after them and cut off.
-    std::vector<qsizetype> source;
-    source.reserve(size_t(grants.size()));
-    std::vector<bool> used(size_t(grants.size()), false);
-    for (const SortEntry &entry : order) {
-        source.push_back(entry.index);
-        used[size_t(entry.index)] = true;
-    }
-    for (qsizetype i = 0; i < grants.size(); ++i) {
-        if (!used[size_t(i)])
-            source.push_back(i);
-    }
-    permuteInPlace(grants, source);
-    grants.resize(qsizetype(order.size()));
+    QList<Grant> sorted;
+    sorted.reserve(qsizetype(order.size()));
+    for (const SortEntry &entry : order)
+        sorted.append(std::move(grants[entry.index]));
 
     ScanResult result;
     result.generatedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
     result.databases = m_options.databasePaths + m_options.locationClientsPaths;
-    result.grants = std::move(grants);
+    result.grants = std::move(sorted);
     result.issues = std::move(issues);
     return result;
 }

@@ -43,8 +43,10 @@ public:
 
 private:
     struct RowMemo;
+    class GrantStore;
 
-    QList<Grant> scanDatabase(const QString &path);
+    // Appends the grants of one database; on failure adds none.
+    void scanDatabase(const QString &path, GrantStore &into);
     // Fills a default grant from one row; false for a row that makes none.
     bool grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant);
     QList<Grant> scanLocationClients(const QString &path);
