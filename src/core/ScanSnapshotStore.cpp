@@ -20,6 +20,8 @@ const QChar unitSeparator(0x1F);
 // Keys are compared under canonical equivalence.
 QString lookupKey(const QString &key)
 {
+    if (QtPrivate::isAscii(QStringView(key)))
+        return key; // journal keys are Base64: already canonical
     return key.normalized(QString::NormalizationForm_C);
 }
 
@@ -72,6 +74,9 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
     const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
     if (!bytes)
         return std::nullopt;
+    // The file is read on every call; only decoding the same bytes again is saved.
+    if (m_decoded && m_decoded->first == *bytes)
+        return m_decoded->second;
 
     const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
     const StoreFile::Decoder in(m_fileURL, QString());
@@ -91,6 +96,7 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
     snapshot.grants.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         snapshot.grants.append(decodeEntry(list.at(i), i, m_fileURL));
+    m_decoded.emplace(*bytes, snapshot);
     return snapshot;
 }
 
@@ -115,11 +121,12 @@ void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
 ScanChanges ScanSnapshotStore::compareWithBaseline(const ScanResult &result) const
 {
     const std::optional<ScanSnapshot> baseline = load();
-    const ScanSnapshot current = snapshot(result);
     if (!baseline) {
-        save(current);
+        save(snapshot(result));
         return {};
     }
+    // Comparing needs no key order; a repeated key keeps its scan order either way.
+    const ScanSnapshot current = unsortedSnapshot(result);
 
     // Later entries with a repeated key replace earlier ones.
     QHash<QString, const GrantSnapshotEntry *> before;
@@ -156,7 +163,7 @@ ScanChanges ScanSnapshotStore::compareWithBaseline(const ScanResult &result) con
     return changes;
 }
 
-ScanSnapshot ScanSnapshotStore::snapshot(const ScanResult &result) const
+ScanSnapshot ScanSnapshotStore::unsortedSnapshot(const ScanResult &result) const
 {
     ScanSnapshot snapshot;
     // Whole seconds, as the file keeps them.
@@ -164,6 +171,12 @@ ScanSnapshot ScanSnapshotStore::snapshot(const ScanResult &result) const
     snapshot.grants.reserve(result.grants.size());
     for (const Grant &grant : result.grants)
         snapshot.grants.append(snapshotEntry(grant));
+    return snapshot;
+}
+
+ScanSnapshot ScanSnapshotStore::snapshot(const ScanResult &result) const
+{
+    ScanSnapshot snapshot = unsortedSnapshot(result);
     std::stable_sort(snapshot.grants.begin(), snapshot.grants.end(),
                      [](const GrantSnapshotEntry &a, const GrantSnapshotEntry &b) {
                          return TextOrder::plainLess(a.key, b.key);
@@ -181,27 +194,34 @@ QString ScanSnapshotStore::fingerprint(const Grant &grant)
 {
     QStringList rawKeys = grant.raw.keys();
     std::stable_sort(rawKeys.begin(), rawKeys.end(), TextOrder::plainLess);
-    QStringList rawPairs;
-    rawPairs.reserve(rawKeys.size());
-    for (const QString &key : rawKeys)
-        rawPairs.append(key + QLatin1Char('=') + grant.raw.value(key));
 
-    const QStringList fields{
-        grant.sourceDatabase,
-        grant.service,
-        grant.permission,
-        grant.state,
-        grant.client,
-        grant.clientType ? QString::number(*grant.clientType) : QString(),
-        grant.identityKind,
-        grant.app.displayName.value_or(QString()),
-        grant.app.bundleIdentifier.value_or(QString()),
-        grant.app.path.value_or(QString()),
-        grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString(),
-        grant.lastModified.value_or(QString()),
-        rawPairs.join(unitSeparator),
+    // The fields joined by the unit separator, then the raw pairs "key=value" joined likewise.
+    QString text;
+    text.reserve(512);
+    const auto field = [&text](QStringView value) {
+        text.append(value);
+        text.append(unitSeparator);
     };
-    return fields.join(unitSeparator);
+    field(grant.sourceDatabase);
+    field(grant.service);
+    field(grant.permission);
+    field(grant.state);
+    field(grant.client);
+    field(grant.clientType ? QString::number(*grant.clientType) : QString());
+    field(grant.identityKind);
+    field(grant.app.displayName ? QStringView(*grant.app.displayName) : QStringView());
+    field(grant.app.bundleIdentifier ? QStringView(*grant.app.bundleIdentifier) : QStringView());
+    field(grant.app.path ? QStringView(*grant.app.path) : QStringView());
+    field(grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString());
+    field(grant.lastModified ? QStringView(*grant.lastModified) : QStringView());
+    for (qsizetype i = 0; i < rawKeys.size(); ++i) {
+        if (i > 0)
+            text.append(unitSeparator);
+        text.append(rawKeys.at(i));
+        text.append(QLatin1Char('='));
+        text.append(grant.raw.value(rawKeys.at(i)));
+    }
+    return text;
 }
 
 } // namespace qm

@@ -45,12 +45,15 @@ public:
 
 private:
     ScanSnapshot snapshot(const ScanResult &result) const;
+    ScanSnapshot unsortedSnapshot(const ScanResult &result) const;
     static GrantSnapshotEntry snapshotEntry(const Grant &grant);
     static QString fingerprint(const Grant &grant);
 
     QString m_fileURL;
     Clock m_clock;
     bool m_readOnly = false;
+    // The last file content decoded, with what it decoded to.
+    mutable std::optional<std::pair<QByteArray, ScanSnapshot>> m_decoded;
 };
 
 } // namespace qm

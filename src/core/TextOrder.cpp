@@ -9,11 +9,8 @@ namespace {
 
 bool needsNormalising(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return true;
-    }
-    return false;
+    // ASCII is its own canonical form and sorts the same in UTF-16 and code points.
+    return !QtPrivate::isAscii(QStringView(text));
 }
 
 int compareCodePoints(const QString &a, const QString &b)

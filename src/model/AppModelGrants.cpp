@@ -125,15 +125,15 @@ bool AppModel::searchMatches(const Grant &grant) const
 
 bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
 {
-    const JournalEntry journal = entry(grant);
+    // Only the journal filters need the grant's entry; the others skip its lookup.
     switch (filter) {
     case GrantFilter::all: return true;
     case GrantFilter::changes: return changeKind(grant).has_value();
     case GrantFilter::missingApp: return isMissingAppOrFile(grant);
-    case GrantFilter::needsNote: return journal.note.trimmed().isEmpty();
-    case GrantFilter::reviewDue: return journal.isReviewDue(now(), calendarZone());
-    case GrantFilter::reviewLater: return journal.status == JournalStatus::reviewLater;
-    case GrantFilter::removeSoon: return journal.status == JournalStatus::removeSoon;
+    case GrantFilter::needsNote: return entry(grant).note.trimmed().isEmpty();
+    case GrantFilter::reviewDue: return entry(grant).isReviewDue(now(), calendarZone());
+    case GrantFilter::reviewLater: return entry(grant).status == JournalStatus::reviewLater;
+    case GrantFilter::removeSoon: return entry(grant).status == JournalStatus::removeSoon;
     case GrantFilter::highRisk: return grant.riskBand() == RiskBand::high;
     }
     return false;
@@ -196,18 +196,66 @@ bool AppModel::compareChange(const Grant &left, const Grant &right) const
 
 QList<Grant> AppModel::sort(QList<Grant> grants) const
 {
-    using Comparator = bool (AppModel::*)(const Grant &, const Grant &) const;
-    Comparator comparator = &AppModel::compareRisk;
-    switch (m_selectedSort) {
-    case GrantSort::risk: comparator = &AppModel::compareRisk; break;
-    case GrantSort::recent: comparator = &AppModel::compareRecent; break;
-    case GrantSort::app: comparator = &AppModel::compareApp; break;
-    case GrantSort::permission: comparator = &AppModel::comparePermission; break;
-    case GrantSort::change: comparator = &AppModel::compareChange; break;
+    if (grants.size() < 2)
+        return grants;
+    // The same orders as the comparators, with each grant's keys worked out once
+    // instead of at every comparison.
+    struct Keys {
+        qsizetype index;
+        int change;
+        QString recent;
+        std::int64_t rank;
+        QString appLower;
+        QString permission;
+        QString appName;
+    };
+    const QLocale locale;
+    const bool needChange = m_selectedSort == GrantSort::change;
+    QList<Keys> keys;
+    keys.reserve(grants.size());
+    for (qsizetype i = 0; i < grants.size(); ++i) {
+        const Grant &grant = grants.at(i);
+        const QString name = grant.app.bestDisplayName();
+        keys.append(Keys{i, needChange ? changeSortRank(changeKind(grant)) : 3, grant.lastModified.value_or(QString()),
+                         grant.riskRank, locale.toLower(name), grant.permission, name});
     }
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this, comparator](const Grant &a, const Grant &b) { return (this->*comparator)(a, b); });
-    return grants;
+    const auto permissionOrder = [](const Keys &l, const Keys &r) {
+        if (const int c = TextOrder::plainCompare(l.permission, r.permission))
+            return c < 0;
+        return TextOrder::plainLess(l.appName, r.appName);
+    };
+    const auto appOrder = [&](const Keys &l, const Keys &r) {
+        if (const int c = TextOrder::plainCompare(l.appLower, r.appLower))
+            return c < 0;
+        return permissionOrder(l, r);
+    };
+    const auto riskOrder = [&](const Keys &l, const Keys &r) {
+        if (l.rank != r.rank)
+            return l.rank > r.rank;
+        return appOrder(l, r);
+    };
+    const auto recentOrder = [&](const Keys &l, const Keys &r) {
+        if (const int c = TextOrder::plainCompare(l.recent, r.recent))
+            return c > 0;
+        return riskOrder(l, r);
+    };
+    const auto changeOrder = [&](const Keys &l, const Keys &r) {
+        if (l.change != r.change)
+            return l.change < r.change;
+        return recentOrder(l, r);
+    };
+    switch (m_selectedSort) {
+    case GrantSort::risk: std::stable_sort(keys.begin(), keys.end(), riskOrder); break;
+    case GrantSort::recent: std::stable_sort(keys.begin(), keys.end(), recentOrder); break;
+    case GrantSort::app: std::stable_sort(keys.begin(), keys.end(), appOrder); break;
+    case GrantSort::permission: std::stable_sort(keys.begin(), keys.end(), permissionOrder); break;
+    case GrantSort::change: std::stable_sort(keys.begin(), keys.end(), changeOrder); break;
+    }
+    QList<Grant> sorted;
+    sorted.reserve(grants.size());
+    for (const Keys &k : std::as_const(keys))
+        sorted.append(std::move(grants[k.index]));
+    return sorted;
 }
 
 QList<Grant> AppModel::filteredGrants() const
