@@ -1,4 +1,5 @@
 #include "AppModel.h"
+#include "LocalUrlInterceptor.h"
 #include "Symbols.h"
 #include "WindowTitle.h"
 
@@ -22,7 +23,9 @@ int main(int argc, char *argv[])
 
     qm::AppModel model;
 
+    qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
+    engine.addUrlInterceptor(&localOnly);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.setInitialProperties({
         {QStringLiteral("appModel"), QVariant::fromValue(static_cast<QObject *>(&model))},

@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
+#include "LocalUrlInterceptor.h"
 #include "ManualTaskRunner.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
@@ -155,6 +156,7 @@ class Ui {
 public:
     explicit Ui(AppModel &model)
     {
+        m_engine.addUrlInterceptor(&m_localOnly);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine.setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(&model)}});
         m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/window/Main.qml")));
@@ -238,6 +240,7 @@ private:
             collect(child, match, found);
     }
 
+    LocalUrlInterceptor m_localOnly;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };

@@ -17,6 +17,7 @@ Popup {
     parent: target
     x: target ? (target.width - width) / 2 : 0
     y: arrowEdge === "top" ? (target ? target.height : 0) + arrowSize : -height - arrowSize
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 12
 
