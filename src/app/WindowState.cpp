@@ -4,32 +4,6 @@
 
 namespace qm {
 
-namespace {
-
-// Stand-in until the model publishes its app-wide issues.
-QList<ScanIssue> appWideIssues(const AppModel &model)
-{
-    QList<ScanIssue> issues = model.result().issues;
-    if (model.config().appStoreMode)
-        issues.removeIf([](const ScanIssue &issue) {
-            return issue.message.contains(QLatin1String("authorization denied"), Qt::CaseInsensitive)
-                || issue.message.contains(QLatin1String("full disk access"), Qt::CaseInsensitive);
-        });
-    return issues;
-}
-
-bool shouldShowFullDiskAccessState(const AppModel &model)
-{
-    if (model.config().appStoreMode || !model.result().grants.isEmpty())
-        return false;
-    const QList<ScanIssue> &issues = model.result().issues;
-    return std::any_of(issues.cbegin(), issues.cend(), [](const ScanIssue &issue) {
-        return issue.message.contains(QLatin1String("authorization denied"), Qt::CaseInsensitive);
-    });
-}
-
-} // namespace
-
 WindowState::WindowState(QObject *parent) : QObject(parent) {}
 
 QObject *WindowState::model() const
@@ -71,7 +45,7 @@ bool WindowState::extensionsEnabled() const
 
 void WindowState::refreshIssues()
 {
-    const QList<ScanIssue> issues = m_model ? appWideIssues(*m_model) : QList<ScanIssue>();
+    const QList<ScanIssue> issues = m_model ? m_model->appWideIssues() : QList<ScanIssue>();
     m_issues.setSummaries(IssueSummaries::summarize(issues));
     m_hasAccessIssue = IssueSummaries::hasAccessIssue(issues);
     emit issuesChanged();
@@ -81,13 +55,13 @@ bool WindowState::showIssueBar() const
 {
     if (!m_model)
         return false;
-    return !appWideIssues(*m_model).isEmpty() || m_model->journalError().has_value()
+    return !m_model->appWideIssues().isEmpty() || m_model->journalError().has_value()
         || m_model->snapshotError().has_value();
 }
 
 bool WindowState::showFullDiskAccessState() const
 {
-    return m_model && shouldShowFullDiskAccessState(*m_model);
+    return m_model && m_model->shouldShowFullDiskAccessState();
 }
 
 bool WindowState::resultHasIssues() const
@@ -113,12 +87,6 @@ QString WindowState::pendingMessage() const
 QString WindowState::pendingConfirmTitle() const
 {
     return hasPendingAction() ? m_model->pendingAction()->confirmTitle() : QString();
-}
-
-void WindowState::dismissPendingAction()
-{
-    if (m_model)
-        m_model->setPendingAction(std::nullopt);
 }
 
 void WindowState::selectSection(const QString &section)

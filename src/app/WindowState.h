@@ -51,8 +51,6 @@ public:
     QString pendingMessage() const;
     QString pendingConfirmTitle() const;
 
-    // The dialog was cancelled or dismissed: nothing runs.
-    Q_INVOKABLE void dismissPendingAction();
     // A sidebar pick; picking the current section again writes nothing.
     Q_INVOKABLE void selectSection(const QString &section);
     // The sections whose lists the shared search field filters.

@@ -66,6 +66,7 @@ AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), par
 
 AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
+    setUpActions();
     start();
 }
 

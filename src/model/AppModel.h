@@ -2,17 +2,26 @@
 
 #include "AppConfig.h"
 #include "AppGroup.h"
+#include "AppGroupListModel.h"
 #include "AppModelServices.h"
 #include "CodeSignature.h"
+#include "ExtensionGroup.h"
+#include "ExtensionGroupListModel.h"
 #include "ExtensionGrouping.h"
+#include "FullyTrustableApp.h"
 #include "GrantChangeKind.h"
 #include "GrantFilter.h"
+#include "GrantListModel.h"
 #include "GrantSnapshotEntry.h"
 #include "GrantSort.h"
 #include "InstalledApp.h"
+#include "InstalledAppListModel.h"
 #include "InstalledExtension.h"
 #include "JournalEntry.h"
 #include "PendingGrantAction.h"
+#include "PermissionGroup.h"
+#include "PermissionGroupListModel.h"
+#include "SavePanel.h"
 #include "ScanResult.h"
 #include "SidebarItem.h"
 
@@ -23,6 +32,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <QVariant>
 
 #include <optional>
@@ -261,8 +271,160 @@ public:
     void toggleSecurityTrust(const InstalledApp &app);
 
     // --- section lists, groups, App Security lists, journal editing ----------
+    // Long lists reach views as list models, made on first use and brought up
+    // to date once per event-loop turn after the state they follow changed.
+    Q_PROPERTY(qm::GrantListModel *recentGrantsModel READ recentGrantsModel CONSTANT)
+    Q_PROPERTY(qm::GrantListModel *needsAttentionGrantsModel READ needsAttentionGrantsModel CONSTANT)
+    Q_PROPERTY(qm::GrantListModel *highRiskGrantsModel READ highRiskGrantsModel CONSTANT)
+    Q_PROPERTY(qm::AppGroupListModel *filteredAppGroupsModel READ filteredAppGroupsModel CONSTANT)
+    Q_PROPERTY(qm::PermissionGroupListModel *filteredPermissionGroupsModel READ filteredPermissionGroupsModel CONSTANT)
+    Q_PROPERTY(qm::AppGroupListModel *trustedAppGroupsModel READ trustedAppGroupsModel CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *appsNeedingLookModel READ appsNeedingLookModel CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *appsTrustedByYouModel READ appsTrustedByYouModel CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *verifiedAppsModel READ verifiedAppsModel CONSTANT)
+    // The two access flags follow the result alone.
+    Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY resultChanged)
+    Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY resultChanged)
+    Q_PROPERTY(int missingGrantCount READ missingGrantCountProperty NOTIFY listsUpdated)
+
+public:
+    // Section lists and scan-state flags.
+    QList<Grant> recentGrants() const;
+    QList<Grant> needsAttentionGrants() const;
+    QList<Grant> highRiskGrants() const;
+    QList<Grant> missingGrants() const;
+    int missingGrantCount() const { return int(missingGrants().size()); }
+    bool shouldShowFullDiskAccessState() const;
+    bool appStoreNeedsFDA() const;
+    QList<ScanIssue> appWideIssues() const;
+
+    // App and permission groups.
+    QList<AppGroup> appGroups() const;
+    QList<AppGroup> filteredAppGroups() const;
+    std::optional<AppGroup> selectedAppGroup() const;
+    QList<Grant> permissionAuditGrants() const;
+    QList<PermissionGroup> permissionGroups() const;
+    QList<PermissionGroup> filteredPermissionGroups() const;
+    std::optional<PermissionGroup> selectedPermissionGroup() const;
+    Q_INVOKABLE void showPermission(const QString &service);
+    Q_INVOKABLE void showApp(const QString &appKey);
+
+    // App Security lists.
+    QList<InstalledApp> securityCheckupApps() const;
+    static bool isDefaultMacApp(const InstalledApp &app);
+    QList<InstalledApp> appsNeedingLook() const;
+    QList<InstalledApp> appsTrustedByYou() const;
+    QList<InstalledApp> verifiedApps() const;
+    // The view's form: an empty path asks for nothing.
+    Q_INVOKABLE void loadSignature(const QString &path);
+
+    // Journal editing. The QML forms name the grant by its id.
+    void updateNote(const QString &note, const Grant &grant);
+    void updateStatus(JournalStatus status, const Grant &grant);
+    void updateReviewDate(const QDateTime &date, const Grant &grant);
+    Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
+    Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
+    Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
+    static constexpr int reviewLaterDays = 90;
+
+    // Trusted app lists.
+    QList<FullyTrustableApp> fullyTrustableApps() const;
+    bool isDownloadedApp(const AppGroup &group) const;
+    Q_INVOKABLE QString displayName(const QString &appKey) const;
+    std::optional<QString> path(const QString &appKey) const;
+    Q_INVOKABLE QVariant pathForAppKey(const QString &appKey) const;
+    QList<AppGroup> trustedAppGroups() const;
+    std::optional<AppGroup> selectedTrustedAppGroup() const;
+
+    // The list models; each follows its list above.
+    GrantListModel *recentGrantsModel();
+    GrantListModel *needsAttentionGrantsModel();
+    GrantListModel *highRiskGrantsModel();
+    AppGroupListModel *filteredAppGroupsModel();
+    PermissionGroupListModel *filteredPermissionGroupsModel();
+    AppGroupListModel *trustedAppGroupsModel();
+    InstalledAppListModel *appsNeedingLookModel();
+    InstalledAppListModel *appsTrustedByYouModel();
+    InstalledAppListModel *verifiedAppsModel();
+    // Brings every list model up to date now instead of at the next turn.
+    void updateListModels();
 
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
+    // The extension list reads the groups through this list model, which
+    // resets only when the groups change.
+    Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
+    Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
+    // The save panel the window's file dialog answers (none when the panel is not one).
+    Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
+
+    // What one tccutil run gave back: success, and what it said on standard error.
+    struct ResetResult {
+        bool ok = false;
+        QString error;
+        bool operator==(const ResetResult &) const = default;
+    };
+
+    // Confirmed actions. The requests select the grant and wait for
+    // performPendingAction; the QML forms take a Grant.id.
+    void requestResetPermission(const Grant &grant);
+    Q_INVOKABLE void requestResetPermission(const QString &grantID);
+    void requestMoveToTrash(const Grant &grant);
+    Q_INVOKABLE void requestMoveToTrash(const QString &grantID);
+    Q_INVOKABLE void performPendingAction();
+    Q_INVOKABLE void cancelPendingAction();
+    void resetPermission(const Grant &grant);
+    ResetResult resetResult(const Grant &grant) const;
+    // The identifier tccutil is given: the resolved bundle identifier, else a
+    // bundle-identifier client. A blank one counts as none, and one that
+    // begins with "-" (an option to the tool) is refused.
+    static std::optional<QString> bundleIdentifier(const Grant &grant);
+    bool canResetPermission(const Grant &grant) const;
+    Q_INVOKABLE bool canResetPermission(const QString &grantID) const;
+    void moveToTrash(const Grant &grant);
+    bool canMoveToTrash(const Grant &grant) const;
+    Q_INVOKABLE bool canMoveToTrash(const QString &grantID) const;
+    // The path is, or holds, the running program (compared after resolving
+    // links, "." and "..").
+    bool isCurrentApp(const QString &path) const;
+
+    // Finder and pasteboard.
+    bool canReveal(const Grant &grant) const;
+    Q_INVOKABLE bool canReveal(const QString &grantID) const;
+    static bool canCopyPath(const Grant &grant) { return grant.app.path.has_value(); }
+    Q_INVOKABLE bool canCopyPath(const QString &grantID) const;
+    void revealInFinder(const Grant &grant);
+    Q_INVOKABLE void revealInFinder(const QString &grantID);
+    void revealPath(const std::optional<QString> &path);
+    // An empty text counts as no path.
+    Q_INVOKABLE void revealPath(const QString &path);
+    void copyToPasteboard(const QString &text);
+    void copyIdentifier(const Grant &grant);
+    Q_INVOKABLE void copyIdentifier(const QString &grantID);
+    void copyPath(const Grant &grant);
+    Q_INVOKABLE void copyPath(const QString &grantID);
+    void copySummary(const Grant &grant);
+    Q_INVOKABLE void copySummary(const QString &grantID);
+    QString permissionSummary(const Grant &grant) const;
+
+    // System Settings links; none of them reports anything.
+    void openPermissionSettings(const Grant &grant) { openPermissionSettings(grant.service); }
+    Q_INVOKABLE void openPermissionSettings(const QString &service);
+    static QString privacyAnchor(const QString &service);
+    Q_INVOKABLE void openFullDiskAccessSettings();
+    Q_INVOKABLE void openLoginItemsExtensions();
+    Q_INVOKABLE void openSettingsExtension(const QString &identifier);
+
+    // The Markdown report.
+    Q_INVOKABLE QString markdownReport() const;
+    Q_INVOKABLE void exportMarkdown();
+    static SavePanelRequest exportPanelRequest();
+
+    // Extension groups.
+    QList<ExtensionGroup> extensionGroups() const;
+    QList<ExtensionGroup> extensionGroupsByType() const;
+    QList<ExtensionGroup> extensionGroupsByApp() const;
+    std::optional<ExtensionGroup> selectedExtensionGroup() const;
+    ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
 
 
 signals:
@@ -305,8 +467,11 @@ signals:
     void isShowingAdvancedChanged();
     void hasCompletedOnboardingChanged();
     // signals of the lists and journal editing
+    // The list models were brought up to date (derived flags may have changed).
+    void listsUpdated();
 
     // signals of the actions and report
+    void extensionGroupsChanged();
 
 private:
     void start();
@@ -401,8 +566,39 @@ private:
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing
+    // Reading it from a view starts the updates that announce its changes.
+    int missingGrantCountProperty();
+    void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
+                       const std::optional<QDateTime> &reviewDate);
+    std::optional<Grant> displayedGrant(const QString &grantID) const;
+    // The zone of the user's calendar: review dates count in its days.
+    QTimeZone calendarZone() const;
+    void ensureListModels();
+    void scheduleListUpdate();
+    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
+    QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
+    QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps) const;
+
+    GrantListModel *m_recentGrantsModel = nullptr;
+    GrantListModel *m_needsAttentionGrantsModel = nullptr;
+    GrantListModel *m_highRiskGrantsModel = nullptr;
+    AppGroupListModel *m_filteredAppGroupsModel = nullptr;
+    PermissionGroupListModel *m_filteredPermissionGroupsModel = nullptr;
+    AppGroupListModel *m_trustedAppGroupsModel = nullptr;
+    InstalledAppListModel *m_appsNeedingLookModel = nullptr;
+    InstalledAppListModel *m_appsTrustedByYouModel = nullptr;
+    InstalledAppListModel *m_verifiedAppsModel = nullptr;
+    bool m_listUpdatePending = false;
 
     // state of the actions and report
+    void setUpActions();
+    QObject *savePanelObject() const;
+    std::optional<Grant> actionGrant(const QString &grantID) const;
+    std::optional<QString> trashRefusal(const Grant &grant) const;
+    bool openSettingsLink(const QString &link);
+    QVariant selectedExtensionGroupVariant() const;
+    void updateExtensionGroups();
+    ExtensionGroupListModel *m_extensionGroupModel = nullptr;
 };
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "TextOrder.h"
+#include "TextQuery.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -117,10 +118,10 @@ QList<Grant> AppModel::visibleGrants() const
 
 bool AppModel::searchMatches(const Grant &grant) const
 {
-    const QString query = m_searchText.trimmed();
+    const TextQuery query(m_searchText);
     if (query.isEmpty())
         return true;
-    const auto has = [&query](const QString &text) { return text.contains(query, Qt::CaseInsensitive); };
+    const auto has = [&query](const QString &text) { return query.matches(text); };
     if (has(grant.permission) || has(grant.app.bestDisplayName()) || has(grant.app.bestIdentifier()))
         return true;
     return grant.automationTarget
@@ -135,7 +136,7 @@ bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
     case GrantFilter::changes: return changeKind(grant).has_value();
     case GrantFilter::missingApp: return isMissingAppOrFile(grant);
     case GrantFilter::needsNote: return journal.note.trimmed().isEmpty();
-    case GrantFilter::reviewDue: return journal.isReviewDue(now(), QTimeZone::systemTimeZone());
+    case GrantFilter::reviewDue: return journal.isReviewDue(now(), calendarZone());
     case GrantFilter::reviewLater: return journal.status == JournalStatus::reviewLater;
     case GrantFilter::removeSoon: return journal.status == JournalStatus::removeSoon;
     case GrantFilter::highRisk: return grant.riskBand() == RiskBand::high;

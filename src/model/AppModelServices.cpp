@@ -1,14 +1,19 @@
 #include "AppModelServices.h"
 
+#include "DemoScreenshotData.h"
 #include "ExtensionScanner.h"
 #include "InstalledAppsScanner.h"
 #include "JournalStore.h"
 #include "NotificationManager.h"
+#include "Pasteboard.h"
+#include "PermissionReset.h"
+#include "SavePanel.h"
 #include "Paths.h"
 #include "ScanSnapshotStore.h"
 #include "SignatureChecker.h"
 #include "TCCScanner.h"
 #include "TaskRunner.h"
+#include "ToolRunner.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 
@@ -59,6 +64,11 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.notifications = std::make_shared<NotificationManager>();
     services.workspace = defaultWorkspace();
     services.clock = systemClock();
+    services.screenshotData = [](const QDateTime &now) { return DemoScreenshotData::dataSet(now); };
+    services.toolRunner = defaultToolRunner();
+    services.tccutilPath = tccutilDefaultPath;
+    services.pasteboard = defaultPasteboard();
+    services.savePanel = std::make_shared<DialogSavePanel>();
     return services;
 }
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <functional>
 #include <memory>
@@ -20,9 +21,12 @@ namespace qm {
 
 class JournalStore;
 class NotificationManager;
+class Pasteboard;
+class SavePanel;
 class Paths;
 class ScanSnapshotStore;
 class TaskRunner;
+class ToolRunner;
 class UserDefaults;
 class Workspace;
 
@@ -47,6 +51,18 @@ struct AppModelServices {
     Clock clock;
     // The data set of screenshot mode, read each time it is applied.
     std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
+    // Lists and journal editing: the zone whose calendar days review dates
+    // count in; left invalid, the system's.
+    QTimeZone timeZone;
+
+    // --- confirmed actions, Finder and pasteboard, report
+    // Runs tccutil on the GUI thread, held to the runner's time limit.
+    std::shared_ptr<const ToolRunner> toolRunner;
+    QString tccutilPath;
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<SavePanel> savePanel;
+    // The running program, which Move to Trash refuses; empty: this process's executable.
+    QString currentAppPath;
 
     // The privacy scanner's sources for an edition.
     static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtGlobal>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -38,7 +39,8 @@ struct SpawnSetup {
     posix_spawnattr_t attributes;
     bool ok = false;
 
-    explicit SpawnSetup(int stdoutWriteEnd)
+    // stderrWriteEnd below 0: standard error goes to /dev/null.
+    SpawnSetup(int stdoutWriteEnd, int stderrWriteEnd)
     {
         if (posix_spawn_file_actions_init(&actions) != 0)
             return;
@@ -56,8 +58,10 @@ struct SpawnSetup {
             sigaddset(&defaults, sig);
         ok = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
             && posix_spawn_file_actions_adddup2(&actions, stdoutWriteEnd, STDOUT_FILENO) == 0
-            // Discarded rather than piped, so a chatty tool can never block on it.
-            && posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0
+            // Discarded unless asked for, so a chatty tool can never block on it.
+            && (stderrWriteEnd >= 0
+                    ? posix_spawn_file_actions_adddup2(&actions, stderrWriteEnd, STDERR_FILENO) == 0
+                    : posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0)
             // Its own process group, so a kill also reaches what a script started.
             && posix_spawnattr_setpgroup(&attributes, 0) == 0
             && posix_spawnattr_setsigmask(&attributes, &empty) == 0
@@ -93,10 +97,25 @@ void killAndReap(pid_t pid)
 
 ToolResult LinuxToolRunner::run(const QString &program, const QStringList &arguments) const
 {
+    return execute(program, arguments, false);
+}
+
+ToolResult LinuxToolRunner::runCollectingErrors(const QString &program, const QStringList &arguments) const
+{
+    return execute(program, arguments, true);
+}
+
+ToolResult LinuxToolRunner::execute(const QString &program, const QStringList &arguments, bool collectErrors) const
+{
     ToolResult result;
+    const auto cannotStart = [&result, collectErrors](const QString &why) {
+        if (collectErrors)
+            result.startError = why;
+        return result;
+    };
     // No search path and no shell: only an absolute program is started.
     if (!program.startsWith(QLatin1Char('/')) || program.contains(QChar(0)))
-        return result;
+        return cannotStart(QStringLiteral("The tool's path is not absolute."));
 
     std::vector<QByteArray> argumentBytes;
     argumentBytes.reserve(static_cast<size_t>(arguments.size()) + 1);
@@ -104,7 +123,7 @@ ToolResult LinuxToolRunner::run(const QString &program, const QStringList &argum
     for (const QString &argument : arguments) {
         // A NUL would silently cut the argument short.
         if (argument.contains(QChar(0)))
-            return result;
+            return cannotStart(QStringLiteral("An argument contains a NUL character."));
         argumentBytes.push_back(argument.toUtf8());
     }
     std::vector<char *> argv;
@@ -115,27 +134,39 @@ ToolResult LinuxToolRunner::run(const QString &program, const QStringList &argum
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return result;
+        return cannotStart(qt_error_string(errno));
     FdGuard readEnd{fds[0]};
     FdGuard writeEnd{fds[1]};
+    FdGuard errorReadEnd;
+    FdGuard errorWriteEnd;
+    if (collectErrors) {
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return cannotStart(qt_error_string(errno));
+        errorReadEnd.fd = fds[0];
+        errorWriteEnd.fd = fds[1];
+    }
 
     pid_t pid = -1;
     {
-        SpawnSetup setup(writeEnd.fd);
+        SpawnSetup setup(writeEnd.fd, errorWriteEnd.fd);
         if (!setup.ok)
-            return result;
-        if (::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ) != 0)
-            return result;
+            return cannotStart(QStringLiteral("The tool could not be prepared."));
+        const int spawnError = ::posix_spawn(&pid, argv[0], &setup.actions, &setup.attributes, argv.data(), environ);
+        if (spawnError != 0)
+            return cannotStart(qt_error_string(spawnError));
     }
-    writeEnd.reset(); // or the read below would never see the end
+    // Or the reads below would never see the ends.
+    writeEnd.reset();
+    errorWriteEnd.reset();
 
     const Clock::time_point deadline = Clock::now() + m_limits.timeLimit;
     QByteArray output;
+    QByteArray errors;
     bool mustKill = false;
     char buffer[65536];
-    for (;;) {
-        pollfd poller{readEnd.fd, POLLIN, 0};
-        const int ready = ::poll(&poller, 1, millisecondsUntil(deadline));
+    while (readEnd.fd >= 0 || errorReadEnd.fd >= 0) {
+        pollfd pollers[2] = {{readEnd.fd, POLLIN, 0}, {errorReadEnd.fd, POLLIN, 0}};
+        const int ready = ::poll(pollers, 2, millisecondsUntil(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -149,28 +180,38 @@ ToolResult LinuxToolRunner::run(const QString &program, const QStringList &argum
             }
             continue;
         }
-        const ssize_t n = ::read(readEnd.fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+        for (int i = 0; i < 2 && !mustKill; ++i) {
+            FdGuard &end = i == 0 ? readEnd : errorReadEnd;
+            if (end.fd < 0 || pollers[i].revents == 0)
                 continue;
-            mustKill = true;
-            break;
+            const ssize_t n = ::read(end.fd, buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                mustKill = true;
+                break;
+            }
+            if (n == 0) {
+                end.reset();
+                continue;
+            }
+            if (output.size() + errors.size() + n > m_limits.maxOutputBytes) {
+                mustKill = true;
+                break;
+            }
+            (i == 0 ? output : errors).append(buffer, static_cast<qsizetype>(n));
         }
-        if (n == 0)
+        if (mustKill)
             break;
-        if (output.size() + n > m_limits.maxOutputBytes) {
-            mustKill = true;
-            break;
-        }
-        output.append(buffer, static_cast<qsizetype>(n));
     }
     readEnd.reset();
+    errorReadEnd.reset();
 
     int status = 0;
     bool statusKnown = false;
     if (!mustKill) {
-        // Standard output is closed; the tool should end at once, but a tool
-        // that closed it and kept running is still held to the deadline.
+        // The pipes are closed; the tool should end at once, but a tool that
+        // closed them and kept running is still held to the deadline.
         auto pause = std::chrono::milliseconds(1);
         for (;;) {
             const pid_t waited = ::waitpid(pid, &status, WNOHANG);
@@ -188,6 +229,8 @@ ToolResult LinuxToolRunner::run(const QString &program, const QStringList &argum
             pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
     }
+    if (collectErrors)
+        result.errorOutput = QString::fromUtf8(errors);
     if (mustKill) {
         killAndReap(pid);
         result.killed = true;

@@ -19,6 +19,12 @@ struct ToolResult {
     std::optional<int> exitStatus;
     // The runner killed it: it ran past the time limit or wrote too much.
     bool killed = false;
+    // Only from runCollectingErrors: the tool's standard error read to its
+    // end, UTF-8 with invalid sequences replaced.
+    QString errorOutput;
+    // Only from runCollectingErrors: why the tool could not be started;
+    // empty when it started.
+    QString startError;
 
     bool operator==(const ToolResult &) const = default;
 };
@@ -31,6 +37,12 @@ public:
     virtual ~ToolRunner() = default;
     // program: an absolute path to an executable; arguments are passed as they stand.
     virtual ToolResult run(const QString &program, const QStringList &arguments) const = 0;
+    // Like run, but standard error is collected too, and a failed start says
+    // why. A runner that cannot tell the streams apart collects nothing.
+    virtual ToolResult runCollectingErrors(const QString &program, const QStringList &arguments) const
+    {
+        return run(program, arguments);
+    }
 };
 
 // posix_spawn with standard input and standard error on /dev/null and standard
@@ -49,9 +61,14 @@ public:
     explicit LinuxToolRunner(Limits limits) : m_limits(limits) {}
 
     ToolResult run(const QString &program, const QStringList &arguments) const override;
+    // Standard error goes to a second pipe that is drained alongside standard
+    // output, so neither can fill up and stall the tool; the cap covers both.
+    ToolResult runCollectingErrors(const QString &program, const QStringList &arguments) const override;
     const Limits &limits() const { return m_limits; }
 
 private:
+    ToolResult execute(const QString &program, const QStringList &arguments, bool collectErrors) const;
+
     Limits m_limits;
 };
 

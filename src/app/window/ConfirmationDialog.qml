@@ -32,7 +32,7 @@ Popup {
         function onPendingActionChanged() { dialog.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (windowState.hasPendingAction) windowState.dismissPendingAction()
+    onClosed: if (windowState.hasPendingAction) appModel.cancelPendingAction()
 
     background: Rectangle {
         color: Theme.windowBackground

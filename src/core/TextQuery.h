@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+namespace qm {
+
+// What the user typed into a search field, ready to test texts against: the
+// query trimmed of white space and line breaks at both ends, matched as a
+// case-insensitive containment under the user's locale (both sides are folded
+// with that locale's lower-casing, so accents still count).
+class TextQuery {
+public:
+    explicit TextQuery(const QString &typed, const QLocale &locale = QLocale());
+
+    // An empty query filters nothing.
+    bool isEmpty() const { return m_folded.isEmpty(); }
+    // True for every text when the query is empty.
+    bool matches(const QString &text) const;
+
+    // One-off form: does text contain the query?
+    static bool contains(const QString &text, const QString &query, const QLocale &locale = QLocale());
+
+private:
+    QString fold(const QString &text) const;
+
+    QLocale m_locale;
+    QString m_folded;
+};
+
+} // namespace qm

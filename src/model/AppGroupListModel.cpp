@@ -1,0 +1,33 @@
+#include "AppGroupListModel.h"
+
+namespace qm {
+
+namespace {
+
+using Role = RecordListModel<AppGroupRow>::Role;
+
+QList<Role> appGroupRoles()
+{
+    return {
+        {"id", [](const AppGroupRow &r) { return QVariant(r.group.id); }},
+        {"name", [](const AppGroupRow &r) { return QVariant(r.group.name); }},
+        {"identifier", [](const AppGroupRow &r) { return QVariant(r.group.identifier); }},
+        {"path", [](const AppGroupRow &r) { return optionalRole(r.group.path); }},
+        {"grantedCount", [](const AppGroupRow &r) { return QVariant(int(r.group.granted.size())); }},
+        {"deniedCount", [](const AppGroupRow &r) { return QVariant(int(r.group.denied.size())); }},
+        {"hasHighRisk", [](const AppGroupRow &r) { return QVariant(r.group.hasHighRisk()); }},
+        {"highestRiskBand", [](const AppGroupRow &r) { return QVariant(riskBandRawValue(r.group.highestRiskBand())); }},
+        {"isTrusted", [](const AppGroupRow &r) { return QVariant(r.isTrusted); }},
+        {"isFullyTrusted", [](const AppGroupRow &r) { return QVariant(r.isFullyTrusted); }},
+        {"isMissing", [](const AppGroupRow &r) { return QVariant(r.isMissing); }},
+    };
+}
+
+} // namespace
+
+AppGroupListModel::AppGroupListModel(QObject *parent)
+    : RecordListModel<AppGroupRow>([](const AppGroupRow &row) { return row.group.id; }, appGroupRoles(), parent)
+{
+}
+
+} // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "AppGroup.h"
+#include "KeyedListModel.h"
+
+namespace qm {
+
+// One row of an app list: the app group with its trust and missing badges.
+struct AppGroupRow {
+    AppGroup group;
+    bool isTrusted = false;
+    bool isFullyTrusted = false;
+    bool isMissing = false;
+
+    bool operator==(const AppGroupRow &) const = default;
+};
+
+// An app list keyed by the app key. Roles: id, name, identifier, path,
+// grantedCount, deniedCount, hasHighRisk, highestRiskBand, isTrusted,
+// isFullyTrusted, isMissing.
+class AppGroupListModel final : public RecordListModel<AppGroupRow> {
+public:
+    explicit AppGroupListModel(QObject *parent = nullptr);
+};
+
+} // namespace qm

@@ -1,0 +1,445 @@
+#include "AppModel.h"
+
+#include "JournalEntry.h"
+#include "Pasteboard.h"
+#include "PermissionReset.h"
+#include "ReportText.h"
+#include "ToolRunner.h"
+#include "Workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <cctype>
+
+namespace qm {
+
+namespace {
+
+const QString noPathMessage = QStringLiteral("No file path is available for this row.");
+const QString settingsAppPath = QStringLiteral("/System/Applications/System Settings.app");
+
+// Resolved links when the path exists; otherwise "." and ".." taken out.
+QString canonicalPath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// Every word's first letter upper case, the rest lower case; words are
+// separated by white space.
+QString capitalized(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool startOfWord = true;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            out.append(c);
+            startOfWord = true;
+            continue;
+        }
+        out.append(startOfWord ? c.toUpper() : c.toLower());
+        startOfWord = false;
+    }
+    return out;
+}
+
+// A text that can stand as a link as it is: only the characters a URI may
+// hold, percent signs followed by two hex digits, and a scheme.
+std::optional<QUrl> linkFromText(const QString &text)
+{
+    static const QString allowed = QStringLiteral("-._~:/?#[]@!$&'()*+,;=");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+        if (c.isLetterOrNumber() || allowed.contains(c))
+            continue;
+        if (c == QLatin1Char('%') && i + 2 < text.size() && isxdigit(text.at(i + 1).unicode())
+            && isxdigit(text.at(i + 2).unicode()))
+            continue;
+        return std::nullopt;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+void AppModel::setUpActions()
+{
+    m_extensionGroupModel = new ExtensionGroupListModel(this);
+    connect(this, &AppModel::extensionsChanged, this, &AppModel::updateExtensionGroups);
+    connect(this, &AppModel::extensionGroupingChanged, this, &AppModel::updateExtensionGroups);
+    connect(this, &AppModel::selectedExtensionGroupIDChanged, this, &AppModel::extensionGroupsChanged);
+}
+
+QObject *AppModel::savePanelObject() const
+{
+    return dynamic_cast<QObject *>(m_services.savePanel.get());
+}
+
+std::optional<Grant> AppModel::actionGrant(const QString &grantID) const
+{
+    for (const Grant &grant : std::as_const(m_displayGrants)) {
+        if (grant.id() == grantID)
+            return grant;
+    }
+    return std::nullopt;
+}
+
+// --- confirmed actions -------------------------------------------------------------
+
+void AppModel::requestResetPermission(const Grant &grant)
+{
+    select(grant);
+    setPendingAction(PendingGrantAction{PendingGrantAction::Kind::resetPermission, grant});
+}
+
+void AppModel::requestResetPermission(const QString &grantID)
+{
+    if (const auto grant = actionGrant(grantID))
+        requestResetPermission(*grant);
+}
+
+void AppModel::requestMoveToTrash(const Grant &grant)
+{
+    select(grant);
+    setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, grant});
+}
+
+void AppModel::requestMoveToTrash(const QString &grantID)
+{
+    if (const auto grant = actionGrant(grantID))
+        requestMoveToTrash(*grant);
+}
+
+void AppModel::performPendingAction()
+{
+    if (!m_pendingAction)
+        return;
+    // Cleared first, so the dialog is gone while the action runs.
+    const PendingGrantAction action = *m_pendingAction;
+    setPendingAction(std::nullopt);
+    if (action.kind == PendingGrantAction::Kind::resetPermission)
+        resetPermission(action.grant);
+    else
+        moveToTrash(action.grant);
+}
+
+void AppModel::cancelPendingAction()
+{
+    setPendingAction(std::nullopt);
+}
+
+std::optional<QString> AppModel::bundleIdentifier(const Grant &grant)
+{
+    std::optional<QString> identifier;
+    if (grant.app.bundleIdentifier && !isBlank(*grant.app.bundleIdentifier))
+        identifier = grant.app.bundleIdentifier;
+    else if (grant.clientType == 0 && !isBlank(grant.client))
+        identifier = grant.client;
+    // tccutil would read it as an option.
+    if (identifier && identifier->startsWith(QLatin1Char('-')))
+        return std::nullopt;
+    return identifier;
+}
+
+bool AppModel::canResetPermission(const Grant &grant) const
+{
+    return !m_services.config.appStoreMode && tccutilServiceName(grant.service) && bundleIdentifier(grant);
+}
+
+bool AppModel::canResetPermission(const QString &grantID) const
+{
+    const auto grant = actionGrant(grantID);
+    return grant && canResetPermission(*grant);
+}
+
+void AppModel::resetPermission(const Grant &grant)
+{
+    if (!tccutilServiceName(grant.service) || !bundleIdentifier(grant)) {
+        setActionMessage(QStringLiteral(
+            "This permission can't be disabled automatically. Open Privacy Settings and remove it there."));
+        return;
+    }
+    const ResetResult outcome = resetResult(grant);
+    const QString name = grant.app.bestDisplayName();
+    if (outcome.ok) {
+        setActionMessage(grant.permission + QStringLiteral(" was disabled for ") + name + QStringLiteral("."));
+        refresh(false);
+        return;
+    }
+    const QString detail = outcome.error.isEmpty() ? QString() : QStringLiteral("\n\n(") + outcome.error + QStringLiteral(")");
+    setActionMessage(QStringLiteral("Couldn't disable ") + grant.permission + QStringLiteral(" for ") + name
+                     + QStringLiteral(" \u2014 macOS wouldn't let this app reset it (often because the app is no longer "
+                                      "installed, or the grant is system-level). Remove it in System Settings \u25b8 "
+                                      "Privacy & Security.")
+                     + detail);
+}
+
+AppModel::ResetResult AppModel::resetResult(const Grant &grant) const
+{
+    const auto service = tccutilServiceName(grant.service);
+    const auto identifier = bundleIdentifier(grant);
+    if (!service || !identifier)
+        return {false, QStringLiteral("no resettable identity")};
+
+    const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
+    const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
+    const ToolResult run = runner->runCollectingErrors(tool, {QStringLiteral("reset"), *service, *identifier});
+    if (!run.startError.isEmpty())
+        return {false, run.startError};
+    if (run.killed)
+        return {false, QStringLiteral("tccutil did not finish in time and was stopped.")};
+    return {run.exitStatus == 0, run.errorOutput.trimmed()};
+}
+
+bool AppModel::isCurrentApp(const QString &path) const
+{
+    const QString program = canonicalPath(m_services.currentAppPath.isEmpty()
+                                              ? QCoreApplication::applicationFilePath()
+                                              : m_services.currentAppPath);
+    const QString candidate = canonicalPath(path);
+    if (candidate == program)
+        return true;
+    // A folder that holds the program would take it along.
+    const QString folder = candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/');
+    return program.startsWith(folder);
+}
+
+std::optional<QString> AppModel::trashRefusal(const Grant &grant) const
+{
+    if (!grant.app.path)
+        return noPathMessage;
+    const QString &path = *grant.app.path;
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("There is no file at \u201c") + path + QStringLiteral("\u201d.");
+    if (isCurrentApp(path))
+        return QStringLiteral("Quillmere can't move itself to the Trash.");
+    if (!m_services.workspace->isDeletableFile(path))
+        return QStringLiteral("You don't have permission to move \u201c") + path + QStringLiteral("\u201d.");
+    return std::nullopt;
+}
+
+bool AppModel::canMoveToTrash(const Grant &grant) const
+{
+    return !trashRefusal(grant).has_value();
+}
+
+bool AppModel::canMoveToTrash(const QString &grantID) const
+{
+    const auto grant = actionGrant(grantID);
+    return grant && canMoveToTrash(*grant);
+}
+
+void AppModel::moveToTrash(const Grant &grant)
+{
+    if (!grant.app.path) {
+        setActionMessage(noPathMessage);
+        return;
+    }
+    // Asked again: the file may have changed since the request was made.
+    if (const auto refusal = trashRefusal(grant)) {
+        setActionMessage(QStringLiteral("Move to Trash failed: ") + *refusal);
+        return;
+    }
+    if (const auto error = m_services.workspace->moveToTrash(*grant.app.path)) {
+        setActionMessage(QStringLiteral("Move to Trash failed: ") + *error);
+        return;
+    }
+    setActionMessage(grant.app.bestDisplayName() + QStringLiteral(" was moved to Trash."));
+    refresh(false);
+}
+
+// --- Finder and pasteboard -----------------------------------------------------------
+
+bool AppModel::canReveal(const Grant &grant) const
+{
+    return grant.app.path && !isMissingAppOrFile(grant);
+}
+
+bool AppModel::canReveal(const QString &grantID) const
+{
+    const auto grant = actionGrant(grantID);
+    return grant && canReveal(*grant);
+}
+
+bool AppModel::canCopyPath(const QString &grantID) const
+{
+    const auto grant = actionGrant(grantID);
+    return grant && canCopyPath(*grant);
+}
+
+void AppModel::revealInFinder(const Grant &grant)
+{
+    select(grant);
+    if (!grant.app.path) {
+        setActionMessage(noPathMessage);
+        return;
+    }
+    m_services.workspace->revealInFileManager(*grant.app.path);
+}
+
+void AppModel::revealInFinder(const QString &grantID)
+{
+    if (const auto grant = actionGrant(grantID))
+        revealInFinder(*grant);
+}
+
+void AppModel::revealPath(const std::optional<QString> &path)
+{
+    if (!path || !QFileInfo::exists(*path)) {
+        setActionMessage(QStringLiteral("This app is no longer on this Mac."));
+        return;
+    }
+    m_services.workspace->revealInFileManager(*path);
+}
+
+void AppModel::revealPath(const QString &path)
+{
+    revealPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+}
+
+void AppModel::copyToPasteboard(const QString &text)
+{
+    const auto pasteboard = m_services.pasteboard ? m_services.pasteboard : defaultPasteboard();
+    pasteboard->setText(text);
+}
+
+void AppModel::copyIdentifier(const Grant &grant)
+{
+    select(grant);
+    copyToPasteboard(grant.app.bestIdentifier());
+    setActionMessage(QStringLiteral("Identifier copied."));
+}
+
+void AppModel::copyIdentifier(const QString &grantID)
+{
+    if (const auto grant = actionGrant(grantID))
+        copyIdentifier(*grant);
+}
+
+void AppModel::copyPath(const Grant &grant)
+{
+    select(grant);
+    if (!grant.app.path) {
+        setActionMessage(noPathMessage);
+        return;
+    }
+    copyToPasteboard(*grant.app.path);
+    setActionMessage(QStringLiteral("Path copied."));
+}
+
+void AppModel::copyPath(const QString &grantID)
+{
+    if (const auto grant = actionGrant(grantID))
+        copyPath(*grant);
+}
+
+QString AppModel::permissionSummary(const Grant &grant) const
+{
+    const JournalEntry journal = entry(grant);
+    const QString status = journal.isReviewDue(now(), QTimeZone::systemTimeZone())
+        ? QStringLiteral("Review due")
+        : journalStatusDisplayName(journal.status);
+    return QStringList{
+        QStringLiteral("App: ") + grant.app.bestDisplayName(),
+        QStringLiteral("Identifier: ") + grant.app.bestIdentifier(),
+        QStringLiteral("Permission: ") + grant.permission,
+        QStringLiteral("State: ") + capitalized(grant.state),
+        QStringLiteral("Status: ") + status,
+        QStringLiteral("Modified: ") + shortDate(grant.lastModified),
+    }.join(QLatin1Char('\n'));
+}
+
+void AppModel::copySummary(const Grant &grant)
+{
+    select(grant);
+    copyToPasteboard(permissionSummary(grant));
+    setActionMessage(QStringLiteral("Summary copied."));
+}
+
+void AppModel::copySummary(const QString &grantID)
+{
+    if (const auto grant = actionGrant(grantID))
+        copySummary(*grant);
+}
+
+// --- System Settings -------------------------------------------------------------------
+
+QString AppModel::privacyAnchor(const QString &service)
+{
+    static const QHash<QString, QString> anchors{
+        {QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("Privacy_Accessibility")},
+        {QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("Privacy_ScreenCapture")},
+        {QStringLiteral("kTCCServiceSystemPolicyAllFiles"), QStringLiteral("Privacy_AllFiles")},
+        {QStringLiteral("kTCCServiceListenEvent"), QStringLiteral("Privacy_ListenEvent")},
+        {QStringLiteral("kTCCServiceCamera"), QStringLiteral("Privacy_Camera")},
+        {QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("Privacy_Microphone")},
+        {QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("Privacy_Automation")},
+        {QStringLiteral("kTCCServicePhotos"), QStringLiteral("Privacy_Photos")},
+        {QStringLiteral("kTCCServiceAddressBook"), QStringLiteral("Privacy_Contacts")},
+        {QStringLiteral("kTCCServiceCalendar"), QStringLiteral("Privacy_Calendars")},
+        {QStringLiteral("kTCCServiceReminders"), QStringLiteral("Privacy_Reminders")},
+        {QStringLiteral("kTCCServiceLocation"), QStringLiteral("Privacy_LocationServices")},
+        {QStringLiteral("kTCCServiceSystemPolicyAppBundles"), QStringLiteral("Privacy_AppBundles")},
+        {QStringLiteral("kTCCServiceAudioCapture"), QStringLiteral("Privacy_ScreenCapture")},
+        {QStringLiteral("kTCCServiceContactsFull"), QStringLiteral("Privacy_Contacts")},
+        {QStringLiteral("kTCCServiceContactsLimited"), QStringLiteral("Privacy_Contacts")},
+        {QStringLiteral("kTCCServiceSystemPolicyDeveloperFiles"), QStringLiteral("Privacy_DeveloperFiles")},
+    };
+    return anchors.value(service, QStringLiteral("Privacy"));
+}
+
+bool AppModel::openSettingsLink(const QString &link)
+{
+    const auto url = linkFromText(link);
+    return url && m_services.workspace->openUrl(*url);
+}
+
+void AppModel::openPermissionSettings(const QString &service)
+{
+    if (service == QLatin1String("Notifications")
+        && openSettingsLink(QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension")))
+        return;
+    if (openSettingsLink(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?")
+                         + privacyAnchor(service)))
+        return;
+    openPrivacySettings();
+}
+
+void AppModel::openFullDiskAccessSettings()
+{
+    if (openSettingsLink(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles")))
+        return;
+    openPrivacySettings();
+}
+
+void AppModel::openLoginItemsExtensions()
+{
+    if (openSettingsLink(QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension")))
+        return;
+    m_services.workspace->openUrl(QUrl::fromLocalFile(settingsAppPath));
+}
+
+void AppModel::openSettingsExtension(const QString &identifier)
+{
+    if (openSettingsLink(QStringLiteral("x-apple.systempreferences:") + identifier))
+        return;
+    openPrivacySettings();
+}
+
+} // namespace qm

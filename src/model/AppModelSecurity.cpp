@@ -1,0 +1,57 @@
+#include "AppModel.h"
+
+namespace qm {
+
+QList<InstalledApp> AppModel::securityCheckupApps() const
+{
+    if (screenshotMode() || !m_services.config.defaultMacAppsOnly)
+        return m_installedApps;
+    QList<InstalledApp> apps;
+    for (const InstalledApp &app : std::as_const(m_installedApps)) {
+        if (isDefaultMacApp(app))
+            apps.append(app);
+    }
+    return apps;
+}
+
+bool AppModel::isDefaultMacApp(const InstalledApp &app)
+{
+    return app.signature.trust == CodeSignature::Trust::apple && isDefaultMacPath(app.path);
+}
+
+QList<InstalledApp> AppModel::appsNeedingLook() const
+{
+    QList<InstalledApp> apps;
+    for (const InstalledApp &app : securityCheckupApps()) {
+        if (!app.signature.isTrustworthy() && !isSecurityTrusted(app))
+            apps.append(app);
+    }
+    return apps;
+}
+
+QList<InstalledApp> AppModel::appsTrustedByYou() const
+{
+    QList<InstalledApp> apps;
+    for (const InstalledApp &app : securityCheckupApps()) {
+        if (!app.signature.isTrustworthy() && isSecurityTrusted(app))
+            apps.append(app);
+    }
+    return apps;
+}
+
+QList<InstalledApp> AppModel::verifiedApps() const
+{
+    QList<InstalledApp> apps;
+    for (const InstalledApp &app : securityCheckupApps()) {
+        if (app.signature.isTrustworthy())
+            apps.append(app);
+    }
+    return apps;
+}
+
+void AppModel::loadSignature(const QString &path)
+{
+    loadSignature(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+}
+
+} // namespace qm

@@ -1,0 +1,42 @@
+#include "GrantListModel.h"
+
+namespace qm {
+
+namespace {
+
+using Role = RecordListModel<GrantRow>::Role;
+
+QList<Role> grantRoles()
+{
+    return {
+        {"id", [](const GrantRow &r) { return QVariant(r.grant.id()); }},
+        {"journalKey", [](const GrantRow &r) { return QVariant(r.grant.journalKey()); }},
+        {"service", [](const GrantRow &r) { return QVariant(r.grant.service); }},
+        {"permission", [](const GrantRow &r) { return QVariant(r.grant.permission); }},
+        {"explanation", [](const GrantRow &r) { return QVariant(r.grant.explanation); }},
+        {"appName", [](const GrantRow &r) { return QVariant(r.grant.app.bestDisplayName()); }},
+        {"appIdentifier", [](const GrantRow &r) { return QVariant(r.grant.app.bestIdentifier()); }},
+        {"appPath", [](const GrantRow &r) { return optionalRole(r.grant.app.path); }},
+        {"targetName",
+         [](const GrantRow &r) {
+             return r.grant.automationTarget ? QVariant(r.grant.automationTarget->bestDisplayName()) : QVariant();
+         }},
+        {"riskRank", [](const GrantRow &r) { return QVariant(qint64(r.grant.riskRank)); }},
+        {"riskBand", [](const GrantRow &r) { return QVariant(riskBandRawValue(r.grant.riskBand())); }},
+        {"state", [](const GrantRow &r) { return QVariant(r.grant.state); }},
+        {"lastModified", [](const GrantRow &r) { return optionalRole(r.grant.lastModified); }},
+        {"changeKind",
+         [](const GrantRow &r) { return r.change ? QVariant(grantChangeKindRawValue(*r.change)) : QVariant(); }},
+        {"isMissing", [](const GrantRow &r) { return QVariant(r.isMissing); }},
+        {"journalStatus", [](const GrantRow &r) { return QVariant(journalStatusRawValue(r.journalStatus)); }},
+    };
+}
+
+} // namespace
+
+GrantListModel::GrantListModel(QObject *parent)
+    : RecordListModel<GrantRow>([](const GrantRow &row) { return row.grant.id(); }, grantRoles(), parent)
+{
+}
+
+} // namespace qm

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Grant.h"
+#include "GrantChangeKind.h"
+#include "JournalStatus.h"
+#include "KeyedListModel.h"
+
+#include <optional>
+
+namespace qm {
+
+// One row of a grant list: the grant with the badges its row shows.
+struct GrantRow {
+    Grant grant;
+    std::optional<GrantChangeKind> change;
+    bool isMissing = false;
+    JournalStatus journalStatus = JournalStatus::unknown;
+
+    bool operator==(const GrantRow &) const = default;
+};
+
+// A grant list keyed by Grant::id. Roles: id, journalKey, service, permission,
+// explanation, appName, appIdentifier, appPath, targetName, riskRank,
+// riskBand, state, lastModified, changeKind, isMissing, journalStatus.
+class GrantListModel final : public RecordListModel<GrantRow> {
+public:
+    explicit GrantListModel(QObject *parent = nullptr);
+};
+
+} // namespace qm

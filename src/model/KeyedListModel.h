@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace qm {
+
+// A flat list of records, each with an id, for a view to show. The owner
+// replaces the whole list whenever it may have changed; the model resets only
+// when the ids or their order differ, and otherwise announces just the rows
+// and roles whose values changed. So a recomputation that changes nothing
+// costs a view nothing, and one that changes a badge keeps the scroll position.
+class KeyedListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int count() const { return rowCount(); }
+    // The row of the record with this id, or -1.
+    Q_INVOKABLE int indexOf(const QString &id) const;
+    Q_INVOKABLE QString idAt(int row) const;
+    // How often the list was reset: lets a caller tell a reset from a row update.
+    int resetCount() const { return m_resetCount; }
+
+signals:
+    void countChanged();
+
+protected:
+    virtual QString idOfRow(int row) const = 0;
+    void noteReset() { ++m_resetCount; }
+
+private:
+    int m_resetCount = 0;
+};
+
+// The list model of one kind of record. Roles are a table of names with the
+// function that reads each from a record; they start at Qt::UserRole + 1 in
+// table order.
+template <typename Row>
+class RecordListModel : public KeyedListModel {
+public:
+    struct Role {
+        QByteArray name;
+        std::function<QVariant(const Row &)> value;
+    };
+
+    RecordListModel(std::function<QString(const Row &)> id, QList<Role> roles, QObject *parent)
+        : KeyedListModel(parent)
+        , m_id(std::move(id))
+        , m_roles(std::move(roles))
+    {
+    }
+
+    const QList<Row> &rows() const { return m_rows; }
+
+    static constexpr int firstRole = Qt::UserRole + 1;
+    int roleFor(const QByteArray &name) const
+    {
+        for (qsizetype i = 0; i < m_roles.size(); ++i) {
+            if (m_roles.at(i).name == name)
+                return firstRole + int(i);
+        }
+        return -1;
+    }
+
+    void setRows(QList<Row> rows)
+    {
+        const bool sameIds = rows.size() == m_rows.size()
+            && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+                          [this](const Row &a, const Row &b) { return m_id(a) == m_id(b); });
+        if (!sameIds) {
+            const bool countChanges = rows.size() != m_rows.size();
+            beginResetModel();
+            m_rows = std::move(rows);
+            endResetModel();
+            noteReset();
+            if (countChanges)
+                emit countChanged();
+            return;
+        }
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            QList<int> changed;
+            for (qsizetype r = 0; r < m_roles.size(); ++r) {
+                if (m_roles.at(r).value(m_rows.at(row)) != m_roles.at(r).value(rows.at(row)))
+                    changed.append(firstRole + int(r));
+            }
+            m_rows[row] = std::move(rows[row]);
+            if (!changed.isEmpty()) {
+                const QModelIndex at = index(int(row));
+                emit dataChanged(at, at, changed);
+            }
+        }
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+            return {};
+        const qsizetype r = role - firstRole;
+        if (r < 0 || r >= m_roles.size())
+            return {};
+        return m_roles.at(r).value(m_rows.at(index.row()));
+    }
+
+    QHash<int, QByteArray> roleNames() const override
+    {
+        QHash<int, QByteArray> names;
+        for (qsizetype i = 0; i < m_roles.size(); ++i)
+            names.insert(firstRole + int(i), m_roles.at(i).name);
+        return names;
+    }
+
+protected:
+    QString idOfRow(int row) const override
+    {
+        return row >= 0 && row < m_rows.size() ? m_id(m_rows.at(row)) : QString();
+    }
+
+private:
+    std::function<QString(const Row &)> m_id;
+    QList<Role> m_roles;
+    QList<Row> m_rows;
+};
+
+// An optional text as a role value: the text, or null.
+inline QVariant optionalRole(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+} // namespace qm

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace qm {
+
+// The system tool that resets one app's permission for one service.
+inline const QString tccutilDefaultPath = QStringLiteral("/usr/bin/tccutil");
+
+// The service name tccutil takes for a privacy service key; none for a key
+// that cannot be reset this way. Exact, case-sensitive match.
+std::optional<QString> tccutilServiceName(const QString &serviceKey);
+
+} // namespace qm

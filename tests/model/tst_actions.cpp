@@ -1,0 +1,486 @@
+#include "ActionFixture.h"
+#include "FakeTool.h"
+#include "PermissionReset.h"
+#include "ReportText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace qm;
+using namespace qm::test;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QString cannotReset
+    = QStringLiteral("This permission can't be disabled automatically. Open Privacy Settings and remove it there.");
+
+QString failureText(const QString &permission, const QString &name)
+{
+    return QStringLiteral("Couldn't disable ") + permission + QStringLiteral(" for ") + name
+        + QStringLiteral(" \u2014 macOS wouldn't let this app reset it (often because the app is no longer installed, "
+                         "or the grant is system-level). Remove it in System Settings \u25b8 Privacy & Security.");
+}
+
+// A tccutil that records its arguments, writes `errors` to standard error and exits with `status`.
+QString writeTccutil(const QString &path, const QByteArray &errors, int status)
+{
+    QFileInfo info(path);
+    QFile::remove(path + QStringLiteral(".args"));
+    return writeScript(info.absolutePath(), info.fileName(),
+                       "printf '%s\\n' \"$@\" > \"$0.args\"\necho ignored\nprintf '" + errors + "' >&2\nexit "
+                           + QByteArray::number(status));
+}
+
+// Runs nothing; remembers what the model's pending action was when it was asked.
+class ObservingRunner final : public ToolRunner {
+public:
+    ToolResult run(const QString &, const QStringList &) const override { return {}; }
+    ToolResult runCollectingErrors(const QString &, const QStringList &) const override
+    {
+        seenPending = model && model->pendingAction().has_value();
+        ++runs;
+        ToolResult result;
+        result.exitStatus = 0;
+        return result;
+    }
+    AppModel *model = nullptr;
+    mutable bool seenPending = true;
+    mutable int runs = 0;
+};
+
+} // namespace
+
+class ActionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void serviceNames_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::newRow("camera") << "kTCCServiceCamera" << std::optional<QString>(QStringLiteral("Camera"));
+        QTest::newRow("all files") << "kTCCServiceSystemPolicyAllFiles"
+                                   << std::optional<QString>(QStringLiteral("SystemPolicyAllFiles"));
+        QTest::newRow("reminders") << "kTCCServiceReminders" << std::optional<QString>(QStringLiteral("Reminders"));
+        QTest::newRow("letter case") << "kTCCServicecamera" << std::optional<QString>();
+        QTest::newRow("prefix alone") << "kTCCService" << std::optional<QString>();
+        QTest::newRow("not resettable") << "kTCCServiceBluetoothAlways" << std::optional<QString>();
+        QTest::newRow("notifications") << "Notifications" << std::optional<QString>();
+        QTest::newRow("trailing space") << "kTCCServiceCamera " << std::optional<QString>();
+    }
+    void serviceNames()
+    {
+        QFETCH(QString, service);
+        QTEST(tccutilServiceName(service), "name");
+    }
+
+    void reset_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<std::optional<QString>>("bundleID");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<int>("clientType"); // -1: none
+        QTest::addColumn<QByteArray>("errors");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("arguments"); // empty: tccutil must not run
+        QTest::addColumn<QString>("message");
+
+        const QString camera = QStringLiteral("kTCCServiceCamera");
+        const auto none = std::optional<QString>();
+        const QString success = QStringLiteral("Camera was disabled for Cam.");
+        QTest::newRow("client is the identifier")
+            << camera << none << "com.example.cam" << 0 << QByteArray() << 0
+            << QStringList{"reset", "Camera", "com.example.cam"} << success;
+        QTest::newRow("resolved identifier wins")
+            << QStringLiteral("kTCCServiceScreenCapture") << std::optional<QString>(QStringLiteral("com.example.real"))
+            << "/Applications/Cam.app/Contents/MacOS/cam" << 1 << QByteArray() << 0
+            << QStringList{"reset", "ScreenCapture", "com.example.real"}
+            << QStringLiteral("ScreenCapture was disabled for Cam.");
+        QTest::newRow("blank resolved identifier falls back to the client")
+            << camera << std::optional<QString>(QStringLiteral("  ")) << "com.example.cam" << 0 << QByteArray() << 0
+            << QStringList{"reset", "Camera", "com.example.cam"} << success;
+        QTest::newRow("exit 0 with standard error is success")
+            << camera << none << "com.example.cam" << 0 << QByteArray("warning: odd\\n") << 0
+            << QStringList{"reset", "Camera", "com.example.cam"} << success;
+        QTest::newRow("failure without standard error")
+            << camera << none << "com.example.cam" << 0 << QByteArray() << 1
+            << QStringList{"reset", "Camera", "com.example.cam"} << failureText("Camera", "Cam");
+        QTest::newRow("failure with standard error, trimmed")
+            << camera << none << "com.example.cam" << 0 << QByteArray("\\n  No such bundle identifier \\n") << 70
+            << QStringList{"reset", "Camera", "com.example.cam"}
+            << failureText("Camera", "Cam") + QStringLiteral("\n\n(No such bundle identifier)");
+        QTest::newRow("path client without identifier")
+            << camera << none << "/usr/local/bin/cam" << 1 << QByteArray() << 0 << QStringList() << cannotReset;
+        QTest::newRow("no client type") << camera << none << "com.example.cam" << -1 << QByteArray() << 0
+                                        << QStringList() << cannotReset;
+        QTest::newRow("service outside the list")
+            << QStringLiteral("kTCCServiceBluetoothAlways") << std::optional<QString>(QStringLiteral("com.example.cam"))
+            << "com.example.cam" << 0 << QByteArray() << 0 << QStringList() << cannotReset;
+        QTest::newRow("empty client") << camera << none << "" << 0 << QByteArray() << 0 << QStringList() << cannotReset;
+        QTest::newRow("blank client") << camera << none << " \t" << 0 << QByteArray() << 0 << QStringList()
+                                      << cannotReset;
+        QTest::newRow("identifier that reads as an option")
+            << camera << std::optional<QString>(QStringLiteral("-h")) << "com.example.cam" << 0 << QByteArray() << 0
+            << QStringList() << cannotReset;
+        QTest::newRow("client that reads as an option")
+            << camera << none << "--all" << 0 << QByteArray() << 0 << QStringList() << cannotReset;
+    }
+    void reset()
+    {
+        QFETCH(QString, service);
+        QFETCH(std::optional<QString>, bundleID);
+        QFETCH(QString, client);
+        QFETCH(int, clientType);
+        QFETCH(QByteArray, errors);
+        QFETCH(int, status);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+
+        ActionFixture f;
+        Grant grant = actionGrant(service, QString(), QString(), QStringLiteral("allowed"), QStringLiteral("Cam"));
+        grant.app.bundleIdentifier = bundleID;
+        grant.client = client;
+        grant.clientType = clientType < 0 ? std::nullopt : std::optional<std::int64_t>(clientType);
+        f.grants = {grant};
+        QVERIFY(!writeTccutil(f.tccutilPath, errors, status).isEmpty());
+        AppModel &model = f.start();
+
+        QCOMPARE(model.canResetPermission(grant), !arguments.isEmpty());
+        QCOMPARE(model.canResetPermission(grant.id()), !arguments.isEmpty());
+        model.requestResetPermission(grant.id());
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
+        QCOMPARE(model.pendingAction()->id(), QStringLiteral("reset-") + grant.id());
+        model.performPendingAction();
+
+        QCOMPARE(model.actionMessage(), std::optional<QString>(message));
+        QCOMPARE(model.pendingAction(), std::nullopt);
+        if (arguments.isEmpty())
+            QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
+        else
+            QCOMPARE(recordedArguments(f.tccutilPath), std::optional<QStringList>(arguments));
+        // Only a success rescans.
+        QCOMPARE(f.rescanQueued(), message.endsWith(QLatin1String("was disabled for Cam.")));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
+    }
+
+    void toolThatCannotRunOrHangs()
+    {
+        ActionFixture f;
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"),
+                                        QString(), QStringLiteral("allowed"), QStringLiteral("Cam"));
+        f.grants = {grant};
+        f.toolRunner = std::make_shared<LinuxToolRunner>(LinuxToolRunner::Limits{std::chrono::milliseconds(300)});
+        AppModel &model = f.start();
+
+        // Nothing at the tool's path: the start error is the detail.
+        model.resetPermission(grant);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(failureText("Camera", "Cam") + QStringLiteral("\n\n(")
+                                                               + qt_error_string(ENOENT) + QStringLiteral(")")));
+        QVERIFY(!f.rescanQueued());
+
+        // A tool that never ends is stopped at the time limit and counts as a failure.
+        QFileInfo tool(f.tccutilPath);
+        QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
+        model.resetPermission(grant);
+        QVERIFY(model.actionMessage()->startsWith(failureText("Camera", "Cam") + QStringLiteral("\n\n(")));
+        QVERIFY(!f.rescanQueued());
+    }
+
+    void appStoreEditionOffersNoReset()
+    {
+        ActionFixture f({true, false, false, false});
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"));
+        f.grants = {grant};
+        AppModel &model = f.start();
+        QVERIFY(!model.canResetPermission(grant));
+        QVERIFY(!model.canResetPermission(QStringLiteral("no such grant")));
+    }
+
+    void confirmingClearsThePendingActionFirst()
+    {
+        ActionFixture f;
+        auto runner = std::make_shared<ObservingRunner>();
+        f.toolRunner = runner;
+        const Grant first = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.a"));
+        const Grant second = actionGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.b"));
+        f.grants = {first, second};
+        AppModel &model = f.start();
+        runner->model = &model;
+
+        model.performPendingAction(); // nothing waits: nothing runs
+        QCOMPARE(runner->runs, 0);
+        model.requestResetPermission(first);
+        model.requestResetPermission(second); // a later request replaces the first
+        QCOMPARE(model.pendingAction()->grant, second);
+        model.performPendingAction();
+        QCOMPARE(runner->runs, 1);
+        QVERIFY(!runner->seenPending);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
+
+        model.requestMoveToTrash(first);
+        model.cancelPendingAction();
+        model.performPendingAction();
+        QVERIFY(f.workspace->trashed.isEmpty());
+    }
+
+    void moveToTrash()
+    {
+        ActionFixture f;
+        const QString app = f.home.filePath(QStringLiteral("Applications/Old.app"));
+        QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.old"), app,
+                                        QStringLiteral("allowed"), QStringLiteral("Old"));
+        const Grant noPath = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.nopath"));
+        f.grants = {grant, noPath};
+        AppModel &model = f.start();
+
+        QVERIFY(model.canMoveToTrash(grant.id()));
+        model.requestMoveToTrash(grant.id());
+        QCOMPARE(model.pendingAction()->id(), QStringLiteral("trash-") + grant.id());
+        model.performPendingAction();
+        QCOMPARE(f.workspace->trashed, QStringList{app});
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Old was moved to Trash.")));
+        QVERIFY(f.rescanQueued());
+        f.finishScan();
+
+        f.workspace->trashError = QStringLiteral("The disk is full.");
+        model.moveToTrash(grant);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Move to Trash failed: The disk is full.")));
+        QVERIFY(!f.rescanQueued());
+
+        QVERIFY(!model.canMoveToTrash(noPath));
+        model.requestMoveToTrash(noPath);
+        model.performPendingAction();
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QCOMPARE(f.workspace->trashed.size(), 2);
+    }
+
+    void trashIsAskedAgainWhenConfirmed()
+    {
+        ActionFixture f;
+        const QString app = f.home.filePath(QStringLiteral("Applications/Gone.app"));
+        QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.gone"), app);
+        f.grants = {grant};
+        AppModel &model = f.start();
+
+        model.requestMoveToTrash(grant);
+        QVERIFY(QDir(app).removeRecursively()); // gone between the menu and the confirmation
+        model.performPendingAction();
+        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(f.workspace->trashed.isEmpty());
+
+        QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
+        f.workspace->undeletable.insert(app);
+        QVERIFY(!model.canMoveToTrash(grant));
+        model.requestMoveToTrash(grant);
+        model.performPendingAction();
+        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(f.workspace->trashed.isEmpty());
+    }
+
+    void theRunningProgramIsNeverTrashed_data()
+    {
+        QTest::addColumn<QString>("path"); // "@" is the running program's folder
+        QTest::newRow("itself") << "@/quillmere";
+        QTest::newRow("dot components") << "@/./quillmere";
+        QTest::newRow("dot-dot components") << "@/../bin/quillmere";
+        QTest::newRow("its folder") << "@";
+        QTest::newRow("a folder above it") << "@/..";
+        QTest::newRow("a link to it") << "@/../link";
+    }
+    void theRunningProgramIsNeverTrashed()
+    {
+        QFETCH(QString, path);
+        ActionFixture f;
+        const QString folder = f.home.filePath(QStringLiteral("root/bin"));
+        QVERIFY(writeFile(folder + QStringLiteral("/quillmere"), "x"));
+        QVERIFY(writeFile(folder + QStringLiteral("/other"), "x"));
+        QVERIFY(QFile::link(folder + QStringLiteral("/quillmere"), f.home.filePath(QStringLiteral("root/link"))));
+        f.currentAppPath = folder + QStringLiteral("/quillmere");
+        path.replace(QLatin1Char('@'), folder);
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.q"), path);
+        const Grant neighbour = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.o"),
+                                           folder + QStringLiteral("/other"));
+        f.grants = {grant, neighbour};
+        AppModel &model = f.start();
+
+        QVERIFY(model.isCurrentApp(path));
+        QVERIFY(!model.canMoveToTrash(grant));
+        QVERIFY(model.canMoveToTrash(neighbour));
+        model.requestMoveToTrash(grant);
+        model.performPendingAction();
+        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(f.workspace->trashed.isEmpty());
+    }
+
+    void finderAndPasteboard()
+    {
+        ActionFixture f;
+        const QString present = f.home.filePath(QStringLiteral("Applications/Here.app"));
+        QVERIFY(QDir().mkpath(present));
+        const QString missing = f.home.filePath(QStringLiteral("Applications/Gone.app"));
+        const Grant here = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.here"), present);
+        const Grant gone = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.gone"), missing);
+        Grant nothing = actionGrant(QStringLiteral("kTCCServiceCamera"), QString());
+        nothing.client = QStringLiteral("x");
+        f.grants = {here, gone, nothing};
+        AppModel &model = f.start();
+
+        QVERIFY(model.canReveal(here) && model.canCopyPath(here));
+        QVERIFY(!model.canReveal(gone.id()) && model.canCopyPath(gone.id())); // Copy Path, not Show in Finder
+        QVERIFY(!model.canReveal(nothing) && !model.canCopyPath(nothing));
+
+        model.revealInFinder(gone.id()); // no existence test here
+        QCOMPARE(f.workspace->revealed, QStringList{missing});
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(gone.id()));
+        QCOMPARE(model.actionMessage(), std::nullopt);
+        model.revealInFinder(nothing);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id()));
+
+        model.setActionMessage(std::nullopt);
+        model.revealPath(present);
+        QCOMPARE(f.workspace->revealed.last(), present);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id())); // selects nothing
+        QCOMPARE(model.actionMessage(), std::nullopt);
+        model.revealPath(missing);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        model.setActionMessage(std::nullopt);
+        model.revealPath(std::nullopt);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        QCOMPARE(f.workspace->revealed.size(), 2);
+
+        model.copyIdentifier(nothing.id());
+        QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("(unknown)"));
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Identifier copied.")));
+        model.copyPath(here.id());
+        QCOMPARE(f.pasteboard->texts.last(), present);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Path copied.")));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(here.id()));
+        model.copyPath(nothing);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QCOMPARE(f.pasteboard->texts.size(), 2);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id()));
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<std::optional<QString>>("modified");
+        QTest::addColumn<int>("journal"); // 0 none, 1 review due yesterday, 2 review next week, 3 expected
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("limited, nothing known") << "limited" << std::optional<QString>() << 0
+                                                << "State: Limited\nStatus: Unknown\nModified: ";
+        QTest::newRow("review due") << "allowed" << std::optional<QString>(QStringLiteral("2026-06-30T18:12:00Z")) << 1
+                                    << "State: Allowed\nStatus: Review due\nModified: 2026-06-30";
+        QTest::newRow("review later") << "denied" << std::optional<QString>(QStringLiteral("2026-06")) << 2
+                                      << "State: Denied\nStatus: Review later\nModified: ";
+        QTest::newRow("raw state") << "unknown(7)" << std::optional<QString>() << 3
+                                   << "State: Unknown(7)\nStatus: Expected\nModified: ";
+    }
+    void summary()
+    {
+        QFETCH(QString, state);
+        QFETCH(std::optional<QString>, modified);
+        QFETCH(int, journal);
+        QFETCH(QString, tail);
+        ActionFixture f;
+        Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), QString(),
+                                  state, QStringLiteral("Cam"));
+        grant.lastModified = modified;
+        f.grants = {grant};
+        AppModel &model = f.start();
+        if (journal > 0) {
+            JournalEntry entry = JournalEntry::placeholder(grant.journalKey(), f.clock);
+            entry.status = journal == 3 ? JournalStatus::expected : JournalStatus::reviewLater;
+            if (journal != 3)
+                entry.reviewDate = f.clock.addDays(journal == 1 ? -1 : 7);
+            model.setJournalEntries({{grant.journalKey(), entry}});
+        }
+        model.copySummary(grant.id());
+        QCOMPARE(f.pasteboard->texts.last(),
+                 QStringLiteral("App: Cam\nIdentifier: com.example.cam\nPermission: Camera\n") + tail);
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Summary copied.")));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
+        QVERIFY(!QFile::exists(f.supportFolder() + QStringLiteral("/Journal.json"))); // read, never written
+    }
+
+    void shortDates_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("none") << std::optional<QString>() << "";
+        QTest::newRow("empty") << std::optional<QString>(QString()) << "";
+        QTest::newRow("nine") << std::optional<QString>(QStringLiteral("2026-06-3")) << "";
+        QTest::newRow("ten") << std::optional<QString>(QStringLiteral("2026-06-30")) << "2026-06-30";
+        QTest::newRow("time") << std::optional<QString>(QStringLiteral("2026-06-30T18:12:00Z")) << "2026-06-30";
+    }
+    void shortDates()
+    {
+        QFETCH(std::optional<QString>, text);
+        QTEST(shortDate(text), "date");
+    }
+
+    void settingsLinks_data()
+    {
+        QTest::addColumn<QString>("call"); // "service:<key>", "fullDisk", "loginItems", "extension:<id>"
+        QTest::addColumn<QStringList>("accepted");
+        QTest::addColumn<QStringList>("opened");
+
+        const QString pane = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?");
+        const QString privacy = pane + QStringLiteral("Privacy");
+        const QString app = QStringLiteral("file:///System/Applications/System Settings.app");
+        const QString notifications = QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension");
+        const QString loginItems = QStringLiteral("x-apple.systempreferences:com.apple.LoginItems-Settings.extension");
+
+        QTest::newRow("audio capture opens screen recording")
+            << "service:kTCCServiceAudioCapture" << QStringList{pane + "Privacy_ScreenCapture"}
+            << QStringList{pane + "Privacy_ScreenCapture"};
+        QTest::newRow("limited contacts") << "service:kTCCServiceContactsLimited" << QStringList{pane + "Privacy_Contacts"}
+                                          << QStringList{pane + "Privacy_Contacts"};
+        QTest::newRow("unlisted key opens the top")
+            << "service:kTCCServiceBluetoothAlways" << QStringList{privacy} << QStringList{privacy};
+        QTest::newRow("nothing opens: every fallback")
+            << "service:kTCCServiceCamera" << QStringList()
+            << QStringList{pane + "Privacy_Camera", privacy, app};
+        QTest::newRow("notifications open their pane")
+            << "service:Notifications" << QStringList{notifications} << QStringList{notifications};
+        QTest::newRow("notifications fall back to privacy")
+            << "service:Notifications" << QStringList() << QStringList{notifications, privacy, privacy, app};
+        QTest::newRow("full disk access") << "fullDisk" << QStringList() << QStringList{pane + "Privacy_AllFiles", privacy, app};
+        QTest::newRow("login items skip the privacy pane") << "loginItems" << QStringList() << QStringList{loginItems, app};
+        QTest::newRow("settings extension") << "extension:com.apple.LoginItems-Settings.extension"
+                                            << QStringList{loginItems} << QStringList{loginItems};
+        QTest::newRow("an identifier that makes no link")
+            << "extension:com.apple.Bad Identifier" << QStringList() << QStringList{privacy, app};
+    }
+    void settingsLinks()
+    {
+        QFETCH(QString, call);
+        QFETCH(QStringList, accepted);
+        QFETCH(QStringList, opened);
+        ActionFixture f;
+        f.workspace->accepted = QSet<QString>(accepted.cbegin(), accepted.cend());
+        AppModel &model = f.start();
+        if (call.startsWith(QLatin1String("service:")))
+            model.openPermissionSettings(call.mid(8));
+        else if (call == QLatin1String("fullDisk"))
+            model.openFullDiskAccessSettings();
+        else if (call == QLatin1String("loginItems"))
+            model.openLoginItemsExtensions();
+        else
+            model.openSettingsExtension(call.mid(10));
+        QStringList seen;
+        for (const QUrl &url : f.workspace->opened)
+            seen << url.toString();
+        QCOMPARE(seen, opened);
+        QCOMPARE(model.actionMessage(), std::nullopt); // links never report
+        QCOMPARE(model.selectedGrantID(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(ActionsTest)
+#include "tst_actions.moc"

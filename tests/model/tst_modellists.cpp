@@ -1,0 +1,892 @@
+#include "AppModel.h"
+#include "BundleBuilder.h"
+#include "FakeNotificationService.h"
+#include "FakePlatform.h"
+#include "FakeWorkspace.h"
+#include "FixedClock.h"
+#include "JournalStore.h"
+#include "ManualTaskRunner.h"
+#include "NotificationManager.h"
+#include "ScanSnapshotStore.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString userDb = QStringLiteral("/Users/me/Library/Application Support/com.apple.TCC/TCC.db");
+const QString camera = QStringLiteral("kTCCServiceCamera");
+const QString microphone = QStringLiteral("kTCCServiceMicrophone");
+const QString screenCapture = QStringLiteral("kTCCServiceScreenCapture");
+const QString accessibility = QStringLiteral("kTCCServiceAccessibility");
+const QString postEvent = QStringLiteral("kTCCServicePostEvent"); // no pane of its own
+
+Grant makeGrant(const QString &service, const QString &appKey, const std::optional<QString> &path,
+                std::int64_t rank = 50, const QString &state = QStringLiteral("allowed"),
+                const QString &name = QString())
+{
+    Grant g;
+    g.sourceDatabase = userDb;
+    g.service = service;
+    g.permission = service.mid(11);
+    g.riskRank = rank;
+    g.state = state;
+    g.client = appKey;
+    g.clientType = 0;
+    g.identityKind = QStringLiteral("bundleIdentifier");
+    g.app = AppIdentity{name.isEmpty() ? appKey : name, appKey, path};
+    return g;
+}
+
+// "app:permission" for each grant, in order.
+QString names(const QList<Grant> &grants)
+{
+    QStringList out;
+    for (const Grant &g : grants)
+        out << g.app.bestDisplayName() + QLatin1Char(':') + g.permission;
+    return out.join(QLatin1Char(','));
+}
+
+template <typename Group>
+QString ids(const QList<Group> &groups)
+{
+    QStringList out;
+    for (const Group &g : groups)
+        out << g.id;
+    return out.join(QLatin1Char(','));
+}
+
+QString appNames(const QList<InstalledApp> &apps)
+{
+    QStringList out;
+    for (const InstalledApp &a : apps)
+        out << a.name;
+    return out.join(QLatin1Char(','));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A model over fakes; scans return `nextScan`.
+struct Fixture {
+    TestHome home;
+    AppConfigValues config;
+    std::shared_ptr<PlistUserDefaults> defaults;
+    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
+    QString appsFolder;
+    ScanResult nextScan;
+    ScreenshotDataSet screenshot;
+    QStringList signatureChecks;
+    FixedClock clock{utc(2026, 3, 10, 12)};
+    QTimeZone zone = QTimeZone::utc();
+    std::unique_ptr<AppModel> model;
+
+    explicit Fixture(AppConfigValues edition = {})
+        : config(edition)
+    {
+        defaults = std::make_shared<PlistUserDefaults>(home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")));
+        appsFolder = home.filePath(QStringLiteral("Applications"));
+        QDir().mkpath(appsFolder);
+    }
+
+    QString supportFolder() const { return home.filePath(QStringLiteral(".local/share/Quillmere")); }
+    QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
+
+    // A bundle that exists, so its grants do not count as missing.
+    QString app(const QString &name) { return makeBundle(appsFolder, name + QStringLiteral(".app"), name); }
+
+    AppModel &start()
+    {
+        AppModelServices services;
+        services.config = config;
+        services.defaults = defaults;
+        services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
+        services.scanRunner = scans;
+        services.workRunner = work;
+        services.privacyScan = [this] { return nextScan; };
+        services.extensionScan = [] { return QList<InstalledExtension>(); };
+        services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>(); };
+        services.signatureCheck = [this](const QString &path) {
+            signatureChecks.append(path);
+            return CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")};
+        };
+        services.journalStore = std::make_shared<JournalStore>(journalPath(), clock.clock());
+        services.snapshotStore = std::make_shared<ScanSnapshotStore>(supportFolder() + QStringLiteral("/LastScan.json"));
+        services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
+        services.workspace = std::make_shared<FakeWorkspace>();
+        services.clock = clock.clock();
+        services.timeZone = zone;
+        services.screenshotData = [this](const QDateTime &) { return screenshot; };
+        model = std::make_unique<AppModel>(std::move(services));
+        return *model;
+    }
+
+    void finishScan()
+    {
+        scans->runAll();
+        QCoreApplication::processEvents();
+    }
+
+    AppModel &startWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
+    {
+        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
+        start();
+        finishScan();
+        return *model;
+    }
+
+    void rescan()
+    {
+        model->refresh(false);
+        finishScan();
+    }
+};
+
+JournalEntry journal(const Grant &grant, JournalStatus status, const std::optional<QDateTime> &reviewDate = {},
+                     const QString &note = QString())
+{
+    const QDateTime t = utc(2026, 1, 1);
+    return JournalEntry{grant.journalKey(), note, status, t, t, reviewDate};
+}
+
+} // namespace
+
+class ModelListsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // --- section lists -----------------------------------------------------------
+
+    void sectionListsTakeTheirMembersInTheirOrder()
+    {
+        Fixture f;
+        Grant alpha = makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 50);
+        alpha.lastModified = QStringLiteral("2026-01-01T00:00:00Z");
+        const Grant beta = makeGrant(microphone, QStringLiteral("com.ex.beta"), f.app("Beta"), 60);
+        const Grant gamma = makeGrant(screenCapture, QStringLiteral("com.ex.gamma"), f.app("Gamma"), 85);
+        const Grant ghost = makeGrant(camera, QStringLiteral("com.ex.ghost"), std::nullopt, 50); // missing
+        const Grant refused = makeGrant(accessibility, QStringLiteral("com.ex.eps"), f.app("Eps"), 90,
+                                        QStringLiteral("denied"));
+        const Grant poster = makeGrant(postEvent, QStringLiteral("com.ex.zed"), f.app("Zed"), 88);
+        AppModel &model = f.startWith({alpha, beta, gamma, ghost, refused, poster});
+
+        model.setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
+                                {beta.journalKey(), GrantChangeKind::disabled},
+                                {gamma.journalKey(), GrantChangeKind::changed},
+                                {refused.journalKey(), GrantChangeKind::new_},
+                                {poster.journalKey(), GrantChangeKind::new_}});
+        // Turned off first, then new (newest first, no time last), then changed;
+        // refused rows and hidden permissions never.
+        QCOMPARE(names(model.recentGrants()), QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.ghost:Camera"));
+
+        model.setShowAllPermissions(true);
+        QCOMPARE(names(model.recentGrants()),
+                 QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
+
+        // A grant both due and high risk is in both lists; the search trims every list.
+        model.setJournalEntries({{gamma.journalKey(), journal(gamma, JournalStatus::removeSoon)}});
+        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture,com.ex.ghost:Camera"));
+        model.setSearchText(QStringLiteral(" GAMMA\n"));
+        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(model.recentGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+
+        model.setSearchText(QString());
+        model.setHideDeletedApps(true);
+        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+    }
+
+    void reviewDueBoundary_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QDateTime>("reviewDate");
+        QTest::addColumn<bool>("listed");
+        // The clock reads 2026-03-10 12:00 UTC.
+        const int later = int(JournalStatus::reviewLater);
+        QTest::newRow("today, late in the day") << "UTC" << later << utc(2026, 3, 10, 23, 59) << true;
+        QTest::newRow("tomorrow, first minute") << "UTC" << later << utc(2026, 3, 11, 0, 0) << false;
+        QTest::newRow("long past") << "UTC" << later << utc(2025, 12, 1) << true;
+        QTest::newRow("no date") << "UTC" << later << QDateTime() << false;
+        QTest::newRow("past date, other status") << "UTC" << int(JournalStatus::expected) << utc(2025, 12, 1) << false;
+        QTest::newRow("remove soon, no date") << "UTC" << int(JournalStatus::removeSoon) << QDateTime() << true;
+        // 01:00 on the 11th in Auckland: the user's 11th is today, though UTC's is not.
+        QTest::newRow("user's day, not UTC's") << "Pacific/Auckland" << later << utc(2026, 3, 11, 10) << true;
+    }
+
+    void reviewDueBoundary()
+    {
+        QFETCH(QString, zone);
+        QFETCH(int, status);
+        QFETCH(QDateTime, reviewDate);
+        QFETCH(bool, listed);
+        Fixture f;
+        f.zone = QTimeZone(zone.toUtf8());
+        QVERIFY(f.zone.isValid());
+        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        AppModel &model = f.startWith({grant});
+        model.setJournalEntries({{grant.journalKey(),
+                                  journal(grant, JournalStatus(status),
+                                          reviewDate.isValid() ? std::optional<QDateTime>(reviewDate) : std::nullopt)}});
+        QCOMPARE(model.needsAttentionGrants().size(), listed ? 1 : 0);
+        model.setSelectedFilter(GrantFilter::reviewDue); // the report's filter counts the same days
+        QCOMPARE(model.filteredGrants().size(),
+                 listed && JournalStatus(status) == JournalStatus::reviewLater ? 1 : 0);
+    }
+
+    void missingGrantsIgnoreTheListFilters()
+    {
+        Fixture f;
+        const Grant ghost = makeGrant(camera, QStringLiteral("com.ex.ghost"), std::nullopt);
+        const Grant hidden = makeGrant(postEvent, QStringLiteral("com.ex.hidden"), std::nullopt);
+        const Grant refused = makeGrant(camera, QStringLiteral("com.ex.gone"), std::nullopt, 50, QStringLiteral("denied"));
+        const Grant present = makeGrant(camera, QStringLiteral("com.ex.here"), f.app("Here"));
+        AppModel &model = f.startWith({ghost, present, hidden, refused});
+        model.toggleTrust(QStringLiteral("com.ex.ghost"));
+        QVERIFY(model.trustedAppKeys().contains(QStringLiteral("com.ex.ghost")));
+        model.setHideTrustedApps(true);
+        model.setSearchText(QStringLiteral("nothing like it"));
+
+        QCOMPARE(names(model.missingGrants()), QStringLiteral("com.ex.ghost:Camera,com.ex.hidden:PostEvent"));
+        QCOMPARE(model.property("missingGrantCount").toInt(), 2);
+        QSignalSpy updated(&model, &AppModel::listsUpdated);
+        model.setHideDeletedApps(true);
+        QVERIFY(model.missingGrants().isEmpty());
+        QVERIFY(updated.wait(1000)); // a view reading the count hears of the change
+        QCOMPARE(model.property("missingGrantCount").toInt(), 0);
+    }
+
+    void fullDiskAccessStates_data()
+    {
+        QTest::addColumn<bool>("appStore");
+        QTest::addColumn<bool>("readDeniedRows");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("wholeWindow");
+        QTest::addColumn<bool>("permissionsPane");
+        QTest::addColumn<QStringList>("shown");
+        const QString refused = QStringLiteral("Authorization denied while reading TCC.db.");
+        const QString notFound = QStringLiteral("Database not found.");
+        const QString fda = QStringLiteral("Grant FULL DISK ACCESS in System Settings.");
+        QTest::newRow("refused, nothing read") << false << false << QStringList{refused} << true << false << QStringList{refused};
+        QTest::newRow("refused, denied rows read") << false << true << QStringList{refused} << false << false << QStringList{refused};
+        QTest::newRow("another issue") << false << false << QStringList{notFound} << false << false << QStringList{notFound};
+        QTest::newRow("access mention stays") << false << false << QStringList{fda, notFound} << false << false << QStringList{fda, notFound};
+        QTest::newRow("store edition refused") << true << false << QStringList{fda, refused, notFound} << false << true << QStringList{notFound};
+        QTest::newRow("store edition, rows read") << true << true << QStringList{refused} << false << false << QStringList{};
+    }
+
+    void fullDiskAccessStates()
+    {
+        QFETCH(bool, appStore);
+        QFETCH(bool, readDeniedRows);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, wholeWindow);
+        QFETCH(bool, permissionsPane);
+        QFETCH(QStringList, shown);
+        AppConfigValues edition;
+        edition.appStoreMode = appStore;
+        Fixture f(edition);
+        QList<ScanIssue> issues;
+        for (const QString &message : messages)
+            issues.append(ScanIssue{userDb, message, QStringLiteral("authorization denied, full disk access")});
+        QList<Grant> grants;
+        if (readDeniedRows)
+            grants.append(makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"), 50, QStringLiteral("denied")));
+        AppModel &model = f.start();
+        QVERIFY(!model.shouldShowFullDiskAccessState() && !model.appStoreNeedsFDA()); // nothing applied yet
+        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
+        f.finishScan();
+
+        QCOMPARE(model.shouldShowFullDiskAccessState(), wholeWindow);
+        QCOMPARE(model.appStoreNeedsFDA(), permissionsPane);
+        QStringList got;
+        for (const ScanIssue &issue : model.appWideIssues())
+            got << issue.message;
+        QCOMPARE(got, shown);
+    }
+
+    // --- app and permission groups ---------------------------------------------------
+
+    void appGroupsHoldGrantedAppsOnly()
+    {
+        Fixture f;
+        const QString editorPath = f.app("Editor");
+        const QList<Grant> grants{
+            makeGrant(camera, QStringLiteral("com.ex.editor"), editorPath, 50, QStringLiteral("denied"), QStringLiteral("Editor (old)")),
+            makeGrant(microphone, QStringLiteral("com.ex.editor"), editorPath, 60, QStringLiteral("allowed"), QStringLiteral("Editor")),
+            makeGrant(postEvent, QStringLiteral("com.ex.editor"), editorPath, 88),
+            makeGrant(accessibility, QStringLiteral("com.ex.editor"), editorPath, 90, QStringLiteral("unknown(7)")),
+            makeGrant(postEvent, QStringLiteral("com.ex.editor"), editorPath, 95, QStringLiteral("denied")),
+            makeGrant(camera, QStringLiteral("com.ex.refuser"), f.app("Refuser"), 50, QStringLiteral("denied")),
+            makeGrant(microphone, QStringLiteral("com.ex.refuser"), f.app("Refuser"), 60, QStringLiteral("denied")),
+            makeGrant(postEvent, QStringLiteral("com.ex.poster"), f.app("Poster"), 88, QStringLiteral("allowed"), QStringLiteral("Poster")),
+            makeGrant(camera, QStringLiteral("com.ex.banana"), f.app("Banana"), 70, QStringLiteral("allowed"), QStringLiteral("Banana")),
+            makeGrant(camera, QStringLiteral("com.ex.apple"), f.app("apple"), 70, QStringLiteral("allowed"), QStringLiteral("apple")),
+        };
+        AppModel &model = f.startWith(grants);
+
+        // Same top rank: by name, letter case aside.
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.apple,com.ex.banana,com.ex.editor"));
+        const AppGroup editor = model.appGroups().last();
+        QCOMPARE(editor.name, QStringLiteral("Editor (old)")); // from the first row, a refused one
+        QCOMPARE(editor.path, std::optional<QString>(editorPath));
+        QCOMPARE(names(editor.granted), QStringLiteral("Editor:Microphone"));
+        QCOMPARE(names(editor.denied), QStringLiteral("com.ex.editor:Accessibility,Editor (old):Camera"));
+
+        model.setShowAllPermissions(true);
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.editor,com.ex.poster,com.ex.apple,com.ex.banana"));
+        QCOMPARE(names(model.appGroups().first().granted), QStringLiteral("com.ex.editor:PostEvent,Editor:Microphone"));
+        QCOMPARE(model.appGroups().first().denied.size(), 3);
+    }
+
+    void appListFiltersAndSelection()
+    {
+        Fixture f;
+        const Grant high = makeGrant(screenCapture, QStringLiteral("com.ex.high"), f.app("High"), 90, QStringLiteral("allowed"), QStringLiteral("High"));
+        const Grant gone = makeGrant(camera, QStringLiteral("com.ex.gone"), f.appsFolder + QStringLiteral("/Gone.app"), 60, QStringLiteral("allowed"), QStringLiteral("Gone"));
+        const Grant trusted = makeGrant(microphone, QStringLiteral("com.ex.trusted"), f.app("Trusted"), 50, QStringLiteral("allowed"), QStringLiteral("Trusted"));
+        AppModel &model = f.startWith({high, gone, trusted});
+        model.toggleTrust(QStringLiteral("com.ex.trusted"));
+        const QString all = QStringLiteral("com.ex.high,com.ex.gone,com.ex.trusted");
+        QCOMPARE(ids(model.filteredAppGroups()), all);
+
+        model.setHideDeletedApps(true);
+        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high,com.ex.trusted"));
+        model.setHideDeletedApps(false);
+        model.setHideTrustedApps(true);
+        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high,com.ex.gone"));
+        QVERIFY(ids(model.permissionGroups()).contains(microphone)); // its grants stay by permission
+        model.setHideTrustedApps(false);
+        model.setAppsHighRiskOnly(true);
+        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high"));
+        model.setAppsHighRiskOnly(false);
+        model.setSearchText(QStringLiteral("EX.GO"));
+        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.gone"));
+        model.setSearchText(QStringLiteral(" \t\n"));
+        QCOMPARE(ids(model.filteredAppGroups()), all);
+
+        // With nothing selected the first filtered app is shown, and none when
+        // the search leaves none.
+        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
+        model.setSearchText(QStringLiteral("trust"));
+        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.trusted"));
+        model.setSearchText(QStringLiteral("no such app"));
+        QVERIFY(!model.selectedAppGroup());
+        // A selected app stays shown while the filters hide it; one without grants is gone.
+        model.setSelectedAppKey(QStringLiteral("com.ex.high"));
+        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
+        model.setSelectedAppKey(QStringLiteral("com.ex.nobody"));
+        QVERIFY(!model.selectedAppGroup());
+    }
+
+    void permissionGroupsAndTheirSearch()
+    {
+        Fixture f;
+        const QList<Grant> grants{
+            makeGrant(camera, QStringLiteral("com.ex.gamma"), f.app("gamma"), 60, QStringLiteral("allowed"), QStringLiteral("gamma")),
+            makeGrant(microphone, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60, QStringLiteral("allowed"), QStringLiteral("Alpha")),
+            makeGrant(camera, QStringLiteral("com.ex.beta"), f.app("Beta"), 60, QStringLiteral("allowed"), QStringLiteral("Beta")),
+            makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60, QStringLiteral("allowed"), QStringLiteral("Alpha")),
+            makeGrant(screenCapture, QStringLiteral("com.ex.beta"), f.app("Beta"), 85, QStringLiteral("allowed"), QStringLiteral("Beta")),
+            makeGrant(microphone, QStringLiteral("com.ex.ghost"), std::nullopt, 60, QStringLiteral("allowed"), QStringLiteral("Ghost")),
+            makeGrant(accessibility, QStringLiteral("com.ex.beta"), f.app("Beta"), 90, QStringLiteral("denied")),
+        };
+        AppModel &model = f.startWith(grants);
+        // By rank, then name; apps in each by name, letter case aside.
+        QCOMPARE(ids(model.permissionGroups()), QStringList({screenCapture, camera, microphone}).join(QLatin1Char(',')));
+        QCOMPARE(names(model.permissionGroups().at(1).grants), QStringLiteral("Alpha:Camera,Beta:Camera,gamma:Camera"));
+        QCOMPARE(names(model.permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone,Ghost:Microphone"));
+        model.setHideDeletedApps(true);
+        QCOMPARE(names(model.permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone"));
+        model.setHideDeletedApps(false);
+
+        // A permission's name keeps the whole permission; an app's name keeps
+        // only that app's grants, and only the permissions it holds.
+        model.setSearchText(QStringLiteral("amer"));
+        QCOMPARE(ids(model.filteredPermissionGroups()), camera);
+        QCOMPARE(model.filteredPermissionGroups().first().grants.size(), 3);
+        model.setSearchText(QStringLiteral("BETA"));
+        QCOMPARE(ids(model.filteredPermissionGroups()), screenCapture + QLatin1Char(',') + camera);
+        QCOMPARE(names(model.filteredPermissionGroups().at(1).grants), QStringLiteral("Beta:Camera"));
+        QCOMPARE(model.filteredPermissionGroups().at(1).riskRank, 60);
+
+        // With nothing selected, the first permission of the unfiltered list.
+        QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
+        model.setSearchText(QStringLiteral("gamma"));
+        QCOMPARE(ids(model.filteredPermissionGroups()), camera);
+        QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
+        model.setSelectedPermissionService(accessibility); // only refused
+        QVERIFY(!model.selectedPermissionGroup());
+    }
+
+    void jumpsSetTheSelectionBeforeTheSection()
+    {
+        Fixture f;
+        AppModel &model = f.startWith({makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"))});
+        std::optional<QString> appAtSwitch;
+        std::optional<QString> serviceAtSwitch;
+        connect(&model, &AppModel::viewModeChanged, &model, [&] {
+            appAtSwitch = model.selectedAppKey();
+            serviceAtSwitch = model.selectedPermissionService();
+        });
+        model.showPermission(camera);
+        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+        QCOMPARE(serviceAtSwitch, std::optional<QString>(camera));
+        model.setAppsHighRiskOnly(true); // hides the app from the list, not from the detail
+        model.showApp(QStringLiteral("com.ex.a"));
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(appAtSwitch, std::optional<QString>(QStringLiteral("com.ex.a")));
+        QVERIFY(model.filteredAppGroups().isEmpty());
+        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.a"));
+    }
+
+    // --- App Security --------------------------------------------------------------
+
+    void securityLists_data()
+    {
+        QTest::addColumn<bool>("defaultAppsOnly");
+        QTest::addColumn<int>("trust");
+        QTest::addColumn<bool>("markedSafe");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("list");
+        using T = CodeSignature::Trust;
+        const QString apps = QStringLiteral("/Applications/X.app");
+        const QString system = QStringLiteral("/System/Applications/X.app");
+        QTest::newRow("unsigned") << false << int(T::unsigned_) << false << apps << "look";
+        QTest::newRow("unsigned, marked safe") << false << int(T::unsigned_) << true << apps << "yours";
+        QTest::newRow("invalid, marked safe") << false << int(T::invalid) << true << apps << "yours";
+        QTest::newRow("other signer") << false << int(T::otherSigned) << false << apps << "look";
+        QTest::newRow("apple, marked safe") << false << int(T::apple) << true << apps << "verified";
+        QTest::newRow("developer ID") << false << int(T::developerID) << false << apps << "verified";
+        QTest::newRow("app store") << false << int(T::appStore) << false << apps << "verified";
+        QTest::newRow("default only: apple system app") << true << int(T::apple) << false << system << "verified";
+        QTest::newRow("default only: core service") << true << int(T::apple) << false
+                                                      << "/System/Library/CoreServices/Finder.app" << "verified";
+        QTest::newRow("default only: apple elsewhere") << true << int(T::apple) << false << apps << "none";
+        QTest::newRow("default only: unsigned system app") << true << int(T::unsigned_) << true << system << "none";
+    }
+
+    void securityLists()
+    {
+        QFETCH(bool, defaultAppsOnly);
+        QFETCH(int, trust);
+        QFETCH(bool, markedSafe);
+        QFETCH(QString, path);
+        QFETCH(QString, list);
+        AppConfigValues edition;
+        edition.defaultMacAppsOnly = defaultAppsOnly;
+        Fixture f(edition);
+        AppModel &model = f.start();
+        const InstalledApp app{QStringLiteral("X"), QStringLiteral("com.ex.x"), path,
+                               CodeSignature{CodeSignature::Trust(trust), std::nullopt}};
+        const InstalledApp plain{QStringLiteral("Plain"), std::nullopt, QStringLiteral("/Applications/Plain.app"), {}};
+        model.setInstalledApps({plain, app});
+        if (markedSafe)
+            model.toggleSecurityTrust(app);
+
+        const QString look = appNames(model.appsNeedingLook());
+        const QString yours = appNames(model.appsTrustedByYou());
+        const QString verified = appNames(model.verifiedApps());
+        const int listed = int(look.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(QStringLiteral("X")))
+            + int(yours.contains(QLatin1Char('X'))) + int(verified.contains(QLatin1Char('X')));
+        QCOMPARE(listed, list == QLatin1String("none") ? 0 : 1);
+        if (list == QLatin1String("look"))
+            QVERIFY(look.split(QLatin1Char(',')).contains(QStringLiteral("X")));
+        else if (list == QLatin1String("yours"))
+            QCOMPARE(yours, QStringLiteral("X"));
+        else if (list == QLatin1String("verified"))
+            QCOMPARE(verified, QStringLiteral("X"));
+        QCOMPARE(model.securityCheckupApps().contains(app), list != QLatin1String("none"));
+        if (!defaultAppsOnly) // the unsigned unmarked app keeps its place ahead
+            QVERIFY(look.startsWith(QStringLiteral("Plain")));
+
+        if (markedSafe && !CodeSignature::isTrustworthy(CodeSignature::Trust(trust)) && !defaultAppsOnly) {
+            model.toggleSecurityTrust(app); // unmarking moves it back
+            QCOMPARE(appNames(model.appsNeedingLook()), QStringLiteral("Plain,X"));
+            QVERIFY(model.appsTrustedByYou().isEmpty());
+        }
+    }
+
+    void signatureChecksRunOncePerPath()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const QString path = QStringLiteral("/Applications/A.app");
+        model.loadSignature(path);
+        model.loadSignature(path);
+        model.loadSignature(QString()); // a row without a path
+        QCOMPARE(f.work->tasks.size(), 1);
+        QVERIFY(model.signatures().isEmpty()); // nothing until the check hands back
+        QSignalSpy changed(&model, &AppModel::signaturesChanged);
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.signatures().value(path).trust, CodeSignature::Trust::developerID);
+        model.loadSignature(path);
+        QVERIFY(f.work->tasks.isEmpty());
+
+        // A check that ends after the model is gone writes nothing anywhere.
+        model.loadSignature(QStringLiteral("/Applications/B.app"));
+        f.model.reset();
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.signatureChecks.size(), 2);
+    }
+
+    // --- journal editing --------------------------------------------------------------
+
+    void journalEditsKeepTheOtherFields()
+    {
+        Fixture f;
+        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        AppModel &model = f.startWith({grant});
+        QSignalSpy entriesChanged(&model, &AppModel::journalEntriesChanged);
+
+        model.updateNote(QStringLiteral("  spaces stay  "), grant);
+        JournalEntry e = model.entry(grant);
+        QCOMPARE(e.note, QStringLiteral("  spaces stay  "));
+        QCOMPARE(e.status, JournalStatus::unknown);
+        QVERIFY(!e.reviewDate);
+        QCOMPARE(e.createdAt, utc(2026, 3, 10, 12));
+        QCOMPARE(entriesChanged.size(), 1);
+
+        f.clock.set(utc(2026, 3, 11, 8));
+        model.updateStatus(JournalStatus::reviewLater, grant);
+        e = model.entry(grant);
+        QCOMPARE(e.status, JournalStatus::reviewLater);
+        QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
+        QCOMPARE(e.note, QStringLiteral("  spaces stay  "));
+        QCOMPARE(e.createdAt, utc(2026, 3, 10, 12));
+        QCOMPARE(e.updatedAt, utc(2026, 3, 11, 8));
+
+        // The date stays through other statuses and comes back with review later.
+        f.clock.set(utc(2026, 3, 12));
+        model.updateStatus(JournalStatus::expected, grant);
+        QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
+        f.clock.set(utc(2026, 7, 1));
+        model.updateStatus(JournalStatus::reviewLater, grant);
+        QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
+        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
+
+        // Picking a date makes the entry "review later".
+        model.updateStatus(JournalStatus::expected, grant);
+        model.updateReviewDate(utc(2026, 8, 1, 9, 30), grant);
+        e = model.entry(grant);
+        QCOMPARE(e.status, JournalStatus::reviewLater);
+        QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 8, 1, 9, 30)));
+        QCOMPARE(model.journalError(), std::nullopt);
+
+        // The file holds what the model shows.
+        JournalStore reread(f.journalPath());
+        reread.load();
+        QCOMPARE(reread.entries(), model.journalEntries());
+    }
+
+    void viewFormsNameTheGrantById()
+    {
+        Fixture f;
+        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        AppModel &model = f.startWith({grant});
+        model.updateStatus(QStringLiteral("removeSoon"), grant.id());
+        QCOMPARE(model.entry(grant).status, JournalStatus::removeSoon);
+        model.updateNote(QStringLiteral("n"), grant.id());
+        QCOMPARE(model.entry(grant).note, QStringLiteral("n"));
+        model.updateReviewDate(utc(2026, 5, 1), grant.id());
+        QCOMPARE(model.entry(grant).status, JournalStatus::reviewLater);
+
+        const QMap<QString, JournalEntry> before = model.journalEntries();
+        model.updateStatus(QStringLiteral("RemoveSoon"), grant.id()); // not a status
+        model.updateNote(QStringLiteral("x"), grant.journalKey()); // not an id
+        model.updateReviewDate(QDateTime(), grant.id());
+        QCOMPARE(model.journalEntries(), before);
+    }
+
+    void ninetyCalendarDays_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("expected");
+        // Noon local time stays noon local time on the far side of the change.
+        QTest::newRow("into summer time") << "Europe/Berlin" << utc(2026, 1, 10, 11) << utc(2026, 4, 10, 10);
+        QTest::newRow("out of summer time") << "America/New_York" << utc(2026, 9, 1, 16) << utc(2026, 11, 30, 17);
+        QTest::newRow("no change") << "UTC" << utc(2026, 3, 10, 12, 30, 15) << utc(2026, 6, 8, 12, 30, 15);
+    }
+
+    void ninetyCalendarDays()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, expected);
+        Fixture f;
+        f.zone = QTimeZone(zone.toUtf8());
+        QVERIFY(f.zone.isValid());
+        f.clock.set(now);
+        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        AppModel &model = f.startWith({grant});
+        model.updateStatus(JournalStatus::reviewLater, grant);
+        QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(expected));
+    }
+
+    void failedSaveKeepsTheShownJournal()
+    {
+        Fixture f;
+        const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        const Grant b = makeGrant(microphone, QStringLiteral("com.ex.b"), f.app("B"));
+        AppModel &model = f.startWith({a, b});
+        model.updateNote(QStringLiteral("first"), a);
+        // A file where the journal's folder must be.
+        QVERIFY(QDir(f.supportFolder()).removeRecursively());
+        QVERIFY(writeFile(f.supportFolder(), "in the way"));
+
+        model.updateNote(QStringLiteral("second"), b);
+        QVERIFY(model.journalError().has_value());
+        QVERIFY2(model.journalError()->startsWith(QStringLiteral("Journal save failed: ")), qPrintable(*model.journalError()));
+        QCOMPARE(model.journalEntries().size(), 1);
+        QCOMPARE(model.entry(b).note, QString());
+
+        // The next good write carries the edit that failed.
+        QVERIFY(QFile::remove(f.supportFolder()));
+        model.updateStatus(JournalStatus::expected, a);
+        QCOMPARE(model.journalError(), std::nullopt);
+        QCOMPARE(model.entry(b).note, QStringLiteral("second"));
+        JournalStore reread(f.journalPath());
+        reread.load();
+        QCOMPARE(reread.entries().size(), 2);
+    }
+
+    void editAfterAFailedLoadKeepsTheUnreadableFile()
+    {
+        Fixture f;
+        const QByteArray unreadable = "[{\"key\": \"half a record\"";
+        QVERIFY(writeFile(f.journalPath(), unreadable));
+        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        AppModel &model = f.startWith({grant});
+        QVERIFY(model.journalError() && model.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+
+        model.updateNote(QStringLiteral("new"), grant);
+        const QStringList aside = QDir(f.supportFolder()).entryList({QStringLiteral("Journal.json.unreadable-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        const QString kept = f.supportFolder() + QLatin1Char('/') + aside.first();
+        QCOMPARE(readAll(kept), unreadable);
+        QCOMPARE(model.entry(grant).note, QStringLiteral("new"));
+        // The text says where it went, and still does after the next edit.
+        QVERIFY(model.journalError() && model.journalError()->contains(kept));
+        model.updateNote(QStringLiteral("newer"), grant);
+        QVERIFY(model.journalError() && model.journalError()->contains(kept));
+        JournalStore reread(f.journalPath());
+        reread.load();
+        QCOMPARE(reread.entries().value(grant.journalKey()).note, QStringLiteral("newer"));
+    }
+
+    void screenshotModeEditsMemoryOnly()
+    {
+        Fixture f({false, true, false, true});
+        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.demo"), QStringLiteral("/Applications/Demo.app"));
+        const Grant other = makeGrant(microphone, QStringLiteral("com.ex.other"), QStringLiteral("/Applications/Other.app"));
+        f.screenshot.scanResult = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {grant, other}, {}};
+        f.screenshot.journalEntries = {{grant.journalKey(), journal(grant, JournalStatus::expected, std::nullopt, QStringLiteral("demo"))},
+                                       {other.journalKey(), journal(other, JournalStatus::removeSoon)}};
+        AppModel &model = f.start();
+
+        model.updateNote(QStringLiteral("edited"), grant);
+        model.updateStatus(JournalStatus::reviewLater, grant);
+        const JournalEntry e = model.entry(grant);
+        QCOMPARE(e.note, QStringLiteral("edited"));
+        QCOMPARE(e.createdAt, utc(2026, 1, 1));
+        QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 6, 8, 12)));
+        QCOMPARE(model.entry(other).status, JournalStatus::removeSoon); // the rest of the demo journal stays
+        QCOMPARE(model.journalError(), std::nullopt);
+        QVERIFY(!QFile::exists(f.journalPath()));
+    }
+
+    // --- trusted app lists ---------------------------------------------------------------
+
+    void downloadedApps_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("downloaded app") << "/Applications/Present.app" << true;
+        QTest::newRow("under /System") << "/System/Applications/Present.app" << false;
+        QTest::newRow("not an app bundle") << "/Applications/present-tool" << false;
+        QTest::newRow("missing") << "/Applications/Gone.app" << false;
+        QTest::newRow("no path") << "" << false;
+    }
+
+    void downloadedApps()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, downloaded);
+        // Screenshot mode lets these paths count as present without a disk.
+        Fixture f({false, true, false, true});
+        f.screenshot.presentPaths = {QStringLiteral("/Applications/Present.app"),
+                                     QStringLiteral("/System/Applications/Present.app"),
+                                     QStringLiteral("/Applications/present-tool")};
+        AppModel &model = f.start();
+        AppGroup group;
+        group.id = QStringLiteral("k");
+        group.path = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+        QCOMPARE(model.isDownloadedApp(group), downloaded);
+    }
+
+    void fullyTrustableAppsAndNames()
+    {
+        Fixture f;
+        QDir().mkpath(f.appsFolder + QStringLiteral("/tool"));
+        const QList<Grant> grants{
+            makeGrant(camera, QStringLiteral("com.ex.zoo"), f.app("Zoo"), 50, QStringLiteral("allowed"), QStringLiteral("Zoo")),
+            makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("alpha"), 50, QStringLiteral("allowed"), QStringLiteral("alpha")),
+            makeGrant(camera, QStringLiteral("com.ex.tool"), f.appsFolder + QStringLiteral("/tool"), 50, QStringLiteral("allowed"), QStringLiteral("Tool")),
+            makeGrant(camera, QStringLiteral("com.ex.gone"), f.appsFolder + QStringLiteral("/Gone.app"), 50, QStringLiteral("allowed"), QStringLiteral("Gone")),
+            makeGrant(camera, QStringLiteral("com.ex.full"), f.app("Full"), 50, QStringLiteral("allowed"), QStringLiteral("Full")),
+            makeGrant(postEvent, QStringLiteral("com.ex.poster"), f.app("Poster"), 88, QStringLiteral("allowed"), QStringLiteral("Poster")),
+        };
+        AppModel &model = f.startWith(grants);
+        model.toggleTrust(QStringLiteral("com.ex.alpha"));
+        model.toggleFullyTrust(QStringLiteral("com.ex.full"));
+
+        QStringList offered;
+        for (const FullyTrustableApp &app : model.fullyTrustableApps())
+            offered << app.key;
+        QCOMPARE(offered, (QStringList{QStringLiteral("com.ex.alpha"), QStringLiteral("com.ex.zoo")}));
+        QCOMPARE(model.fullyTrustableApps().last().path, std::optional<QString>(f.appsFolder + QStringLiteral("/Zoo.app")));
+
+        // Names and paths: from the group, else from a granted row, else the key.
+        QCOMPARE(model.displayName(QStringLiteral("com.ex.zoo")), QStringLiteral("Zoo"));
+        QCOMPARE(model.displayName(QStringLiteral("com.ex.poster")), QStringLiteral("Poster")); // no group: hidden permission
+        QCOMPARE(model.path(QStringLiteral("com.ex.poster")), std::optional<QString>(f.appsFolder + QStringLiteral("/Poster.app")));
+        QCOMPARE(model.displayName(QStringLiteral("com.ex.unknown")), QStringLiteral("com.ex.unknown"));
+        QCOMPARE(model.path(QStringLiteral("com.ex.unknown")), std::nullopt);
+        QVERIFY(model.pathForAppKey(QStringLiteral("com.ex.unknown")).isNull());
+    }
+
+    void trustedAppGroupsAndTheirSelection()
+    {
+        Fixture f;
+        const QList<Grant> grants{
+            makeGrant(screenCapture, QStringLiteral("com.ex.top"), f.app("Top"), 90),
+            makeGrant(microphone, QStringLiteral("com.ex.mid"), f.app("Mid"), 60),
+            makeGrant(camera, QStringLiteral("com.ex.low"), f.app("Low"), 50),
+        };
+        AppModel &model = f.startWith(grants);
+        QVERIFY(!model.selectedTrustedAppGroup());
+        model.toggleTrust(QStringLiteral("com.ex.low"));
+        model.toggleFullyTrust(QStringLiteral("com.ex.mid")); // full trust counts too
+        QCOMPARE(ids(model.trustedAppGroups()), QStringLiteral("com.ex.mid,com.ex.low"));
+        QCOMPARE(model.selectedTrustedAppGroup()->id, QStringLiteral("com.ex.mid"));
+
+        model.setSelectedTrustedAppKey(QStringLiteral("com.ex.low"));
+        model.toggleTrust(QStringLiteral("com.ex.low"));
+        QCOMPARE(ids(model.trustedAppGroups()), QStringLiteral("com.ex.mid"));
+        QCOMPARE(model.selectedTrustedAppGroup()->id, QStringLiteral("com.ex.low")); // still has a group
+        model.setSelectedTrustedAppKey(QStringLiteral("com.ex.none"));
+        QVERIFY(!model.selectedTrustedAppGroup());
+    }
+
+    // --- list models ----------------------------------------------------------------------
+
+    void listModelsPassTheModelTester()
+    {
+        Fixture f;
+        const Grant a = makeGrant(screenCapture, QStringLiteral("com.ex.a"), f.app("A"), 90);
+        const Grant b = makeGrant(camera, QStringLiteral("com.ex.b"), std::nullopt, 50);
+        AppModel &model = f.startWith({a, b});
+        model.setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
+        const QList<QAbstractItemModel *> lists{
+            model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
+            model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
+            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel()};
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (QAbstractItemModel *list : lists)
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
+
+        QCOMPARE(model.highRiskGrantsModel()->count(), 1);
+        QCOMPARE(model.needsAttentionGrantsModel()->idAt(0), b.id());
+        QCOMPARE(model.filteredAppGroupsModel()->indexOf(QStringLiteral("com.ex.b")), 1);
+        const QModelIndex first = model.filteredAppGroupsModel()->index(0);
+        QCOMPARE(first.data(model.filteredAppGroupsModel()->roleFor("name")).toString(), QStringLiteral("com.ex.a"));
+        QCOMPARE(first.data(model.filteredAppGroupsModel()->roleFor("hasHighRisk")).toBool(), true);
+        QVERIFY(model.filteredAppGroupsModel()->roleNames().values().contains("isMissing"));
+
+        // Exercise them through resets and row updates under the testers' eyes.
+        model.setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
+        model.toggleTrust(QStringLiteral("com.ex.a"));
+        model.toggleSecurityTrust(model.installedApps().first());
+        model.updateStatus(JournalStatus::removeSoon, b);
+        model.setSearchText(QStringLiteral("com.ex.b"));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.recentGrantsModel()->count(), 0);
+        QCOMPARE(model.appsTrustedByYouModel()->count(), 1);
+        model.setSearchText(QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(model.trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
+    }
+
+    void listModelsChangeOnlyWhatChanged()
+    {
+        Fixture f;
+        const Grant ghost = makeGrant(camera, QStringLiteral("com.ex.ghost"), std::nullopt, 50);
+        const Grant here = makeGrant(microphone, QStringLiteral("com.ex.here"), f.app("Here"), 60);
+        AppModel &model = f.startWith({ghost, here});
+        GrantListModel *attention = model.needsAttentionGrantsModel();
+        AppGroupListModel *apps = model.filteredAppGroupsModel();
+        QCOMPARE(attention->count(), 1);
+        QSignalSpy attentionResets(attention, &QAbstractItemModel::modelReset);
+        QSignalSpy attentionRows(attention, &QAbstractItemModel::dataChanged);
+        QSignalSpy appResets(apps, &QAbstractItemModel::modelReset);
+        QSignalSpy appRows(apps, &QAbstractItemModel::dataChanged);
+        QSignalSpy updates(&model, &AppModel::listsUpdated);
+
+        // A rescan that finds the same grants, and a note, change no row.
+        f.rescan();
+        model.updateNote(QStringLiteral("typing"), ghost);
+        model.updateNote(QStringLiteral("typing more"), ghost);
+        QCoreApplication::processEvents();
+        QVERIFY(updates.size() >= 1);
+        QCOMPARE(attentionResets.size(), 0);
+        QCOMPARE(attentionRows.size(), 0);
+        QCOMPARE(appResets.size(), 0);
+        QCOMPARE(appRows.size(), 0);
+
+        // A status on a listed grant updates its row and names the role.
+        model.updateStatus(JournalStatus::removeSoon, ghost);
+        QCoreApplication::processEvents();
+        QCOMPARE(attentionResets.size(), 0);
+        QCOMPARE(attentionRows.size(), 1);
+        QCOMPARE(attentionRows.first().at(2).value<QList<int>>(), QList<int>{attention->roleFor("journalStatus")});
+
+        // Trust shows as a changed badge in the app list, not a new list.
+        model.toggleTrust(QStringLiteral("com.ex.here"));
+        QCoreApplication::processEvents();
+        QCOMPARE(appResets.size(), 0);
+        QCOMPARE(appRows.size(), 1);
+        QCOMPARE(appRows.first().at(2).value<QList<int>>(), QList<int>{apps->roleFor("isTrusted")});
+
+        // A new member resets; several changes in one turn update once.
+        updates.clear();
+        model.updateStatus(JournalStatus::removeSoon, here);
+        model.setSearchText(QStringLiteral("x"));
+        model.setSearchText(QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(updates.size(), 1);
+        QCOMPARE(attentionResets.size(), 1);
+        QCOMPARE(attention->count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ModelListsTest)
+#include "tst_modellists.moc"

@@ -1,0 +1,143 @@
+#include "ActionFixture.h"
+#include "DemoScreenshotData.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace qm;
+using namespace qm::test;
+namespace demo = qm::DemoScreenshotData;
+
+namespace {
+
+ActionFixture *screenshotFixture(ActionFixture &f)
+{
+    f.config.demoScreenshotData = true;
+    f.screenshotData = [](const QDateTime &now) { return demo::dataSet(now); };
+    return &f;
+}
+
+} // namespace
+
+class ScreenshotDataTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theDataSet()
+    {
+        const QList<Grant> &grants = demo::grants();
+        QCOMPARE(grants.size(), 8);
+        QCOMPARE(demo::scanResult().grants, grants);
+        QCOMPARE(demo::scanResult().databases, QStringList{QStringLiteral("Screenshot demo data")});
+        QSet<QString> journalKeys;
+        for (const Grant &g : grants) {
+            journalKeys.insert(g.journalKey());
+            QCOMPARE(g.client, *g.app.bundleIdentifier);
+            QCOMPARE(g.clientType, std::optional<std::int64_t>(0));
+            QCOMPARE(g.raw.value(QStringLiteral("client")), g.client);
+            QCOMPARE(g.raw.value(QStringLiteral("last_modified")), *g.lastModified);
+            QCOMPARE(g.raw.value(QStringLiteral("auth_value")),
+                     g == demo::meetingCameraDenied() ? QStringLiteral("0") : QStringLiteral("2"));
+            QCOMPARE(g.state, g == demo::meetingCameraDenied() ? QStringLiteral("denied") : QStringLiteral("allowed"));
+        }
+        QCOMPARE(journalKeys.size(), 8); // the two screen recordings differ by client
+        QCOMPARE(demo::screenLensCapture().permission, QStringLiteral("Screen Recording"));
+        QCOMPARE(demo::macroRunnerAutomation().automationTarget, std::optional<AppIdentity>(demo::finder()));
+        QCOMPARE(demo::trustedPermissionSnapshots(),
+                 (QHash<QString, QSet<QString>>{{demo::backupVaultKey(), {demo::backupVaultFullDisk().journalKey()}}}));
+        QVERIFY(!demo::presentPaths().contains(*demo::retiredCapture().path));
+        QCOMPARE(demo::presentPaths().size(), 7);
+
+        // Icon styles exist only in screenshot mode, and only for the fictitious apps.
+        QCOMPARE(demo::iconStyle(demo::clipTap().path, false), std::nullopt);
+        QCOMPARE(demo::iconStyle(demo::clipTap().path, true)->color, QStringLiteral("orange"));
+        QCOMPARE(demo::iconStyle(demo::retiredCapture().path, true)->symbol, QStringLiteral("video.slash"));
+        QCOMPARE(demo::iconStyle(demo::finder().path, true), std::nullopt);
+        QCOMPARE(demo::iconStyle(demo::installedApps().last().path, true), std::nullopt);
+        QCOMPARE(demo::iconStyle(std::nullopt, true), std::nullopt);
+    }
+
+    void appliedAtStart()
+    {
+        ActionFixture f;
+        AppModel &model = screenshotFixture(f)->start();
+        QCOMPARE(model.result(), demo::scanResult());
+        QCOMPARE(model.installedApps(), demo::installedApps());
+        QCOMPARE(model.grantedGrants().size(), 7);
+        QCOMPARE(model.changeMarkers().size(), 5);
+        QCOMPARE(model.removedGrants(), demo::removedGrants());
+        QCOMPARE(model.trustedAppKeys(), QSet<QString>{demo::backupVaultKey()});
+        QCOMPARE(model.securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
+        QVERIFY(model.extensionGroups().isEmpty());
+
+        // The fictitious apps count as present; the retired one does not.
+        QVERIFY(!model.isMissingAppOrFile(demo::clipTapAccessibility()));
+        QVERIFY(model.isMissingAppOrFile(demo::retiredCaptureScreen()));
+
+        // KeyView's review was due yesterday; its entry moves with the clock.
+        const JournalEntry keyView = model.entry(demo::keyViewInput());
+        QCOMPARE(keyView.status, JournalStatus::reviewLater);
+        QVERIFY(keyView.isReviewDue(f.clock, QTimeZone::utc()));
+        QCOMPARE(model.entry(demo::retiredCaptureScreen()).status, JournalStatus::removeSoon);
+
+        // Every displayed grant, the refused one included, is a report row.
+        QVERIFY(model.markdownReport().contains(QLatin1String("- Rows: 8\n")));
+        QVERIFY(model.markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
+
+        // A second application yields the same lists; only the journal's dates move.
+        const auto markers = model.changeMarkers();
+        f.clock = f.clock.addSecs(3600);
+        model.refresh(true);
+        QCOMPARE(model.changeMarkers(), markers);
+        QCOMPARE(model.result(), demo::scanResult());
+        QCOMPARE(model.entry(demo::keyViewInput()).updatedAt, f.clock);
+        QCOMPARE(*model.entry(demo::keyViewInput()).reviewDate, f.clock.addDays(-1));
+    }
+
+    void preselectionPerSection_data()
+    {
+        QTest::addColumn<SidebarItem>("section");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("apps") << SidebarItem::apps << "selectedAppKey" << demo::screenLensKey();
+        QTest::newRow("permissions") << SidebarItem::permissions << "selectedPermissionService"
+                                     << "kTCCServiceAccessibility";
+        QTest::newRow("recent changes") << SidebarItem::recentChanges << "selectedGrantID" << demo::screenLensGrantID();
+        QTest::newRow("needs attention") << SidebarItem::needsAttention << "selectedGrantID"
+                                         << demo::retiredCaptureGrantID();
+        QTest::newRow("high risk") << SidebarItem::highRisk << "selectedGrantID" << demo::clipTapGrantID();
+        QTest::newRow("trusted") << SidebarItem::trusted << "selectedTrustedAppKey" << demo::backupVaultKey();
+    }
+    void preselectionPerSection()
+    {
+        QFETCH(SidebarItem, section);
+        QFETCH(QString, property);
+        QFETCH(QString, value);
+        ActionFixture f;
+        AppModel &model = screenshotFixture(f)->start();
+        model.setSearchText(QStringLiteral("typed"));
+        model.setViewMode(section);
+        QCOMPARE(model.property(property.toLatin1()).toString(), value);
+        QCOMPARE(model.searchText(), QString());
+        // The preselected grant is one the model shows.
+        if (property == QLatin1String("selectedGrantID"))
+            QVERIFY(model.selectedGrant().has_value());
+    }
+
+    void writesNothing()
+    {
+        ActionFixture f;
+        AppModel &model = screenshotFixture(f)->start();
+        model.setAdvancedActionsEnabled(true);
+        model.toggleTrust(demo::clipTapKey());
+        model.toggleFullyTrust(demo::deskNotesKey());
+        model.toggleSecurityTrust(demo::installedApps().first());
+        model.markReviewed();
+        model.refresh(true);
+        QVERIFY(!QFile::exists(f.defaultsPath()));
+        QVERIFY(!QFile::exists(f.supportFolder()));
+        QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(ScreenshotDataTest)
+#include "tst_screenshotdata.moc"
