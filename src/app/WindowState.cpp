@@ -2,6 +2,8 @@
 
 #include "AppModel.h"
 
+#include <QDir>
+
 namespace qm {
 
 WindowState::WindowState(QObject *parent) : QObject(parent) {}
@@ -96,6 +98,11 @@ void WindowState::selectSection(const QString &section)
     const auto item = Sidebar::fromRawValue(section);
     if (item)
         m_model->setViewMode(*item);
+}
+
+QUrl WindowState::homeFolder()
+{
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 bool WindowState::isSearchable(const QString &section)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace qm {
@@ -31,6 +32,8 @@ class WindowState : public QObject {
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingActionChanged)
     Q_PROPERTY(QString pendingMessage READ pendingMessage NOTIFY pendingActionChanged)
     Q_PROPERTY(QString pendingConfirmTitle READ pendingConfirmTitle NOTIFY pendingActionChanged)
+    // Where the save dialog starts.
+    Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
 public:
     explicit WindowState(QObject *parent = nullptr);
@@ -50,6 +53,7 @@ public:
     QString pendingTitle() const;
     QString pendingMessage() const;
     QString pendingConfirmTitle() const;
+    static QUrl homeFolder();
 
     // A sidebar pick; picking the current section again writes nothing.
     Q_INVOKABLE void selectSection(const QString &section);

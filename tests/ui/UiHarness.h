@@ -95,6 +95,7 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
     ScanResult nextScan;
     int scanCount = 0;
     int appScanCount = 0;
@@ -128,6 +129,7 @@ struct ModelFixture {
         services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
         services.workspace = workspace;
         services.clock = clock;
+        services.savePanel = savePanel;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;

@@ -191,7 +191,7 @@ private slots:
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
         QQuickItem *snapshot = ui.named(QStringLiteral("snapshotErrorLine"));
         QVERIFY(journal && snapshot);
-        QVERIFY(journal->y() < snapshot->y());
+        QTRY_VERIFY(journal->y() < snapshot->y());
         QVERIFY(tips.last()->mapToScene({}).y() < journal->mapToScene({}).y());
     }
 
@@ -249,6 +249,56 @@ private slots:
         ui.settle();
         QVERIFY(refresh->isEnabled());
         QVERIFY(!ui.named(QStringLiteral("scanIndicator")));
+    }
+
+    void exportGoesThroughTheSaveDialog()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QObject *dialog = ui.popup(QStringLiteral("saveDialog"));
+        QVERIFY(dialog);
+
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        QVERIFY(f.savePanel->isOpen());
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("selectedFile").toUrl(),
+                 QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Quillmere Report.md")));
+        QMetaObject::invokeMethod(dialog, "reject");
+        ui.settle();
+        QVERIFY(!f.savePanel->isOpen());
+        QVERIFY(!model.actionMessage().has_value());
+
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        const QString target = QDir::homePath() + QStringLiteral("/Quillmere Report.md");
+        QMetaObject::invokeMethod(dialog, "accept");
+        ui.settle();
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
+    }
+
+    void confirmingRunsThePendingAction()
+    {
+        ModelFixture f;
+        const QString app = f.home.filePath(QStringLiteral("Applications/Old.app"));
+        QVERIFY(QDir().mkpath(app));
+        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("old"), app);
+        AppModel &model = f.startScanned({grant});
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        model.requestMoveToTrash(grant.id());
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
+        ui.click(ui.visibleText(QStringLiteral("Move to Trash")));
+        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
+        // Whatever the outcome, it is told in the alert.
+        QVERIFY(model.actionMessage().has_value());
+        QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
 
     void markReviewedFollowsTheRawIssues_data()

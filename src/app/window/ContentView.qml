@@ -93,6 +93,11 @@ Item {
         appModel: root.appModel
     }
 
+    SaveDialog {
+        panel: root.appModel.savePanel
+        folder: frameState.homeFolder
+    }
+
     Sheet {
         id: onboardingSheet
         objectName: "onboardingSheet"
