@@ -6,9 +6,10 @@
 #include "ScannerError.h"
 #include "TextOrder.h"
 
+#include <type_traits>
+
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -18,9 +19,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <sys/stat.h>
 
 namespace qm {
+
+// Lists of grants move their elements only when this holds.
+static_assert(std::is_nothrow_move_constructible_v<Grant>);
 
 namespace {
 
@@ -120,6 +129,17 @@ std::optional<QString> stringColumn(sqlite3_stmt *stmt, int index)
     return QString::fromUtf8(text);
 }
 
+// The bytes of a text cell up to its first NUL; none for NULL.
+std::optional<std::string_view> textBytes(sqlite3_stmt *stmt, int index)
+{
+    if (sqlite3_column_type(stmt, index) == SQLITE_NULL)
+        return std::nullopt;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, index));
+    if (!text)
+        return std::nullopt;
+    return std::string_view(text);
+}
+
 std::optional<std::int64_t> intColumn(sqlite3_stmt *stmt, int index)
 {
     if (sqlite3_column_type(stmt, index) == SQLITE_NULL)
@@ -159,6 +179,14 @@ QByteArray selectStatement(const QSet<QString> &present)
     return "SELECT " + list + "\nFROM access\nORDER BY service, client";
 }
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+// Looked up by the bytes of a cell without copying them.
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 // ---- values ------------------------------------------------------------------
 
 QString permissionState(std::optional<std::int64_t> authValue, std::optional<std::int64_t> allowed)
@@ -186,17 +214,144 @@ QString identityKind(std::optional<std::int64_t> clientType)
     return kindUnknown;
 }
 
+// Decimal text; the small values that fill most cells share one copy each.
+QString decimal(std::int64_t value)
+{
+    static const QList<QString> small = [] {
+        QList<QString> texts;
+        for (int i = -1; i < 256; ++i)
+            texts.append(QString::number(i));
+        return texts;
+    }();
+    if (value >= -1 && value < 256)
+        return small[value + 1];
+    return QString::number(value);
+}
+
 std::optional<QString> valueString(std::optional<std::int64_t> value)
 {
     if (!value)
         return std::nullopt;
-    return QString::number(*value);
+    return decimal(*value);
 }
+
+// Builds a raw map from keys given in ascending order, each appended at the
+// end in constant time.
+class RawMapBuilder {
+public:
+    void add(const QString &key, const std::optional<QString> &value)
+    {
+        if (value)
+            m_map.emplace_hint(m_map.end(), key, *value);
+    }
+    QMap<QString, QString> take() { return QMap<QString, QString>(std::move(m_map)); }
+
+private:
+    std::map<QString, QString> m_map;
+};
 
 void insertIfPresent(QMap<QString, QString> &raw, const QString &key, const std::optional<QString> &value)
 {
     if (value)
         raw.insert(key, *value);
+}
+
+// Equal exactly when the journal keys are equal (Base64 is one-to-one and "."
+// is no Base64 character; absent and empty both give an empty part), without
+// encoding every grant. The hash is kept so that a probe that meets another
+// key rarely has to compare texts.
+struct MergeKey {
+    QString service;
+    QString identityKind;
+    QString client;
+    QString target;
+    size_t hash;
+
+    explicit MergeKey(const Grant &grant)
+        : service(grant.service)
+        , identityKind(grant.identityKind)
+        , client(grant.client)
+        , target(grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString())
+        , hash(qHashMulti(0, client, service, target))
+    {
+    }
+    bool operator==(const MergeKey &other) const
+    {
+        return hash == other.hash && client == other.client && service == other.service
+            && identityKind == other.identityKind && target == other.target;
+    }
+};
+
+size_t qHash(const MergeKey &key, size_t seed = 0)
+{
+    return key.hash ^ seed;
+}
+
+// The position of each text in plain order, equal texts sharing one; a sort
+// then compares integers instead of the few distinct texts over and over.
+std::vector<int> plainRanks(const std::vector<QString> &texts)
+{
+    QHash<QString, int> distinctIndex;
+    std::vector<QString> distinct;
+    std::vector<int> indexOfText;
+    indexOfText.reserve(texts.size());
+    for (const QString &text : texts) {
+        const auto it = distinctIndex.constFind(text);
+        if (it != distinctIndex.constEnd()) {
+            indexOfText.push_back(*it);
+        } else {
+            distinctIndex.insert(text, int(distinct.size()));
+            indexOfText.push_back(int(distinct.size()));
+            distinct.push_back(text);
+        }
+    }
+    std::vector<int> byOrder(distinct.size());
+    for (size_t i = 0; i < byOrder.size(); ++i)
+        byOrder[i] = int(i);
+    std::sort(byOrder.begin(), byOrder.end(),
+              [&distinct](int a, int b) { return TextOrder::plainLess(distinct[a], distinct[b]); });
+    std::vector<int> rankOfDistinct(distinct.size());
+    int rank = 0;
+    for (size_t i = 0; i < byOrder.size(); ++i) {
+        // Different texts can still compare equal (canonically equivalent forms).
+        if (i > 0 && TextOrder::plainCompare(distinct[byOrder[i - 1]], distinct[byOrder[i]]) != 0)
+            ++rank;
+        rankOfDistinct[byOrder[i]] = rank;
+    }
+    std::vector<int> ranks;
+    ranks.reserve(texts.size());
+    for (int index : indexOfText)
+        ranks.push_back(rankOfDistinct[index]);
+    return ranks;
+}
+
+// Rearranges list so that position k holds the element that was at
+// source[k], for every position (source is a permutation), moving each
+// element once instead of building a second list.
+template <typename T>
+void permuteInPlace(QList<T> &list, const std::vector<qsizetype> &source)
+{
+    T *items = list.data();
+    std::vector<bool> done(source.size(), false);
+    for (size_t start = 0; start < source.size(); ++start) {
+        if (done[start])
+            continue;
+        done[start] = true;
+        if (size_t(source[start]) == start)
+            continue;
+        T held = std::move(items[start]);
+        size_t at = start;
+        for (;;) {
+            const size_t from = size_t(source[at]);
+            if (from == start) {
+                items[at] = std::move(held);
+                break;
+            }
+            items[at] = std::move(items[from]);
+            done[from] = true;
+            at = from;
+        }
+    }
 }
 
 bool passesStateFilter(const Grant &grant, bool includeDenied)
@@ -221,6 +376,16 @@ ScanIssue scanIssue(const QString &sourceDatabase, const ScannerError &error)
                 QStringLiteral("Grant Full Disk Access to the app running this command, quit and reopen it, "
                                "then run the scanner again.")};
     return {sourceDatabase, text, std::nullopt};
+}
+
+// Nothing at the path, or a folder. A path the system will not even let us
+// look at is refused rather than missing: the open that follows reports it.
+bool databaseMissing(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    return !isRefusal(errno);
 }
 
 // ---- property lists ----------------------------------------------------------
@@ -335,6 +500,30 @@ TCCScanner::TCCScanner(TCCScannerOptions options, Environment environment)
 {
 }
 
+// What one database's rows have in common: a store holds few distinct
+// services, clients and targets across many rows. Sharing their texts and
+// identities keeps a large scan from decoding and resolving each row anew;
+// the resolver caches every answer for its life, so asking once per database
+// gives the same identities.
+struct TCCScanner::RowMemo {
+    TextMap<QString> texts;
+    TextMap<AppIdentity> apps;    // client type, ":", client
+    TextMap<std::optional<AppIdentity>> targets;
+    std::string lookup;
+    QString service;
+    ServiceInfo info;
+
+    QString text(std::string_view bytes)
+    {
+        if (const auto it = texts.find(bytes); it != texts.end())
+            return it->second;
+        // fromUtf8 replaces invalid sequences with U+FFFD.
+        const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        texts.emplace(std::string(bytes), decoded);
+        return decoded;
+    }
+};
+
 // ---- one database --------------------------------------------------------------
 
 QList<Grant> TCCScanner::scanDatabase(const QString &path)
@@ -376,34 +565,43 @@ QList<Grant> TCCScanner::scanDatabase(const QString &path)
         throw ScannerError::sqlite(sqliteError(db));
 
     QList<Grant> grants;
+    RowMemo memo;
     for (;;) {
         const int rc = sqlite3_step(select.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             throw ScannerError::sqlite(sqliteError(db)); // a half-read database gives nothing
-        std::optional<Grant> mapped = grant(select.stmt, path);
-        if (mapped && passesStateFilter(*mapped, m_options.includeDenied))
-            grants.append(std::move(*mapped));
+        // Built in place: a grant is large, and most rows become one.
+        Grant &mapped = grants.emplaceBack();
+        if (!grant(select.stmt, path, memo, mapped) || !passesStateFilter(mapped, m_options.includeDenied))
+            grants.removeLast();
     }
     return grants;
 }
 
-std::optional<Grant> TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase)
+bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant)
 {
-    const QString service = stringColumn(row, colService).value_or(QString());
-    if (service.isEmpty())
-        return std::nullopt;
-    const ServiceInfo info = quillmereServiceInfo(service);
-    const QString client = stringColumn(row, colClient).value_or(QString());
+    const auto serviceBytes = textBytes(row, colService);
+    if (!serviceBytes || serviceBytes->empty())
+        return false;
+    const QString service = memo.text(*serviceBytes);
+    if (service.constData() != memo.service.constData()) {
+        memo.service = service;
+        memo.info = quillmereServiceInfo(service);
+    }
+    const ServiceInfo &info = memo.info;
+    const std::string_view clientBytes = textBytes(row, colClient).value_or(std::string_view());
+    const QString client = memo.text(clientBytes);
     const auto clientType = intColumn(row, colClientType);
     const auto authValue = intColumn(row, colAuthValue);
     const auto allowed = intColumn(row, colAllowed);
     const auto lastModifiedSeconds = intColumn(row, colLastModified);
     const auto authReason = intColumn(row, colAuthReason);
-    const auto indirectIdentifier = stringColumn(row, colIndirectIdentifier);
+    const auto indirectBytes = textBytes(row, colIndirectIdentifier);
+    const std::optional<QString> indirectIdentifier =
+        indirectBytes ? std::optional<QString>(memo.text(*indirectBytes)) : std::nullopt;
 
-    Grant grant;
     grant.sourceDatabase = sourceDatabase;
     grant.service = service;
     grant.permission = info.displayName;
@@ -413,9 +611,25 @@ std::optional<Grant> TCCScanner::grant(sqlite3_stmt *row, const QString &sourceD
     grant.client = client;
     grant.clientType = clientType;
     grant.identityKind = identityKind(clientType);
-    grant.app = m_resolver.resolve(client, clientType);
-    if (service == serviceAppleEvents)
-        grant.automationTarget = m_resolver.resolveAutomationTarget(indirectIdentifier);
+
+    memo.lookup.assign(clientType ? std::to_string(*clientType) : std::string("nil"));
+    memo.lookup += ':';
+    memo.lookup.append(clientBytes);
+    if (const auto it = memo.apps.find(memo.lookup); it != memo.apps.end())
+        grant.app = it->second;
+    else
+        grant.app = memo.apps.emplace(memo.lookup, m_resolver.resolve(client, clientType)).first->second;
+
+    if (service == serviceAppleEvents) {
+        if (!indirectBytes)
+            grant.automationTarget = m_resolver.resolveAutomationTarget(std::nullopt);
+        else if (const auto it = memo.targets.find(*indirectBytes); it != memo.targets.end())
+            grant.automationTarget = it->second;
+        else
+            grant.automationTarget =
+                memo.targets.emplace(std::string(*indirectBytes), m_resolver.resolveAutomationTarget(indirectIdentifier))
+                    .first->second;
+    }
     if (lastModifiedSeconds) {
         // A time outside the four-digit years has no such text; leave it out
         // rather than show a made-up date. The raw seconds stay.
@@ -425,20 +639,20 @@ std::optional<Grant> TCCScanner::grant(sqlite3_stmt *row, const QString &sourceD
     }
     grant.authReason = authReason;
 
-    QMap<QString, QString> &raw = grant.raw;
-    raw.insert(QStringLiteral("service"), service);
-    raw.insert(QStringLiteral("client"), client);
-    insertIfPresent(raw, QStringLiteral("client_type"), valueString(clientType));
-    insertIfPresent(raw, QStringLiteral("auth_value"), valueString(authValue));
-    insertIfPresent(raw, QStringLiteral("allowed"), valueString(allowed));
-    insertIfPresent(raw, QStringLiteral("last_modified"), valueString(lastModifiedSeconds));
-    insertIfPresent(raw, QStringLiteral("auth_reason"), valueString(authReason));
-    insertIfPresent(raw, QStringLiteral("auth_version"), valueString(intColumn(row, colAuthVersion)));
-    insertIfPresent(raw, QStringLiteral("indirect_object_identifier_type"),
-                    valueString(intColumn(row, colIndirectType)));
-    insertIfPresent(raw, QStringLiteral("indirect_object_identifier"), indirectIdentifier);
-    insertIfPresent(raw, QStringLiteral("flags"), valueString(intColumn(row, colFlags)));
-    return grant;
+    RawMapBuilder raw; // keys in ascending order
+    raw.add(QStringLiteral("allowed"), valueString(allowed));
+    raw.add(QStringLiteral("auth_reason"), valueString(authReason));
+    raw.add(QStringLiteral("auth_value"), valueString(authValue));
+    raw.add(QStringLiteral("auth_version"), valueString(intColumn(row, colAuthVersion)));
+    raw.add(QStringLiteral("client"), client);
+    raw.add(QStringLiteral("client_type"), valueString(clientType));
+    raw.add(QStringLiteral("flags"), valueString(intColumn(row, colFlags)));
+    raw.add(QStringLiteral("indirect_object_identifier"), indirectIdentifier);
+    raw.add(QStringLiteral("indirect_object_identifier_type"), valueString(intColumn(row, colIndirectType)));
+    raw.add(QStringLiteral("last_modified"), valueString(lastModifiedSeconds));
+    raw.add(QStringLiteral("service"), service);
+    grant.raw = raw.take();
+    return true;
 }
 
 // ---- property-list stores ----------------------------------------------------------
@@ -564,13 +778,16 @@ ScanResult TCCScanner::scan()
     QList<ScanIssue> issues;
 
     for (const QString &path : m_options.databasePaths) {
-        const QFileInfo file(path);
-        if (!file.exists() || file.isDir()) {
+        if (databaseMissing(path)) {
             issues.append({path, QStringLiteral("Database not found."), std::nullopt});
             continue;
         }
         try {
-            grants.append(scanDatabase(path));
+            QList<Grant> read = scanDatabase(path);
+            if (grants.isEmpty())
+                grants = std::move(read);
+            else
+                grants.append(std::move(read));
         } catch (const ScannerError &error) {
             issues.append(scanIssue(path, error));
         }
@@ -620,34 +837,73 @@ ScanResult TCCScanner::scan()
         }
     }
 
-    // One grant per journal key; a later one replaces the held one only when strictly stronger.
-    QList<Grant> merged;
-    merged.reserve(grants.size());
-    QHash<QString, qsizetype> indexByKey;
-    indexByKey.reserve(grants.size());
-    for (Grant &grant : grants) {
-        const QString key = grant.journalKey();
-        const auto it = indexByKey.constFind(key);
-        if (it == indexByKey.constEnd()) {
-            indexByKey.insert(key, merged.size());
-            merged.append(std::move(grant));
-        } else if (stateStrength(grant.state) > stateStrength(merged[*it].state)) {
-            merged[*it] = std::move(grant);
+    // One grant per journal key; a later one replaces the held one only when
+    // strictly stronger. Grants stay where they are; only indexes move.
+    std::vector<qsizetype> kept;
+    kept.reserve(size_t(grants.size()));
+    {
+        QHash<MergeKey, size_t> slotByKey;
+        slotByKey.reserve(grants.size());
+        for (qsizetype i = 0; i < grants.size(); ++i) {
+            MergeKey key(grants[i]);
+            const auto it = slotByKey.constFind(key);
+            if (it == slotByKey.constEnd()) {
+                slotByKey.insert(std::move(key), kept.size());
+                kept.push_back(i);
+            } else if (stateStrength(grants[i].state) > stateStrength(grants[kept[*it]].state)) {
+                kept[*it] = i;
+            }
         }
     }
 
-    std::stable_sort(merged.begin(), merged.end(), [](const Grant &a, const Grant &b) {
+    // Risk first, then permission and app name in plain order.
+    std::vector<QString> permissions;
+    std::vector<QString> appNames;
+    permissions.reserve(kept.size());
+    appNames.reserve(kept.size());
+    for (qsizetype i : kept) {
+        permissions.push_back(grants[i].permission);
+        appNames.push_back(grants[i].app.bestDisplayName());
+    }
+    const std::vector<int> permissionRanks = plainRanks(permissions);
+    const std::vector<int> appNameRanks = plainRanks(appNames);
+    struct SortEntry {
+        std::int64_t riskRank;
+        int permission;
+        int appName;
+        qsizetype index;
+    };
+    std::vector<SortEntry> order;
+    order.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        order.push_back({grants[kept[k]].riskRank, permissionRanks[k], appNameRanks[k], kept[k]});
+    std::stable_sort(order.begin(), order.end(), [](const SortEntry &a, const SortEntry &b) {
         if (a.riskRank != b.riskRank)
             return a.riskRank > b.riskRank;
-        if (const int c = TextOrder::plainCompare(a.permission, b.permission))
-            return c < 0;
-        return TextOrder::plainCompare(a.app.bestDisplayName(), b.app.bestDisplayName()) < 0;
+        if (a.permission != b.permission)
+            return a.permission < b.permission;
+        return a.appName < b.appName;
     });
+
+    // The sorted grants first, the merged-away ones after them and cut off.
+    std::vector<qsizetype> source;
+    source.reserve(size_t(grants.size()));
+    std::vector<bool> used(size_t(grants.size()), false);
+    for (const SortEntry &entry : order) {
+        source.push_back(entry.index);
+        used[size_t(entry.index)] = true;
+    }
+    for (qsizetype i = 0; i < grants.size(); ++i) {
+        if (!used[size_t(i)])
+            source.push_back(i);
+    }
+    permuteInPlace(grants, source);
+    grants.resize(qsizetype(order.size()));
 
     ScanResult result;
     result.generatedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
     result.databases = m_options.databasePaths + m_options.locationClientsPaths;
-    result.grants = std::move(merged);
+    result.grants = std::move(grants);
     result.issues = std::move(issues);
     return result;
 }

@@ -42,8 +42,11 @@ public:
     const TCCScannerOptions &options() const { return m_options; }
 
 private:
+    struct RowMemo;
+
     QList<Grant> scanDatabase(const QString &path);
-    std::optional<Grant> grant(sqlite3_stmt *row, const QString &sourceDatabase);
+    // Fills a default grant from one row; false for a row that makes none.
+    bool grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant);
     QList<Grant> scanLocationClients(const QString &path);
     QList<Grant> scanNotifications(const QString &path);
 

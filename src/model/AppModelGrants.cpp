@@ -103,15 +103,10 @@ bool AppModel::isDefaultMacGrant(const Grant &grant)
 
 QList<Grant> AppModel::visibleGrants() const
 {
-    QList<Grant> grants;
-    for (const Grant &grant : std::as_const(m_grantedGrants)) {
-        if (!m_showAllPermissions && !grant.isEverydayPermission())
-            continue;
-        if (m_hideDeletedApps && isMissingAppOrFile(grant))
-            continue;
-        if (m_hideTrustedApps && m_trustedAppKeys.contains(grant.app.bestIdentifier()))
-            continue;
-        grants.append(grant);
+    // The permission list's rows, less the apps the user trusts when asked to hide them.
+    QList<Grant> grants = permissionAuditGrants();
+    if (m_hideTrustedApps) {
+        grants.removeIf([this](const Grant &grant) { return m_trustedAppKeys.contains(grant.app.bestIdentifier()); });
     }
     return grants;
 }

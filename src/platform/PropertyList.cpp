@@ -2,7 +2,9 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace qm {
@@ -70,6 +72,81 @@ plist_t nodeFromVariant(const QVariant &value)
     default:
         return plist_new_string(value.toString().toUtf8().constData());
     }
+}
+
+// Big-endian unsigned integer of 1 to 8 bytes at offset, if it lies inside the bytes.
+std::optional<quint64> readBigEndian(const QByteArray &bytes, quint64 offset, quint64 width)
+{
+    if (width < 1 || width > 8 || offset > quint64(bytes.size()) || width > quint64(bytes.size()) - offset)
+        return std::nullopt;
+    quint64 value = 0;
+    for (quint64 i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[qsizetype(offset + i)]);
+    return value;
+}
+
+// libplist 2.2 aborts on an assertion when a text it hands out holds a NUL,
+// which a binary list can encode. Looks through every string object the
+// offset table names; any structure this cannot follow is left to libplist,
+// which refuses it itself. Objects of a sound list never overlap, so texts
+// longer than the whole file together are refused too: that keeps this pass
+// linear on a file whose offsets all point into one long text.
+bool binaryListHasUnsafeText(const QByteArray &bytes)
+{
+    constexpr quint64 trailerSize = 32;
+    const auto size = quint64(bytes.size());
+    if (size < 8 + trailerSize)
+        return false;
+    const quint64 trailer = size - trailerSize;
+    const quint64 offsetWidth = static_cast<unsigned char>(bytes[qsizetype(trailer + 6)]);
+    const auto objectCount = readBigEndian(bytes, trailer + 8, 8);
+    const auto tableOffset = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetWidth < 1 || offsetWidth > 8 || !objectCount || !tableOffset || *tableOffset > trailer)
+        return false;
+    const quint64 count = std::min(*objectCount, (trailer - *tableOffset) / offsetWidth);
+
+    const char *data = bytes.constData();
+    quint64 textBytes = 0;
+    for (quint64 i = 0; i < count; ++i) {
+        const auto offset = readBigEndian(bytes, *tableOffset + i * offsetWidth, offsetWidth);
+        if (!offset || *offset >= trailer)
+            continue;
+        const auto marker = static_cast<unsigned char>(data[*offset]);
+        const int kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6 && kind != 0x7) // ASCII, UTF-16, UTF-8
+            continue;
+        quint64 length = marker & 0x0f;
+        quint64 start = *offset + 1;
+        if (length == 0x0f) {
+            if (start >= size)
+                continue;
+            const auto lengthMarker = static_cast<unsigned char>(data[start]);
+            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0f) > 3)
+                continue;
+            const quint64 width = quint64(1) << (lengthMarker & 0x0f);
+            const auto value = readBigEndian(bytes, start + 1, width);
+            if (!value)
+                continue;
+            length = *value;
+            start += 1 + width;
+        }
+        const quint64 unit = kind == 0x6 ? 2 : 1;
+        if (start > size || length > (size - start) / unit)
+            continue;
+        textBytes += length * unit;
+        if (textBytes > size)
+            return true;
+        if (unit == 1) {
+            if (std::memchr(data + start, 0, length) != nullptr)
+                return true;
+        } else {
+            for (quint64 at = start; at < start + 2 * length; at += 2) {
+                if (data[at] == 0 && data[at + 1] == 0)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -253,10 +330,16 @@ PropertyList PropertyList::parse(const QByteArray &bytes)
         return {};
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
-    if (plist_is_binary(bytes.constData(), length))
+    if (plist_is_binary(bytes.constData(), length)) {
+        if (binaryListHasUnsafeText(bytes))
+            return {};
         plist_from_bin(bytes.constData(), length, &root);
-    else
+    } else {
+        // No XML document may hold a NUL, and libplist would carry it into a text (see above).
+        if (bytes.contains('\0'))
+            return {};
         plist_from_xml(bytes.constData(), length, &root);
+    }
     return PropertyList(root);
 }
 

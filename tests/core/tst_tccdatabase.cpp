@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -354,6 +356,60 @@ private slots:
         QDir::setCurrent(old);
         QCOMPARE(result.issues, QList<ScanIssue>{});
         QCOMPARE(result.grants.size(), 1);
+    }
+
+    // A real refusal by the system, not the seam: SQLite's "unable to open
+    // database file" becomes the refusal text. Root is never refused, so as
+    // root the scan runs in a child that has given up root.
+    void systemRefusalIsAuthorizationDenied()
+    {
+        const QString db = f->database(QStringLiteral("private/TCC.db"),
+                                       {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2)});
+        const QString location = f->path(QStringLiteral("private/clients.plist"));
+        QVERIFY(writePlist(location, QVariantMap{{"k", QVariantMap{{"Authorized", true}}}}));
+        QVERIFY(QFile::setPermissions(f->path(QStringLiteral("private")), QFile::ReadOwner | QFile::WriteOwner));
+        TCCScanner scanner = f->scanner({db}, {location});
+
+        auto describe = [](const ScanResult &result) {
+            QStringList lines;
+            for (const ScanIssue &issue : result.issues)
+                lines.append(issue.message + QLatin1Char('|') + issue.recoverySuggestion.value_or(QString()));
+            lines.append(QString::number(result.grants.size()));
+            return lines.join(QLatin1Char('\n')).toUtf8();
+        };
+        QByteArray seen;
+        if (::geteuid() != 0) {
+            seen = describe(scanner.scan());
+        } else {
+            int pipeEnds[2];
+            QCOMPARE(::pipe(pipeEnds), 0);
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                ::close(pipeEnds[0]);
+                int status = 1;
+                if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                    const QByteArray text = describe(scanner.scan());
+                    status = ::write(pipeEnds[1], text.constData(), size_t(text.size())) == text.size() ? 0 : 1;
+                }
+                ::_exit(status);
+            }
+            ::close(pipeEnds[1]);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+                seen.append(buffer, n);
+            ::close(pipeEnds[0]);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        QFile::setPermissions(f->path(QStringLiteral("private")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QString::fromUtf8(seen),
+                 QStringLiteral("Authorization denied while reading TCC.db.|Grant Full Disk Access to the app running "
+                                "this command, quit and reopen it, then run the scanner again.\n"
+                                "Location data couldn't be read.|This locationd file looks protected on your macOS "
+                                "\u2014 grant Quillmere Full Disk Access and reopen.\n"
+                                "0"));
     }
 
     void refusedOpenIsAuthorizationDenied_data()

@@ -1,5 +1,6 @@
 #include "IsoDate.h"
 #include "ScannerFixture.h"
+#include "TextOrder.h"
 
 #include <QTest>
 
@@ -491,6 +492,85 @@ private slots:
                             QStringLiteral("Add to Photos/beta"),
                             QStringLiteral("Custom Thing/beta"),
                         }));
+    }
+
+    // Two databases that overlap in part, with differing states and automation
+    // targets: the scan's merge and sort agree with their plain definition
+    // (journal keys, the first strongest wins, plain order), worked out here
+    // from each row read on its own.
+    void mergeAndSortAgreeWithTheirPlainDefinition()
+    {
+        const QStringList names{QStringLiteral("Caf\u00e9"), QStringLiteral("Cafe\u0301"), QStringLiteral("cafe"),
+                                QStringLiteral("Zed"), QStringLiteral("\u00c5ngstr\u00f6m")};
+        for (int i = 0; i < names.size(); ++i)
+            makeBundle(f->apps, names[i] + QStringLiteral(".app"), QStringLiteral("com.app%1").arg(i));
+        const QStringList services{QStringLiteral("kTCCServiceCamera"), QStringLiteral("kTCCServiceMicrophone"),
+                                   QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("kTCCServiceOddOne"),
+                                   QStringLiteral("kTCCServiceSystemPolicyAllFiles")};
+        const QStringList clients{QStringLiteral("com.app0"), QStringLiteral("com.app1"), QStringLiteral("com.app2"),
+                                  QStringLiteral("com.app3"), QStringLiteral("com.app4"), QStringLiteral("com.gone"),
+                                  QStringLiteral("/opt/tool"), QStringLiteral("/opt/other")};
+        // One row per service and client in each database; the two overlap in part.
+        QList<Row> user;
+        QList<Row> system;
+        for (int i = 0; i < services.size() * clients.size(); ++i) {
+            const QString &service = services[i % services.size()];
+            const QString &client = clients[i / services.size()];
+            const qint64 type = client.startsWith(QLatin1Char('/')) ? 1 : 0;
+            auto row = [&](int target, qint64 authValue) {
+                return tccRow(service, client, type, authValue,
+                              {{QStringLiteral("indirect_object_identifier"), QStringLiteral("com.app%1").arg(target)},
+                               {QStringLiteral("last_modified"), i}});
+            };
+            if (i % 3 != 0)
+                user.append(row(i % 4, (i * 5) % 4));
+            if (i % 2 == 0)
+                system.append(row((i + 1) % 4, (i * 3) % 4));
+        }
+        const QString userDb = f->database(QStringLiteral("user/TCC.db"), user);
+        const QString systemDb = f->database(QStringLiteral("system/TCC.db"), system);
+        const ScanResult result = f->scanner({userDb, systemDb}).scan();
+
+        auto strength = [](const QString &state) {
+            return Grant::isGrantedState(state) ? 3 : state == QLatin1String("denied") ? 1 : 0;
+        };
+        QList<Grant> expected;
+        QHash<QString, qsizetype> byKey;
+        int n = 0;
+        for (const auto &[db, rows] : {std::pair(userDb, user), std::pair(systemDb, system)}) {
+            for (const Row &row : rows) {
+                const QString single = f->database(QStringLiteral("single/%1.db").arg(n++), {row});
+                const QList<Grant> grants = f->scanner({single}).scan().grants;
+                QCOMPARE(grants.size(), 1);
+                Grant g = grants.first();
+                g.sourceDatabase = db;
+                const auto it = byKey.constFind(g.journalKey());
+                if (it == byKey.constEnd()) {
+                    byKey.insert(g.journalKey(), expected.size());
+                    expected.append(g);
+                } else if (strength(g.state) > strength(expected[*it].state)) {
+                    expected[*it] = g;
+                }
+            }
+        }
+        auto byId = [](QList<Grant> grants) {
+            std::sort(grants.begin(), grants.end(), [](const Grant &a, const Grant &b) { return a.id() < b.id(); });
+            return grants;
+        };
+        QVERIFY(expected.size() < user.size() + system.size()); // some did merge
+        QCOMPARE(byId(result.grants), byId(expected));
+
+        for (qsizetype i = 1; i < result.grants.size(); ++i) {
+            const Grant &a = result.grants[i - 1];
+            const Grant &b = result.grants[i];
+            QVERIFY(a.riskRank >= b.riskRank);
+            if (a.riskRank != b.riskRank)
+                continue;
+            const int permission = TextOrder::plainCompare(a.permission, b.permission);
+            QVERIFY(permission <= 0);
+            if (permission == 0)
+                QVERIFY(TextOrder::plainCompare(a.app.bestDisplayName(), b.app.bestDisplayName()) <= 0);
+        }
     }
 
     void resolverCachesCarryOverBetweenScans()

@@ -1,0 +1,253 @@
+// Writes a small seed corpus for every fuzz target, made with the test
+// fixture builders only:  make_seeds <corpus folder>
+#include "BundleBuilder.h"
+#include "FixedClock.h"
+#include "Grant.h"
+#include "JournalStore.h"
+#include "PropertyList.h"
+#include "ScanSnapshotStore.h"
+#include "TccDbBuilder.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+QString corpus;
+
+void fail(const QString &what)
+{
+    std::fprintf(stderr, "make_seeds: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+QString seedPath(const QString &target, const QString &name)
+{
+    const QString folder = corpus + QLatin1Char('/') + target;
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+void text(const QString &target, const QString &name, const QString &content)
+{
+    if (!writeFile(seedPath(target, name), content.toUtf8()))
+        fail(name);
+}
+
+// Each value in both plist formats.
+void plists(const QString &target, const QString &name, const QVariant &value)
+{
+    if (!writePlist(seedPath(target, name + QStringLiteral(".xml")), value, PlistFormat::xml)
+        || !writePlist(seedPath(target, name + QStringLiteral(".bin")), value, PlistFormat::binary))
+        fail(name);
+}
+
+void tccDatabases()
+{
+    {
+        TccDbBuilder db(seedPath(QStringLiteral("tccdb"), QStringLiteral("standard.db")));
+        if (!db.createAccessTable()
+            || !db.insertAll({
+                tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), 0, 2,
+                       {{QStringLiteral("last_modified"), 700000000}, {QStringLiteral("auth_reason"), 4}}),
+                tccRow(QStringLiteral("kTCCServiceSystemPolicyAllFiles"), QStringLiteral("/usr/local/bin/tool"), 1, 0),
+                tccRow(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.auto"), 0, 2,
+                       {{QStringLiteral("indirect_object_identifier"), QStringLiteral("com.example.target")},
+                        {QStringLiteral("indirect_object_identifier_type"), 0}}),
+                tccRow(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.mic"), 0, 3),
+            }))
+            fail(db.lastError());
+        db.close();
+    }
+    {
+        // An older form: only the `allowed` column says the state.
+        TccDbBuilder db(seedPath(QStringLiteral("tccdb"), QStringLiteral("old-columns.db")));
+        if (!db.createAccessTable({QStringLiteral("service TEXT"), QStringLiteral("client TEXT"),
+                                   QStringLiteral("client_type INTEGER"), QStringLiteral("allowed INTEGER")})
+            || !db.insert({{QStringLiteral("service"), QStringLiteral("kTCCServiceAccessibility")},
+                           {QStringLiteral("client"), QStringLiteral("com.example.old")},
+                           {QStringLiteral("client_type"), 0},
+                           {QStringLiteral("allowed"), 1}}))
+            fail(db.lastError());
+        db.close();
+    }
+    {
+        TccDbBuilder db(seedPath(QStringLiteral("tccdb"), QStringLiteral("no-access-table.db")));
+        if (!db.exec(QStringLiteral("CREATE TABLE other (x)")))
+            fail(db.lastError());
+        db.close();
+    }
+}
+
+void locationClients()
+{
+    plists(QStringLiteral("location"), QStringLiteral("clients"),
+           QVariantMap{
+               {QStringLiteral("com.example.maps"),
+                QVariantMap{{QStringLiteral("BundleId"), QStringLiteral("com.example.maps")},
+                            {QStringLiteral("Authorized"), true},
+                            {QStringLiteral("Registered"), QStringLiteral("/Applications/Maps.app")}}},
+               {QStringLiteral("/usr/libexec/daemon"),
+                QVariantMap{{QStringLiteral("Executable"), QStringLiteral("/usr/libexec/daemon")},
+                            {QStringLiteral("Authorization"), 2}}},
+               {QStringLiteral("com.example.denied"), QVariantMap{{QStringLiteral("Authorized"), 0}}},
+               {QStringLiteral("not-a-dictionary"), 5},
+           });
+}
+
+void notificationPrefs()
+{
+    const auto entry = [](const QString &id, qint64 flags) {
+        return QVariantMap{{QStringLiteral("bundle-id"), id}, {QStringLiteral("flags"), flags}};
+    };
+    plists(QStringLiteral("notifications"), QStringLiteral("ncprefs"),
+           QVariantMap{{QStringLiteral("apps"),
+                        QVariantList{entry(QStringLiteral("com.example.chat"), 0x2000000 | 0x10 | 0x2 | 0x4),
+                                     entry(QStringLiteral("com.example.news"), 0x2000000 | 0x8 | 0x1000),
+                                     entry(QStringLiteral("com.example.off"), 0x8),
+                                     entry(QStringLiteral("_SYSTEM_CENTER_:x"), 0x2000000),
+                                     QVariantMap{{QStringLiteral("bundle-id"), QStringLiteral("com.example.real")},
+                                                 {QStringLiteral("flags"), 33554432.0}}}}});
+}
+
+void infoPlists()
+{
+    plists(QStringLiteral("infoplist"), QStringLiteral("app"),
+           QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.app")},
+                       {QStringLiteral("CFBundleName"), QStringLiteral("Example")},
+                       {QStringLiteral("CFBundleDisplayName"), QStringLiteral("Example App")},
+                       {QStringLiteral("CFBundleIconFile"), QStringLiteral("AppIcon")},
+                       {QStringLiteral("NSDockTilePlugIn"), QStringLiteral("Tile.docktileplugin")},
+                       {QStringLiteral("LSMinimumSystemVersion"), QStringLiteral("12.0")},
+                       {QStringLiteral("Created"), QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC)},
+                       {QStringLiteral("Blob"), QByteArray("\x00\x01\xfe", 3)},
+                       {QStringLiteral("Ratio"), 1.5}});
+    plists(QStringLiteral("infoplist"), QStringLiteral("appex"),
+           QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.app.share")},
+                       {QStringLiteral("NSExtension"),
+                        QVariantMap{{QStringLiteral("NSExtensionPointIdentifier"),
+                                     QStringLiteral("com.apple.share-services")}}}});
+    plists(QStringLiteral("infoplist"), QStringLiteral("exappex"),
+           QVariantMap{{QStringLiteral("EXAppExtensionAttributes"),
+                        QVariantMap{{QStringLiteral("EXExtensionPointIdentifier"),
+                                     QStringLiteral("com.apple.fskit.fsmodule")}}},
+                       {QStringLiteral("List"), QVariantList{1, QStringLiteral("two"), false}}});
+}
+
+void quickActions()
+{
+    const QString pdf = QStringLiteral("APPEXTENSION-com.apple.finder.CreatePDFQuickAction");
+    const auto write = [](const QString &name, const QVariant &value) {
+        text(QStringLiteral("quickactions"), name, QString::fromUtf8(PropertyList::fromVariant(value).toXml()));
+    };
+    write(QStringLiteral("active-and-ordering.plist"),
+          QVariantMap{{QStringLiteral("FinderActive"),
+                       QVariantMap{{pdf, false}, {QStringLiteral("com.example.both"), true}}},
+                      {QStringLiteral("FinderOrdering"),
+                       QVariantMap{{QStringLiteral("com.example.both"), 1}, {QStringLiteral("APPEXTENSION-x.y"), 2}}}});
+    write(QStringLiteral("numbers.plist"),
+          QVariantMap{{QStringLiteral("FinderActive"),
+                       QVariantMap{{QStringLiteral("is.workflow.actions.image.convert.finder"), 0},
+                                   {QStringLiteral("com.example.real"), 1.0}}}});
+    text(QStringLiteral("quickactions"), QStringLiteral("missing-domain.txt"),
+         QStringLiteral("Domain pbs does not exist\n"));
+}
+
+void pluginkit()
+{
+    const QString uuid = QStringLiteral("6E1F0D5C-1111-2222-3333-444455556666");
+    const QString date = QStringLiteral("2024-05-01 10:00:00 +0000");
+    const QStringList lines{
+        QStringLiteral("+    com.example.share(1.0)\t") + uuid + QLatin1Char('\t') + date
+            + QStringLiteral("\t/Applications/A.app/Contents/PlugIns/Share.appex"),
+        QStringLiteral("-    com.example.off(2)\t") + uuid + QLatin1Char('\t') + date
+            + QStringLiteral("\t/Applications/B.app/Contents/PlugIns/Off.appex"),
+        QStringLiteral("     com.example.plain\t") + uuid + QLatin1Char('\t') + date
+            + QStringLiteral("\t /Users/me/Applications/C.app/Contents/PlugIns/Q.appex  "),
+        QStringLiteral("!    com.example.notappex(1)\t") + uuid + QLatin1Char('\t') + date + QStringLiteral("\t/x.bundle"),
+    };
+    text(QStringLiteral("pluginkit"), QStringLiteral("listing.txt"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    text(QStringLiteral("pluginkit"), QStringLiteral("one-line.txt"), lines.first());
+}
+
+void systemExtensions()
+{
+    const QStringList lines{
+        QStringLiteral("2 extension(s)"),
+        QStringLiteral("--- com.apple.system_extension.network_extension"),
+        QStringLiteral("enabled\tactive\tteamID\tbundleID (version)\tname\t[state]"),
+        QStringLiteral("*\t*\tTEAM\tcom.example.vpn (1.2/3)\tExample VPN\t[activated enabled]"),
+        QStringLiteral("--- com.apple.system_extension.driver_extension"),
+        QStringLiteral("\t\tTEAM\tcom.example.driver (1)\t \t[terminated waiting to uninstall on reboot]"),
+        QStringLiteral("--- com.apple.system_extension.cmio"),
+        QStringLiteral("*\t*\tTEAM\tcom.example.camera (4)\tCamera\t[activated enabled]"),
+        QStringLiteral("--- com.apple.system_extension.endpoint_security"),
+        QStringLiteral("*\t*\tTEAM\tcom.example.es (1)\tSecurity\t[activated enabled]"),
+    };
+    text(QStringLiteral("systemextensions"), QStringLiteral("list.txt"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+Grant grantFor(const QString &service, const QString &client, const QString &state)
+{
+    Grant grant;
+    grant.sourceDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+    grant.service = service;
+    grant.permission = service;
+    grant.state = state;
+    grant.client = client;
+    grant.clientType = 0;
+    grant.identityKind = QStringLiteral("bundleIdentifier");
+    grant.lastModified = QStringLiteral("2024-05-01T10:00:00Z");
+    return grant;
+}
+
+void stores()
+{
+    FixedClock clock(utc(2024, 5, 1, 10, 0, 0));
+    const QList<Grant> grants{
+        grantFor(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), QStringLiteral("allowed")),
+        grantFor(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.mic"), QStringLiteral("denied")),
+    };
+
+    const QString journal = seedPath(QStringLiteral("journal"), QStringLiteral("journal.json"));
+    QFile::remove(journal);
+    JournalStore store(journal, clock.clock());
+    store.load();
+    store.upsertEntry(grants.at(0), QStringLiteral("Checked \u2014 fine."), JournalStatus::expected, std::nullopt);
+    clock.set(utc(2024, 5, 2, 8, 30, 0));
+    store.upsertEntry(grants.at(1), QString(), JournalStatus::reviewLater, utc(2024, 6, 1));
+    text(QStringLiteral("journal"), QStringLiteral("empty.json"), QStringLiteral("[]"));
+
+    const QString baseline = seedPath(QStringLiteral("baseline"), QStringLiteral("baseline.json"));
+    ScanResult result;
+    result.generatedAt = QStringLiteral("2024-05-01T10:00:00Z");
+    result.grants = grants;
+    ScanSnapshotStore(baseline, clock.clock()).saveBaseline(result);
+    text(QStringLiteral("baseline"), QStringLiteral("no-grants.json"),
+         QStringLiteral("{\"grants\": [], \"scannedAt\": \"2024-05-01T10:00:00Z\"}"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2)
+        fail(QStringLiteral("usage: make_seeds <corpus folder>"));
+    corpus = QString::fromLocal8Bit(argv[1]);
+    tccDatabases();
+    locationClients();
+    notificationPrefs();
+    infoPlists();
+    quickActions();
+    pluginkit();
+    systemExtensions();
+    stores();
+    return 0;
+}
