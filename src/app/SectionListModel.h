@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SidebarItem.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+namespace qm {
+
+// The sidebar's rows: the sections the running edition offers, in order.
+class SectionListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    enum Role { SectionRole = Qt::UserRole + 1, TitleRole, SymbolRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setSections(const QList<SidebarItem> &sections);
+    const QList<SidebarItem> &sections() const { return m_sections; }
+    Q_INVOKABLE int indexOf(const QString &section) const;
+    // The raw value of a row, or an empty text outside the list.
+    Q_INVOKABLE QString sectionAt(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<SidebarItem> m_sections;
+};
+
+} // namespace qm

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "IssueListModel.h"
+#include "SectionListModel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace qm {
+
+class AppModel;
+
+// What the window's frame reads of the model in a form QML can use: the
+// sidebar's sections, the issue bar's summaries, the window state and the
+// pending action's texts. Holds no state of its own beyond these derived values.
+class WindowState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(qm::SectionListModel *sections READ sections CONSTANT)
+    Q_PROPERTY(qm::IssueListModel *issues READ issues CONSTANT)
+    Q_PROPERTY(bool appStoreMode READ appStoreMode NOTIFY modelChanged)
+    Q_PROPERTY(bool extensionsEnabled READ extensionsEnabled NOTIFY modelChanged)
+    Q_PROPERTY(bool hasAccessIssue READ hasAccessIssue NOTIFY issuesChanged)
+    Q_PROPERTY(bool showIssueBar READ showIssueBar NOTIFY issuesChanged)
+    Q_PROPERTY(bool showFullDiskAccessState READ showFullDiskAccessState NOTIFY issuesChanged)
+    Q_PROPERTY(bool resultHasIssues READ resultHasIssues NOTIFY issuesChanged)
+    Q_PROPERTY(bool hasPendingAction READ hasPendingAction NOTIFY pendingActionChanged)
+    Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingActionChanged)
+    Q_PROPERTY(QString pendingMessage READ pendingMessage NOTIFY pendingActionChanged)
+    Q_PROPERTY(QString pendingConfirmTitle READ pendingConfirmTitle NOTIFY pendingActionChanged)
+    // Where the save dialog starts.
+    Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
+
+public:
+    explicit WindowState(QObject *parent = nullptr);
+
+    QObject *model() const;
+    void setModel(QObject *model);
+
+    SectionListModel *sections() { return &m_sections; }
+    IssueListModel *issues() { return &m_issues; }
+    bool appStoreMode() const;
+    bool extensionsEnabled() const;
+    bool hasAccessIssue() const { return m_hasAccessIssue; }
+    bool showIssueBar() const;
+    bool showFullDiskAccessState() const;
+    bool resultHasIssues() const;
+    bool hasPendingAction() const;
+    QString pendingTitle() const;
+    QString pendingMessage() const;
+    QString pendingConfirmTitle() const;
+    static QUrl homeFolder();
+
+    // A sidebar pick; picking the current section again writes nothing.
+    Q_INVOKABLE void selectSection(const QString &section);
+    // The sections whose lists the shared search field filters.
+    Q_INVOKABLE static bool isSearchable(const QString &section);
+
+signals:
+    void modelChanged();
+    void issuesChanged();
+    void pendingActionChanged();
+
+private:
+    void refreshIssues();
+
+    QPointer<AppModel> m_model;
+    SectionListModel m_sections;
+    IssueListModel m_issues;
+    bool m_hasAccessIssue = false;
+};
+
+} // namespace qm

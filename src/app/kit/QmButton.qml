@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The buttons of the window: styles "default", "bordered", "prominent",
+// "borderless", "link" and "plain"; sizes "small", "regular" and "large";
+// a destructive role and a tint. The label is shown as written: an "&" is an
+// ampersand, never a keyboard mnemonic.
+Button {
+    id: root
+
+    property string label
+    property string symbol
+    property string buttonStyle: "default"
+    property string controlSize: "regular"
+    property bool destructive: false
+    property color tint: destructive ? Theme.red : Theme.accent
+    property string tip
+
+    readonly property bool framed: buttonStyle === "default" || buttonStyle === "bordered" || buttonStyle === "prominent"
+    readonly property real labelSize: controlSize === "small" ? Theme.caption : controlSize === "large" ? Theme.title3 : Theme.body
+    property color labelColor: {
+        if (buttonStyle === "prominent")
+            return Theme.white
+        if (buttonStyle === "link")
+            return tint
+        if (destructive)
+            return Theme.red
+        return Theme.primary
+    }
+
+    // Doubled so the control sees a literal "&" and binds no shortcut to it.
+    text: label.replace(/&/g, "&&")
+    Accessible.name: label
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    opacity: enabled ? 1.0 : 0.45
+
+    leftPadding: framed ? (controlSize === "small" ? 8 : controlSize === "large" ? 16 : 12) : 0
+    rightPadding: leftPadding
+    topPadding: framed ? (controlSize === "small" ? 2 : controlSize === "large" ? 7 : 4) : 0
+    bottomPadding: topPadding
+
+    contentItem: RowLayout {
+        spacing: 5
+        Symbol {
+            visible: root.symbol !== ""
+            name: root.symbol
+            size: root.labelSize
+            color: root.labelColor
+            Layout.alignment: Qt.AlignVCenter
+        }
+        PlainLabel {
+            visible: root.label !== ""
+            text: root.label
+            color: root.labelColor
+            font.pointSize: root.labelSize
+            font.underline: root.buttonStyle === "link" && root.hovered
+            elide: Text.ElideRight
+            Layout.alignment: Qt.AlignVCenter
+        }
+    }
+
+    background: Rectangle {
+        visible: root.framed
+        radius: 5
+        color: {
+            if (root.buttonStyle === "prominent")
+                return root.down ? Qt.darker(root.tint, 1.2) : root.tint
+            if (root.buttonStyle === "bordered")
+                return Theme.fill(Theme.primary, root.down ? 0.16 : root.hovered ? 0.11 : 0.07)
+            return root.down ? Theme.selection : Theme.textBackground
+        }
+        border.width: root.buttonStyle === "default" ? 1 : 0
+        border.color: Theme.separator
+    }
+
+    HoverHandler {
+        cursorShape: root.buttonStyle === "link" ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    Tip {
+        text: root.tip
+    }
+}

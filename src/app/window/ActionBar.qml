@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The window-wide commands: rescan, export the report, mark the scan reviewed.
+RowLayout {
+    id: root
+
+    required property QtObject appModel
+    required property WindowState windowState
+    readonly property bool scanning: appModel.isScanning || appModel.isScanningApps
+
+    objectName: "actionBar"
+    spacing: 8
+
+    Item {
+        implicitWidth: 8
+    }
+    QmButton {
+        objectName: "refreshButton"
+        buttonStyle: "bordered"
+        label: "Refresh"
+        symbol: "arrow.clockwise"
+        enabled: !root.scanning
+        onClicked: root.appModel.refresh(true)
+        Layout.topMargin: 8
+        Layout.bottomMargin: 8
+    }
+    // Keeps its width when empty, so the buttons after it stay put.
+    Item {
+        implicitWidth: 16
+        implicitHeight: 16
+        BusyIndicator {
+            objectName: "scanIndicator"
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+            padding: 0
+            visible: root.scanning
+            running: visible
+        }
+    }
+    QmButton {
+        objectName: "exportButton"
+        visible: !root.windowState.appStoreMode
+        buttonStyle: "bordered"
+        label: "Export"
+        symbol: "square.and.arrow.down"
+        tip: "Save a Markdown report of the permissions and your notes"
+        onClicked: root.appModel.exportMarkdown()
+    }
+    QmButton {
+        objectName: "markReviewedButton"
+        buttonStyle: "bordered"
+        label: "Mark Reviewed"
+        symbol: "checkmark.circle"
+        enabled: !root.windowState.resultHasIssues
+        onClicked: root.appModel.markReviewed()
+    }
+    Item {
+        Layout.fillWidth: true
+    }
+    Item {
+        implicitWidth: 8
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The right-hand side: the shared search field over the searchable sections,
+// and below it the pane of the current section, built afresh each time the
+// section changes.
+ColumnLayout {
+    id: root
+
+    required property QtObject appModel
+    required property WindowState windowState
+    readonly property string section: appModel.viewMode
+
+    objectName: "contentArea"
+    spacing: 0
+
+    Loader {
+        active: root.windowState.isSearchable(root.section)
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ColumnLayout {
+            spacing: 0
+            SearchField {
+                objectName: "sharedSearch"
+                text: root.appModel.searchText
+                onEdited: (text) => root.appModel.searchText = text
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
+            }
+            Divider {}
+        }
+    }
+
+    Loader {
+        id: pane
+        objectName: "sectionPane"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+    }
+
+    // Panes that later views provide stay empty until then.
+    Component {
+        id: emptyPane
+        Item {
+            objectName: "pane-" + root.section
+        }
+    }
+
+    // The extensions list is not in this edition: go back to Apps.
+    Component {
+        id: unavailablePane
+        Item {
+            objectName: "pane-unavailable"
+            Component.onCompleted: Qt.callLater(() => root.appModel.viewMode = "apps")
+        }
+    }
+
+    function paneFor(section) {
+        if (section === "extensions" && !root.windowState.extensionsEnabled)
+            return unavailablePane
+        return emptyPane
+    }
+
+    function showSection() {
+        pane.sourceComponent = undefined
+        pane.sourceComponent = paneFor(section)
+    }
+
+    onSectionChanged: showSection()
+    Component.onCompleted: showSection()
+}

@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The window's root: progress until the first scan is applied, then the Full
+// Disk Access page or the main layout; the dialog, the alert and the sheets
+// sit over every state.
+Item {
+    id: root
+
+    required property QtObject appModel
+    // The sheets' contents, filled by the guidance views.
+    property Component onboardingContent: null
+    property Component cleanupHelpContent: null
+    property Component coverageContent: null
+
+    WindowState {
+        id: frameState
+        model: root.appModel
+    }
+
+    Loader {
+        id: stateLoader
+        anchors.fill: parent
+        sourceComponent: !root.appModel.hasScanned ? progressState
+                       : frameState.showFullDiskAccessState ? fullDiskAccessState
+                       : mainLayout
+    }
+
+    Component {
+        id: progressState
+        ScanProgress {}
+    }
+
+    Component {
+        id: fullDiskAccessState
+        FullDiskAccessView {
+            appModel: root.appModel
+        }
+    }
+
+    Component {
+        id: mainLayout
+        ColumnLayout {
+            objectName: "mainLayout"
+            spacing: 0
+
+            Loader {
+                active: frameState.showIssueBar
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: IssueBar {
+                    appModel: root.appModel
+                    windowState: frameState
+                }
+            }
+            ActionBar {
+                appModel: root.appModel
+                windowState: frameState
+                Layout.fillWidth: true
+            }
+            Divider {}
+            RowLayout {
+                spacing: 0
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                SidebarView {
+                    appModel: root.appModel
+                    windowState: frameState
+                    Layout.preferredWidth: 200
+                    Layout.fillHeight: true
+                }
+                Divider {
+                    vertical: true
+                }
+                ContentArea {
+                    appModel: root.appModel
+                    windowState: frameState
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+            }
+        }
+    }
+
+    ConfirmationDialog {
+        appModel: root.appModel
+        windowState: frameState
+    }
+
+    ActionAlert {
+        appModel: root.appModel
+    }
+
+    SaveDialog {
+        panel: root.appModel.savePanel
+        folder: frameState.homeFolder
+    }
+
+    Sheet {
+        id: onboardingSheet
+        objectName: "onboardingSheet"
+        shown: root.appModel.isShowingOnboarding
+        onDismissed: root.appModel.isShowingOnboarding = false
+        contentItem: SheetSlot {
+            content: root.onboardingContent
+            onCloseRequested: onboardingSheet.close()
+        }
+    }
+
+    Sheet {
+        id: cleanupHelpSheet
+        objectName: "cleanupHelpSheet"
+        shown: root.appModel.isShowingCleanupHelp
+        onDismissed: root.appModel.isShowingCleanupHelp = false
+        contentItem: SheetSlot {
+            content: root.cleanupHelpContent
+            onCloseRequested: cleanupHelpSheet.close()
+        }
+    }
+
+    Sheet {
+        id: coverageSheet
+        objectName: "coverageSheet"
+        shown: root.appModel.isShowingCoverage
+        onDismissed: root.appModel.isShowingCoverage = false
+        contentItem: SheetSlot {
+            content: root.coverageContent
+            onCloseRequested: coverageSheet.close()
+        }
+    }
+}

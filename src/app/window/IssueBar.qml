@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// What the last scan could not read, told once per problem, and what went
+// wrong with the journal or the baseline.
+Rectangle {
+    id: root
+
+    required property QtObject appModel
+    required property WindowState windowState
+
+    objectName: "issueBar"
+    implicitHeight: column.implicitHeight + 16
+    color: windowState.hasAccessIssue ? Theme.fill(Theme.orange, 0.16) : Theme.controlBackground
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        spacing: 6
+
+        RowLayout {
+            objectName: "accessRow"
+            visible: root.windowState.hasAccessIssue
+            spacing: 10
+            Layout.fillWidth: true
+            SymbolLabel {
+                symbol: "lock.trianglebadge.exclamationmark"
+                text: "Some data needs Full Disk Access — Location and system-level permissions may be missing."
+                pointSize: Theme.caption
+                weight: Theme.medium
+                Layout.fillWidth: true
+            }
+            Item {
+                implicitWidth: 8
+            }
+            QmButton {
+                label: "Open Full Disk Access"
+                controlSize: "small"
+                onClicked: root.appModel.openFullDiskAccessSettings()
+            }
+        }
+
+        Repeater {
+            model: root.windowState.issues
+            delegate: ColumnLayout {
+                id: summary
+
+                required property string summaryId
+                required property string message
+                required property var advice
+                required property string sourcesText
+
+                objectName: "issue-" + summaryId
+                spacing: 6
+                Layout.fillWidth: true
+
+                Item {
+                    implicitWidth: summaryLabel.implicitWidth
+                    implicitHeight: summaryLabel.implicitHeight
+                    Layout.fillWidth: true
+                    SymbolLabel {
+                        id: summaryLabel
+                        anchors.fill: parent
+                        symbol: "exclamationmark.triangle"
+                        text: summary.message
+                        pointSize: Theme.caption
+                        wrapMode: Text.Wrap
+                    }
+                    Tip {
+                        objectName: "sourcesTip"
+                        text: summary.sourcesText
+                    }
+                }
+                PlainLabel {
+                    objectName: "advice"
+                    visible: summary.advice !== null && summary.advice !== undefined
+                    text: visible ? summary.advice : ""
+                    color: Theme.secondary
+                    font.pointSize: Theme.caption
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        SymbolLabel {
+            objectName: "journalErrorLine"
+            visible: root.appModel.journalError !== null && root.appModel.journalError !== undefined
+            symbol: "exclamationmark.triangle"
+            text: visible ? root.appModel.journalError : ""
+            pointSize: Theme.caption
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        SymbolLabel {
+            objectName: "snapshotErrorLine"
+            visible: root.appModel.snapshotError !== null && root.appModel.snapshotError !== undefined
+            symbol: "exclamationmark.triangle"
+            text: visible ? root.appModel.snapshotError : ""
+            pointSize: Theme.caption
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+}

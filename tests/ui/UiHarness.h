@@ -1,0 +1,264 @@
+#pragma once
+
+// Loads the real window over a real model built on fixture services, on the
+// offscreen platform, and turns every QML warning into a test failure.
+
+#include "AppModel.h"
+#include "FakeNotificationService.h"
+#include "FakePlatform.h"
+#include "FakeWorkspace.h"
+#include "JournalStore.h"
+#include "LocalUrlInterceptor.h"
+#include "ManualTaskRunner.h"
+#include "NotificationManager.h"
+#include "ScanSnapshotStore.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
+
+namespace qm::test {
+
+inline const QString userDb = QStringLiteral("/Users/me/Library/Application Support/com.apple.TCC/TCC.db");
+inline const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+
+// Every warning a test run prints; checked empty after each test.
+class WarningLog {
+public:
+    static WarningLog &instance()
+    {
+        static WarningLog log;
+        return log;
+    }
+
+    void install()
+    {
+        s_previous = qInstallMessageHandler(&WarningLog::handle);
+    }
+
+    QStringList take()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_warnings, {});
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        // The platform's own start-up note is not ours to fix.
+        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+        if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !harmless) {
+            QMutexLocker lock(&instance().m_mutex);
+            instance().m_warnings.append(message);
+        }
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    QMutex m_mutex;
+    QStringList m_warnings;
+};
+
+inline Grant makeGrant(const QString &service, const QString &client, const QString &path,
+                       const QString &source = userDb)
+{
+    Grant g;
+    g.sourceDatabase = source;
+    g.service = service;
+    g.permission = service.mid(11);
+    g.riskRank = 90;
+    g.state = QStringLiteral("allowed");
+    g.client = client;
+    g.identityKind = QStringLiteral("bundleIdentifier");
+    g.app = AppIdentity{client, client, path};
+    return g;
+}
+
+// A model over fakes; scans return `nextScan` when the test runs them.
+struct ModelFixture {
+    TestHome home;
+    AppConfigValues config;
+    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    ScanResult nextScan;
+    int scanCount = 0;
+    int appScanCount = 0;
+    std::unique_ptr<AppModel> model;
+
+    explicit ModelFixture(AppConfigValues edition = {}) : config(edition) {}
+
+    AppModel &start()
+    {
+        const QString support = home.filePath(QStringLiteral(".local/share"));
+        const Clock clock = [] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC); };
+        AppModelServices services;
+        services.config = config;
+        services.defaults =
+            std::make_shared<PlistUserDefaults>(home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")));
+        services.paths = std::make_shared<FakePaths>(home.path(), support);
+        services.scanRunner = scans;
+        services.workRunner = work;
+        services.privacyScan = [this] {
+            ++scanCount;
+            return nextScan;
+        };
+        services.extensionScan = [] { return QList<InstalledExtension>{}; };
+        services.installedAppsScan = [this](const QStringList &) {
+            ++appScanCount;
+            return QList<InstalledApp>{};
+        };
+        services.signatureCheck = [](const QString &) { return CodeSignature{}; };
+        services.journalStore = std::make_shared<JournalStore>(support + QStringLiteral("/Quillmere/Journal.json"), clock);
+        services.snapshotStore = std::make_shared<ScanSnapshotStore>(support + QStringLiteral("/Quillmere/LastScan.json"));
+        services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
+        services.workspace = workspace;
+        services.clock = clock;
+        services.savePanel = savePanel;
+        services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
+        model = std::make_unique<AppModel>(std::move(services));
+        return *model;
+    }
+
+    void finishScan()
+    {
+        scans->runAll();
+        work->runAll();
+        QCoreApplication::processEvents();
+    }
+
+    // Starts the model and applies one scan with these grants and issues.
+    AppModel &startScanned(const QList<Grant> &grants = {}, const QList<ScanIssue> &issues = {})
+    {
+        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
+        start();
+        finishScan();
+        model->setIsShowingOnboarding(false);
+        return *model;
+    }
+};
+
+// The loaded window.
+class Ui {
+public:
+    explicit Ui(AppModel &model)
+    {
+        m_engine.addUrlInterceptor(&m_localOnly);
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine.setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(&model)}});
+        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/window/Main.qml")));
+        if (!m_engine.rootObjects().isEmpty())
+            m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
+    }
+
+    QQuickWindow *window() const { return m_window; }
+    bool isLoaded() const { return m_window != nullptr && QTest::qWaitForWindowExposed(m_window); }
+
+    // Lets bindings, loaders and queued calls settle.
+    void settle() const
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (m_window)
+            m_window->contentItem()->polish();
+        QCoreApplication::processEvents();
+    }
+
+    QList<QQuickItem *> items(const std::function<bool(QQuickItem *)> &match) const
+    {
+        QList<QQuickItem *> found;
+        if (m_window)
+            collect(m_window->contentItem(), match, found);
+        return found;
+    }
+
+    // The visible item showing exactly this text (a label's text or a button's label).
+    QQuickItem *visibleText(const QString &text) const
+    {
+        const auto found = items([&text](QQuickItem *item) {
+            if (!item->isVisible())
+                return false;
+            const QVariant label = item->property("label");
+            if (label.isValid() && label.toString() == text)
+                return true;
+            const QVariant value = item->property("text");
+            return !label.isValid() && value.isValid() && value.toString() == text
+                && item->inherits("QQuickText");
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    QQuickItem *named(const QString &objectName, bool visibleOnly = true) const
+    {
+        const auto found = items([&](QQuickItem *item) {
+            return item->objectName() == objectName && (!visibleOnly || item->isVisible());
+        });
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // A popup (dialog, alert, sheet) by object name, open or not.
+    QObject *popup(const QString &objectName) const
+    {
+        return m_window ? m_window->findChild<QObject *>(objectName) : nullptr;
+    }
+
+    void click(QQuickItem *item) const
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        settle();
+    }
+
+    void key(Qt::Key key) const
+    {
+        QTest::keyClick(m_window, key);
+        settle();
+    }
+
+private:
+    static void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &found)
+    {
+        if (match(item))
+            found.append(item);
+        for (QQuickItem *child : item->childItems())
+            collect(child, match, found);
+    }
+
+    LocalUrlInterceptor m_localOnly;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+// Set up once per test executable: the style the app uses, and the warning log.
+inline void initUiTests()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    WarningLog::instance().install();
+}
+
+} // namespace qm::test
+
+// Fails the current test when anything printed a warning.
+#define QM_VERIFY_NO_WARNINGS()                                                                                     \
+    do {                                                                                                            \
+        const QStringList warnings = qm::test::WarningLog::instance().take();                                       \
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));                                 \
+    } while (false)

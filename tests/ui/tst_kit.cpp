@@ -1,0 +1,188 @@
+#include "UiHarness.h"
+
+#include "SidebarItem.h"
+#include "SymbolTable.h"
+#include "Symbols.h"
+
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QRawFont>
+#include <QRegularExpression>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// A window holding one piece of the kit, made from inline QML.
+class KitWindow {
+public:
+    explicit KitWindow(const QByteArray &body)
+    {
+        m_engine.addUrlInterceptor(&m_localOnly);
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere\n"
+                          "ApplicationWindow { width: 400; height: 300; visible: true\n"
+                              + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/kit-test.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!m_window)
+            qWarning() << component.errorString();
+    }
+
+    QQuickWindow *window() const { return m_window.get(); }
+    bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
+    QObject *find(const QString &name) const { return m_window->findChild<QObject *>(name); }
+    QVariant property(const char *name) const { return m_window->property(name); }
+    void key(Qt::Key key) const
+    {
+        QTest::keyClick(m_window.get(), key);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    LocalUrlInterceptor m_localOnly;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+QStringList symbolNamesInViews()
+{
+    static const QRegularExpression literal(QString::fromLatin1(R"re((?:symbol|name):\s*"([a-z0-9.]+)")re"));
+    QStringList names;
+    QDirIterator it(QStringLiteral(QM_QML_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto match = literal.globalMatch(source); match.hasNext();)
+            names << match.next().captured(1);
+    }
+    for (SidebarItem item : Sidebar::allCases())
+        names << Sidebar::icon(item);
+    names.removeDuplicates();
+    return names;
+}
+
+} // namespace
+
+class KitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    void everyTableGlyphIsInTheFont()
+    {
+        const QRawFont font(SymbolTable::fontPath(), 16);
+        QVERIFY2(font.isValid(), "the icon font package is not installed");
+        for (const SymbolTable::Entry &entry : SymbolTable::entries())
+            QVERIFY2(font.supportsCharacter(QChar(entry.codepoint)), entry.symbol);
+        QVERIFY(!Symbols::loadFont().isEmpty());
+    }
+
+    void everySymbolTheViewsNameHasAGlyph()
+    {
+        const QStringList names = symbolNamesInViews();
+        QVERIFY(names.contains(QStringLiteral("lock.trianglebadge.exclamationmark")));
+        for (const QString &name : names)
+            QVERIFY2(SymbolTable::codepoint(name).has_value(), qPrintable(name));
+    }
+
+    void unknownSymbolShowsAFallback_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("known") << "gearshape" << false;
+        QTest::newRow("unknown") << "no.such.symbol" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+
+    void unknownSymbolShowsAFallback()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, missing);
+        KitWindow w("Symbol { objectName: 'symbol'; name: '" + name.toUtf8() + "' }");
+        QVERIFY(w.isShown());
+        QObject *symbol = w.find(QStringLiteral("symbol"));
+        QVERIFY(symbol);
+        QCOMPARE(symbol->property("missing").toBool(), missing);
+        QCOMPARE(symbol->property("glyph").toString(), missing ? QString() : SymbolTable::glyph(name));
+    }
+
+    void buttonLabelsShowTheirAmpersand()
+    {
+        KitWindow w("property int clicks: 0\n"
+                    "QmButton { objectName: 'button'; label: 'Save & Close'; onClicked: clicks++ }");
+        QVERIFY(w.isShown());
+        auto *button = qobject_cast<QQuickItem *>(w.find(QStringLiteral("button")));
+        QVERIFY(button);
+        QStringList shown;
+        const QList<QObject *> texts = button->findChildren<QObject *>();
+        for (QObject *child : texts) {
+            if (child->inherits("QQuickText"))
+                shown << child->property("text").toString();
+        }
+        QVERIFY(shown.contains(QStringLiteral("Save & Close")));
+        // No mnemonic: Alt+C does not press it.
+        QTest::keyClick(w.window(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(w.property("clicks").toInt(), 0);
+    }
+
+    void sheetFollowsItsFlag()
+    {
+        KitWindow w("property bool flag: true\n property int presses: 0\n"
+                    "Sheet { objectName: 'sheet'; shown: flag; onDismissed: flag = false\n"
+                    "  defaultButton: ok\n"
+                    "  contentItem: QmButton { id: ok; label: 'OK'; onClicked: presses++ } }");
+        QVERIFY(w.isShown());
+        QObject *sheet = w.find(QStringLiteral("sheet"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        w.key(Qt::Key_Return);
+        QCOMPARE(w.property("presses").toInt(), 1);
+        QVERIFY(w.property("flag").toBool());
+
+        w.key(Qt::Key_Escape);
+        QVERIFY(!w.property("flag").toBool());
+        QVERIFY(!sheet->property("visible").toBool());
+
+        // Setting the flag again opens it again.
+        w.window()->setProperty("flag", true);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+    }
+
+    void popoverReportsEveryClose()
+    {
+        KitWindow w("property bool flag: false\n"
+                    "QmButton { id: anchor; label: 'Info'\n"
+                    "  Popover { objectName: 'popover'; shown: flag; onDismissed: flag = false\n"
+                    "    contentItem: PlainLabel { text: 'About this' } } }");
+        QVERIFY(w.isShown());
+        QObject *popover = w.find(QStringLiteral("popover"));
+        w.window()->setProperty("flag", true);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        w.key(Qt::Key_Escape);
+        QVERIFY(!w.property("flag").toBool());
+    }
+
+    void disclosureGroupShowsItsContentWhenExpanded()
+    {
+        KitWindow w("DisclosureGroup { objectName: 'group'; title: 'More'\n"
+                    "  PlainLabel { objectName: 'inside'; text: 'Details' } }");
+        QVERIFY(w.isShown());
+        auto *group = qobject_cast<QQuickItem *>(w.find(QStringLiteral("group")));
+        auto *inside = qobject_cast<QQuickItem *>(w.find(QStringLiteral("inside")));
+        QVERIFY(group && inside);
+        QVERIFY(!inside->isVisible());
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, group->mapToScene(QPointF(10, 8)).toPoint());
+        QTRY_VERIFY(group->property("expanded").toBool());
+        QVERIFY(inside->isVisible());
+    }
+};
+
+QTEST_MAIN(KitTest)
+#include "tst_kit.moc"

@@ -1,0 +1,551 @@
+#include "UiHarness.h"
+
+#include <QSignalSpy>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString deniedMessage = QStringLiteral("Authorization denied while reading TCC.db.");
+const QString deniedAdvice = QStringLiteral("Grant Full Disk Access in System Settings.");
+
+ScanIssue denied(const QString &source)
+{
+    return ScanIssue{source, deniedMessage, deniedAdvice};
+}
+
+AppConfigValues appStoreEdition()
+{
+    AppConfigValues config;
+    config.appStoreMode = true;
+    config.extensionsEnabled = false;
+    return config;
+}
+
+QStringList sidebarTitles(const Ui &ui)
+{
+    QList<QQuickItem *> rows = ui.items([](QQuickItem *item) {
+        return item->objectName().startsWith(QLatin1String("sidebarRow-")) && item->isVisible();
+    });
+    std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    QStringList titles;
+    for (QQuickItem *row : rows)
+        titles << row->property("title").toString();
+    return titles;
+}
+
+bool popupOpen(const Ui &ui, const QString &name)
+{
+    const QObject *popup = ui.popup(name);
+    return popup && popup->property("opened").toBool();
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    void windowFrame()
+    {
+        ModelFixture f;
+        Ui ui(f.startScanned());
+        QVERIFY(ui.isLoaded());
+        QCOMPARE(ui.window()->width(), 1280);
+        QCOMPARE(ui.window()->height(), 820);
+        QCOMPARE(ui.window()->minimumSize(), QSize(1040, 640));
+    }
+
+    void progressUntilTheFirstScanIsApplied()
+    {
+        ModelFixture f;
+        AppModel &model = f.start();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QVERIFY(ui.visibleText(QStringLiteral("Scanning permissions…")));
+        QVERIFY(!ui.visibleText(QStringLiteral("Refresh")));
+        QVERIFY(!ui.named(QStringLiteral("sidebar")));
+        // The first launch's onboarding sheet opens over the progress state.
+        QVERIFY(popupOpen(ui, QStringLiteral("onboardingSheet")));
+
+        f.finishScan();
+        ui.settle();
+        QVERIFY(!ui.visibleText(QStringLiteral("Scanning permissions…")));
+        QVERIFY(ui.visibleText(QStringLiteral("Refresh")));
+        QVERIFY(ui.named(QStringLiteral("sidebar")));
+        QVERIFY(!ui.named(QStringLiteral("issueBar")));
+    }
+
+    void sheetClosedByEscapeWritesItsFlagBack()
+    {
+        ModelFixture f;
+        AppModel &model = f.start();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("onboardingSheet")));
+        ui.key(Qt::Key_Escape);
+        QVERIFY(!model.isShowingOnboarding());
+        QVERIFY(!popupOpen(ui, QStringLiteral("onboardingSheet")));
+
+        // The model opens and closes the sheets; the view follows.
+        model.showCleanupHelp();
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("cleanupHelpSheet")));
+        model.setIsShowingCleanupHelp(false);
+        ui.settle();
+        QVERIFY(!popupOpen(ui, QStringLiteral("cleanupHelpSheet")));
+    }
+
+    void windowState_data()
+    {
+        QTest::addColumn<AppConfigValues>("config");
+        QTest::addColumn<bool>("withGrant");
+        QTest::addColumn<bool>("fullDiskAccessPage");
+        QTest::addColumn<bool>("issueBar");
+
+        QTest::newRow("refused, nothing found") << AppConfigValues{} << false << true << false;
+        QTest::newRow("refused, grants found") << AppConfigValues{} << true << false << true;
+        QTest::newRow("App Store edition, refused, nothing found") << appStoreEdition() << false << false << false;
+    }
+
+    void windowState()
+    {
+        QFETCH(AppConfigValues, config);
+        QFETCH(bool, withGrant);
+        QFETCH(bool, fullDiskAccessPage);
+        QFETCH(bool, issueBar);
+
+        ModelFixture f(config);
+        const QList<Grant> grants{makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"))};
+        Ui ui(f.startScanned(withGrant ? grants : QList<Grant>{}, {denied(userDb)}));
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QCOMPARE(ui.visibleText(QStringLiteral("Full Disk Access needed")) != nullptr, fullDiskAccessPage);
+        QCOMPARE(ui.named(QStringLiteral("sidebar")) != nullptr, !fullDiskAccessPage);
+        QCOMPARE(ui.named(QStringLiteral("actionBar")) != nullptr, !fullDiskAccessPage);
+        QCOMPARE(ui.named(QStringLiteral("issueBar")) != nullptr, issueBar);
+    }
+
+    void scanAgainRescansOnlyPermissions()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned({}, {denied(userDb)});
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        const int scans = f.scanCount;
+        const int appScans = f.appScanCount;
+        ui.click(ui.visibleText(QStringLiteral("Scan Again")));
+        QVERIFY(model.isScanning());
+        f.nextScan.issues.clear();
+        f.finishScan();
+        ui.settle();
+        QCOMPARE(f.scanCount, scans + 1);
+        QCOMPARE(f.appScanCount, appScans);
+        // Access given: the next applied scan brings the main layout.
+        QVERIFY(!ui.visibleText(QStringLiteral("Full Disk Access needed")));
+        QVERIFY(ui.named(QStringLiteral("sidebar")));
+    }
+
+    void issueBarRows()
+    {
+        ModelFixture f;
+        const QList<Grant> grants{makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"))};
+        const ScanIssue location{QStringLiteral("/var/db/locationd/clients.plist"),
+                                 QStringLiteral("Location data couldn't be read."), std::nullopt};
+        AppModel &model = f.startScanned(grants, {denied(userDb), denied(systemDb), location});
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+
+        QQuickItem *bar = ui.named(QStringLiteral("issueBar"));
+        QVERIFY(bar);
+        QVERIFY(ui.named(QStringLiteral("accessRow")));
+        QVERIFY(ui.visibleText(QStringLiteral("Open Full Disk Access")));
+        QVERIFY(qAbs(bar->property("color").value<QColor>().alphaF() - 0.16) < 0.01);
+
+        // Both refused databases are told once, with the advice about this app.
+        const auto deniedRows = ui.items([](QQuickItem *item) {
+            return item->isVisible() && item->objectName() == QStringLiteral("issue-") + deniedMessage + u'|' + deniedAdvice;
+        });
+        QCOMPARE(deniedRows.size(), 1);
+        QVERIFY(ui.visibleText(QStringLiteral("Grant Full Disk Access to Quillmere, then quit and reopen it.")));
+        QVERIFY(!ui.visibleText(deniedAdvice));
+        const auto tips = ui.items([](QQuickItem *item) { return item->objectName() == QLatin1String("sourcesTip"); });
+        QCOMPARE(tips.size(), 2);
+        QCOMPARE(tips.first()->property("text").toString(), systemDb + u'\n' + userDb);
+        QVERIFY(ui.visibleText(QStringLiteral("Location data couldn't be read.")));
+
+        ui.click(ui.visibleText(QStringLiteral("Open Full Disk Access")));
+        QVERIFY(!f.workspace->opened.isEmpty());
+
+        // Store errors follow the summaries, journal first.
+        model.setJournalError(QStringLiteral("Journal save failed: disk full"));
+        model.setSnapshotError(QString());
+        ui.settle();
+        QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
+        QQuickItem *snapshot = ui.named(QStringLiteral("snapshotErrorLine"));
+        QVERIFY(journal && snapshot);
+        QTRY_VERIFY(journal->y() < snapshot->y());
+        QVERIFY(tips.last()->mapToScene({}).y() < journal->mapToScene({}).y());
+    }
+
+    void issueBarForStoreErrorsAlone()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QVERIFY(!ui.named(QStringLiteral("issueBar")));
+        // An empty text still counts.
+        model.setSnapshotError(QString());
+        ui.settle();
+        QQuickItem *bar = ui.named(QStringLiteral("issueBar"));
+        QVERIFY(bar);
+        QVERIFY(!ui.named(QStringLiteral("accessRow")));
+        QVERIFY(ui.named(QStringLiteral("snapshotErrorLine")));
+        QVERIFY(!ui.named(QStringLiteral("journalErrorLine")));
+        QCOMPARE(bar->property("color").value<QColor>().alphaF(), 1.0f);
+        model.setSnapshotError(std::nullopt);
+        ui.settle();
+        QVERIFY(!ui.named(QStringLiteral("issueBar")));
+    }
+
+    void actionBarFollowsScans()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QQuickItem *refresh = ui.named(QStringLiteral("refreshButton"));
+        QVERIFY(refresh && refresh->isEnabled());
+        QVERIFY(!ui.named(QStringLiteral("scanIndicator")));
+        const qreal exportX = ui.named(QStringLiteral("exportButton"))->x();
+
+        ui.click(refresh);
+        QVERIFY(model.isScanning());
+        QVERIFY(model.isScanningApps());
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(ui.named(QStringLiteral("scanIndicator")));
+        QCOMPARE(ui.named(QStringLiteral("exportButton"))->x(), exportX);
+        QVERIFY(ui.named(QStringLiteral("exportButton"))->isEnabled());
+
+        // Either scan alone keeps it disabled.
+        f.scans->runAll();
+        QCoreApplication::processEvents();
+        ui.settle();
+        QVERIFY(!model.isScanning());
+        QVERIFY(model.isScanningApps());
+        QVERIFY(!refresh->isEnabled());
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        ui.settle();
+        QVERIFY(refresh->isEnabled());
+        QVERIFY(!ui.named(QStringLiteral("scanIndicator")));
+    }
+
+    void exportGoesThroughTheSaveDialog()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QObject *dialog = ui.popup(QStringLiteral("saveDialog"));
+        QVERIFY(dialog);
+
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        QVERIFY(f.savePanel->isOpen());
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("selectedFile").toUrl(),
+                 QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Quillmere Report.md")));
+        QMetaObject::invokeMethod(dialog, "reject");
+        ui.settle();
+        QVERIFY(!f.savePanel->isOpen());
+        QVERIFY(!model.actionMessage().has_value());
+
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        const QString target = QDir::homePath() + QStringLiteral("/Quillmere Report.md");
+        QMetaObject::invokeMethod(dialog, "accept");
+        ui.settle();
+        QVERIFY(QFile::exists(target));
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
+    }
+
+    void confirmingRunsThePendingAction()
+    {
+        ModelFixture f;
+        const QString app = f.home.filePath(QStringLiteral("Applications/Old.app"));
+        QVERIFY(QDir().mkpath(app));
+        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("old"), app);
+        AppModel &model = f.startScanned({grant});
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        model.requestMoveToTrash(grant.id());
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
+        ui.click(ui.visibleText(QStringLiteral("Move to Trash")));
+        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
+        // Whatever the outcome, it is told in the alert.
+        QVERIFY(model.actionMessage().has_value());
+        QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
+    }
+
+    void markReviewedFollowsTheRawIssues_data()
+    {
+        QTest::addColumn<AppConfigValues>("config");
+        QTest::addColumn<QList<ScanIssue>>("issues");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("exportShown");
+
+        QTest::newRow("clean scan") << AppConfigValues{} << QList<ScanIssue>{} << true << true;
+        QTest::newRow("any issue") << AppConfigValues{}
+                                   << QList<ScanIssue>{{userDb, QStringLiteral("Database not found."), std::nullopt}}
+                                   << false << true;
+        // The issue bar leaves this one out, yet it still disables the button.
+        QTest::newRow("App Store edition, refused") << appStoreEdition() << QList<ScanIssue>{denied(systemDb)}
+                                                    << false << false;
+    }
+
+    void markReviewedFollowsTheRawIssues()
+    {
+        QFETCH(AppConfigValues, config);
+        QFETCH(QList<ScanIssue>, issues);
+        QFETCH(bool, enabled);
+        QFETCH(bool, exportShown);
+
+        ModelFixture f(config);
+        const QList<Grant> grants{makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"))};
+        Ui ui(f.startScanned(grants, issues));
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QCOMPARE(ui.named(QStringLiteral("markReviewedButton"))->isEnabled(), enabled);
+        QCOMPARE(ui.named(QStringLiteral("exportButton")) != nullptr, exportShown);
+        if (config.appStoreMode)
+            QVERIFY(!ui.named(QStringLiteral("issueBar")));
+    }
+
+    void sidebarSectionsPerEdition_data()
+    {
+        QTest::addColumn<AppConfigValues>("config");
+        QTest::addColumn<QStringList>("titles");
+
+        const QString apps = QStringLiteral("Apps"), permissions = QStringLiteral("Permissions"),
+                      security = QStringLiteral("App Security"), extensions = QStringLiteral("Extensions"),
+                      recent = QStringLiteral("Recent changes"), attention = QStringLiteral("Needs attention"),
+                      high = QStringLiteral("High risk"), trusted = QStringLiteral("Trusted"),
+                      learn = QStringLiteral("Learn"), settings = QStringLiteral("Settings");
+        AppConfigValues noExtensions;
+        noExtensions.extensionsEnabled = false;
+        QTest::newRow("full") << AppConfigValues{}
+                              << QStringList{apps, permissions, security, extensions, recent, attention, high, trusted,
+                                             learn, settings};
+        QTest::newRow("without extensions")
+            << noExtensions
+            << QStringList{apps, permissions, security, recent, attention, high, trusted, learn, settings};
+        QTest::newRow("App Store") << appStoreEdition()
+                                   << QStringList{security, apps, permissions, recent, attention, trusted, learn, settings};
+    }
+
+    void sidebarSectionsPerEdition()
+    {
+        QFETCH(AppConfigValues, config);
+        QFETCH(QStringList, titles);
+        ModelFixture f(config);
+        Ui ui(f.startScanned());
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QCOMPARE(sidebarTitles(ui), titles);
+        // The first section of the edition is the selected one.
+        const auto selected = ui.items([](QQuickItem *item) {
+            return item->objectName().startsWith(QLatin1String("sidebarRow-")) && item->property("selected").toBool();
+        });
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first()->property("title").toString(), titles.first());
+    }
+
+    void sidebarSelection()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        ui.click(ui.named(QStringLiteral("sidebarRow-permissions")));
+        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+
+        // Picking the current row again writes nothing.
+        QSignalSpy spy(&model, &AppModel::viewModeChanged);
+        ui.click(ui.named(QStringLiteral("sidebarRow-permissions")));
+        QCOMPARE(spy.count(), 0);
+
+        // The sidebar follows a change made elsewhere.
+        model.setViewMode(SidebarItem::learn);
+        ui.settle();
+        QVERIFY(ui.named(QStringLiteral("sidebarRow-learn"))->property("selected").toBool());
+        QVERIFY(!ui.named(QStringLiteral("sidebarRow-permissions"))->property("selected").toBool());
+    }
+
+    void searchFieldOverItsSections_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("searchable");
+        const std::pair<const char *, bool> rows[] = {
+            {"apps", true}, {"permissions", true}, {"recentChanges", true}, {"needsAttention", true},
+            {"highRisk", true}, {"securityCheckup", false}, {"extensions", false}, {"trusted", false},
+            {"learn", false}, {"settings", false},
+        };
+        for (const auto &[section, searchable] : rows)
+            QTest::newRow(section) << QString::fromLatin1(section) << searchable;
+    }
+
+    void searchFieldOverItsSections()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, searchable);
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        model.setViewMode(*Sidebar::fromRawValue(section));
+        ui.settle();
+        QCOMPARE(ui.named(QStringLiteral("sharedSearch")) != nullptr, searchable);
+        QVERIFY(ui.named(QStringLiteral("pane-") + section));
+    }
+
+    void searchTextStaysWithTheModel()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QQuickItem *input = ui.named(QStringLiteral("searchInput"));
+        QVERIFY(!ui.named(QStringLiteral("searchClear")));
+        input->forceActiveFocus();
+        QTest::keyClick(ui.window(), Qt::Key_Space);
+        ui.settle();
+        // One space is text: the clear button shows, and nothing is trimmed.
+        QCOMPARE(model.searchText(), QStringLiteral(" "));
+        QVERIFY(ui.named(QStringLiteral("searchClear")));
+        for (const char c : {'c', 'a', 'm'})
+            QTest::keyClick(ui.window(), c);
+        ui.settle();
+        QCOMPARE(model.searchText(), QStringLiteral(" cam"));
+
+        model.setViewMode(SidebarItem::learn);
+        ui.settle();
+        QVERIFY(!ui.named(QStringLiteral("sharedSearch")));
+        model.setViewMode(SidebarItem::apps);
+        ui.settle();
+        QCOMPARE(ui.named(QStringLiteral("searchInput"))->property("text").toString(), QStringLiteral(" cam"));
+
+        ui.click(ui.named(QStringLiteral("searchClear")));
+        QCOMPARE(model.searchText(), QString());
+        QVERIFY(!ui.named(QStringLiteral("searchClear")));
+    }
+
+    void eachSectionGetsAFreshPane()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QPointer<QQuickItem> first = ui.named(QStringLiteral("pane-apps"));
+        QVERIFY(first);
+        model.setViewMode(SidebarItem::learn);
+        ui.settle();
+        model.setViewMode(SidebarItem::apps);
+        ui.settle();
+        QQuickItem *second = ui.named(QStringLiteral("pane-apps"));
+        QVERIFY(second);
+        QVERIFY(first.isNull() || first.data() != second);
+    }
+
+    void unavailableExtensionsReturnToApps()
+    {
+        AppConfigValues config;
+        config.extensionsEnabled = false;
+        ModelFixture f(config);
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        model.setViewMode(SidebarItem::extensions);
+        ui.settle();
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QVERIFY(ui.named(QStringLiteral("pane-apps")));
+    }
+
+    void confirmationDialogCancelledRunsNothing_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void confirmationDialogCancelledRunsNothing()
+    {
+        QFETCH(bool, byEscape);
+        ModelFixture f;
+        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"));
+        AppModel &model = f.startScanned({grant});
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        const int scans = f.scanCount;
+
+        model.setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, grant});
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
+        QVERIFY(ui.visibleText(QStringLiteral("Move to Trash?")));
+        QVERIFY(ui.visibleText(QStringLiteral("Move to Trash")));
+        if (byEscape)
+            ui.key(Qt::Key_Escape);
+        else
+            ui.click(ui.visibleText(QStringLiteral("Cancel")));
+        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
+        QCOMPARE(f.scanCount, scans);
+        QVERIFY(!model.actionMessage().has_value());
+    }
+
+    void alertShowsTheMessageAsPlainText()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        const QString message = QStringLiteral("<b>Saved</b> to a & b");
+        model.setActionMessage(message);
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
+        QVERIFY(ui.visibleText(QStringLiteral("Quillmere")));
+        QQuickItem *text = ui.visibleText(message);
+        QVERIFY(text);
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+        ui.click(ui.visibleText(QStringLiteral("OK")));
+        QVERIFY(!model.actionMessage().has_value());
+        QVERIFY(!popupOpen(ui, QStringLiteral("actionAlert")));
+
+        // Any other close clears it too.
+        model.setActionMessage(QStringLiteral("Copied"));
+        ui.settle();
+        ui.key(Qt::Key_Escape);
+        QVERIFY(!model.actionMessage().has_value());
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
