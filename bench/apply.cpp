@@ -3,16 +3,9 @@
 // applies the result and every derived list is read once.
 #include "AppModel.h"
 #include "BundleBuilder.h"
-#include "FakeNotificationService.h"
-#include "FakePlatform.h"
-#include "FakeWorkspace.h"
-#include "JournalStore.h"
-#include "ManualTaskRunner.h"
-#include "NotificationManager.h"
-#include "ScanSnapshotStore.h"
+#include "ModelTestServices.h"
 #include "TCCScanner.h"
 #include "TccDbBuilder.h"
-#include "UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,21 +96,11 @@ int main(int argc, char **argv)
 
     QList<double> applyTimes;
     for (int i = 0; i < runs; ++i) {
-        const QString home = dir.filePath(QStringLiteral("home%1").arg(i));
-        AppModelServices services;
-        services.defaults = std::make_shared<PlistUserDefaults>(QString());
-        services.paths = std::make_shared<FakePaths>(home, home + QStringLiteral("/support"));
+        TestHome home;
         auto runner = std::make_shared<ManualTaskRunner>();
-        services.scanRunner = runner;
-        services.workRunner = runner;
+        AppModelServices services = fakeModelServices(home, {}, std::make_shared<PlistUserDefaults>(QString()), runner,
+                                                      runner, systemClock());
         services.privacyScan = [&result] { return result; };
-        services.extensionScan = [] { return QList<InstalledExtension>{}; };
-        services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>{}; };
-        services.signatureCheck = [](const QString &) { return CodeSignature{}; };
-        services.journalStore = std::make_shared<JournalStore>(home + QStringLiteral("/Journal.json"));
-        services.snapshotStore = std::make_shared<ScanSnapshotStore>(home + QStringLiteral("/LastScan.json"));
-        services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
-        services.workspace = std::make_shared<FakeWorkspace>();
         AppModel model(std::move(services));
         model.setShowAllPermissions(true);
         // The first apply writes the baseline and the second compares with it for

@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "FakeSavePanel.h"
 #include "FakeWorkspace.h"
+#include "ModelTestServices.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "NotificationManager.h"
@@ -45,30 +46,19 @@ struct ActionFixture {
         tccutilPath = home.filePath(QStringLiteral("bin/tccutil")); // absent until a test writes it
     }
 
-    QString defaultsPath() const { return home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")); }
-    QString supportFolder() const { return home.filePath(QStringLiteral(".local/share/Quillmere")); }
+    QString defaultsPath() const { return testDefaultsPath(home); }
+    QString supportFolder() const { return testSupportFolder(home); }
 
     // Starts the model and applies the first scan.
     AppModel &start()
     {
-        AppModelServices services;
-        services.config = config;
-        services.defaults = defaults;
-        services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
-        services.scanRunner = scans;
-        services.workRunner = work;
+        const Clock fixedClock = [this] { return clock; };
+        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, fixedClock);
         services.privacyScan = [this] {
             return ScanResult{QStringLiteral("2026-07-01T12:00:00Z"), {QStringLiteral("/db")}, grants, {}};
         };
         services.extensionScan = [this] { return extensions; };
-        services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>{}; };
-        services.signatureCheck = [](const QString &) { return CodeSignature{}; };
-        const Clock fixedClock = [this] { return clock; };
-        services.journalStore = std::make_shared<JournalStore>(supportFolder() + QStringLiteral("/Journal.json"), fixedClock);
-        services.snapshotStore = std::make_shared<ScanSnapshotStore>(supportFolder() + QStringLiteral("/LastScan.json"));
-        services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
         services.workspace = workspace;
-        services.clock = fixedClock;
         services.screenshotData = screenshotData;
         services.toolRunner = toolRunner;
         services.tccutilPath = tccutilPath;

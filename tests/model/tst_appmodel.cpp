@@ -2,6 +2,7 @@
 #include "BundleBuilder.h"
 #include "FakeNotificationService.h"
 #include "FakePlatform.h"
+#include "ModelTestServices.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
@@ -73,8 +74,8 @@ struct Fixture {
         QDir().mkpath(appsFolder);
     }
 
-    QString defaultsPath() const { return home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")); }
-    QString supportFolder() const { return home.filePath(QStringLiteral(".local/share/Quillmere")); }
+    QString defaultsPath() const { return testDefaultsPath(home); }
+    QString supportFolder() const { return testSupportFolder(home); }
     QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
     QString baselinePath() const { return supportFolder() + QStringLiteral("/LastScan.json"); }
 
@@ -83,12 +84,8 @@ struct Fixture {
 
     AppModel &start()
     {
-        AppModelServices services;
-        services.config = config;
-        services.defaults = defaults;
-        services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
-        services.scanRunner = scans;
-        services.workRunner = work;
+        const Clock fixedClock = [this] { return clock; };
+        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, fixedClock);
         services.privacyScan = [this] {
             ++scanCount;
             if (scanThrows)
@@ -111,12 +108,8 @@ struct Fixture {
                 throw std::runtime_error("check failed");
             return CodeSignature{CodeSignature::Trust::otherSigned, std::nullopt};
         };
-        const Clock fixedClock = [this] { return clock; };
-        services.journalStore = std::make_shared<JournalStore>(journalPath(), fixedClock);
-        services.snapshotStore = std::make_shared<ScanSnapshotStore>(baselinePath());
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.workspace = workspace;
-        services.clock = fixedClock;
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
     }

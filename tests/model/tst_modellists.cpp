@@ -6,6 +6,7 @@
 #include "FixedClock.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
+#include "ModelTestServices.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
@@ -96,12 +97,12 @@ struct Fixture {
     explicit Fixture(AppConfigValues edition = {})
         : config(edition)
     {
-        defaults = std::make_shared<PlistUserDefaults>(home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")));
+        defaults = std::make_shared<PlistUserDefaults>(testDefaultsPath(home));
         appsFolder = home.filePath(QStringLiteral("Applications"));
         QDir().mkpath(appsFolder);
     }
 
-    QString supportFolder() const { return home.filePath(QStringLiteral(".local/share/Quillmere")); }
+    QString supportFolder() const { return testSupportFolder(home); }
     QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
 
     // A bundle that exists, so its grants do not count as missing.
@@ -109,24 +110,12 @@ struct Fixture {
 
     AppModel &start()
     {
-        AppModelServices services;
-        services.config = config;
-        services.defaults = defaults;
-        services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
-        services.scanRunner = scans;
-        services.workRunner = work;
+        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, clock.clock());
         services.privacyScan = [this] { return nextScan; };
-        services.extensionScan = [] { return QList<InstalledExtension>(); };
-        services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>(); };
         services.signatureCheck = [this](const QString &path) {
             signatureChecks.append(path);
             return CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")};
         };
-        services.journalStore = std::make_shared<JournalStore>(journalPath(), clock.clock());
-        services.snapshotStore = std::make_shared<ScanSnapshotStore>(supportFolder() + QStringLiteral("/LastScan.json"));
-        services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
-        services.workspace = std::make_shared<FakeWorkspace>();
-        services.clock = clock.clock();
         services.timeZone = zone;
         services.screenshotData = [this](const QDateTime &) { return screenshot; };
         model = std::make_unique<AppModel>(std::move(services));

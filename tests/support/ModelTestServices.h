@@ -1,0 +1,52 @@
+#pragma once
+
+#include "AppModelServices.h"
+#include "FakeNotificationService.h"
+#include "FakePlatform.h"
+#include "FakeWorkspace.h"
+#include "JournalStore.h"
+#include "ManualTaskRunner.h"
+#include "NotificationManager.h"
+#include "ScanSnapshotStore.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+namespace qm::test {
+
+inline QString testDefaultsPath(const TestHome &home)
+{
+    return home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist"));
+}
+
+inline QString testSupportFolder(const TestHome &home)
+{
+    return home.filePath(QStringLiteral(".local/share/Quillmere"));
+}
+
+// The services every model test starts from: tasks held until the test runs
+// them, stores on files in the private home, scans that find nothing, and fake
+// notices and workspace. A test replaces whatever it looks at.
+inline AppModelServices fakeModelServices(const TestHome &home, const AppConfigValues &config,
+                                          std::shared_ptr<UserDefaults> defaults,
+                                          std::shared_ptr<ManualTaskRunner> scans,
+                                          std::shared_ptr<ManualTaskRunner> work, const Clock &clock)
+{
+    AppModelServices services;
+    services.config = config;
+    services.defaults = std::move(defaults);
+    services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
+    services.scanRunner = std::move(scans);
+    services.workRunner = std::move(work);
+    services.privacyScan = [] { return ScanResult{}; };
+    services.extensionScan = [] { return QList<InstalledExtension>{}; };
+    services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>{}; };
+    services.signatureCheck = [](const QString &) { return CodeSignature{}; };
+    services.journalStore = std::make_shared<JournalStore>(testSupportFolder(home) + QStringLiteral("/Journal.json"), clock);
+    services.snapshotStore = std::make_shared<ScanSnapshotStore>(testSupportFolder(home) + QStringLiteral("/LastScan.json"));
+    services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
+    services.workspace = std::make_shared<FakeWorkspace>();
+    services.clock = clock;
+    return services;
+}
+
+} // namespace qm::test
