@@ -1,23 +1,10 @@
+#include "ExtensionPrinting.h"
 #include "ExtensionScanner.h"
 #include "PropertyList.h"
 
 #include <QTest>
 
 using namespace qm;
-
-Q_DECLARE_METATYPE(qm::InstalledExtension)
-
-namespace qm {
-char *toString(const InstalledExtension &e)
-{
-    return QTest::toString(
-        QStringLiteral("{%1 | %2 | %3 | %4 %5 | app %6 | parent %7 | %8 | %9}")
-            .arg(e.id, e.extensionBundleID, e.displayName, e.typeLabel)
-            .arg(e.typeOrder)
-            .arg(e.parentAppPath.value_or(QStringLiteral("-")), e.parentBundleID.value_or(QStringLiteral("-")),
-                e.isEnabled ? QStringLiteral("on") : QStringLiteral("off"), e.appexPath));
-}
-} // namespace qm
 
 namespace {
 

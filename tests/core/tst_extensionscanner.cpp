@@ -1,4 +1,5 @@
 #include "BundleBuilder.h"
+#include "ExtensionPrinting.h"
 #include "ExtensionScanner.h"
 #include "FakePlatform.h"
 #include "FakeTool.h"
@@ -11,18 +12,6 @@
 
 using namespace qm;
 using namespace qm::test;
-
-namespace qm {
-char *toString(const InstalledExtension &e)
-{
-    return QTest::toString(
-        QStringLiteral("{%1 | %2 | %3 | %4 %5 | app %6 | parent %7 | %8 | %9}")
-            .arg(e.id, e.extensionBundleID, e.displayName, e.typeLabel)
-            .arg(e.typeOrder)
-            .arg(e.parentAppPath.value_or(QStringLiteral("-")), e.parentBundleID.value_or(QStringLiteral("-")),
-                e.isEnabled ? QStringLiteral("on") : QStringLiteral("off"), e.appexPath));
-}
-} // namespace qm
 
 namespace {
 
