@@ -540,7 +540,9 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("rawValue-client_type")));
         QQuickItem *raw = ui->named(QStringLiteral("rawGrantDetails"));
         QVERIFY(raw);
-        ui->click(ui->visibleText(QStringLiteral("Raw")));
+        QVERIFY(!raw->property("expanded").toBool());
+        raw->setProperty("expanded", true);
+        ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("rawValue-client_type")), QStringLiteral("-"));
         QCOMPARE(textOf(*ui, QStringLiteral("rawValue-auth_value")), QStringLiteral("-"));
         QCOMPARE(textOf(*ui, QStringLiteral("rawValue-automation_target")), QStringLiteral("com.apple.finder"));

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
@@ -34,91 +35,105 @@ Item {
         anchors.fill: parent
         anchors.margins: 18
         active: !!root.grant && !!root.shown
-        sourceComponent: ColumnLayout {
-            spacing: 16
-
-            HeaderView {
-                grant: root.shown
-                screenshotMode: root.appModel.screenshotMode
-                Layout.fillWidth: true
-            }
-
-            ColumnLayout {
-                spacing: 8
-                Layout.fillWidth: true
-                QmButton {
-                    objectName: "showAppInFinder"
-                    visible: root.shown.canReveal
-                    label: "Show app in Finder"
-                    symbol: "folder"
-                    controlSize: "small"
-                    onClicked: root.appModel.revealInFinder(root.shown.id)
-                }
-                QmButton {
-                    readonly property bool removeInSettings: root.shown.isMissing || !root.shown.canReset
-                    objectName: "detailPrimaryAction"
-                    label: removeInSettings ? "Remove in Settings" : "Disable this permission"
-                    symbol: removeInSettings ? "arrow.up.forward.app" : "minus.circle.fill"
-                    destructive: !removeInSettings
-                    buttonStyle: "prominent"
-                    controlSize: "large"
-                    Layout.fillWidth: true
-                    onClicked: removeInSettings ? root.appModel.openPermissionSettings(root.shown.service)
-                                                : root.appModel.requestResetPermission(root.shown.id)
-                }
-            }
-
-            Divider {}
+        // Scrolls only when the window is too short for the whole pane, so
+        // that the raw block is never cut off.
+        sourceComponent: Flickable {
+            id: flick
+            clip: true
+            contentWidth: width
+            contentHeight: content.height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
 
             ColumnLayout {
-                objectName: "detailFacts"
-                spacing: 8
-                Layout.fillWidth: true
-                InfoRow { label: "Permission"; value: root.shown.permission; Layout.fillWidth: true }
-                InfoRow {
-                    label: "Risk"
-                    value: ({ high: "High", medium: "Medium", low: "Low" })[root.shown.riskBand] || "Unknown"
+                id: content
+                width: flick.width
+                height: Math.max(implicitHeight, flick.height)
+                spacing: 16
+
+                HeaderView {
+                    grant: root.shown
+                    screenshotMode: root.appModel.screenshotMode
                     Layout.fillWidth: true
                 }
-                InfoRow { label: "State"; value: root.stateTitle(root.shown.state); Layout.fillWidth: true }
-                InfoRow {
-                    visible: root.shown.targetName !== null && root.shown.targetName !== undefined
-                    label: "Target"
-                    value: visible ? root.shown.targetName : ""
+
+                ColumnLayout {
+                    spacing: 8
                     Layout.fillWidth: true
+                    QmButton {
+                        objectName: "showAppInFinder"
+                        visible: root.shown.canReveal
+                        label: "Show app in Finder"
+                        symbol: "folder"
+                        controlSize: "small"
+                        onClicked: root.appModel.revealInFinder(root.shown.id)
+                    }
+                    QmButton {
+                        readonly property bool removeInSettings: root.shown.isMissing || !root.shown.canReset
+                        objectName: "detailPrimaryAction"
+                        label: removeInSettings ? "Remove in Settings" : "Disable this permission"
+                        symbol: removeInSettings ? "arrow.up.forward.app" : "minus.circle.fill"
+                        destructive: !removeInSettings
+                        buttonStyle: "prominent"
+                        controlSize: "large"
+                        Layout.fillWidth: true
+                        onClicked: removeInSettings ? root.appModel.openPermissionSettings(root.shown.service)
+                                                    : root.appModel.requestResetPermission(root.shown.id)
+                    }
                 }
-                InfoRow { label: "Modified"; value: root.shown.modified; Layout.fillWidth: true }
-                InfoRow { label: "File"; value: root.shown.isMissing ? "Missing" : "Present"; Layout.fillWidth: true }
-                InfoRow {
-                    visible: typeof root.shown.appPath === "string"
-                    label: "Path"
-                    value: visible ? root.shown.appPath : ""
+
+                Divider {}
+
+                ColumnLayout {
+                    objectName: "detailFacts"
+                    spacing: 8
                     Layout.fillWidth: true
+                    InfoRow { label: "Permission"; value: root.shown.permission; Layout.fillWidth: true }
+                    InfoRow {
+                        label: "Risk"
+                        value: ({ high: "High", medium: "Medium", low: "Low" })[root.shown.riskBand] || "Unknown"
+                        Layout.fillWidth: true
+                    }
+                    InfoRow { label: "State"; value: root.stateTitle(root.shown.state); Layout.fillWidth: true }
+                    InfoRow {
+                        visible: root.shown.targetName !== null && root.shown.targetName !== undefined
+                        label: "Target"
+                        value: visible ? root.shown.targetName : ""
+                        Layout.fillWidth: true
+                    }
+                    InfoRow { label: "Modified"; value: root.shown.modified; Layout.fillWidth: true }
+                    InfoRow { label: "File"; value: root.shown.isMissing ? "Missing" : "Present"; Layout.fillWidth: true }
+                    InfoRow {
+                        visible: typeof root.shown.appPath === "string"
+                        label: "Path"
+                        value: visible ? root.shown.appPath : ""
+                        Layout.fillWidth: true
+                    }
+                    PlainLabel {
+                        objectName: "detailExplanation"
+                        text: root.shown.explanation
+                        font.pointSize: Theme.callout
+                        color: Theme.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.topMargin: 2
+                    }
                 }
-                PlainLabel {
-                    objectName: "detailExplanation"
-                    text: root.shown.explanation
-                    font.pointSize: Theme.callout
-                    color: Theme.secondary
-                    wrapMode: Text.Wrap
+
+                Divider {}
+
+                JournalEditor {
+                    appModel: root.appModel
+                    grant: root.shown
                     Layout.fillWidth: true
-                    Layout.topMargin: 2
+                    Layout.fillHeight: true
                 }
-            }
 
-            Divider {}
+                Divider {}
 
-            JournalEditor {
-                appModel: root.appModel
-                grant: root.shown
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-            }
-
-            Divider {}
-
-            RawGrantDetails {
-                rows: root.shown.raw
+                RawGrantDetails {
+                    rows: root.shown.raw
+                }
             }
         }
     }

@@ -16,7 +16,8 @@ RowLayout {
         text: root.label
         color: Theme.secondary
         font.pointSize: Theme.callout
-        Layout.preferredWidth: 74
+        // 74 points of the platform, in this window's larger text.
+        Layout.preferredWidth: 96
         Layout.alignment: Qt.AlignTop
     }
     TextEdit {

@@ -115,8 +115,9 @@ ColumnLayout {
         PlainLabel {
             objectName: "notePlaceholder"
             visible: root.storedNote === ""
-            x: 5
-            y: 8
+            // Where the typed text starts.
+            x: note.leftPadding
+            y: note.topPadding
             text: "e.g. “Needed for the game macros I set up.”"
             color: Theme.tertiary
         }

@@ -19,7 +19,8 @@ RowLayout {
         font.pointSize: Theme.caption
         color: Theme.secondary
         elide: Text.ElideRight
-        Layout.preferredWidth: 128
+        // 128 points of the platform, in this window's larger text.
+        Layout.preferredWidth: 170
         Layout.alignment: Qt.AlignTop
     }
     TextEdit {
