@@ -279,6 +279,28 @@ private slots:
         QCOMPARE(AppIconCache::icon(bundle).pixelColor(1, 1), QColor(Qt::blue));
     }
 
+    // A row's icon follows the disk: a scan that finds the app gone shows
+    // the placeholder.
+    void rowIconFollowsTheDisk()
+    {
+        ModelFixture f;
+        const QString bundle = bundleWithIcon(f.home, QStringLiteral("Viewer"));
+        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Viewer"), bundle);
+        AppModel &model = f.startScanned({grant});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QQuickItem *icon = ui->named(QStringLiteral("appIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->property("shows").toString(), QStringLiteral("icon"));
+
+        QVERIFY(QDir(bundle).removeRecursively());
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(icon->property("shows").toString(), QStringLiteral("placeholder"));
+        QCOMPARE(visibleStateBadges(*ui), QStringList{"Missing"});
+    }
+
     void rawRowsInCodePointOrder()
     {
         Grant grant = makeGrant(camera, QStringLiteral("com.example.App"), QString());
@@ -730,6 +752,14 @@ private slots:
         ui->click(ui->named(QStringLiteral("grantRow-") + plain.id()));
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(plain.id()));
         QVERIFY(ui->named(QStringLiteral("grantRow-") + plain.id())->property("selected").toBool());
+        // Control-click on the chosen row clears the selection; the pane says so.
+        QQuickItem *chosen = ui->named(QStringLiteral("grantRow-") + plain.id());
+        QTest::mouseClick(ui->window(), Qt::LeftButton, Qt::ControlModifier,
+                          chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2)).toPoint());
+        ui->settle();
+        QCOMPARE(model.selectedGrantID(), std::nullopt);
+        QVERIFY(ui->visibleText(QStringLiteral("No selection")));
+        ui->click(chosen);
 
         // Needs attention lists the due grant only; the pane still shows the selection.
         showSection(model, ui, QStringLiteral("needsAttention"));

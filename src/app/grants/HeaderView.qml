@@ -11,7 +11,11 @@ RowLayout {
 
     spacing: 12
 
+    readonly property bool missing: grant.isMissing
+    onMissingChanged: icon.recheck()
+
     AppIcon {
+        id: icon
         path: root.grant.appPath
         screenshotMode: root.screenshotMode
         Layout.preferredWidth: 44

@@ -13,6 +13,10 @@ Rectangle {
     readonly property string grantID: model.id
     readonly property bool selected: appModel.selectedGrantID === grantID
 
+    // An app that went missing or came back: ask the disk again.
+    readonly property bool missing: model.isMissing
+    onMissingChanged: icon.recheck()
+
     signal chosen(string id)
     signal menuRequested(string id)
 
@@ -31,6 +35,7 @@ Rectangle {
         spacing: 8
 
         AppIcon {
+            id: icon
             path: root.model.appPath
             screenshotMode: root.appModel.screenshotMode
             Layout.preferredWidth: 22
@@ -64,9 +69,17 @@ Rectangle {
         }
     }
 
+    // A click chooses the row; a Control-click on the chosen row clears the
+    // selection (reported as an empty id).
     TapHandler {
         acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.NoModifier
         onTapped: root.chosen(root.grantID)
+    }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.ControlModifier
+        onTapped: root.chosen(root.selected ? "" : root.grantID)
     }
     TapHandler {
         acceptedButtons: Qt.RightButton

@@ -79,7 +79,7 @@ ColumnLayout {
                 appModel: root.appModel
                 width: ListView.view.width - 8
                 x: 4
-                onChosen: (id) => root.appModel.selectedGrantID = id
+                onChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
                 onMenuRequested: (id) => grantMenu.openWith(ContextMenuEntries.grantMenu(root.appModel, id))
             }
         }
