@@ -458,6 +458,13 @@ private slots:
         QCOMPARE(ui->named(QStringLiteral("grantList")), list);
         QVERIFY(menu->property("opened").toBool());
 
+        // The open menu follows the model.
+        model.setAdvancedActionsEnabled(true);
+        ui->settle();
+        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+        QCOMPARE(shown.toStringList().last(), QStringLiteral("Move App/File to Trash…"));
+        QVERIFY(menu->property("opened").toBool());
+
         QVariant ran;
         QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Show in Finder"));
         QVERIFY(ran.toBool());

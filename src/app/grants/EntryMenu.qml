@@ -10,8 +10,24 @@ Menu {
 
     required property QtObject appModel
 
-    // Replaces the entries and opens the menu where the pointer is.
-    function openWith(entries) {
+    // Makes the entries that `build` returns and opens the menu where the
+    // pointer is. While open, the menu follows the model: when a change
+    // alters its entries, they are made again.
+    property var build: null
+    property string shownEntries: ""
+
+    function openWith(build) {
+        menu.build = build
+        fill(build())
+        if (menu.count > 0)
+            menu.popup()
+    }
+
+    function fill(entries) {
+        const key = JSON.stringify(entries)
+        if (key === menu.shownEntries && menu.count > 0)
+            return
+        menu.shownEntries = key
         while (menu.count > 0)
             menu.takeItem(0).destroy()
         for (const entry of entries) {
@@ -20,8 +36,23 @@ Menu {
             else
                 menu.addItem(item.createObject(null, { entry: entry }))
         }
-        if (menu.count > 0)
-            menu.popup()
+    }
+
+    function follow() {
+        if (!menu.opened || !menu.build)
+            return
+        fill(menu.build())
+        if (menu.count === 0)
+            menu.close()
+    }
+
+    Connections {
+        target: menu.appModel
+        enabled: menu.opened
+        function onListsUpdated() { menu.follow() }
+        function onAdvancedActionsEnabledChanged() { menu.follow() }
+        function onTrustedAppKeysChanged() { menu.follow() }
+        function onFullyTrustedAppKeysChanged() { menu.follow() }
     }
 
     function titles() {

@@ -80,7 +80,7 @@ ColumnLayout {
                 width: ListView.view.width - 8
                 x: 4
                 onChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
-                onMenuRequested: (id) => grantMenu.openWith(ContextMenuEntries.grantMenu(root.appModel, id))
+                onMenuRequested: (id) => grantMenu.openWith(() => ContextMenuEntries.grantMenu(root.appModel, id))
             }
         }
 
