@@ -79,6 +79,7 @@ const QList<Entry> table = {
     {"square.and.arrow.up", "ios_share", 0xe6b8},
     {"square.grid.2x2", "grid_view", 0xe9b0},
     {"trash", "delete", 0xe872},
+    {"video", "videocam", 0xe04b},
     {"video.slash", "videocam_off", 0xe04c},
     {"wand.and.stars", "auto_fix_high", 0xe663},
     {"waveform", "graphic_eq", 0xe1b8},

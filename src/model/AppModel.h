@@ -349,6 +349,21 @@ public:
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
 
+    // The grant detail pane reads the selected grant through one map: its
+    // fields, the journal entry and what the pane may offer. Null when
+    // nothing is selected or the selected grant is not displayed.
+    Q_PROPERTY(QVariant selectedGrantDetail READ selectedGrantDetail NOTIFY selectedGrantDetailChanged)
+    Q_PROPERTY(bool screenshotMode READ isScreenshotMode CONSTANT)
+    QVariant selectedGrantDetail();
+    static QVariantMap grantDetail(const AppModel &model, const Grant &grant);
+    // The raw rows of the detail pane: the fixed fields, then every raw
+    // column in code-point order of its name.
+    static QList<std::pair<QString, QString>> rawDetailRows(const Grant &grant);
+    bool isScreenshotMode() const { return screenshotMode(); }
+    // The removed list for the views: key, appName, identifier, permission.
+    Q_PROPERTY(QVariantList removedGrantRows READ removedGrantRows NOTIFY removedGrantsChanged)
+    QVariantList removedGrantRows() const;
+
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
     // The extension list reads the groups through this list model, which
     // resets only when the groups change.
@@ -469,6 +484,8 @@ signals:
     // signals of the lists and journal editing
     // The list models were brought up to date (derived flags may have changed).
     void listsUpdated();
+    // The selected grant, its state or its journal entry may have changed.
+    void selectedGrantDetailChanged();
 
     // signals of the actions and report
     void extensionGroupsChanged();
@@ -589,6 +606,7 @@ private:
     InstalledAppListModel *m_appsTrustedByYouModel = nullptr;
     InstalledAppListModel *m_verifiedAppsModel = nullptr;
     bool m_listUpdatePending = false;
+    bool m_detailWired = false;
 
     // state of the actions and report
     void setUpActions();

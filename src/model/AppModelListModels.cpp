@@ -40,8 +40,13 @@ QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
 {
     QList<GrantRow> rows;
     rows.reserve(grants.size());
-    for (const Grant &grant : grants)
-        rows.append(GrantRow{grant, changeKind(grant), isMissingAppOrFile(grant), entry(grant).status});
+    const QDateTime moment = now();
+    const QTimeZone zone = calendarZone();
+    for (const Grant &grant : grants) {
+        const JournalEntry journal = entry(grant);
+        rows.append(GrantRow{grant, changeKind(grant), isMissingAppOrFile(grant), journal.status,
+                             journal.isReviewDue(moment, zone)});
+    }
     return rows;
 }
 

@@ -29,6 +29,7 @@ QList<Role> grantRoles()
          [](const GrantRow &r) { return r.change ? QVariant(grantChangeKindRawValue(*r.change)) : QVariant(); }},
         {"isMissing", [](const GrantRow &r) { return QVariant(r.isMissing); }},
         {"journalStatus", [](const GrantRow &r) { return QVariant(journalStatusRawValue(r.journalStatus)); }},
+        {"reviewDue", [](const GrantRow &r) { return QVariant(r.reviewDue); }},
     };
 }
 

@@ -15,13 +15,15 @@ struct GrantRow {
     std::optional<GrantChangeKind> change;
     bool isMissing = false;
     JournalStatus journalStatus = JournalStatus::unknown;
+    // The entry is due for review today (in the user's calendar).
+    bool reviewDue = false;
 
     bool operator==(const GrantRow &) const = default;
 };
 
 // A grant list keyed by Grant::id. Roles: id, journalKey, service, permission,
 // explanation, appName, appIdentifier, appPath, targetName, riskRank,
-// riskBand, state, lastModified, changeKind, isMissing, journalStatus.
+// riskBand, state, lastModified, changeKind, isMissing, journalStatus, reviewDue.
 class GrantListModel final : public RecordListModel<GrantRow> {
 public:
     explicit GrantListModel(QObject *parent = nullptr);

@@ -59,9 +59,47 @@ ColumnLayout {
         }
     }
 
+    Component {
+        id: recentChangesPane
+        UtilityGrantView {
+            objectName: "pane-recentChanges"
+            appModel: root.appModel
+            grants: root.appModel.recentGrantsModel
+            emptyText: "No changes since your last review."
+            showRemoved: true
+        }
+    }
+
+    Component {
+        id: needsAttentionPane
+        UtilityGrantView {
+            objectName: "pane-needsAttention"
+            appModel: root.appModel
+            grants: root.appModel.needsAttentionGrantsModel
+            emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
+            showDeletedAppsCleanup: true
+        }
+    }
+
+    Component {
+        id: highRiskPane
+        UtilityGrantView {
+            objectName: "pane-highRisk"
+            appModel: root.appModel
+            grants: root.appModel.highRiskGrantsModel
+            emptyText: "No high-risk permissions are granted."
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions" && !root.windowState.extensionsEnabled)
             return unavailablePane
+        if (section === "recentChanges")
+            return recentChangesPane
+        if (section === "needsAttention")
+            return needsAttentionPane
+        if (section === "highRisk")
+            return highRiskPane
         return emptyPane
     }
 

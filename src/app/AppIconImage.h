@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace qm {
+
+// Draws the cached icon of the bundle at `path`, fitted into the item and
+// centred. Whether anything exists at the path is asked again whenever the
+// path is set or `recheck()` runs; the icon itself is looked up only for a
+// path that exists. `hasIcon` is false when there is nothing to draw, and
+// the QML side then shows its placeholder.
+class AppIconImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(bool hasIcon READ hasIcon NOTIFY hasIconChanged)
+    // In screenshot mode the fictitious apps of the demonstration data, whose
+    // bundles do not exist, get a drawn icon: its symbol and colour name, or
+    // empty texts for every other path (and always outside screenshot mode).
+    Q_PROPERTY(bool screenshotMode READ screenshotMode WRITE setScreenshotMode NOTIFY pathChanged)
+    Q_PROPERTY(QString demoSymbol READ demoSymbol NOTIFY hasIconChanged)
+    Q_PROPERTY(QString demoColor READ demoColor NOTIFY hasIconChanged)
+
+public:
+    explicit AppIconImage(QQuickItem *parent = nullptr);
+
+    QString path() const { return m_path; }
+    void setPath(const QString &path);
+    bool hasIcon() const { return !m_image.isNull(); }
+    bool screenshotMode() const { return m_screenshotMode; }
+    void setScreenshotMode(bool on);
+    QString demoSymbol() const { return m_demoSymbol; }
+    QString demoColor() const { return m_demoColor; }
+
+    Q_INVOKABLE void recheck();
+    void paint(QPainter *painter) override;
+
+signals:
+    void pathChanged();
+    void hasIconChanged();
+
+private:
+    QString m_path;
+    QImage m_image;
+    bool m_screenshotMode = false;
+    QString m_demoSymbol;
+    QString m_demoColor;
+};
+
+} // namespace qm

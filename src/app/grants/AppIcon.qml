@@ -1,0 +1,46 @@
+import QtQuick
+import Quillmere
+
+// An app's icon in the square its caller gives: the drawn icon of a
+// demonstration app in screenshot mode, else the bundle's own icon while
+// something exists at the path, else a placeholder.
+Item {
+    id: root
+
+    // The bundle path, or null.
+    property var path: null
+    property bool screenshotMode: false
+    readonly property string shows: image.demoSymbol !== "" ? "demo" : image.hasIcon ? "icon" : "placeholder"
+
+    objectName: "appIcon"
+
+    // Asks again whether the app is still there.
+    function recheck() {
+        image.recheck()
+    }
+
+    AppIconImage {
+        id: image
+        anchors.fill: parent
+        path: typeof root.path === "string" ? root.path : ""
+        screenshotMode: root.screenshotMode
+        visible: root.shows === "icon"
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.shows === "demo"
+        sourceComponent: DemoAppIcon {
+            symbol: image.demoSymbol
+            colorName: image.demoColor
+        }
+    }
+
+    Symbol {
+        visible: root.shows === "placeholder"
+        anchors.centerIn: parent
+        name: "app.dashed"
+        size: Math.max(1, Math.min(root.width, root.height) / 1.4)
+        color: Theme.secondary
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Quillmere
+
+// A coloured capsule with a short text.
+Rectangle {
+    id: root
+
+    property string text
+    property color tint: Theme.gray
+
+    implicitWidth: label.implicitWidth + 16
+    implicitHeight: label.implicitHeight + 6
+    radius: height / 2
+    color: Theme.fill(tint, 0.18)
+
+    PlainLabel {
+        id: label
+        anchors.centerIn: parent
+        text: root.text
+        color: root.tint
+        font.pointSize: Theme.caption
+        font.weight: Theme.semibold
+    }
+}

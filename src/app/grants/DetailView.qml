@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The selected grant: who holds it, its facts, the fitting actions, the
+// journal and the raw values; "No selection" when none is selected.
+Item {
+    id: root
+
+    required property QtObject appModel
+    readonly property var grant: appModel.selectedGrantDetail
+    // The last grant shown: the pane's content reads this, so it never sees
+    // the selection go away before the content is taken down.
+    property var shown: null
+    onGrantChanged: if (grant) shown = grant
+    Component.onCompleted: if (grant) shown = grant
+
+    objectName: "detailView"
+    implicitWidth: 440
+
+    function stateTitle(state) {
+        return state.split(" ").map(w => w.length ? w[0].toUpperCase() + w.slice(1).toLowerCase() : w).join(" ")
+    }
+
+    PlainLabel {
+        objectName: "noSelection"
+        visible: !root.grant
+        anchors.centerIn: parent
+        text: "No selection"
+        color: Theme.secondary
+    }
+
+    Loader {
+        anchors.fill: parent
+        anchors.margins: 18
+        active: !!root.grant && !!root.shown
+        // Scrolls only when the window is too short for the whole pane, so
+        // that the raw block is never cut off.
+        sourceComponent: Flickable {
+            id: flick
+            clip: true
+            contentWidth: width
+            contentHeight: content.height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: content
+                width: flick.width
+                height: Math.max(implicitHeight, flick.height)
+                spacing: 16
+
+                HeaderView {
+                    grant: root.shown
+                    screenshotMode: root.appModel.screenshotMode
+                    Layout.fillWidth: true
+                }
+
+                ColumnLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    QmButton {
+                        objectName: "showAppInFinder"
+                        visible: root.shown.canReveal
+                        label: "Show app in Finder"
+                        symbol: "folder"
+                        controlSize: "small"
+                        onClicked: root.appModel.revealInFinder(root.shown.id)
+                    }
+                    QmButton {
+                        readonly property bool removeInSettings: root.shown.isMissing || !root.shown.canReset
+                        objectName: "detailPrimaryAction"
+                        label: removeInSettings ? "Remove in Settings" : "Disable this permission"
+                        symbol: removeInSettings ? "arrow.up.forward.app" : "minus.circle.fill"
+                        destructive: !removeInSettings
+                        buttonStyle: "prominent"
+                        controlSize: "large"
+                        Layout.fillWidth: true
+                        onClicked: removeInSettings ? root.appModel.openPermissionSettings(root.shown.service)
+                                                    : root.appModel.requestResetPermission(root.shown.id)
+                    }
+                }
+
+                Divider {}
+
+                ColumnLayout {
+                    objectName: "detailFacts"
+                    spacing: 8
+                    Layout.fillWidth: true
+                    InfoRow { label: "Permission"; value: root.shown.permission; Layout.fillWidth: true }
+                    InfoRow {
+                        label: "Risk"
+                        value: ({ high: "High", medium: "Medium", low: "Low" })[root.shown.riskBand] || "Unknown"
+                        Layout.fillWidth: true
+                    }
+                    InfoRow { label: "State"; value: root.stateTitle(root.shown.state); Layout.fillWidth: true }
+                    InfoRow {
+                        visible: root.shown.targetName !== null && root.shown.targetName !== undefined
+                        label: "Target"
+                        value: visible ? root.shown.targetName : ""
+                        Layout.fillWidth: true
+                    }
+                    InfoRow { label: "Modified"; value: root.shown.modified; Layout.fillWidth: true }
+                    InfoRow { label: "File"; value: root.shown.isMissing ? "Missing" : "Present"; Layout.fillWidth: true }
+                    InfoRow {
+                        visible: typeof root.shown.appPath === "string"
+                        label: "Path"
+                        value: visible ? root.shown.appPath : ""
+                        Layout.fillWidth: true
+                    }
+                    PlainLabel {
+                        objectName: "detailExplanation"
+                        text: root.shown.explanation
+                        font.pointSize: Theme.callout
+                        color: Theme.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.topMargin: 2
+                    }
+                }
+
+                Divider {}
+
+                JournalEditor {
+                    appModel: root.appModel
+                    grant: root.shown
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
+
+                Divider {}
+
+                RawGrantDetails {
+                    rows: root.shown.raw
+                }
+            }
+        }
+    }
+}

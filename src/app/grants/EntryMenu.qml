@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere
+
+// A right-click menu built from a list of entries (see ContextMenuEntries):
+// only the entries given are made, so a hidden entry leaves no gap. Each
+// entry calls one model operation with its argument.
+Menu {
+    id: menu
+
+    required property QtObject appModel
+
+    // Makes the entries that `build` returns and opens the menu where the
+    // pointer is. While open, the menu follows the model: when a change
+    // alters its entries, they are made again.
+    property var build: null
+    property string shownEntries: ""
+
+    function openWith(build) {
+        menu.build = build
+        fill(build())
+        if (menu.count > 0)
+            menu.popup()
+    }
+
+    function fill(entries) {
+        const key = JSON.stringify(entries)
+        if (key === menu.shownEntries && menu.count > 0)
+            return
+        menu.shownEntries = key
+        while (menu.count > 0)
+            menu.takeItem(0).destroy()
+        for (const entry of entries) {
+            if (entry.divider)
+                menu.addItem(separator.createObject(null))
+            else
+                menu.addItem(item.createObject(null, { entry: entry }))
+        }
+    }
+
+    function follow() {
+        if (!menu.opened || !menu.build)
+            return
+        fill(menu.build())
+        if (menu.count === 0)
+            menu.close()
+    }
+
+    Connections {
+        target: menu.appModel
+        enabled: menu.opened
+        function onListsUpdated() { menu.follow() }
+        function onAdvancedActionsEnabledChanged() { menu.follow() }
+        function onTrustedAppKeysChanged() { menu.follow() }
+        function onFullyTrustedAppKeysChanged() { menu.follow() }
+    }
+
+    function titles() {
+        const list = []
+        for (let i = 0; i < menu.count; ++i) {
+            const line = menu.itemAt(i)
+            list.push(line.entry ? line.entry.title : "-")
+        }
+        return list
+    }
+
+    function trigger(title) {
+        for (let i = 0; i < menu.count; ++i) {
+            const line = menu.itemAt(i)
+            if (line.entry && line.entry.title === title && line.enabled) {
+                line.triggered()
+                return true
+            }
+        }
+        return false
+    }
+
+    Component {
+        id: item
+        MenuItem {
+            property var entry
+            text: entry.title
+            enabled: entry.enabled
+            onTriggered: {
+                const action = entry.action
+                const argument = entry.argument
+                menu.close()
+                if (action !== "")
+                    menu.appModel[action](argument)
+            }
+        }
+    }
+
+    Component {
+        id: separator
+        MenuSeparator {
+            property var entry: null
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// The top of the detail pane: icon, app name and identifier, risk.
+RowLayout {
+    id: root
+
+    required property var grant
+    property bool screenshotMode: false
+
+    spacing: 12
+
+    readonly property bool missing: grant.isMissing
+    onMissingChanged: icon.recheck()
+
+    AppIcon {
+        id: icon
+        path: root.grant.appPath
+        screenshotMode: root.screenshotMode
+        Layout.preferredWidth: 44
+        Layout.preferredHeight: 44
+    }
+    ColumnLayout {
+        spacing: 4
+        Layout.fillWidth: true
+        PlainLabel {
+            objectName: "detailAppName"
+            text: root.grant.appName
+            font.pointSize: Theme.title3
+            font.weight: Theme.semibold
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+        PlainLabel {
+            objectName: "detailAppIdentifier"
+            text: root.grant.appIdentifier
+            font.pointSize: Theme.caption
+            color: Theme.secondary
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+    }
+    RiskBadge {
+        band: root.grant.riskBand
+    }
+}

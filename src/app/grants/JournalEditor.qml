@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The user's journal of one grant: status, review date and note. Every edit
+// goes at once to the model; what is shown is always what the model holds.
+ColumnLayout {
+    id: root
+
+    required property QtObject appModel
+    // The selected grant's detail (AppModel.selectedGrantDetail).
+    required property var grant
+
+    readonly property var statuses: ["expected", "unknown", "reviewLater", "removeSoon"]
+    readonly property var statusNames: ["Expected", "Unknown", "Review later", "Remove soon"]
+    readonly property string grantID: grant.id
+    readonly property string storedNote: grant.note
+
+    objectName: "journalEditor"
+    spacing: 10
+
+    RowLayout {
+        Layout.fillWidth: true
+        PlainLabel {
+            text: "Status"
+            color: Theme.secondary
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        ComboBox {
+            id: statusPicker
+            objectName: "statusPicker"
+            Layout.preferredWidth: 150
+            model: root.statusNames
+            currentIndex: root.statuses.indexOf(root.grant.status)
+            // Drawn as text: the style's image indicator is never released.
+            indicator: PlainLabel {
+                x: statusPicker.width - width - 8
+                y: (statusPicker.height - height) / 2
+                text: "▾"
+                color: Theme.secondary
+            }
+            onActivated: (index) => {
+                root.appModel.updateStatus(root.statuses[index], root.grantID)
+                // The choice may have failed to save: show what the model holds.
+                currentIndex = Qt.binding(() => root.statuses.indexOf(root.grant.status))
+            }
+        }
+    }
+
+    DateField {
+        objectName: "reviewDate"
+        visible: root.grant.status === "reviewLater"
+        label: "Review"
+        date: root.grant.reviewDate ? root.grant.reviewDate : new Date()
+        onPicked: (date) => root.appModel.updateReviewDate(date, root.grantID)
+    }
+
+    ColumnLayout {
+        spacing: 2
+        Layout.topMargin: 2
+        PlainLabel {
+            text: "Why this access exists"
+            font.pointSize: Theme.callout
+            font.weight: Theme.semibold
+        }
+        PlainLabel {
+            text: "Note why you granted this, so future-you remembers."
+            font.pointSize: Theme.caption
+            color: Theme.secondary
+        }
+    }
+
+    TextArea {
+        id: note
+        objectName: "noteEditor"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumHeight: 150
+        textFormat: TextEdit.PlainText
+        wrapMode: TextEdit.Wrap
+        font.pointSize: Theme.body
+        color: Theme.primary
+        background: Rectangle {
+            color: Theme.textBackground
+            radius: 6
+            border.width: 1
+            border.color: Theme.separator
+        }
+
+        // Set while the text follows the model, so that only the user's own
+        // edits are written back (a TextArea reports both alike).
+        property bool following: false
+
+        function follow() {
+            if (text === root.storedNote)
+                return
+            following = true
+            text = root.storedNote
+            following = false
+        }
+
+        onTextChanged: {
+            if (following || text === root.storedNote)
+                return
+            root.appModel.updateNote(text, root.grantID)
+            // A failed save keeps the stored note; show it.
+            follow()
+        }
+
+        Component.onCompleted: follow()
+
+        PlainLabel {
+            objectName: "notePlaceholder"
+            visible: root.storedNote === ""
+            // Where the typed text starts.
+            x: note.leftPadding
+            y: note.topPadding
+            text: "e.g. “Needed for the game macros I set up.”"
+            color: Theme.tertiary
+        }
+    }
+
+    onStoredNoteChanged: note.follow()
+    onGrantIDChanged: note.follow()
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// Grants gone since the last review, folded away at first; the explanation
+// shows either way.
+Rectangle {
+    id: root
+
+    required property QtObject appModel
+    property bool expanded: false
+    readonly property var removed: appModel.removedGrantRows
+    readonly property int count: removed.length
+
+    objectName: "removedGrantsNote"
+    color: Theme.fill(Theme.red, 0.07)
+    implicitHeight: column.implicitHeight + 20
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 6
+
+        RowLayout {
+            objectName: "removedGrantsToggle"
+            spacing: 4
+            Symbol {
+                name: "chevron.right"
+                size: Theme.callout
+                color: Theme.red
+                rotation: root.expanded ? 90 : 0
+            }
+            SymbolLabel {
+                symbol: "minus.circle"
+                text: root.count + " permission" + (root.count === 1 ? "" : "s") + " removed since your last review"
+                pointSize: Theme.callout
+                weight: Theme.medium
+                color: Theme.red
+            }
+            TapHandler {
+                onTapped: root.expanded = !root.expanded
+            }
+        }
+
+        ColumnLayout {
+            objectName: "removedGrantsRows"
+            visible: root.expanded
+            spacing: 6
+            Layout.topMargin: 6
+            Layout.fillWidth: true
+            Repeater {
+                model: root.removed
+                RowLayout {
+                    required property var modelData
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Symbol {
+                        name: "minus.circle.fill"
+                        size: Theme.caption
+                        color: Theme.red
+                    }
+                    ColumnLayout {
+                        spacing: 1
+                        Layout.fillWidth: true
+                        PlainLabel {
+                            text: modelData.permission + " — " + modelData.appName
+                            font.pointSize: Theme.subheadline
+                            Layout.fillWidth: true
+                        }
+                        PlainLabel {
+                            text: modelData.identifier
+                            font.pointSize: Theme.caption
+                            color: Theme.secondary
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+        }
+
+        PlainLabel {
+            text: "A grant can disappear when an app is updated (macOS may reset it on a new version) or removed. If the app is still installed and you want the access back, re-grant it in System Settings. “Mark Reviewed” clears this list."
+            font.pointSize: Theme.caption
+            color: Theme.secondary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+}

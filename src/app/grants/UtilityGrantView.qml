@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The page of Recent changes, Needs attention and High risk: the banner and
+// the note where the section has them, then the section's list beside the
+// detail of the selected grant, or the section's empty message. The list
+// model is keyed by grant, so a rescan that changes nothing keeps the scroll
+// position and an open menu.
+ColumnLayout {
+    id: root
+
+    required property QtObject appModel
+    // The section's list model (already searched and sorted by the model).
+    required property var grants
+    required property string emptyText
+    property bool showDeletedAppsCleanup: false
+    property bool showRemoved: false
+
+    spacing: 0
+
+    Loader {
+        active: root.showDeletedAppsCleanup && root.appModel.missingGrantCount > 0
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ColumnLayout {
+            spacing: 0
+            DeletedAppsBanner {
+                appModel: root.appModel
+                Layout.fillWidth: true
+            }
+            Divider {}
+        }
+    }
+
+    Loader {
+        active: root.showRemoved && root.appModel.removedGrantRows.length > 0
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ColumnLayout {
+            spacing: 0
+            RemovedGrantsNote {
+                appModel: root.appModel
+                Layout.fillWidth: true
+            }
+            Divider {}
+        }
+    }
+
+    EmptySelection {
+        visible: root.grants.count === 0
+        text: root.emptyText
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.margins: 24
+    }
+
+    SplitView {
+        objectName: "grantSplit"
+        visible: root.grants.count > 0
+        orientation: Qt.Horizontal
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        ListView {
+            id: list
+            objectName: "grantList"
+            SplitView.minimumWidth: 340
+            SplitView.fillWidth: true
+            clip: true
+            model: root.grants
+            spacing: 0
+            topMargin: 4
+            bottomMargin: 4
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: UtilityGrantRow {
+                appModel: root.appModel
+                width: ListView.view.width - 8
+                x: 4
+                onChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
+                onMenuRequested: (id) => grantMenu.openWith(() => ContextMenuEntries.grantMenu(root.appModel, id))
+            }
+        }
+
+        DetailView {
+            appModel: root.appModel
+            SplitView.minimumWidth: 360
+            SplitView.preferredWidth: 440
+        }
+    }
+
+    EntryMenu {
+        id: grantMenu
+        objectName: "grantContextMenu"
+        appModel: root.appModel
+    }
+}

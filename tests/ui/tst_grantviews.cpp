@@ -1,0 +1,780 @@
+#include "UiHarness.h"
+
+#include "AppIconCache.h"
+#include "BundleBuilder.h"
+#include "ContextMenus.h"
+#include "DemoScreenshotData.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QSignalSpy>
+#include <QtEndian>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString camera = QStringLiteral("kTCCServiceCamera");
+const QString screen = QStringLiteral("kTCCServiceScreenCapture");
+
+// A window holding one view made from inline QML, for the small views that
+// take no model.
+class SnippetWindow {
+public:
+    explicit SnippetWindow(const QByteArray &body)
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere\n"
+                          "ApplicationWindow { width: 400; height: 300; visible: true\n"
+                              + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/grant-views-test.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!m_window)
+            qWarning() << component.errorString();
+    }
+
+    bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
+    QObject *find(const QString &name) const { return m_window->findChild<QObject *>(name); }
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+// An .icns file with one 128-pixel PNG entry, written by hand.
+QByteArray icnsWithColour(const QColor &colour)
+{
+    QImage image(128, 128, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const auto be32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const QByteArray entry = QByteArray("ic07") + be32(quint32(8 + png.size())) + png;
+    return QByteArray("icns") + be32(quint32(8 + entry.size())) + entry;
+}
+
+// An app bundle with an icon, in the test's home.
+QString bundleWithIcon(const TestHome &home, const QString &name, const QVariantMap &info = {
+                                                                      {QStringLiteral("CFBundleIconFile"),
+                                                                       QStringLiteral("AppIcon")}})
+{
+    const QString path = makeBundle(home.filePath(QStringLiteral("Applications")), name,
+                                    QStringLiteral("com.example.") + name, info);
+    writeFile(path + QStringLiteral("/Contents/Resources/AppIcon.icns"), icnsWithColour(Qt::blue));
+    return path;
+}
+
+QString presentApp(const TestHome &home, const QString &name)
+{
+    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
+}
+
+QStringList titles(const QList<MenuEntry> &menu)
+{
+    QStringList list;
+    for (const MenuEntry &entry : menu)
+        list << (entry.divider ? QStringLiteral("-") : entry.title);
+    return list;
+}
+
+QString textOf(const Ui &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.named(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+QStringList visibleStateBadges(const Ui &ui)
+{
+    QList<QQuickItem *> badges = ui.items([](QQuickItem *item) {
+        return item->objectName() == QLatin1String("stateBadge") && item->isVisible();
+    });
+    std::sort(badges.begin(), badges.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    QStringList texts;
+    for (QQuickItem *badge : badges)
+        texts << badge->property("text").toString();
+    return texts;
+}
+
+Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
+{
+    if (!ui) {
+        ui = std::make_unique<Ui>(model);
+        if (!QTest::qWaitForWindowExposed(ui->window()))
+            qWarning("the window did not show");
+    }
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return *ui;
+}
+
+} // namespace
+
+class GrantViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    // The one state a row shows, first rule that applies.
+    void stateBadgePrecedence_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("colour");
+
+        QTest::newRow("missing beats new") << true << "new" << "expected" << false << "Missing" << "red";
+        QTest::newRow("new") << false << "new" << "unknown" << false << "New" << "green";
+        QTest::newRow("changed beats review due") << false << "changed" << "reviewLater" << true << "Changed"
+                                                  << "orange";
+        QTest::newRow("disabled") << false << "disabled" << "expected" << false << "Turned off" << "red";
+        QTest::newRow("review due") << false << "" << "reviewLater" << true << "Review due" << "orange";
+        QTest::newRow("review later") << false << "" << "reviewLater" << false << "Review later" << "blue";
+        QTest::newRow("expected") << false << "" << "expected" << false << "Expected" << "green";
+        QTest::newRow("remove soon") << false << "" << "removeSoon" << false << "Remove soon" << "red";
+        QTest::newRow("nothing to flag") << false << "" << "unknown" << false << "" << "";
+    }
+
+    void stateBadgePrecedence()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, change);
+        QFETCH(QString, status);
+        QFETCH(bool, due);
+        QFETCH(QString, text);
+        QFETCH(QString, colour);
+        const QByteArray changeKind = change.isEmpty() ? "null" : '"' + change.toUtf8() + '"';
+        SnippetWindow w("StateBadge { objectName: 'badge'; isMissing: " + QByteArray(missing ? "true" : "false")
+                        + "; changeKind: " + changeKind + "; status: '" + status.toUtf8()
+                        + "'; reviewDue: " + (due ? "true" : "false") + " }\n"
+                        + "readonly property var palette: ({ red: Theme.red, green: Theme.green, orange: "
+                          "Theme.orange, blue: Theme.blue })");
+        QVERIFY(w.isShown());
+        QObject *badge = w.find(QStringLiteral("badge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->property("visible").toBool(), !text.isEmpty());
+        QCOMPARE(badge->property("text").toString(), text);
+        if (!colour.isEmpty()) {
+            const QVariantMap palette = badge->parent()->property("palette").toMap();
+            QCOMPARE(badge->property("tint").value<QColor>(), palette.value(colour).value<QColor>());
+        }
+    }
+
+    void riskBadgeAndSectionLabel()
+    {
+        SnippetWindow w("Column {\n"
+                        "RiskBadge { objectName: 'unknownRisk'; band: 'unknown' }\n"
+                        "RiskBadge { objectName: 'highRisk'; band: 'high' }\n"
+                        "SectionLabel { objectName: 'heading'; text: 'Granted permissions' } }");
+        QVERIFY(w.isShown());
+        QObject *unknown = w.find(QStringLiteral("unknownRisk"));
+        QCOMPARE(unknown->property("text").toString(), QStringLiteral("Unknown"));
+        const QColor purple = unknown->property("tint").value<QColor>();
+        QColor background = unknown->property("color").value<QColor>();
+        QCOMPARE(background.rgb(), purple.rgb());
+        QVERIFY(qAbs(background.alphaF() - 0.18f) < 0.01f);
+        QCOMPARE(w.find(QStringLiteral("highRisk"))->property("text").toString(), QStringLiteral("High"));
+        // Capitals are a display transform; the text stays as written.
+        QObject *heading = w.find(QStringLiteral("heading"));
+        QCOMPARE(heading->property("text").toString(), QStringLiteral("Granted permissions"));
+        QCOMPARE(heading->property("font").value<QFont>().capitalization(), QFont::AllUppercase);
+    }
+
+    void demoIconGeometry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("side");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("outline");
+        QTest::addColumn<double>("symbol");
+
+        QTest::newRow("40 by 20 frame") << 40 << 20 << 20.0 << 5.0 << 1.0 << 10.0;
+        QTest::newRow("26") << 26 << 26 << 26.0 << 5.72 << 1.0 << 12.48;
+        QTest::newRow("30") << 30 << 30 << 30.0 << 6.6 << 1.05 << 14.4;
+        QTest::newRow("44") << 44 << 44 << 44.0 << 9.68 << 1.54 << 21.12;
+    }
+
+    void demoIconGeometry()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, side);
+        QFETCH(double, radius);
+        QFETCH(double, outline);
+        QFETCH(double, symbol);
+        SnippetWindow w("DemoAppIcon { objectName: 'demo'; width: " + QByteArray::number(width) + "; height: "
+                        + QByteArray::number(height) + "; symbol: 'keyboard'; colorName: 'purple' }");
+        QVERIFY(w.isShown());
+        QObject *demo = w.find(QStringLiteral("demo"));
+        QCOMPARE(demo->property("side").toDouble(), side);
+        QVERIFY(qFuzzyCompare(demo->property("cornerRadius").toDouble(), radius));
+        QVERIFY(qFuzzyCompare(demo->property("outlineWidth").toDouble(), outline));
+        QVERIFY(qFuzzyCompare(demo->property("symbolSize").toDouble(), symbol));
+        auto *square = qobject_cast<QQuickItem *>(w.find(QStringLiteral("demoSquare")));
+        QCOMPARE(square->width(), side);
+        QCOMPARE(square->x(), (width - side) / 2);
+        QCOMPARE(square->y(), (height - side) / 2);
+    }
+
+    // The icon of a bundle with an .icns file, cached per path text; the
+    // placeholder when nothing is at the path.
+    void appIconsAndTheirCache()
+    {
+        TestHome home;
+        const QString bundle = bundleWithIcon(home, QStringLiteral("Painter"));
+        const QString gone = home.filePath(QStringLiteral("Applications/Gone.app"));
+        const QString noIcon = presentApp(home, QStringLiteral("Plain"));
+
+        const QImage icon = AppIconCache::loadBundleIcon(bundle);
+        QCOMPARE(icon.size(), QSize(128, 128));
+        QCOMPARE(icon.pixelColor(64, 64), QColor(Qt::blue));
+
+        SnippetWindow w("Row {\n"
+                        "AppIcon { objectName: 'present'; width: 22; height: 22; path: '" + bundle.toUtf8() + "' }\n"
+                        "AppIcon { objectName: 'gone'; width: 22; height: 22; path: '" + gone.toUtf8() + "' }\n"
+                        "AppIcon { objectName: 'none'; width: 22; height: 22 }\n"
+                        "AppIcon { objectName: 'noIcon'; width: 22; height: 22; path: '" + noIcon.toUtf8() + "' }\n"
+                        "AppIcon { objectName: 'styledOutside'; width: 22; height: 22; path: '"
+                            + DemoScreenshotData::demoPath(QStringLiteral("Backup Vault")).toUtf8() + "' }\n"
+                        "AppIcon { objectName: 'styled'; width: 22; height: 22; screenshotMode: true; path: '"
+                            + DemoScreenshotData::demoPath(QStringLiteral("Backup Vault")).toUtf8() + "' } }");
+        QVERIFY(w.isShown());
+        const auto shows = [&w](const char *name) { return w.find(QString::fromLatin1(name))->property("shows").toString(); };
+        QCOMPARE(shows("present"), QStringLiteral("icon"));
+        QCOMPARE(shows("gone"), QStringLiteral("placeholder"));
+        QCOMPARE(shows("none"), QStringLiteral("placeholder"));
+        QCOMPARE(shows("noIcon"), QStringLiteral("placeholder"));
+        QCOMPARE(shows("styledOutside"), QStringLiteral("placeholder"));
+        QCOMPARE(shows("styled"), QStringLiteral("demo"));
+        QVERIFY(AppIconCache::contains(bundle));
+        // Nothing is looked up for a path where nothing exists, nor for a
+        // drawn demonstration icon.
+        QVERIFY(!AppIconCache::contains(gone));
+        QVERIFY(!AppIconCache::contains(DemoScreenshotData::demoPath(QStringLiteral("Backup Vault"))));
+        // Another text for the same bundle is another entry.
+        QVERIFY(!AppIconCache::contains(bundle + u'/'));
+
+        // Removed: the placeholder; back again: the stored image, not a new lookup.
+        QObject *present = w.find(QStringLiteral("present"));
+        QVERIFY(QDir(bundle).removeRecursively());
+        QMetaObject::invokeMethod(present, "recheck");
+        QCOMPARE(present->property("shows").toString(), QStringLiteral("placeholder"));
+        QVERIFY(QDir().mkpath(bundle));
+        QMetaObject::invokeMethod(present, "recheck");
+        QCOMPARE(present->property("shows").toString(), QStringLiteral("icon"));
+        QCOMPARE(AppIconCache::icon(bundle).pixelColor(1, 1), QColor(Qt::blue));
+    }
+
+    // A row's icon follows the disk: a scan that finds the app gone shows
+    // the placeholder.
+    void rowIconFollowsTheDisk()
+    {
+        ModelFixture f;
+        const QString bundle = bundleWithIcon(f.home, QStringLiteral("Viewer"));
+        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Viewer"), bundle);
+        AppModel &model = f.startScanned({grant});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QQuickItem *icon = ui->named(QStringLiteral("appIcon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->property("shows").toString(), QStringLiteral("icon"));
+
+        QVERIFY(QDir(bundle).removeRecursively());
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(icon->property("shows").toString(), QStringLiteral("placeholder"));
+        QCOMPARE(visibleStateBadges(*ui), QStringList{"Missing"});
+    }
+
+    void rawRowsInCodePointOrder()
+    {
+        Grant grant = makeGrant(camera, QStringLiteral("com.example.App"), QString());
+        grant.app.path.reset();
+        grant.raw = {{QStringLiteral("client"), QStringLiteral("com.example.App")},
+                     {QStringLiteral("BundleId"), QString()},
+                     {QStringLiteral("\U0001F600key"), QStringLiteral("emoji")},
+                     {QStringLiteral("\uFF01key"), QStringLiteral("wide")}};
+        QStringList labels;
+        QStringList values;
+        for (const auto &[label, value] : AppModel::rawDetailRows(grant)) {
+            labels << label;
+            values << value;
+        }
+        QCOMPARE(labels, (QStringList{"source", "service", "client", "client_type", "identity_kind", "app_path",
+                                      "BundleId", "client", "\uFF01key", "\U0001F600key"}));
+        QCOMPARE(values.at(3), QString());
+        QCOMPARE(values.at(5), QString());
+
+        grant.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
+        const auto withTarget = AppModel::rawDetailRows(grant);
+        QCOMPARE(withTarget.at(6), (std::pair<QString, QString>{"automation_target", "com.apple.finder"}));
+    }
+
+    // The entries of the three menus: only those whose condition holds.
+    void contextMenus_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("app");    // present, gone, nopath
+        QTest::addColumn<bool>("appStore");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QString>("trust"); // none, trusted, fully
+        QTest::addColumn<QStringList>("grantMenu");
+        QTest::addColumn<QStringList>("appMenu");
+        QTest::addColumn<QStringList>("permissionMenu");
+
+        const QString disable = QStringLiteral("Disable Permission…");
+        const QString settings = QStringLiteral("Open in Privacy Settings");
+        const QString finder = QStringLiteral("Show in Finder");
+        const QString identifier = QStringLiteral("Copy Identifier");
+        const QString path = QStringLiteral("Copy Path");
+        const QString summary = QStringLiteral("Copy Permission Summary");
+        const QString mark = QStringLiteral("Mark as Trusted");
+
+        QTest::newRow("allowed, present")
+            << "allowed" << "present" << false << false << "none"
+            << QStringList{disable, settings, finder, "-", identifier, path, summary}
+            << QStringList{mark, "-", finder, identifier, path} << QStringList{disable, settings, summary};
+        QTest::newRow("denied: grant menu resets, permission menu does not")
+            << "denied" << "present" << false << false << "none"
+            << QStringList{disable, settings, finder, "-", identifier, path, summary}
+            << QStringList{mark, "-", finder, identifier, path} << QStringList{settings, summary};
+        QTest::newRow("limited counts as granted")
+            << "limited" << "present" << false << false << "none"
+            << QStringList{disable, settings, finder, "-", identifier, path, summary}
+            << QStringList{mark, "-", finder, identifier, path} << QStringList{disable, settings, summary};
+        QTest::newRow("unknown does not") << "unknown" << "present" << false << false << "none"
+                                          << QStringList{disable, settings, finder, "-", identifier, path, summary}
+                                          << QStringList{mark, "-", finder, identifier, path}
+                                          << QStringList{settings, summary};
+        QTest::newRow("app gone: path still copied")
+            << "allowed" << "gone" << false << true << "none"
+            << QStringList{settings, "-", identifier, path, summary} << QStringList{mark, "-", identifier, path}
+            << QStringList{settings, summary};
+        QTest::newRow("no path") << "allowed" << "nopath" << false << true << "none"
+                                 << QStringList{settings, "-", identifier, summary}
+                                 << QStringList{mark, "-", identifier} << QStringList{settings, summary};
+        QTest::newRow("App Store edition") << "allowed" << "present" << true << false << "none"
+                                           << QStringList{settings, finder, "-", identifier, path, summary}
+                                           << QStringList{mark, "-", finder, identifier, path}
+                                           << QStringList{settings, summary};
+        QTest::newRow("advanced actions")
+            << "allowed" << "present" << false << true << "trusted"
+            << QStringList{disable, settings, finder, "-", identifier, path, summary, "-", "Move App/File to Trash…"}
+            << QStringList{"Remove Trusted mark", "-", finder, identifier, path, "-", "Move App to Trash…"}
+            << QStringList{disable, settings, summary};
+        QTest::newRow("fully trusted") << "allowed" << "present" << false << false << "fully"
+                                       << QStringList{disable, settings, finder, "-", identifier, path, summary}
+                                       << QStringList{"Fully trusted ✓", "-", finder, identifier, path}
+                                       << QStringList{disable, settings, summary};
+    }
+
+    void contextMenus()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, app);
+        QFETCH(bool, appStore);
+        QFETCH(bool, advanced);
+        QFETCH(QString, trust);
+        QFETCH(QStringList, grantMenu);
+        QFETCH(QStringList, appMenu);
+        QFETCH(QStringList, permissionMenu);
+
+        AppConfigValues edition;
+        edition.appStoreMode = appStore;
+        ModelFixture f(edition);
+        const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
+                                                             : f.home.filePath(QStringLiteral("Applications/Cam.app"));
+        Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        grant.state = state;
+        if (app == QLatin1String("nopath"))
+            grant.app.path.reset();
+        AppModel &model = f.startScanned({grant});
+        model.setAdvancedActionsEnabled(advanced);
+        if (trust != QLatin1String("none"))
+            model.toggleTrust(grant.app.bestIdentifier());
+        if (trust == QLatin1String("fully"))
+            model.toggleFullyTrust(grant.app.bestIdentifier());
+
+        QCOMPARE(titles(ContextMenus::grantMenu(model, grant)), grantMenu);
+        QCOMPARE(titles(ContextMenus::appMenu(model, grant)), appMenu);
+        QCOMPARE(titles(ContextMenus::permissionMenu(model, camera, grant)), permissionMenu);
+        // Without a grant: no app menu, only the settings link.
+        QVERIFY(ContextMenus::appMenu(model, std::nullopt).isEmpty());
+        QCOMPARE(titles(ContextMenus::permissionMenu(model, camera, std::nullopt)),
+                 QStringList{"Open in Privacy Settings"});
+        const auto fullyEntry = ContextMenus::appMenu(model, grant).first();
+        QCOMPARE(fullyEntry.enabled, trust != QLatin1String("fully"));
+        // Each entry names an operation the views can call with its argument.
+        for (const MenuEntry &entry : ContextMenus::grantMenu(model, grant)) {
+            if (!entry.divider)
+                QVERIFY2(model.metaObject()->indexOfMethod(entry.action.toLatin1() + "(QString)") >= 0,
+                         qPrintable(entry.action));
+        }
+    }
+
+    // A right-click on a row opens the grant menu; an entry runs its operation.
+    void grantMenuOnARow()
+    {
+        ModelFixture f;
+        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, "Cam"));
+        AppModel &model = f.startScanned({grant});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QQuickItem *row = ui->named(QStringLiteral("grantRow-") + grant.id());
+        QVERIFY(row);
+        const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, centre.toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("grantContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QVariant shown;
+        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+        QCOMPARE(shown.toStringList(),
+                 (QStringList{"Disable Permission…", "Open in Privacy Settings", "Show in Finder", "-",
+                              "Copy Identifier", "Copy Path", "Copy Permission Summary"}));
+
+        // A rescan that changes nothing keeps the list and the open menu.
+        auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
+        const int resets = model.highRiskGrantsModel()->resetCount();
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(model.highRiskGrantsModel()->resetCount(), resets);
+        QCOMPARE(ui->named(QStringLiteral("grantList")), list);
+        QVERIFY(menu->property("opened").toBool());
+
+        // The open menu follows the model.
+        model.setAdvancedActionsEnabled(true);
+        ui->settle();
+        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+        QCOMPARE(shown.toStringList().last(), QStringLiteral("Move App/File to Trash…"));
+        QVERIFY(menu->property("opened").toBool());
+
+        QVariant ran;
+        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Show in Finder"));
+        QVERIFY(ran.toBool());
+        QCOMPARE(f.workspace->revealed, QStringList{*grant.app.path});
+        ui->settle();
+        QVERIFY(!menu->property("opened").toBool());
+    }
+
+    // Which buttons and facts the detail pane shows for the selected grant.
+    void detailPane_data()
+    {
+        QTest::addColumn<QString>("app"); // present, gone, nopath
+        QTest::addColumn<bool>("appStore");
+        QTest::addColumn<bool>("showInFinder");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("file");
+
+        QTest::newRow("present, resettable") << "present" << false << true << "Disable this permission" << "Present";
+        QTest::newRow("deleted app") << "gone" << false << false << "Remove in Settings" << "Missing";
+        QTest::newRow("no path") << "nopath" << false << false << "Remove in Settings" << "Missing";
+        QTest::newRow("App Store edition") << "present" << true << true << "Remove in Settings" << "Present";
+    }
+
+    void detailPane()
+    {
+        QFETCH(QString, app);
+        QFETCH(bool, appStore);
+        QFETCH(bool, showInFinder);
+        QFETCH(QString, primary);
+        QFETCH(QString, file);
+
+        AppConfigValues edition;
+        edition.appStoreMode = appStore;
+        ModelFixture f(edition);
+        const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
+                                                             : f.home.filePath(QStringLiteral("Applications/Cam.app"));
+        Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        if (app == QLatin1String("nopath"))
+            grant.app.path.reset();
+        grant.state = QStringLiteral("unknown(7)");
+        grant.riskRank = 90;
+        grant.explanation = QStringLiteral("Can see you.");
+        AppModel &model = f.startScanned({grant});
+        std::unique_ptr<Ui> ui;
+        // Not in the list (its state is not granted): the pane shows it anyway.
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QVERIFY(ui->visibleText(QStringLiteral("No high-risk permissions are granted.")));
+
+        Grant listed = makeGrant(screen, QStringLiteral("com.example.Other"), presentApp(f.home, "Other"));
+        f.nextScan.grants = {grant, listed};
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QVERIFY(ui->visibleText(QStringLiteral("No selection")));
+        model.setSelectedGrantID(grant.id());
+        ui->settle();
+
+        QVERIFY(!ui->visibleText(QStringLiteral("No selection")));
+        QCOMPARE(bool(ui->visibleText(QStringLiteral("Show app in Finder"))), showInFinder);
+        QQuickItem *button = ui->named(QStringLiteral("detailPrimaryAction"));
+        QCOMPARE(button->property("label").toString(), primary);
+        QCOMPARE(textOf(*ui, QStringLiteral("infoValue-File")), file);
+        QCOMPARE(textOf(*ui, QStringLiteral("infoValue-State")), QStringLiteral("Unknown(7)"));
+        QCOMPARE(textOf(*ui, QStringLiteral("infoValue-Risk")), QStringLiteral("High"));
+        QCOMPARE(textOf(*ui, QStringLiteral("infoValue-Modified")), QString());
+        QCOMPARE(bool(ui->named(QStringLiteral("infoRow-Path"))), app != QLatin1String("nopath"));
+        QVERIFY(!ui->named(QStringLiteral("infoRow-Target")));
+        QCOMPARE(textOf(*ui, QStringLiteral("detailExplanation")), QStringLiteral("Can see you."));
+
+        ui->click(button);
+        if (primary == QLatin1String("Disable this permission")) {
+            QVERIFY(model.pendingAction().has_value());
+        } else {
+            QVERIFY(!model.pendingAction().has_value());
+            QVERIFY(!f.workspace->opened.isEmpty());
+        }
+
+        // The selection goes with the grant.
+        f.nextScan.grants = {listed};
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QVERIFY(ui->visibleText(QStringLiteral("No selection")));
+    }
+
+    void detailTargetAndRawBlock()
+    {
+        ModelFixture f;
+        Grant grant = makeGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.Runner"),
+                                presentApp(f.home, "Runner"));
+        grant.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
+        grant.lastModified = QStringLiteral("2026-03-01T09:30:00Z");
+        grant.raw = {{QStringLiteral("auth_value"), QString()}};
+        AppModel &model = f.startScanned({grant});
+        model.setSelectedGrantID(grant.id());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+
+        QCOMPARE(textOf(*ui, QStringLiteral("infoValue-Target")), QStringLiteral("Finder"));
+        QCOMPARE(textOf(*ui, QStringLiteral("infoValue-Modified")), QStringLiteral("2026-03-01"));
+        // The raw block starts closed; opened, empty values read "-".
+        QVERIFY(!ui->named(QStringLiteral("rawValue-client_type")));
+        QQuickItem *raw = ui->named(QStringLiteral("rawGrantDetails"));
+        QVERIFY(raw);
+        QVERIFY(!raw->property("expanded").toBool());
+        raw->setProperty("expanded", true);
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("rawValue-client_type")), QStringLiteral("-"));
+        QCOMPARE(textOf(*ui, QStringLiteral("rawValue-auth_value")), QStringLiteral("-"));
+        QCOMPARE(textOf(*ui, QStringLiteral("rawValue-automation_target")), QStringLiteral("com.apple.finder"));
+        QVERIFY(ui->named(QStringLiteral("rawScroll"))->height() <= 180);
+    }
+
+    // The journal editor writes status, date and note through the model, and
+    // nothing when a grant is only selected.
+    void journalEditor()
+    {
+        ModelFixture f;
+        const Grant first = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, "Cam"));
+        const Grant second = makeGrant(screen, QStringLiteral("com.example.Rec"), presentApp(f.home, "Rec"));
+        AppModel &model = f.startScanned({first, second});
+        const QString journalFile = f.home.filePath(QStringLiteral(".local/share/Quillmere/Journal.json"));
+        model.setSelectedGrantID(first.id());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QSignalSpy writes(&model, &AppModel::journalEntriesChanged);
+
+        QVERIFY(ui->named(QStringLiteral("notePlaceholder")));
+        QVERIFY(!ui->named(QStringLiteral("reviewDate")));
+        QObject *picker = ui->named(QStringLiteral("statusPicker"));
+        QCOMPARE(picker->property("currentText").toString(), QStringLiteral("Unknown"));
+
+        // Review later: the date field appears on the date 90 days ahead.
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 2));
+        ui->settle();
+        QCOMPARE(model.entry(first).status, JournalStatus::reviewLater);
+        QVERIFY(ui->named(QStringLiteral("reviewDate")));
+        const QDateTime ahead = *model.entry(first).reviewDate;
+        QCOMPARE(ahead.toUTC().date(), QDate(2026, 6, 8));
+
+        // Picking a day in the month grid stores that day.
+        ui->click(ui->named(QStringLiteral("dateFieldButton")));
+        const QDate localAhead = ahead.toLocalTime().date();
+        const QDate pick = localAhead.addDays(localAhead.day() < 15 ? 3 : -3);
+        QQuickItem *day = ui->named(QStringLiteral("day-%1-%2-%3").arg(pick.year()).arg(pick.month()).arg(pick.day()));
+        QVERIFY(day);
+        ui->click(day);
+        QCOMPARE(model.entry(first).reviewDate->toLocalTime().date(), pick);
+
+        // Typing writes the whole note at each change; the placeholder goes.
+        auto *editor = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("noteEditor")));
+        editor->forceActiveFocus();
+        QTest::keyClick(ui->window(), Qt::Key_H);
+        QTest::keyClick(ui->window(), Qt::Key_I);
+        ui->settle();
+        QCOMPARE(model.entry(first).note, QStringLiteral("hi"));
+        QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
+        QVERIFY(QFile::exists(journalFile));
+        QCOMPARE(writes.size(), 4);
+
+        // Expected hides the date field.
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0));
+        ui->settle();
+        QVERIFY(!ui->named(QStringLiteral("reviewDate")));
+        QCOMPARE(picker->property("currentText").toString(), QStringLiteral("Expected"));
+
+        // Switching between grants shows each one's note and writes nothing.
+        writes.clear();
+        model.setSelectedGrantID(second.id());
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), QString());
+        QVERIFY(ui->named(QStringLiteral("notePlaceholder")));
+        model.setSelectedGrantID(first.id());
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("hi"));
+        QCOMPARE(writes.size(), 0);
+        QVERIFY(!model.journalEntries().contains(second.journalKey()));
+
+        // A note of blanks hides the placeholder too.
+        model.setSelectedGrantID(second.id());
+        ui->settle();
+        editor->forceActiveFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Space);
+        ui->settle();
+        QCOMPARE(model.entry(second).note, QStringLiteral(" "));
+        QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
+    }
+
+    void sectionsAndCounts_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("note");
+
+        const QString bannerTail = QStringLiteral(
+            " belong to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an "
+            "app do it for you.");
+        QTest::newRow("needs attention, one") << "needsAttention" << 1 << 1 << "1 permission" + bannerTail << "";
+        QTest::newRow("needs attention, two") << "needsAttention" << 2 << 0 << "2 permissions" + bannerTail << "";
+        QTest::newRow("recent changes, one removed")
+            << "recentChanges" << 1 << 1 << "" << "1 permission removed since your last review";
+        QTest::newRow("recent changes, two removed")
+            << "recentChanges" << 0 << 2 << "" << "2 permissions removed since your last review";
+        QTest::newRow("high risk never") << "highRisk" << 2 << 2 << "" << "";
+    }
+
+    void sectionsAndCounts()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, missing);
+        QFETCH(int, removed);
+        QFETCH(QString, banner);
+        QFETCH(QString, note);
+
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < missing; ++i)
+            grants << makeGrant(camera, QStringLiteral("com.example.Gone%1").arg(i),
+                                f.home.filePath(QStringLiteral("Applications/Gone%1.app").arg(i)));
+        AppModel &model = f.startScanned(grants);
+        QList<GrantSnapshotEntry> gone;
+        for (int i = 0; i < removed; ++i)
+            gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App"),
+                                       QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
+                                       QStringLiteral("allowed"), std::nullopt};
+        model.setRemovedGrants(gone);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, section);
+        // The search hides every row; banner and note stay.
+        model.setSearchText(QStringLiteral("nothing matches this"));
+        ui->settle();
+
+        QCOMPARE(textOf(*ui, QStringLiteral("deletedAppsText")), banner);
+        QCOMPARE(bool(ui->named(QStringLiteral("removedGrantsNote"))), !note.isEmpty());
+        if (!note.isEmpty()) {
+            QVERIFY(ui->visibleText(note));
+            // Collapsed: the explanation shows, the rows do not.
+            QVERIFY(!ui->visibleText(QStringLiteral("com.example.old0")));
+            ui->click(ui->visibleText(note));
+            QVERIFY(ui->visibleText(QStringLiteral("com.example.old0")));
+            QVERIFY(ui->visibleText(QStringLiteral("Camera — Old App")));
+        }
+        QVERIFY(ui->named(QStringLiteral("emptySelection")));
+        if (!banner.isEmpty()) {
+            ui->click(ui->visibleText(QStringLiteral("How to remove…")));
+            QVERIFY(model.isShowingCleanupHelp());
+        }
+    }
+
+    void emptyTexts_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("recent") << "recentChanges" << "No changes since your last review.";
+        QTest::newRow("attention") << "needsAttention"
+                                   << "Nothing needs attention right now.\n\nThings worth a second look collect "
+                                      "here — for example, an app that was removed but still holds a permission.";
+        QTest::newRow("high risk") << "highRisk" << "No high-risk permissions are granted.";
+    }
+
+    void emptyTexts()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, text);
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, section);
+        QCOMPARE(textOf(*ui, QStringLiteral("emptySelection")), text);
+        QVERIFY(!ui->named(QStringLiteral("grantSplit")));
+    }
+
+    // Rows show their badges, and the selection is one for the window.
+    void rowsAndSelectionAcrossSections()
+    {
+        ModelFixture f;
+        const Grant due = makeGrant(camera, QStringLiteral("com.example.Due"), presentApp(f.home, "Due"));
+        const Grant later = makeGrant(screen, QStringLiteral("com.example.Later"), presentApp(f.home, "Later"));
+        Grant plain = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Plain"),
+                                presentApp(f.home, "Plain"));
+        plain.riskRank = 85;
+        AppModel &model = f.startScanned({due, later, plain});
+        // Today (at another time of day) is due; tomorrow is not.
+        model.updateReviewDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)), due);
+        model.updateReviewDate(QDateTime(QDate(2026, 3, 11), QTime(23, 0)), later);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QCOMPARE(visibleStateBadges(*ui), (QStringList{"Review due", "Review later"}));
+
+        ui->click(ui->named(QStringLiteral("grantRow-") + plain.id()));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(plain.id()));
+        QVERIFY(ui->named(QStringLiteral("grantRow-") + plain.id())->property("selected").toBool());
+        // Control-click on the chosen row clears the selection; the pane says so.
+        QQuickItem *chosen = ui->named(QStringLiteral("grantRow-") + plain.id());
+        QTest::mouseClick(ui->window(), Qt::LeftButton, Qt::ControlModifier,
+                          chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2)).toPoint());
+        ui->settle();
+        QCOMPARE(model.selectedGrantID(), std::nullopt);
+        QVERIFY(ui->visibleText(QStringLiteral("No selection")));
+        ui->click(chosen);
+
+        // Needs attention lists the due grant only; the pane still shows the selection.
+        showSection(model, ui, QStringLiteral("needsAttention"));
+        QVERIFY(ui->named(QStringLiteral("grantRow-") + due.id()));
+        QVERIFY(!ui->named(QStringLiteral("grantRow-") + plain.id()));
+        QCOMPARE(textOf(*ui, QStringLiteral("detailAppName")), QStringLiteral("com.example.Plain"));
+    }
+};
+
+QTEST_MAIN(GrantViewsTest)
+#include "tst_grantviews.moc"
