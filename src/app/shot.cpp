@@ -4,14 +4,12 @@
 //   quillmere-shot <section> <out.png>
 #include "AppModel.h"
 #include "LocalUrlInterceptor.h"
-#include "Symbols.h"
+#include "MainWindow.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QUrl>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
@@ -26,21 +24,12 @@ int main(int argc, char *argv[])
         std::fputs("usage: quillmere-shot <section> <out.png>\n", stderr);
         return 2;
     }
-    QGuiApplication::setApplicationName(QStringLiteral("Quillmere"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    qm::Symbols::loadFont();
+    qm::MainWindow::prepareApplication();
 
     qm::AppModel model;
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
-    engine.addUrlInterceptor(&localOnly);
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({
-        {QStringLiteral("appModel"), QVariant::fromValue(static_cast<QObject *>(&model))},
-        {QStringLiteral("title"), QStringLiteral("Quillmere")},
-    });
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/window/Main.qml")));
+    qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"));
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -9,7 +9,9 @@
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
 #include "LocalUrlInterceptor.h"
+#include "MainWindow.h"
 #include "ManualTaskRunner.h"
+#include "ModelTestServices.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
@@ -105,30 +107,18 @@ struct ModelFixture {
 
     AppModel &start()
     {
-        const QString support = home.filePath(QStringLiteral(".local/share"));
         const Clock clock = [] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC); };
-        AppModelServices services;
-        services.config = config;
-        services.defaults =
-            std::make_shared<PlistUserDefaults>(home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")));
-        services.paths = std::make_shared<FakePaths>(home.path(), support);
-        services.scanRunner = scans;
-        services.workRunner = work;
+        AppModelServices services = fakeModelServices(
+            home, config, std::make_shared<PlistUserDefaults>(testDefaultsPath(home)), scans, work, clock);
         services.privacyScan = [this] {
             ++scanCount;
             return nextScan;
         };
-        services.extensionScan = [] { return QList<InstalledExtension>{}; };
         services.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
             return QList<InstalledApp>{};
         };
-        services.signatureCheck = [](const QString &) { return CodeSignature{}; };
-        services.journalStore = std::make_shared<JournalStore>(support + QStringLiteral("/Quillmere/Journal.json"), clock);
-        services.snapshotStore = std::make_shared<ScanSnapshotStore>(support + QStringLiteral("/Quillmere/LastScan.json"));
-        services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
         services.workspace = workspace;
-        services.clock = clock;
         services.savePanel = savePanel;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
@@ -158,10 +148,7 @@ class Ui {
 public:
     explicit Ui(AppModel &model)
     {
-        m_engine.addUrlInterceptor(&m_localOnly);
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine.setInitialProperties({{QStringLiteral("appModel"), QVariant::fromValue<QObject *>(&model)}});
-        m_engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/window/Main.qml")));
+        MainWindow::load(m_engine, m_localOnly, model);
         if (!m_engine.rootObjects().isEmpty())
             m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
     }
