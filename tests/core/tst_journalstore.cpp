@@ -21,12 +21,6 @@ Q_DECLARE_METATYPE(std::optional<QDateTime>)
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int modeOf(const QString &path)
 {
     struct stat info {};

@@ -21,12 +21,6 @@ namespace {
 
 const QString userDatabase = QStringLiteral("/db/user/TCC.db");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 int modeOf(const QString &path)
 {
     struct stat info {};

@@ -42,12 +42,6 @@ Grant makeGrant(const QString &service, const QString &bundleID, const QString &
     return g;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A model over fakes: scans return whatever `nextScan` holds when they run.
 struct Fixture {
     TestHome home;

@@ -73,12 +73,6 @@ QString appNames(const QList<InstalledApp> &apps)
     return out.join(QLatin1Char(','));
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A model over fakes; scans return `nextScan`.
 struct Fixture {
     TestHome home;

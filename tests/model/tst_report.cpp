@@ -19,12 +19,6 @@ const QString tableHead = QStringLiteral(
     "| App | Identifier | Permission | Risk | Change | Status | Review Due | Missing | Modified | Note |\n"
     "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class ReportTest : public QObject {

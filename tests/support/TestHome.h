@@ -28,5 +28,7 @@ private:
 
 // Writes bytes to a file, creating its folders. Returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
+// The whole file, or nothing when it cannot be read.
+QByteArray readAll(const QString &path);
 
 } // namespace qm::test
