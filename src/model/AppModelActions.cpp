@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <cctype>
@@ -430,7 +429,7 @@ void AppModel::copyPath(const QString &grantID)
 QString AppModel::permissionSummary(const Grant &grant) const
 {
     const JournalEntry journal = entry(grant);
-    const QString status = journal.isReviewDue(now(), QTimeZone::systemTimeZone())
+    const QString status = journal.isReviewDue(now(), calendarZone())
         ? QStringLiteral("Review due")
         : journalStatusDisplayName(journal.status);
     return QStringList{
