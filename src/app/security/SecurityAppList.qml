@@ -115,7 +115,7 @@ Flickable {
                 objectName: "securitySection-" + modelData
                 visible: list.count > 0
                 width: column.width
-                spacing: 0
+                spacing: 2
 
                 PlainLabel {
                     objectName: "securitySectionTitle-" + section.modelData
