@@ -3,9 +3,12 @@
 // same model, picks the section as a click in the sidebar would, clicks the
 // named items in turn (an object name, * matching any text), and grabs.
 //   quillmere-shot <section> <out.png> [item ...]
+// The section is a sidebar item's raw value (securityCheckup) or its title
+// run together (appSecurity).
 #include "AppModel.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
+#include "SidebarItem.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -49,6 +52,20 @@ bool clickItem(QQuickWindow *window, const QString &pattern)
     return true;
 }
 
+std::optional<qm::SidebarItem> sectionNamed(const QString &name)
+{
+    if (const auto item = qm::Sidebar::fromRawValue(name))
+        return item;
+    for (const qm::SidebarItem item : qm::Sidebar::allCases()) {
+        QString joined = qm::Sidebar::title(item).remove(QLatin1Char(' '));
+        if (!joined.isEmpty())
+            joined[0] = joined.at(0).toLower();
+        if (joined == name)
+            return item;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -57,6 +74,11 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fputs("usage: quillmere-shot <section> <out.png> [item ...]\n", stderr);
+        return 2;
+    }
+    const auto section = sectionNamed(args.at(1));
+    if (!section) {
+        std::fprintf(stderr, "quillmere-shot: no section named %s\n", qPrintable(args.at(1)));
         return 2;
     }
     qm::MainWindow::prepareApplication();
@@ -72,7 +94,7 @@ int main(int argc, char *argv[])
         return 1;
 
     model.setIsShowingOnboarding(false);
-    model.setProperty("viewMode", args.at(1));
+    model.setViewMode(*section);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
         for (const QString &item : args.mid(3)) {

@@ -101,6 +101,8 @@ struct ModelFixture {
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
     std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     ScanResult nextScan;
+    // What an installed-apps scan finds.
+    QList<InstalledApp> installedApps;
     int scanCount = 0;
     int appScanCount = 0;
     std::unique_ptr<AppModel> model;
@@ -118,7 +120,7 @@ struct ModelFixture {
         };
         services.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
-            return QList<InstalledApp>{};
+            return installedApps;
         };
         services.workspace = workspace;
         services.savePanel = savePanel;

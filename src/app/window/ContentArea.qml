@@ -106,6 +106,13 @@ FocusScope {
         }
     }
 
+    Component {
+        id: securityCheckupPane
+        SecurityCheckupView {
+            appModel: root.appModel
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions" && !root.windowState.extensionsEnabled)
             return unavailablePane
@@ -115,6 +122,8 @@ FocusScope {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "securityCheckup")
+            return securityCheckupPane
         return emptyPane
     }
 
