@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -87,7 +88,6 @@ RowLayout {
                 }
             }
             DayOfWeekRow {
-                locale: grid.locale
                 Layout.fillWidth: true
                 delegate: PlainLabel {
                     required property string shortName

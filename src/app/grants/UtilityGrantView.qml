@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +14,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The section's list model (already searched and sorted by the model).
     required property var grants
     required property string emptyText

@@ -9,7 +9,7 @@ Popup {
     id: sheet
 
     property bool shown: false
-    property Item defaultButton: null
+    property AbstractButton defaultButton: null
     signal dismissed
 
     modal: true

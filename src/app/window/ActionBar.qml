@@ -7,7 +7,7 @@ import Quillmere
 RowLayout {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
     readonly property bool scanning: appModel.isScanning || appModel.isScanningApps
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Quillmere
@@ -12,7 +13,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
     readonly property string section: appModel.viewMode
 
@@ -70,7 +71,11 @@ FocusScope {
         id: unavailablePane
         Item {
             objectName: "pane-unavailable"
-            Component.onCompleted: Qt.callLater(() => root.appModel.viewMode = "apps")
+            Timer {
+                interval: 0
+                running: true
+                onTriggered: root.appModel.viewMode = "apps"
+            }
         }
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Quillmere
@@ -8,7 +9,7 @@ import Quillmere
 Item {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The sheets' contents, filled by the guidance views.
     property Component onboardingContent: null
     property Component cleanupHelpContent: null
@@ -102,7 +103,7 @@ Item {
     }
 
     SaveDialog {
-        panel: root.appModel.savePanel
+        panel: root.appModel.savePanel as SavePanel
         folder: frameState.homeFolder
     }
 
