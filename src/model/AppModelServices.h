@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -41,6 +42,9 @@ struct AppModelServices {
     // Installed-apps scans and signature checks.
     std::shared_ptr<TaskRunner> workRunner;
     std::function<ScanResult()> privacyScan;
+    // The timer's scan: none when no store can have changed since the last
+    // scan of either kind. Left empty, the timer runs privacyScan.
+    std::function<std::optional<ScanResult>()> privacyRescan;
     std::function<QList<InstalledExtension>()> extensionScan;
     std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;
     std::function<CodeSignature(const QString &appPath)> signatureCheck;
