@@ -41,6 +41,8 @@ struct AppModelServices {
     std::shared_ptr<TaskRunner> scanRunner;
     // Installed-apps scans and signature checks.
     std::shared_ptr<TaskRunner> workRunner;
+    // Extension scans, apart from the privacy scans: their tools can take long.
+    std::shared_ptr<TaskRunner> extensionRunner;
     std::function<ScanResult()> privacyScan;
     // The timer's scan: none when no store can have changed since the last
     // scan of either kind. Left empty, the timer runs privacyScan.
@@ -55,8 +57,8 @@ struct AppModelServices {
     Clock clock;
     // The data set of screenshot mode, read each time it is applied.
     std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
-    // Lists and journal editing: the zone whose calendar days review dates
-    // count in; left invalid, the system's.
+    // The zone whose calendar days review dates count in, everywhere a review
+    // is due or set (lists, summary, report, journal); left invalid, the system's.
     QTimeZone timeZone;
 
     // --- confirmed actions, Finder and pasteboard, report
