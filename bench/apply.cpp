@@ -69,6 +69,10 @@ int main(int argc, char **argv)
         model.appsNeedingLookModel();
         model.appsTrustedByYouModel();
         model.verifiedAppsModel();
+        model.permissionListModel();
+        model.selectedPermission()->grants();
+    model.permissionListModel();
+    model.selectedPermission()->grants();
         // The first apply writes the baseline and the second compares with it for
         // the first time; the third, a changed scan, is timed.
         model.applyScan(result);

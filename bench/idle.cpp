@@ -73,6 +73,8 @@ int main(int argc, char **argv)
     model.appsNeedingLookModel();
     model.appsTrustedByYouModel();
     model.verifiedAppsModel();
+    model.permissionListModel();
+    model.selectedPermission()->grants();
 
     // Launch: the first scan, then a baseline so that later ticks compare with
     // one, and journal entries with review dates on a few hundred grants.

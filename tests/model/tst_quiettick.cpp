@@ -99,7 +99,8 @@ struct Fixture {
                 model->highRiskGrantsModel(),      model->filteredAppGroupsModel(),
                 model->filteredPermissionGroupsModel(), model->trustedAppGroupsModel(),
                 model->appsNeedingLookModel(),     model->appsTrustedByYouModel(),
-                model->verifiedAppsModel()};
+                model->verifiedAppsModel(),        model->permissionListModel(),
+                model->selectedPermission()->grants()};
     }
 
     void settle()
@@ -152,6 +153,8 @@ private slots:
               &AppModel::journalEntriesChanged, &AppModel::listsUpdated, &AppModel::selectedGrantDetailChanged,
               &AppModel::isShowingScanProgressChanged, &AppModel::trustedAppKeysChanged})
             spies.append(std::make_shared<QSignalSpy>(&model, signal));
+        spies.append(std::make_shared<QSignalSpy>(model.securityCheckup(), &SecurityCheckup::summaryChanged));
+        spies.append(std::make_shared<QSignalSpy>(model.selectedPermission(), &SelectedPermission::changed));
         for (QAbstractItemModel *list : f.listModels()) {
             for (const char *signal : {SIGNAL(modelReset()), SIGNAL(rowsInserted(QModelIndex, int, int)),
                                        SIGNAL(rowsRemoved(QModelIndex, int, int)),
