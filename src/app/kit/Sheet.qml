@@ -9,7 +9,7 @@ Popup {
     id: sheet
 
     property bool shown: false
-    property AbstractButton defaultButton: null
+    property Item defaultButton: null
     signal dismissed
 
     modal: true
