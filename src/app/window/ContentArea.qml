@@ -91,6 +91,13 @@ ColumnLayout {
         }
     }
 
+    Component {
+        id: securityCheckupPane
+        SecurityCheckupView {
+            appModel: root.appModel
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions" && !root.windowState.extensionsEnabled)
             return unavailablePane
@@ -100,6 +107,8 @@ ColumnLayout {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "securityCheckup")
+            return securityCheckupPane
         return emptyPane
     }
 
