@@ -330,7 +330,11 @@ void appIcons()
         return out;
     };
     const QByteArray entry = "ic07" + be32(quint32(8 + png.size())) + png;
-    bytesSeed(QStringLiteral("appicon"), QStringLiteral("png.icns"), "icns" + be32(quint32(8 + entry.size())) + entry);
+    const QByteArray icns = "icns" + be32(quint32(8 + entry.size())) + entry;
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("png.icns"), icns);
+    // Found by fuzzing: a PNG entry whose header claims half a billion pixels
+    // of width made the image plugin allocate gigabytes or decode for seconds.
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("wide-png.icns"), QByteArray(icns).replace(32, 4, be32(0x21000001)));
     bytesSeed(QStringLiteral("appicon"), QStringLiteral("short-entry.icns"),
               "icns" + be32(24) + "ic08" + be32(0x7fffffff) + png.left(8));
 }
