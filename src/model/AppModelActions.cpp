@@ -81,9 +81,10 @@ std::optional<QUrl> linkFromText(const QString &text)
 void AppModel::setUpActions()
 {
     m_extensionGroupModel = new ExtensionGroupListModel(this);
+    m_extensionDetail = new ExtensionGroupDetail(this);
     connect(this, &AppModel::extensionsChanged, this, &AppModel::updateExtensionGroups);
     connect(this, &AppModel::extensionGroupingChanged, this, &AppModel::updateExtensionGroups);
-    connect(this, &AppModel::selectedExtensionGroupIDChanged, this, &AppModel::extensionGroupsChanged);
+    connect(this, &AppModel::selectedExtensionGroupIDChanged, this, &AppModel::updateExtensionGroups);
 }
 
 QObject *AppModel::savePanelObject() const
@@ -311,6 +312,12 @@ void AppModel::revealPath(const std::optional<QString> &path)
 void AppModel::revealPath(const QString &path)
 {
     revealPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+}
+
+void AppModel::revealInFileManager(const QString &path)
+{
+    if (!path.isEmpty())
+        m_services.workspace->revealInFileManager(path);
 }
 
 void AppModel::copyToPasteboard(const QString &text)

@@ -5,6 +5,7 @@
 
 #include "AppModel.h"
 #include "FakeNotificationService.h"
+#include "FakePasteboard.h"
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
@@ -98,7 +99,9 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     ScanResult nextScan;
+    QList<InstalledExtension> nextExtensions;
     int scanCount = 0;
     int appScanCount = 0;
     std::unique_ptr<AppModel> model;
@@ -118,8 +121,10 @@ struct ModelFixture {
             ++appScanCount;
             return QList<InstalledApp>{};
         };
+        services.extensionScan = [this] { return nextExtensions; };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.pasteboard = pasteboard;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
