@@ -1,8 +1,10 @@
 // Draws the window of one section into a PNG without a display, for
 // scripts/screenshot. Not part of the app: it loads the same window over the
 // same model, picks the section as a click in the sidebar would, and grabs.
-//   quillmere-shot <section> <out.png>
+//   quillmere-shot <section> <out.png> [width]
+// A width draws the window that wide, to check a narrow split.
 #include "AppModel.h"
+#include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 
@@ -16,12 +18,66 @@
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
+namespace {
+
+qm::InstalledExtension shotExtension(const QString &name, const QString &label, int order, const QString &identifier,
+                                     bool enabled, const std::optional<QString> &app = std::nullopt,
+                                     const std::optional<QString> &appID = std::nullopt)
+{
+    qm::InstalledExtension e;
+    e.id = label + QLatin1Char('|') + identifier;
+    e.extensionBundleID = identifier;
+    e.displayName = name;
+    e.typeLabel = label;
+    e.typeOrder = order;
+    e.parentAppPath = app ? std::optional<QString>(qm::DemoScreenshotData::demoPath(*app)) : std::nullopt;
+    e.parentBundleID = appID;
+    e.isEnabled = enabled;
+    return e;
+}
+
+// The demonstration data has no extensions and screenshot mode never scans
+// for them, so the picture of the Extensions section brings its own: the
+// fictitious apps' extensions, two outside any app, one very long identifier.
+QList<qm::InstalledExtension> shotExtensions()
+{
+    using namespace qm::DemoScreenshotData;
+    const QString notes = QStringLiteral("Desk Notes"), vault = QStringLiteral("Backup Vault"),
+                  clip = QStringLiteral("ClipTap Helper"), lens = QStringLiteral("ScreenLens Preview"),
+                  macro = QStringLiteral("Macro Runner");
+    return {
+        shotExtension(macro, QStringLiteral("Actions"), 1, macroRunnerKey() + QStringLiteral(".RunMacro"), true, macro,
+                      macroRunnerKey()),
+        shotExtension(QStringLiteral("Meeting Camera Virtual Camera"), QStringLiteral("Camera Extensions"), 2,
+                      meetingCameraKey() + QStringLiteral(".VirtualCamera"), false, std::nullopt, meetingCameraKey()),
+        shotExtension(vault, QStringLiteral("File Providers"), 5, backupVaultKey() + QStringLiteral(".FileProvider"), true,
+                      vault, backupVaultKey()),
+        shotExtension(QStringLiteral("Convert to PDF"), QStringLiteral("Finder"), 7,
+                      QStringLiteral("Convert to PDF.workflow"), true),
+        shotExtension(notes, QStringLiteral("Quick Look"), 10, deskNotesKey() + QStringLiteral(".Preview"), true, notes,
+                      deskNotesKey()),
+        shotExtension(lens, QStringLiteral("Quick Look"), 10, screenLensKey() + QStringLiteral(".Thumbnails"), false, lens,
+                      screenLensKey()),
+        shotExtension(notes, QStringLiteral("Sharing"), 11, deskNotesKey() + QStringLiteral(".ShareToNotes"), true, notes,
+                      deskNotesKey()),
+        shotExtension(clip, QStringLiteral("Sharing"), 11,
+                      clipTapKey() + QStringLiteral(".sharing.SendSelectionToAnotherDeviceOverTheLocalNetworkExtension"),
+                      false, clip, clipTapKey()),
+        shotExtension(vault, QStringLiteral("Sharing"), 11, backupVaultKey() + QStringLiteral(".ShareToVault"), true, vault,
+                      backupVaultKey()),
+        shotExtension(notes, QStringLiteral("Spotlight"), 12, deskNotesKey() + QStringLiteral(".Importer"), true, notes,
+                      deskNotesKey()),
+    };
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fputs("usage: quillmere-shot <section> <out.png>\n", stderr);
+    if (args.size() != 3 && args.size() != 4) {
+        std::fputs("usage: quillmere-shot <section> <out.png> [width]\n", stderr);
         return 2;
     }
     qm::MainWindow::prepareApplication();
@@ -37,6 +93,12 @@ int main(int argc, char *argv[])
         return 1;
 
     model.setIsShowingOnboarding(false);
+    if (args.at(1) == QLatin1String("extensions")) {
+        model.setExtensions(shotExtensions());
+        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+    }
+    if (args.size() == 4)
+        window->resize(args.at(3).toInt(), window->height());
     model.setProperty("viewMode", args.at(1));
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {

@@ -1,4 +1,5 @@
 #include "ActionFixture.h"
+#include "ExtensionRecords.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -13,15 +14,7 @@ InstalledExtension extension(const QString &name, const QString &label, int orde
                              const std::optional<QString> &parent = std::nullopt,
                              const std::optional<QString> &parentID = std::nullopt)
 {
-    InstalledExtension e;
-    e.id = label + QLatin1Char('|') + name + parent.value_or(QString());
-    e.extensionBundleID = QStringLiteral("com.example.") + name;
-    e.displayName = name;
-    e.typeLabel = label;
-    e.typeOrder = order;
-    e.parentAppPath = parent;
-    e.parentBundleID = parentID;
-    return e;
+    return makeExtension(name, label, order, parent, parentID);
 }
 
 QStringList titles(const QList<ExtensionGroup> &groups)
@@ -129,7 +122,8 @@ private slots:
         QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Sharing"));
 
         model.setExtensionGrouping(ExtensionGrouping::byApp); // the old id matches no group
-        QCOMPARE(resets.count(), resetsBefore + 1);
+        QCOMPARE(list->rowCount(), 4);
+        QCOMPARE(list->idAt(3), QStringLiteral("app|__system__"));
         QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Odd"));
         QVERIFY(changed.count() >= 3);
     }

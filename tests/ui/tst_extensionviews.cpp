@@ -1,5 +1,7 @@
 #include "UiHarness.h"
 
+#include "ExtensionRecords.h"
+
 #include <QQuickItem>
 
 using namespace qm;
@@ -10,30 +12,14 @@ namespace {
 const QString notesPath = QStringLiteral("/Applications/Notes.app");
 const QString zipPath = QStringLiteral("/Applications/Zip.app");
 
-InstalledExtension extension(const QString &name, const QString &label, int order, bool enabled,
-                             const std::optional<QString> &parent = std::nullopt,
-                             const std::optional<QString> &parentID = std::nullopt)
-{
-    InstalledExtension e;
-    e.id = label + QLatin1Char('|') + name + parent.value_or(QString());
-    e.extensionBundleID = QStringLiteral("com.example.") + QString(name).remove(QLatin1Char(' ')).toLower();
-    e.displayName = name;
-    e.typeLabel = label;
-    e.typeOrder = order;
-    e.parentAppPath = parent;
-    e.parentBundleID = parentID;
-    e.isEnabled = enabled;
-    return e;
-}
-
 // Two apps (one without a bundle identifier) and one system extension.
 QList<InstalledExtension> sample()
 {
     return {
-        extension(QStringLiteral("Notes"), QStringLiteral("Sharing"), 11, true, notesPath, QStringLiteral("com.example.notes")),
-        extension(QStringLiteral("Zip"), QStringLiteral("Actions"), 1, false, zipPath),
-        extension(QStringLiteral("Notes"), QStringLiteral("Quick Look"), 10, true, notesPath, QStringLiteral("com.example.notes")),
-        extension(QStringLiteral("Disk Mounter"), QStringLiteral("File System Extensions"), 6, false),
+        makeExtension(QStringLiteral("Notes"), QStringLiteral("Sharing"), 11, notesPath, QStringLiteral("com.example.notes"), true),
+        makeExtension(QStringLiteral("Zip"), QStringLiteral("Actions"), 1, zipPath),
+        makeExtension(QStringLiteral("Notes"), QStringLiteral("Quick Look"), 10, notesPath, QStringLiteral("com.example.notes"), true),
+        makeExtension(QStringLiteral("Disk Mounter"), QStringLiteral("File System Extensions"), 6),
     };
 }
 
@@ -63,6 +49,28 @@ QStringList rowTitles(const Ui &ui, QString *selected = nullptr)
             *selected = row->property("title").toString();
     }
     return titles;
+}
+
+// Draws a frame, in which the lists lay out their latest changes (a list
+// takes inserted and removed rows at its next frame, not at once), then
+// lets the rows they let go be deleted.
+void frame(const Ui &ui)
+{
+    ui.window()->grabWindow();
+    ui.settle();
+}
+
+QQuickItem *settledRow(const Ui &ui, const QString &name)
+{
+    frame(ui);
+    return ui.named(name);
+}
+
+QString selectedTitle(const Ui &ui)
+{
+    QString selected;
+    rowTitles(ui, &selected);
+    return selected;
 }
 
 QStringList memberTexts(const Ui &ui)
@@ -138,8 +146,7 @@ private slots:
 
         ui->click(ui->named(QStringLiteral("extensionGroupRow-type|Quick Look")));
         QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
-        rowTitles(*ui, &selected);
-        QCOMPARE(selected, QStringLiteral("Quick Look"));
+        QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Quick Look"));
         QCOMPARE(ui->named(QStringLiteral("extensionGroupSubtitle"))->property("text").toString(),
                  QStringLiteral("Provide previews and thumbnails for file types."));
 
@@ -147,8 +154,8 @@ private slots:
         ui->click(ui->named(QStringLiteral("segment-By App")));
         QCOMPARE(model.extensionGrouping(), ExtensionGrouping::byApp);
         QCOMPARE(model.selectedExtensionGroupID(), std::nullopt);
-        QCOMPARE(rowTitles(*ui, &selected), (QStringList{"Notes:2", "Zip:1", "macOS:1"}));
-        QCOMPARE(selected, QStringLiteral("Notes"));
+        QTRY_COMPARE(rowTitles(*ui), (QStringList{"Notes:2", "Zip:1", "macOS:1"}));
+        QCOMPARE(selectedTitle(*ui), QStringLiteral("Notes"));
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("4"));
 
         // The group of an app without a bundle identifier has no subtitle.
@@ -163,22 +170,19 @@ private slots:
         model.refresh();
         f.finishScan();
         ui->settle();
-        rowTitles(*ui, &selected);
-        QCOMPARE(selected, QStringLiteral("Notes"));
+        QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Notes"));
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("3"));
         f.nextExtensions = sample();
         model.refresh();
         f.finishScan();
         ui->settle();
-        rowTitles(*ui, &selected);
-        QCOMPARE(selected, QStringLiteral("Zip"));
+        QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Zip"));
 
         // The grouping and the pick live in the model: they survive a trip to another section.
         model.setViewMode(SidebarItem::apps);
         ui->settle();
         showExtensions(model, *&ui);
-        rowTitles(*ui, &selected);
-        QCOMPARE(selected, QStringLiteral("Zip"));
+        QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Zip"));
         QVERIFY(ui->named(QStringLiteral("segment-By App"))->property("chosen").toBool());
     }
 
@@ -190,15 +194,15 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<bool>("symbols");
         QTest::newRow("by type") << false << "type|Sharing" << "1 app"
-                                 << QStringList{"Notes / com.example.notes / Enabled"} << false;
+                                 << QStringList{"Notes / com.example.Notes / Enabled"} << false;
         QTest::newRow("by type, no app") << false << "type|File System Extensions" << "1 app"
-                                         << QStringList{"Disk Mounter / com.example.diskmounter / Disabled"} << false;
+                                         << QStringList{"Disk Mounter / com.example.Disk Mounter / Disabled"} << false;
         QTest::newRow("by app") << true << "app|/Applications/Notes.app" << "2 extensions"
-                                << QStringList{"Quick Look / com.example.notes / Enabled",
-                                               "Sharing / com.example.notes / Enabled"}
+                                << QStringList{"Quick Look / com.example.Notes / Enabled",
+                                               "Sharing / com.example.Notes / Enabled"}
                                 << true;
         QTest::newRow("by app, macOS") << true << "app|__system__" << "1 extension"
-                                       << QStringList{"Disk Mounter / File System Extensions \u00b7 com.example.diskmounter / Disabled"}
+                                       << QStringList{"Disk Mounter / File System Extensions \u00b7 com.example.Disk Mounter / Disabled"}
                                        << true;
     }
 
@@ -217,7 +221,7 @@ private slots:
         std::unique_ptr<Ui> ui;
         showExtensions(model, ui);
         QCOMPARE(ui->named(QStringLiteral("extensionCountHeading"))->property("text").toString(), heading);
-        QCOMPARE(memberTexts(*ui), rows);
+        QTRY_COMPARE(memberTexts(*ui), rows);
         // By type a row shows its app's icon (a placeholder without one), by app its type's symbol.
         QCOMPARE(ui->named(QStringLiteral("extensionTypeSymbol")) != nullptr, symbols);
         QCOMPARE(ui->named(QStringLiteral("extensionAppIcon")) != nullptr, !symbols);
@@ -252,7 +256,7 @@ private slots:
         QVariant ran;
         QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Copy Extension Identifier"));
         QVERIFY(ran.toBool());
-        QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.notes"));
+        QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.Notes"));
         QCOMPARE(model.actionMessage(), std::nullopt);
         ui->settle();
 
@@ -276,7 +280,8 @@ private slots:
         // An extension outside any app: no Finder entry.
         model.setSelectedExtensionGroupID(QStringLiteral("type|File System Extensions"));
         ui->settle();
-        rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + sample().last().id));
+        // The list takes its new rows at its next frame.
+        rightClick(*ui, settledRow(*ui, QStringLiteral("extensionRow-") + sample().last().id));
         QCOMPARE(menuTitles(menu), (QStringList{"Open in Login Items & Extensions", "-", "Copy Extension Identifier"}));
 
         // A rescan that drops the extension closes its open menu.
@@ -313,11 +318,13 @@ private slots:
 
         // Tab reaches the detail's button and then its rows; the menu key opens a row's menu.
         QQuickItem *manage = ui->named(QStringLiteral("manageExtensions"));
-        QQuickItem *row = ui->named(QStringLiteral("extensionRow-") + sample().at(1).id);
-        for (int i = 0; i < 8 && !row->hasActiveFocus(); ++i)
+        QQuickItem *row = settledRow(*ui, QStringLiteral("extensionRow-") + sample().at(1).id);
+        QVERIFY(manage && row);
+        for (int i = 0; i < 8 && !manage->hasActiveFocus(); ++i)
             ui->key(Qt::Key_Tab);
+        QVERIFY(manage->hasActiveFocus());
+        ui->key(Qt::Key_Tab);
         QVERIFY(row->hasActiveFocus());
-        Q_UNUSED(manage);
         ui->key(Qt::Key_Menu);
         QObject *menu = ui->popup(QStringLiteral("extensionContextMenu"));
         QVERIFY(menu->property("opened").toBool());
