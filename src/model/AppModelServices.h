@@ -40,6 +40,8 @@ struct AppModelServices {
     std::shared_ptr<TaskRunner> scanRunner;
     // Installed-apps scans and signature checks.
     std::shared_ptr<TaskRunner> workRunner;
+    // Extension scans, apart from the privacy scans: their tools can take long.
+    std::shared_ptr<TaskRunner> extensionRunner;
     std::function<ScanResult()> privacyScan;
     std::function<QList<InstalledExtension>()> extensionScan;
     std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;
@@ -51,8 +53,8 @@ struct AppModelServices {
     Clock clock;
     // The data set of screenshot mode, read each time it is applied.
     std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
-    // Lists and journal editing: the zone whose calendar days review dates
-    // count in; left invalid, the system's.
+    // The zone whose calendar days review dates count in, everywhere a review
+    // is due or set (lists, summary, report, journal); left invalid, the system's.
     QTimeZone timeZone;
 
     // --- confirmed actions, Finder and pasteboard, report
