@@ -92,6 +92,19 @@ QList<MenuEntry> extensionMenu(const InstalledExtension &extension)
     return menu;
 }
 
+QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions)
+{
+    QList<MenuEntry> menu;
+    if (hasPermissions && app.bundleID)
+        menu << entry(QStringLiteral("Show its permissions"), "showApp", *app.bundleID);
+    menu << entry(QStringLiteral("Show in Finder"), "revealInFileManager", app.path);
+    if (!app.signature.isTrustworthy()) {
+        menu << entry(model.isSecurityTrusted(app) ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
+                      "toggleSecurityTrust", app.securityKey());
+    }
+    return menu;
+}
+
 } // namespace ContextMenus
 
 namespace {
@@ -151,6 +164,20 @@ QVariantList ContextMenuEntries::extensionMenu(QObject *model, const QString &ex
     for (const InstalledExtension &extension : app->extensions()) {
         if (extension.id == extensionID)
             return toVariant(ContextMenus::extensionMenu(extension));
+    }
+    return {};
+}
+
+QVariantList ContextMenuEntries::securityAppMenu(QObject *model, const QString &path)
+{
+    const AppModel *app = asModel(model);
+    if (!app)
+        return {};
+    for (const InstalledApp &installed : app->securityCheckupApps()) {
+        if (installed.path != path)
+            continue;
+        const bool holds = AppModel::holdsPermissions(installed, app->appKeysWithPermissions());
+        return toVariant(ContextMenus::securityAppMenu(*app, installed, holds));
     }
     return {};
 }

@@ -13,6 +13,7 @@ namespace qm {
 class AppModel;
 struct Grant;
 struct InstalledExtension;
+struct InstalledApp;
 
 // One line of a context menu: a divider, or an entry that calls one model
 // operation with one argument (a grant id, an app key or a service key).
@@ -37,6 +38,8 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant);
 // Read-only: System Settings, the containing app, the identifier.
 QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
+// The menu of an App Security row; hasPermissions as the row shows it.
+QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions);
 
 } // namespace ContextMenus
 
@@ -56,6 +59,9 @@ public:
     Q_INVOKABLE static QVariantList permissionMenu(QObject *model, const QString &service, const QString &grantID);
     // An extension of the last scan, named by its id; an unknown id gives no menu.
     Q_INVOKABLE static QVariantList extensionMenu(QObject *model, const QString &extensionID);
+    // An installed app is named by its path; one the checkup no longer
+    // covers has no menu.
+    Q_INVOKABLE static QVariantList securityAppMenu(QObject *model, const QString &path);
 };
 
 } // namespace qm

@@ -2,11 +2,14 @@
 // scripts/screenshot. Not part of the app: it loads the same window over the
 // same model, picks the section as a click in the sidebar would, and grabs.
 //   quillmere-shot <section> <out.png> [width]
-// A width draws the window that wide, to check a narrow split.
+// The section is a sidebar item's raw value (securityCheckup) or its title
+// run together (appSecurity). A width draws the window that wide, to check a
+// narrow split.
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
+#include "SidebarItem.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -70,6 +73,20 @@ QList<qm::InstalledExtension> shotExtensions()
     };
 }
 
+std::optional<qm::SidebarItem> sectionNamed(const QString &name)
+{
+    if (const auto item = qm::Sidebar::fromRawValue(name))
+        return item;
+    for (const qm::SidebarItem item : qm::Sidebar::allCases()) {
+        QString joined = qm::Sidebar::title(item).remove(QLatin1Char(' '));
+        if (!joined.isEmpty())
+            joined[0] = joined.at(0).toLower();
+        if (joined == name)
+            return item;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -78,6 +95,11 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
         std::fputs("usage: quillmere-shot <section> <out.png> [width]\n", stderr);
+        return 2;
+    }
+    const auto section = sectionNamed(args.at(1));
+    if (!section) {
+        std::fprintf(stderr, "quillmere-shot: no section named %s\n", qPrintable(args.at(1)));
         return 2;
     }
     qm::MainWindow::prepareApplication();
@@ -93,13 +115,13 @@ int main(int argc, char *argv[])
         return 1;
 
     model.setIsShowingOnboarding(false);
-    if (args.at(1) == QLatin1String("extensions")) {
+    if (*section == qm::SidebarItem::extensions) {
         model.setExtensions(shotExtensions());
         model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
     }
     if (args.size() == 4)
         window->resize(args.at(3).toInt(), window->height());
-    model.setProperty("viewMode", args.at(1));
+    model.setViewMode(*section);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
         status = window->grabWindow().save(args.at(2)) ? 0 : 1;

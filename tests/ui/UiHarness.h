@@ -102,6 +102,8 @@ struct ModelFixture {
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     ScanResult nextScan;
     QList<InstalledExtension> nextExtensions;
+    // What an installed-apps scan finds.
+    QList<InstalledApp> installedApps;
     int scanCount = 0;
     int appScanCount = 0;
     std::unique_ptr<AppModel> model;
@@ -119,7 +121,7 @@ struct ModelFixture {
         };
         services.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
-            return QList<InstalledApp>{};
+            return installedApps;
         };
         services.extensionScan = [this] { return nextExtensions; };
         services.workspace = workspace;

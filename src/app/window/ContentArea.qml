@@ -110,6 +110,13 @@ ColumnLayout {
         }
     }
 
+    Component {
+        id: securityCheckupPane
+        SecurityCheckupView {
+            appModel: root.appModel
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions")
             return root.windowState.extensionsEnabled ? extensionsPane : unavailablePane
@@ -119,6 +126,8 @@ ColumnLayout {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "securityCheckup")
+            return securityCheckupPane
         return emptyPane
     }
 
