@@ -1,10 +1,10 @@
 // Draws the window of one section into a PNG without a display, for
 // scripts/screenshot. Not part of the app: it loads the same window over the
-// same model, picks the section as a click in the sidebar would, and grabs.
-//   quillmere-shot <section> <out.png> [width]
+// same model, picks the section as a click in the sidebar would, clicks the
+// named items in turn (an object name, * matching any text), and grabs.
+//   quillmere-shot <section> <out.png> [item ...]
 // The section is a sidebar item's raw value (securityCheckup) or its title
-// run together (appSecurity). A width draws the window that wide, to check a
-// narrow split.
+// run together (appSecurity).
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -13,7 +13,10 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -73,6 +76,33 @@ QList<qm::InstalledExtension> shotExtensions()
     };
 }
 
+QQuickItem *findVisible(QQuickItem *item, const QRegularExpression &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (name.match(item->objectName()).hasMatch())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Clicks the middle of the first visible item with a matching name.
+bool clickItem(QQuickWindow *window, const QString &pattern)
+{
+    const QRegularExpression name(QRegularExpression::wildcardToRegularExpression(pattern));
+    QQuickItem *item = findVisible(window->contentItem(), name);
+    if (!item) {
+        std::fprintf(stderr, "quillmere-shot: no visible item named %s\n", qPrintable(pattern));
+        return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    return true;
+}
+
 std::optional<qm::SidebarItem> sectionNamed(const QString &name)
 {
     if (const auto item = qm::Sidebar::fromRawValue(name))
@@ -93,8 +123,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 && args.size() != 4) {
-        std::fputs("usage: quillmere-shot <section> <out.png> [width]\n", stderr);
+    if (args.size() < 3) {
+        std::fputs("usage: quillmere-shot <section> <out.png> [item ...]\n", stderr);
         return 2;
     }
     const auto section = sectionNamed(args.at(1));
@@ -119,11 +149,16 @@ int main(int argc, char *argv[])
         model.setExtensions(shotExtensions());
         model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
     }
-    if (args.size() == 4)
-        window->resize(args.at(3).toInt(), window->height());
     model.setViewMode(*section);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
+        for (const QString &item : args.mid(3)) {
+            if (!clickItem(window, item)) {
+                app.quit();
+                return;
+            }
+            QTest::qWait(300);
+        }
         status = window->grabWindow().save(args.at(2)) ? 0 : 1;
         app.quit();
     });

@@ -61,8 +61,9 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        // The platform's own start-up note is not ours to fix.
-        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+        // The platform's own notes (start-up, no window stacking offscreen) are not ours to fix.
+        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"))
+            || message == QLatin1String("This plugin does not support raise()");
         if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !harmless) {
             QMutexLocker lock(&instance().m_mutex);
             instance().m_warnings.append(message);
@@ -100,6 +101,7 @@ struct ModelFixture {
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     ScanResult nextScan;
     QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
@@ -127,6 +129,7 @@ struct ModelFixture {
         services.workspace = workspace;
         services.savePanel = savePanel;
         services.pasteboard = pasteboard;
+        services.notifications = std::make_shared<NotificationManager>(notices);
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
@@ -162,6 +165,8 @@ public:
     }
 
     QQuickWindow *window() const { return m_window; }
+    // Frees whatever the JavaScript heap holds no reference to.
+    void collectGarbage() { m_engine.collectGarbage(); }
     bool isLoaded() const { return m_window != nullptr && QTest::qWaitForWindowExposed(m_window); }
 
     // Lets bindings, loaders and queued calls settle.

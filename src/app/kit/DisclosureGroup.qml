@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Quillmere
 
 // A titled group whose content shows while `expanded` is true; a click on the
-// title flips it and reports the new value through `expandedEdited`.
+// title, or Space or Return while it has the keyboard focus, flips it and
+// reports the new value through `expandedEdited`.
 ColumnLayout {
     id: root
 
@@ -14,10 +15,36 @@ ColumnLayout {
 
     spacing: 6
 
+    function toggle() {
+        root.expanded = !root.expanded
+        root.expandedEdited(root.expanded)
+    }
+
     Item {
+        id: title
+        objectName: "disclosureTitle"
         Layout.fillWidth: true
         implicitHeight: header.implicitHeight
         implicitWidth: header.implicitWidth
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: root.title
+        Accessible.checkable: true
+        Accessible.checked: root.expanded
+        Accessible.onPressAction: root.toggle()
+        Keys.onSpacePressed: root.toggle()
+        Keys.onReturnPressed: root.toggle()
+        Keys.onEnterPressed: root.toggle()
+
+        Rectangle {
+            anchors.fill: header
+            anchors.margins: -3
+            visible: title.activeFocus
+            color: "transparent"
+            radius: 4
+            border.width: 2
+            border.color: Theme.accent
+        }
 
         RowLayout {
             id: header
@@ -35,10 +62,7 @@ ColumnLayout {
             }
         }
         TapHandler {
-            onTapped: {
-                root.expanded = !root.expanded
-                root.expandedEdited(root.expanded)
-            }
+            onTapped: root.toggle()
         }
     }
 
