@@ -15,6 +15,8 @@ void AppModel::ensureListModels()
     m_appsNeedingLookModel = new InstalledAppListModel(this);
     m_appsTrustedByYouModel = new InstalledAppListModel(this);
     m_verifiedAppsModel = new InstalledAppListModel(this);
+    m_selectedAppDetail = new AppGroupDetail(*this, [this] { return selectedAppGroup(); }, this);
+    m_selectedTrustedAppDetail = new AppGroupDetail(*this, [this] { return selectedTrustedAppGroup(); }, this);
 
     // Everything the lists are derived from. A scan changes several of these
     // in one turn, so the update waits for the turn to end.
@@ -23,7 +25,8 @@ void AppModel::ensureListModels()
           &AppModel::searchTextChanged, &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
           &AppModel::hideTrustedAppsChanged, &AppModel::appsHighRiskOnlyChanged, &AppModel::trustedAppKeysChanged,
           &AppModel::fullyTrustedAppKeysChanged, &AppModel::installedAppsChanged,
-          &AppModel::securityTrustedAppsChanged})
+          &AppModel::securityTrustedAppsChanged, &AppModel::selectedAppKeyChanged,
+          &AppModel::selectedTrustedAppKeyChanged, &AppModel::extensionsChanged})
         connect(this, signal, this, &AppModel::scheduleListUpdate);
     updateListModels();
 }
@@ -45,7 +48,8 @@ QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
     for (const Grant &grant : grants) {
         const JournalEntry journal = entry(grant);
         rows.append(GrantRow{grant, changeKind(grant), isMissingAppOrFile(grant), journal.status,
-                             journal.isReviewDue(moment, zone)});
+                             journal.isReviewDue(moment, zone), canResetPermission(grant),
+                             isTrusted(grant.app.bestIdentifier())});
     }
     return rows;
 }
@@ -82,6 +86,8 @@ void AppModel::updateListModels()
     m_appsNeedingLookModel->setRows(installedAppRows(appsNeedingLook()));
     m_appsTrustedByYouModel->setRows(installedAppRows(appsTrustedByYou()));
     m_verifiedAppsModel->setRows(installedAppRows(verifiedApps()));
+    m_selectedAppDetail->refresh();
+    m_selectedTrustedAppDetail->refresh();
     emit listsUpdated();
 }
 
@@ -101,6 +107,8 @@ AppGroupListModel *AppModel::trustedAppGroupsModel() { ensureListModels(); retur
 InstalledAppListModel *AppModel::appsNeedingLookModel() { ensureListModels(); return m_appsNeedingLookModel; }
 InstalledAppListModel *AppModel::appsTrustedByYouModel() { ensureListModels(); return m_appsTrustedByYouModel; }
 InstalledAppListModel *AppModel::verifiedAppsModel() { ensureListModels(); return m_verifiedAppsModel; }
+AppGroupDetail *AppModel::selectedAppDetail() { ensureListModels(); return m_selectedAppDetail; }
+AppGroupDetail *AppModel::selectedTrustedAppDetail() { ensureListModels(); return m_selectedTrustedAppDetail; }
 // clang-format on
 
 } // namespace qm
