@@ -22,6 +22,7 @@ const QList<Entry> table = {
     {"calendar", "calendar_today", 0xe935},
     {"camera", "photo_camera", 0xe412},
     {"checklist", "checklist", 0xe6b1},
+    {"checkmark", "check", 0xe5ca},
     {"checkmark.circle", "check_circle_outline", 0xe92d},
     {"checkmark.seal", "verified", 0xef76},
     {"checkmark.seal.fill", "verified", 0xef76},

@@ -30,20 +30,16 @@ SplitView {
             Layout.topMargin: 8
             Layout.bottomMargin: 8
 
-            CheckBox {
+            QmCheckBox {
                 objectName: "highRiskOnly"
                 visible: !root.appStoreMode
-                text: "High-risk only"
-                font.pointSize: Theme.body
-                padding: 0
+                label: "High-risk only"
                 checked: root.appModel.appsHighRiskOnly
                 onToggled: root.appModel.appsHighRiskOnly = checked
             }
-            CheckBox {
+            QmCheckBox {
                 objectName: "hideTrusted"
-                text: "Hide trusted"
-                font.pointSize: Theme.body
-                padding: 0
+                label: "Hide trusted"
                 checked: root.appModel.hideTrustedApps
                 onToggled: root.appModel.hideTrustedApps = checked
             }
