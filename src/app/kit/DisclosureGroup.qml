@@ -3,21 +3,39 @@ import QtQuick.Layouts
 import Quillmere
 
 // A titled group whose content shows while `expanded` is true; a click on the
-// title flips it and reports the new value through `expandedEdited`.
+// title, or Space or Return while it has focus, flips it and reports the new
+// value through `expandedEdited`.
 ColumnLayout {
     id: root
 
     property string title
     property bool expanded: false
+    // The title in the small-capitals style of a section heading.
+    property bool sectionStyle: false
     default property alias content: body.data
     signal expandedEdited(bool expanded)
 
     spacing: 6
 
+    function toggle() {
+        root.expanded = !root.expanded
+        root.expandedEdited(root.expanded)
+    }
+
     Item {
+        objectName: "disclosureHeader"
         Layout.fillWidth: true
         implicitHeight: header.implicitHeight
         implicitWidth: header.implicitWidth
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: root.title
+        Accessible.checkable: true
+        Accessible.checked: root.expanded
+        Accessible.onPressAction: root.toggle()
+        Keys.onSpacePressed: root.toggle()
+        Keys.onReturnPressed: root.toggle()
+        Keys.onEnterPressed: root.toggle()
 
         RowLayout {
             id: header
@@ -31,14 +49,23 @@ ColumnLayout {
             }
             PlainLabel {
                 text: root.title
-                font.weight: Theme.medium
+                font.weight: root.sectionStyle ? Theme.semibold : Theme.medium
+                font.pointSize: root.sectionStyle ? Theme.caption : Theme.body
+                font.capitalization: root.sectionStyle ? Font.AllUppercase : Font.MixedCase
+                color: root.sectionStyle ? Theme.secondary : Theme.primary
             }
         }
+        Rectangle {
+            anchors.fill: header
+            anchors.margins: -2
+            visible: parent.activeFocus
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.accent
+            radius: 3
+        }
         TapHandler {
-            onTapped: {
-                root.expanded = !root.expanded
-                root.expandedEdited(root.expanded)
-            }
+            onTapped: root.toggle()
         }
     }
 

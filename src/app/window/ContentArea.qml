@@ -60,6 +60,25 @@ ColumnLayout {
     }
 
     Component {
+        id: appsPane
+        AppListPane {
+            objectName: "pane-apps"
+            appModel: root.appModel
+            appStoreMode: root.windowState.appStoreMode
+            extensionsEnabled: root.windowState.extensionsEnabled
+        }
+    }
+
+    Component {
+        id: trustedPane
+        TrustedPane {
+            objectName: "pane-trusted"
+            appModel: root.appModel
+            extensionsEnabled: root.windowState.extensionsEnabled
+        }
+    }
+
+    Component {
         id: recentChangesPane
         UtilityGrantView {
             objectName: "pane-recentChanges"
@@ -101,6 +120,10 @@ ColumnLayout {
     function paneFor(section) {
         if (section === "extensions" && !root.windowState.extensionsEnabled)
             return unavailablePane
+        if (section === "apps")
+            return appsPane
+        if (section === "trusted")
+            return trustedPane
         if (section === "recentChanges")
             return recentChangesPane
         if (section === "needsAttention")
