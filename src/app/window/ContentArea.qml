@@ -111,6 +111,15 @@ ColumnLayout {
     }
 
     Component {
+        id: permissionsPane
+        PermissionsView {
+            objectName: "pane-permissions"
+            appModel: root.appModel
+            appStoreMode: root.windowState.appStoreMode
+        }
+    }
+
+    Component {
         id: securityCheckupPane
         SecurityCheckupView {
             appModel: root.appModel
@@ -130,6 +139,8 @@ ColumnLayout {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "permissions")
+            return permissionsPane
         if (section === "securityCheckup")
             return securityCheckupPane
         return emptyPane
