@@ -2,9 +2,12 @@
 // scripts/screenshot. Not part of the app: it loads the same window over the
 // same model, picks the section as a click in the sidebar would, and grabs.
 //   quillmere-shot <section> <out.png>
+// The section is a sidebar item's raw value (securityCheckup) or its title
+// run together (appSecurity).
 #include "AppModel.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
+#include "SidebarItem.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -16,12 +19,35 @@
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
+namespace {
+
+std::optional<qm::SidebarItem> sectionNamed(const QString &name)
+{
+    if (const auto item = qm::Sidebar::fromRawValue(name))
+        return item;
+    for (const qm::SidebarItem item : qm::Sidebar::allCases()) {
+        QString joined = qm::Sidebar::title(item).remove(QLatin1Char(' '));
+        if (!joined.isEmpty())
+            joined[0] = joined.at(0).toLower();
+        if (joined == name)
+            return item;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         std::fputs("usage: quillmere-shot <section> <out.png>\n", stderr);
+        return 2;
+    }
+    const auto section = sectionNamed(args.at(1));
+    if (!section) {
+        std::fprintf(stderr, "quillmere-shot: no section named %s\n", qPrintable(args.at(1)));
         return 2;
     }
     qm::MainWindow::prepareApplication();
@@ -37,7 +63,7 @@ int main(int argc, char *argv[])
         return 1;
 
     model.setIsShowingOnboarding(false);
-    model.setProperty("viewMode", args.at(1));
+    model.setViewMode(*section);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
         status = window->grabWindow().save(args.at(2)) ? 0 : 1;

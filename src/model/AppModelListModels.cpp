@@ -12,9 +12,9 @@ void AppModel::ensureListModels()
     m_filteredAppGroupsModel = new AppGroupListModel(this);
     m_filteredPermissionGroupsModel = new PermissionGroupListModel(this);
     m_trustedAppGroupsModel = new AppGroupListModel(this);
-    m_appsNeedingLookModel = new InstalledAppListModel(this);
-    m_appsTrustedByYouModel = new InstalledAppListModel(this);
-    m_verifiedAppsModel = new InstalledAppListModel(this);
+    m_securityCheckup = new SecurityCheckup(this);
+    m_permissionListModel = new PermissionListModel(this);
+    m_selectedPermission = new SelectedPermission(this);
     m_selectedAppDetail = new AppGroupDetail(*this, [this] { return selectedAppGroup(); }, this);
     m_selectedTrustedAppDetail = new AppGroupDetail(*this, [this] { return selectedTrustedAppGroup(); }, this);
 
@@ -25,8 +25,8 @@ void AppModel::ensureListModels()
           &AppModel::searchTextChanged, &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
           &AppModel::hideTrustedAppsChanged, &AppModel::appsHighRiskOnlyChanged, &AppModel::trustedAppKeysChanged,
           &AppModel::fullyTrustedAppKeysChanged, &AppModel::installedAppsChanged,
-          &AppModel::securityTrustedAppsChanged, &AppModel::selectedAppKeyChanged,
-          &AppModel::selectedTrustedAppKeyChanged, &AppModel::extensionsChanged})
+          &AppModel::securityTrustedAppsChanged, &AppModel::selectedPermissionServiceChanged,
+          &AppModel::selectedAppKeyChanged, &AppModel::selectedTrustedAppKeyChanged, &AppModel::extensionsChanged})
         connect(this, signal, this, &AppModel::scheduleListUpdate);
     updateListModels();
 }
@@ -63,13 +63,36 @@ QList<AppGroupRow> AppModel::appGroupRows(const QList<AppGroup> &groups) const
     return rows;
 }
 
-QList<InstalledAppRow> AppModel::installedAppRows(const QList<InstalledApp> &apps) const
+QList<InstalledAppRow> AppModel::installedAppRows(const QList<InstalledApp> &apps,
+                                                  const QSet<QString> &holders) const
 {
     QList<InstalledAppRow> rows;
     rows.reserve(apps.size());
     for (const InstalledApp &app : apps)
-        rows.append(InstalledAppRow{app, isSecurityTrusted(app)});
+        rows.append(InstalledAppRow{app, isSecurityTrusted(app), holdsPermissions(app, holders)});
     return rows;
+}
+
+void AppModel::updateSecurityCheckup()
+{
+    const QSet<QString> holders = appKeysWithPermissions();
+    m_securityCheckup->setLists(int(securityCheckupApps().size()), installedAppRows(appsNeedingLook(), holders),
+                                installedAppRows(appsTrustedByYou(), holders),
+                                installedAppRows(verifiedApps(), holders));
+}
+
+void AppModel::updatePermissionLists()
+{
+    const QList<PermissionGroup> filtered = filteredPermissionGroups();
+    m_filteredPermissionGroupsModel->setRows(filtered);
+    m_permissionListModel->setRows(PermissionListModel::rowsFor(filtered, m_searchText, config().appStoreMode));
+
+    const std::optional<PermissionGroup> shown = selectedPermissionGroup();
+    // Without a stored key the shown group is the first one, so its key is the list's.
+    const std::optional<QString> key = m_selectedPermissionService
+        ? m_selectedPermissionService
+        : (shown ? std::optional<QString>(shown->id) : std::nullopt);
+    m_selectedPermission->set(key, shown, shown ? grantRows(shown->grants) : QList<GrantRow>());
 }
 
 void AppModel::updateListModels()
@@ -81,11 +104,9 @@ void AppModel::updateListModels()
     m_needsAttentionGrantsModel->setRows(grantRows(needsAttentionGrants()));
     m_highRiskGrantsModel->setRows(grantRows(highRiskGrants()));
     m_filteredAppGroupsModel->setRows(appGroupRows(filteredAppGroups()));
-    m_filteredPermissionGroupsModel->setRows(filteredPermissionGroups());
+    updatePermissionLists();
     m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
-    m_appsNeedingLookModel->setRows(installedAppRows(appsNeedingLook()));
-    m_appsTrustedByYouModel->setRows(installedAppRows(appsTrustedByYou()));
-    m_verifiedAppsModel->setRows(installedAppRows(verifiedApps()));
+    updateSecurityCheckup();
     m_selectedAppDetail->refresh();
     m_selectedTrustedAppDetail->refresh();
     emit listsUpdated();
@@ -104,9 +125,9 @@ GrantListModel *AppModel::highRiskGrantsModel() { ensureListModels(); return m_h
 AppGroupListModel *AppModel::filteredAppGroupsModel() { ensureListModels(); return m_filteredAppGroupsModel; }
 PermissionGroupListModel *AppModel::filteredPermissionGroupsModel() { ensureListModels(); return m_filteredPermissionGroupsModel; }
 AppGroupListModel *AppModel::trustedAppGroupsModel() { ensureListModels(); return m_trustedAppGroupsModel; }
-InstalledAppListModel *AppModel::appsNeedingLookModel() { ensureListModels(); return m_appsNeedingLookModel; }
-InstalledAppListModel *AppModel::appsTrustedByYouModel() { ensureListModels(); return m_appsTrustedByYouModel; }
-InstalledAppListModel *AppModel::verifiedAppsModel() { ensureListModels(); return m_verifiedAppsModel; }
+SecurityCheckup *AppModel::securityCheckup() { ensureListModels(); return m_securityCheckup; }
+PermissionListModel *AppModel::permissionListModel() { ensureListModels(); return m_permissionListModel; }
+SelectedPermission *AppModel::selectedPermission() { ensureListModels(); return m_selectedPermission; }
 AppGroupDetail *AppModel::selectedAppDetail() { ensureListModels(); return m_selectedAppDetail; }
 AppGroupDetail *AppModel::selectedTrustedAppDetail() { ensureListModels(); return m_selectedTrustedAppDetail; }
 // clang-format on

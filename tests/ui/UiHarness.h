@@ -100,6 +100,8 @@ struct ModelFixture {
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
     ScanResult nextScan;
+    // What an installed-apps scan finds.
+    QList<InstalledApp> installedApps;
     int scanCount = 0;
     int appScanCount = 0;
     std::unique_ptr<AppModel> model;
@@ -117,7 +119,7 @@ struct ModelFixture {
         };
         services.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
-            return QList<InstalledApp>{};
+            return installedApps;
         };
         services.workspace = workspace;
         services.savePanel = savePanel;

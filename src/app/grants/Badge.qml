@@ -7,11 +7,13 @@ Rectangle {
 
     property string text
     property color tint: Theme.gray
+    property real fillOpacity: 0.18
+    property int weight: Theme.semibold
 
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
     radius: height / 2
-    color: Theme.fill(tint, 0.18)
+    color: Theme.fill(tint, fillOpacity)
 
     PlainLabel {
         id: label
@@ -19,6 +21,6 @@ Rectangle {
         text: root.text
         color: root.tint
         font.pointSize: Theme.caption
-        font.weight: Theme.semibold
+        font.weight: root.weight
     }
 }

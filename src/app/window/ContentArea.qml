@@ -110,6 +110,13 @@ ColumnLayout {
         }
     }
 
+    Component {
+        id: securityCheckupPane
+        SecurityCheckupView {
+            appModel: root.appModel
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions" && !root.windowState.extensionsEnabled)
             return unavailablePane
@@ -123,6 +130,8 @@ ColumnLayout {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "securityCheckup")
+            return securityCheckupPane
         return emptyPane
     }
 
