@@ -1,7 +1,7 @@
 // Draws the window of one section into a PNG without a display, for
 // scripts/screenshot. Not part of the app: it loads the same window over the
 // same model, picks the section as a click in the sidebar would, and grabs.
-//   quillmere-shot <section> <out.png>
+//   quillmere-shot <section> <out.png> [width]
 // The section is a sidebar item's raw value (securityCheckup) or its title
 // run together (appSecurity).
 #include "AppModel.h"
@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
@@ -41,8 +42,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fputs("usage: quillmere-shot <section> <out.png>\n", stderr);
+    if (args.size() != 3 && args.size() != 4) {
+        std::fputs("usage: quillmere-shot <section> <out.png> [width]\n", stderr);
         return 2;
     }
     const auto section = sectionNamed(args.at(1));
@@ -62,6 +63,17 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
 
+    // A narrower window, to see how the panes give way.
+    if (args.size() == 4) {
+        bool ok = false;
+        const int width = args.at(3).toInt(&ok);
+        if (!ok || width <= 0) {
+            std::fprintf(stderr, "quillmere-shot: not a width: %s\n", qPrintable(args.at(3)));
+            return 2;
+        }
+        window->setMinimumWidth(std::min(width, window->minimumWidth()));
+        window->setWidth(width);
+    }
     model.setIsShowingOnboarding(false);
     model.setViewMode(*section);
     int status = 1;

@@ -238,6 +238,26 @@ private:
     QQuickWindow *m_window = nullptr;
 };
 
+// The window showing one section, made on first use.
+inline Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
+{
+    if (!ui) {
+        ui = std::make_unique<Ui>(model);
+        if (!QTest::qWaitForWindowExposed(ui->window()))
+            qWarning("the window did not show");
+    }
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return *ui;
+}
+
+// The text of the visible item with this object name, or an empty text.
+inline QString textOf(const Ui &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.named(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
 // A window holding views made from inline QML, given initial properties
 // (such as the model) that its root declares as required.
 class SnippetHost {

@@ -51,25 +51,6 @@ const QByteArray linkRowsQml = R"(
     }
 )";
 
-// The window on one section.
-Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
-{
-    if (!ui) {
-        ui = std::make_unique<Ui>(model);
-        if (!QTest::qWaitForWindowExposed(ui->window()))
-            qWarning("the window did not show");
-    }
-    model.setProperty("viewMode", section);
-    ui->settle();
-    return *ui;
-}
-
-QString textOf(const Ui &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.named(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
 // The app keys of the listed rows, top to bottom, and the one shown as selected.
 QStringList listedApps(const Ui &ui, QString *selected = nullptr)
 {
