@@ -61,8 +61,9 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        // The platform's own start-up note is not ours to fix.
-        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+        // The platform's own notes (start-up, no window stacking offscreen) are not ours to fix.
+        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"))
+            || message == QLatin1String("This plugin does not support raise()");
         if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !harmless) {
             QMutexLocker lock(&instance().m_mutex);
             instance().m_warnings.append(message);
@@ -99,6 +100,7 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     ScanResult nextScan;
     // What an installed-apps scan finds.
     QList<InstalledApp> installedApps;
@@ -123,6 +125,7 @@ struct ModelFixture {
         };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.notifications = std::make_shared<NotificationManager>(notices);
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;

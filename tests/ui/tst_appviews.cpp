@@ -639,7 +639,7 @@ private slots:
             return;
         QCOMPARE(group->property("title").toString(), QStringLiteral("Extensions (3)"));
         QVERIFY(!ui->named(QStringLiteral("extensionRow-com.example.Cam.share")));
-        ui->click(ui->named(QStringLiteral("disclosureHeader")));
+        ui->click(ui->named(QStringLiteral("disclosureTitle")));
         QQuickItem *share = ui->named(QStringLiteral("extensionRow-com.example.Cam.share"));
         QQuickItem *look = ui->named(QStringLiteral("extensionRow-com.example.Cam.look"));
         QVERIFY(share && look);
