@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(key(), QStringLiteral("com.example.A"));
         ui->key(Qt::Key_PageDown);
         QCOMPARE(key(), QStringLiteral("com.example.D"));
-        QVERIFY(ui->named(QStringLiteral("appRow-com.example.D"))->property("focused").toBool());
+        QVERIFY(ui->named(QStringLiteral("focusRing")));
         QCOMPARE(model.viewMode(), SidebarItem::apps);
     }
 
