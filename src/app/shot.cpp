@@ -1,7 +1,8 @@
 // Draws the window of one section into a PNG without a display, for
 // scripts/screenshot. Not part of the app: it loads the same window over the
-// same model, picks the section as a click in the sidebar would, and grabs.
-//   quillmere-shot <section> <out.png>
+// same model, picks the section as a click in the sidebar would, clicks the
+// named items in turn (an object name, * matching any text), and grabs.
+//   quillmere-shot <section> <out.png> [item ...]
 // The section is a sidebar item's raw value (securityCheckup) or its title
 // run together (appSecurity).
 #include "AppModel.h"
@@ -11,7 +12,10 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -20,6 +24,33 @@
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 namespace {
+
+QQuickItem *findVisible(QQuickItem *item, const QRegularExpression &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (name.match(item->objectName()).hasMatch())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Clicks the middle of the first visible item with a matching name.
+bool clickItem(QQuickWindow *window, const QString &pattern)
+{
+    const QRegularExpression name(QRegularExpression::wildcardToRegularExpression(pattern));
+    QQuickItem *item = findVisible(window->contentItem(), name);
+    if (!item) {
+        std::fprintf(stderr, "quillmere-shot: no visible item named %s\n", qPrintable(pattern));
+        return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    return true;
+}
 
 std::optional<qm::SidebarItem> sectionNamed(const QString &name)
 {
@@ -41,8 +72,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fputs("usage: quillmere-shot <section> <out.png>\n", stderr);
+    if (args.size() < 3) {
+        std::fputs("usage: quillmere-shot <section> <out.png> [item ...]\n", stderr);
         return 2;
     }
     const auto section = sectionNamed(args.at(1));
@@ -66,6 +97,13 @@ int main(int argc, char *argv[])
     model.setViewMode(*section);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
+        for (const QString &item : args.mid(3)) {
+            if (!clickItem(window, item)) {
+                app.quit();
+                return;
+            }
+            QTest::qWait(300);
+        }
         status = window->grabWindow().save(args.at(2)) ? 0 : 1;
         app.quit();
     });

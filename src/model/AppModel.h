@@ -113,6 +113,9 @@ public:
     ~AppModel() override;
 
     const AppConfigValues &config() const { return m_services.config; }
+    // How a click on a notice brings the window to the front; the window
+    // supplies it once it exists.
+    void setActivateWindow(std::function<void()> activate);
 
     // --- published state ---------------------------------------------------
     const ScanResult &result() const { return m_result; }

@@ -61,8 +61,9 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        // The platform's own start-up note is not ours to fix.
-        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+        // The platform's own notes (start-up, no window stacking offscreen) are not ours to fix.
+        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"))
+            || message == QLatin1String("This plugin does not support raise()");
         if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !harmless) {
             QMutexLocker lock(&instance().m_mutex);
             instance().m_warnings.append(message);
@@ -99,6 +100,7 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     ScanResult nextScan;
     // What an installed-apps scan finds.
     QList<InstalledApp> installedApps;
@@ -123,6 +125,7 @@ struct ModelFixture {
         };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.notifications = std::make_shared<NotificationManager>(notices);
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
@@ -237,6 +240,26 @@ private:
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };
+
+// The window showing one section, made on first use.
+inline Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
+{
+    if (!ui) {
+        ui = std::make_unique<Ui>(model);
+        if (!QTest::qWaitForWindowExposed(ui->window()))
+            qWarning("the window did not show");
+    }
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return *ui;
+}
+
+// The text of the visible item with this object name, or an empty text.
+inline QString textOf(const Ui &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.named(objectName);
+    return item ? item->property("text").toString() : QString();
+}
 
 // A window holding views made from inline QML, given initial properties
 // (such as the model) that its root declares as required.

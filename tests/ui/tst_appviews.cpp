@@ -51,25 +51,6 @@ const QByteArray linkRowsQml = R"(
     }
 )";
 
-// The window on one section.
-Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
-{
-    if (!ui) {
-        ui = std::make_unique<Ui>(model);
-        if (!QTest::qWaitForWindowExposed(ui->window()))
-            qWarning("the window did not show");
-    }
-    model.setProperty("viewMode", section);
-    ui->settle();
-    return *ui;
-}
-
-QString textOf(const Ui &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.named(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
 // The app keys of the listed rows, top to bottom, and the one shown as selected.
 QStringList listedApps(const Ui &ui, QString *selected = nullptr)
 {
@@ -432,7 +413,7 @@ private slots:
         QCOMPARE(key(), QStringLiteral("com.example.A"));
         ui->key(Qt::Key_PageDown);
         QCOMPARE(key(), QStringLiteral("com.example.D"));
-        QVERIFY(ui->named(QStringLiteral("appRow-com.example.D"))->property("focused").toBool());
+        QVERIFY(ui->named(QStringLiteral("focusRing")));
         QCOMPARE(model.viewMode(), SidebarItem::apps);
     }
 
@@ -658,7 +639,7 @@ private slots:
             return;
         QCOMPARE(group->property("title").toString(), QStringLiteral("Extensions (3)"));
         QVERIFY(!ui->named(QStringLiteral("extensionRow-com.example.Cam.share")));
-        ui->click(ui->named(QStringLiteral("disclosureHeader")));
+        ui->click(ui->named(QStringLiteral("disclosureTitle")));
         QQuickItem *share = ui->named(QStringLiteral("extensionRow-com.example.Cam.share"));
         QQuickItem *look = ui->named(QStringLiteral("extensionRow-com.example.Cam.look"));
         QVERIFY(share && look);

@@ -77,9 +77,11 @@ Item {
                         maximumLineCount: 1
                         Layout.fillWidth: true
                     }
-                    MiddleCutLabel {
+                    ValueText {
                         objectName: "appDetailIdentifier"
-                        text: root.detail.identifier
+                        value: root.detail.identifier
+                        font.pointSize: Theme.caption
+                        color: Theme.secondary
                         Layout.fillWidth: true
                     }
                 }

@@ -36,8 +36,10 @@ RowLayout {
             maximumLineCount: 1
             Layout.fillWidth: true
         }
-        MiddleCutLabel {
-            text: root.extensionBundleID
+        ValueText {
+            value: root.extensionBundleID
+            font.pointSize: Theme.caption
+            color: Theme.secondary
             Layout.fillWidth: true
         }
     }

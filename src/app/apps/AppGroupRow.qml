@@ -19,8 +19,6 @@ Rectangle {
     // The Trusted list shows every row as trusted.
     property bool alwaysTrusted: false
     property bool selected: false
-    // The list has the keyboard focus and this is its current row.
-    property bool focused: false
     property bool screenshotMode: false
 
     signal clicked()
@@ -31,8 +29,6 @@ Rectangle {
     implicitHeight: content.implicitHeight + 4 + 8
     color: selected ? Theme.selection : "transparent"
     radius: 5
-    border.width: focused ? 2 : 0
-    border.color: Theme.accent
     Accessible.role: Accessible.ListItem
     Accessible.name: name
     Accessible.selected: selected

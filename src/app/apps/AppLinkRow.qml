@@ -60,8 +60,11 @@ LinkRow {
                 Layout.fillWidth: true
             }
         }
-        MiddleCutLabel {
-            text: root.appIdentifier
+        ValueText {
+            value: root.appIdentifier
+            selectable: false
+            font.pointSize: Theme.caption
+            color: Theme.secondary
             Layout.fillWidth: true
         }
     }

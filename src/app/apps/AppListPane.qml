@@ -59,7 +59,7 @@ SplitView {
             objectName: "appList"
             appModel: root.appModel
             model: root.apps
-            selectedKey: root.appModel.selectedAppKey
+            storedKey: root.appModel.selectedAppKey
             focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -6,7 +6,7 @@ import Quillmere
 // The Trusted section: the apps the user trusts with their current
 // permissions, beside the detail of the selected one; the search text and the
 // Apps filters do not apply. Only a message while there are none.
-Item {
+FocusScope {
     id: root
 
     required property QtObject appModel
@@ -25,6 +25,7 @@ Item {
     SplitView {
         objectName: "trustedSplit"
         visible: root.apps.count > 0
+        focus: true
         anchors.fill: parent
         orientation: Qt.Horizontal
 
@@ -61,7 +62,7 @@ Item {
                 objectName: "trustedList"
                 appModel: root.appModel
                 model: root.apps
-                selectedKey: root.appModel.selectedTrustedAppKey
+                storedKey: root.appModel.selectedTrustedAppKey
                 alwaysTrusted: true
                 focus: true
                 Layout.fillWidth: true

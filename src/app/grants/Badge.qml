@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Quillmere
 
 // A coloured capsule with a short text.
@@ -12,6 +13,8 @@ Rectangle {
 
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
+    // A narrow row shortens its texts, never a badge.
+    Layout.minimumWidth: implicitWidth
     radius: height / 2
     color: Theme.fill(tint, fillOpacity)
 

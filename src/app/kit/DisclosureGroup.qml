@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Quillmere
 
 // A titled group whose content shows while `expanded` is true; a click on the
-// title, or Space or Return while it has focus, flips it and reports the new
-// value through `expandedEdited`.
+// title, or Space or Return while it has the keyboard focus, flips it and
+// reports the new value through `expandedEdited`.
 ColumnLayout {
     id: root
 
@@ -23,7 +23,8 @@ ColumnLayout {
     }
 
     Item {
-        objectName: "disclosureHeader"
+        id: title
+        objectName: "disclosureTitle"
         Layout.fillWidth: true
         implicitHeight: header.implicitHeight
         implicitWidth: header.implicitWidth
@@ -36,6 +37,16 @@ ColumnLayout {
         Keys.onSpacePressed: root.toggle()
         Keys.onReturnPressed: root.toggle()
         Keys.onEnterPressed: root.toggle()
+
+        Rectangle {
+            anchors.fill: header
+            anchors.margins: -3
+            visible: title.activeFocus
+            color: "transparent"
+            radius: 4
+            border.width: 2
+            border.color: Theme.accent
+        }
 
         RowLayout {
             id: header
@@ -54,15 +65,6 @@ ColumnLayout {
                 font.capitalization: root.sectionStyle ? Font.AllUppercase : Font.MixedCase
                 color: root.sectionStyle ? Theme.secondary : Theme.primary
             }
-        }
-        Rectangle {
-            anchors.fill: header
-            anchors.margins: -2
-            visible: parent.activeFocus
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.accent
-            radius: 3
         }
         TapHandler {
             onTapped: root.toggle()
