@@ -261,6 +261,28 @@ inline QString textOf(const Ui &ui, const QString &objectName)
     return item ? item->property("text").toString() : QString();
 }
 
+// The first visible item below `root` with this object name, or null.
+inline QQuickItem *visibleChild(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName && child->isVisible())
+            return child;
+        if (QQuickItem *found = visibleChild(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The entries of an EntryMenu as they are shown ("-" for a divider).
+inline QStringList menuTitles(QObject *menu)
+{
+    QVariant shown;
+    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+    return shown.toStringList();
+}
+
 // A window holding views made from inline QML, given initial properties
 // (such as the model) that its root declares as required.
 class SnippetHost {

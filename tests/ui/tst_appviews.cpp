@@ -69,13 +69,6 @@ QStringList listedApps(const Ui &ui, QString *selected = nullptr)
     return keys;
 }
 
-QStringList menuTitles(QObject *menu)
-{
-    QVariant shown;
-    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-    return shown.toStringList();
-}
-
 // What the link rows of the snippet reported, in order.
 QStringList navigations(const SnippetHost &w)
 {

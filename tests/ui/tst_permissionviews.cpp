@@ -27,29 +27,6 @@ QString presentApp(const TestHome &home, const QString &name)
     return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
 }
 
-QQuickItem *child(QQuickItem *item, const QString &objectName)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *c : item->childItems()) {
-        if (c->objectName() == objectName && c->isVisible())
-            return c;
-        if (QQuickItem *found = child(c, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-std::unique_ptr<Ui> showPermissions(AppModel &model)
-{
-    auto ui = std::make_unique<Ui>(model);
-    if (!ui->isLoaded())
-        qWarning("the window did not show");
-    model.setViewMode(SidebarItem::permissions);
-    ui->settle();
-    return ui;
-}
-
 // The list's rows from top to bottom: section headers as "[title]", "None"
 // rows as "None", permissions as "name count".
 QStringList listLines(const Ui &ui)
@@ -70,8 +47,8 @@ QStringList listLines(const Ui &ui)
         else if (name == QLatin1String("permissionNone"))
             lines << QStringLiteral("None");
         else
-            lines << child(item, QStringLiteral("permissionName"))->property("text").toString() + QLatin1Char(' ')
-                    + child(item, QStringLiteral("permissionCount"))->property("text").toString();
+            lines << visibleChild(item, QStringLiteral("permissionName"))->property("text").toString() + QLatin1Char(' ')
+                    + visibleChild(item, QStringLiteral("permissionCount"))->property("text").toString();
     }
     return lines;
 }
@@ -95,7 +72,7 @@ QStringList detailApps(const Ui &ui)
     QStringList apps;
     for (QQuickItem *row : rows)
         apps << row->property("appName").toString() + QLatin1Char('/')
-                + child(row, QStringLiteral("linkRowAction"))->property("label").toString();
+                + visibleChild(row, QStringLiteral("linkRowAction"))->property("label").toString();
     return apps;
 }
 
@@ -119,7 +96,8 @@ private slots:
             grantOf(screen, QStringLiteral("com.example.Cam"), cam, 90),
             grantOf(screen, QStringLiteral("com.example.Other"), std::nullopt, 90),
         });
-        auto ui = showPermissions(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
         QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 2", "[Medium risk]", "Camera 1",
                                               "Microphone 1", "[Lower risk]", "None", "[Unrecognized — review]",
                                               "None"}));
@@ -179,11 +157,12 @@ private slots:
         Grant here = grantOf(camera, QStringLiteral("com.example.Cam"), cam, 60);
         here.app.displayName = QStringLiteral("Cam");
         AppModel &model = f.startScanned({noBundle, gone, here});
-        auto ui = showPermissions(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
         QCOMPARE(detailApps(*ui), (QStringList{"Cam/Disable", "Gone/Remove in Settings", "Tool/Remove in Settings"}));
 
         QQuickItem *row = ui->named(QStringLiteral("appLinkRow-") + here.id());
-        ui->click(child(row, QStringLiteral("linkRowAction")));
+        ui->click(visibleChild(row, QStringLiteral("linkRowAction")));
         QVERIFY(model.pendingAction().has_value()); // asks for a confirmation, nothing more
         QCOMPARE(model.viewMode(), SidebarItem::permissions);
         model.cancelPendingAction();
@@ -205,7 +184,8 @@ private slots:
     {
         ModelFixture f;
         AppModel &model = f.startScanned({grantOf(camera, QStringLiteral("com.example.Cam"), std::nullopt, 60)});
-        auto ui = showPermissions(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
         QQuickItem *row = ui->named(QStringLiteral("permissionRow-") + camera);
         QTest::mouseClick(ui->window(), Qt::RightButton, {}, row->mapToScene(QPointF(8, row->height() / 2)).toPoint());
         ui->settle();
@@ -231,7 +211,8 @@ private slots:
         {
             ModelFixture f(edition);
             AppModel &model = f.startScanned({grantOf(screen, QStringLiteral("com.example.Cam"), std::nullopt, 90)});
-            auto ui = showPermissions(model);
+            std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
             QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 1"}));
             QVERIFY(ui->named(QStringLiteral("appStoreNote")));
             QVERIFY(!ui->named(QStringLiteral("fullDiskAccessPrompt")));
@@ -241,7 +222,8 @@ private slots:
             AppModel &model = f.startScanned(
                 {}, {ScanIssue{systemDb, QStringLiteral("authorization denied"), std::nullopt}});
             QVERIFY(model.appStoreNeedsFDA());
-            auto ui = showPermissions(model);
+            std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
             QVERIFY(ui->named(QStringLiteral("fullDiskAccessPrompt")));
             QVERIFY(!ui->named(QStringLiteral("appStoreNote")));
             QCOMPARE(listLines(*ui), QStringList());
