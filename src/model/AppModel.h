@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 #include "AppGroup.h"
+#include "AppGroupDetail.h"
 #include "AppGroupListModel.h"
 #include "AppModelServices.h"
 #include "CodeSignature.h"
@@ -242,6 +243,8 @@ public:
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
     void loadSignature(const std::optional<QString> &path);
+    // Forgets every signature verdict and ignores the checks still running.
+    void dropSignatures();
 
     // --- grant lists and predicates ------------------------------------------
     const QList<Grant> &displayGrants() const { return m_displayGrants; }
@@ -306,6 +309,9 @@ public:
     // The Permissions list by band, and the permission its detail pane shows.
     Q_PROPERTY(qm::PermissionListModel *permissionListModel READ permissionListModel CONSTANT)
     Q_PROPERTY(qm::SelectedPermission *selectedPermission READ selectedPermission CONSTANT)
+    // The app detail panes of the Apps and Trusted sections.
+    Q_PROPERTY(qm::AppGroupDetail *selectedAppDetail READ selectedAppDetail CONSTANT)
+    Q_PROPERTY(qm::AppGroupDetail *selectedTrustedAppDetail READ selectedTrustedAppDetail CONSTANT)
     // The two access flags follow the result alone.
     Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY resultChanged)
     Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY resultChanged)
@@ -382,8 +388,12 @@ public:
     SecurityCheckup *securityCheckup();
     PermissionListModel *permissionListModel();
     SelectedPermission *selectedPermission();
+    AppGroupDetail *selectedAppDetail();
+    AppGroupDetail *selectedTrustedAppDetail();
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
+    // The rows of a grant list, with the badges and flags each row shows.
+    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
 
     // The grant detail pane reads the selected grant through one map: its
     // fields, the journal entry and what the pane may offer. Null when
@@ -602,6 +612,8 @@ private:
     std::optional<QString> m_selectedExtensionGroupID;
     QHash<QString, CodeSignature> m_signatures;
     QSet<QString> m_pendingSignatures;
+    // Counts the drops of the signature cache; a check hands back only into its own.
+    int m_signatureGeneration = 0;
     QList<InstalledApp> m_installedApps;
     bool m_isScanningApps = false;
     QSet<QString> m_securityTrustedApps;
@@ -677,7 +689,6 @@ private:
     static QList<Grant> searched(QList<Grant> grants, const SearchMatcher &search);
     static QList<AppGroup> searched(QList<AppGroup> groups, const SearchMatcher &search);
     static QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatcher &search);
-    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
@@ -692,6 +703,8 @@ private:
     SecurityCheckup *m_securityCheckup = nullptr;
     PermissionListModel *m_permissionListModel = nullptr;
     SelectedPermission *m_selectedPermission = nullptr;
+    AppGroupDetail *m_selectedAppDetail = nullptr;
+    AppGroupDetail *m_selectedTrustedAppDetail = nullptr;
     bool m_listUpdatePending = false;
     // Something besides the search text changed since m_unsearched was made.
     bool m_listsStale = true;

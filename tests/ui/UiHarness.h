@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -245,6 +246,104 @@ private:
     LocalUrlInterceptor m_localOnly;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
+};
+
+// The window showing one section, made on first use.
+inline Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
+{
+    if (!ui) {
+        ui = std::make_unique<Ui>(model);
+        if (!QTest::qWaitForWindowExposed(ui->window()))
+            qWarning("the window did not show");
+    }
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return *ui;
+}
+
+// The text of the visible item with this object name, or an empty text.
+inline QString textOf(const Ui &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.named(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+// The first visible item below `root` with this object name, or null.
+inline QQuickItem *visibleChild(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName && child->isVisible())
+            return child;
+        if (QQuickItem *found = visibleChild(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The entries of an EntryMenu as they are shown ("-" for a divider).
+inline QStringList menuTitles(QObject *menu)
+{
+    QVariant shown;
+    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+    return shown.toStringList();
+}
+
+// A window holding views made from inline QML, given initial properties
+// (such as the model) that its root declares as required.
+class SnippetHost {
+public:
+    SnippetHost(const QByteArray &body, const QVariantMap &properties)
+    {
+        m_engine.addUrlInterceptor(&m_localOnly);
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Quillmere\n"
+                          "ApplicationWindow { id: win; width: 640; height: 480; visible: true\n"
+                              + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/snippet-host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(properties)));
+        if (!m_window)
+            qWarning() << component.errorString();
+    }
+
+    QQuickWindow *window() const { return m_window.get(); }
+    bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
+    // The first item of the visual tree with this object name.
+    QQuickItem *find(const QString &name) const { return m_window ? itemNamed(m_window->contentItem(), name) : nullptr; }
+    QVariant property(const char *name) const { return m_window->property(name); }
+
+    static QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+    {
+        if (!root || root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void settle() const
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPointF at = {-1, -1}) const
+    {
+        QVERIFY(item);
+        if (at.x() < 0)
+            at = QPointF(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(m_window.get(), button, {}, item->mapToScene(at).toPoint());
+        settle();
+    }
+
+private:
+    LocalUrlInterceptor m_localOnly;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
 };
 
 // Set up once per test executable: the style the app uses, and the warning log.

@@ -87,12 +87,6 @@ QStringList titles(const QList<MenuEntry> &menu)
     return list;
 }
 
-QString textOf(const Ui &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.named(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
 QStringList visibleStateBadges(const Ui &ui)
 {
     QList<QQuickItem *> badges = ui.items([](QQuickItem *item) {
@@ -104,18 +98,6 @@ QStringList visibleStateBadges(const Ui &ui)
     for (QQuickItem *badge : badges)
         texts << badge->property("text").toString();
     return texts;
-}
-
-Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
-{
-    if (!ui) {
-        ui = std::make_unique<Ui>(model);
-        if (!QTest::qWaitForWindowExposed(ui->window()))
-            qWarning("the window did not show");
-    }
-    model.setProperty("viewMode", section);
-    ui->settle();
-    return *ui;
 }
 
 } // namespace

@@ -10,6 +10,8 @@ ColumnLayout {
 
     property string title
     property bool expanded: false
+    // The title in the small-capitals style of a section heading.
+    property bool sectionStyle: false
     default property alias content: body.data
     signal expandedEdited(bool expanded)
 
@@ -58,7 +60,10 @@ ColumnLayout {
             }
             PlainLabel {
                 text: root.title
-                font.weight: Theme.medium
+                font.weight: root.sectionStyle ? Theme.semibold : Theme.medium
+                font.pointSize: root.sectionStyle ? Theme.caption : Theme.body
+                font.capitalization: root.sectionStyle ? Font.AllUppercase : Font.MixedCase
+                color: root.sectionStyle ? Theme.secondary : Theme.primary
             }
         }
         TapHandler {

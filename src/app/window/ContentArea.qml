@@ -76,6 +76,25 @@ FocusScope {
     }
 
     Component {
+        id: appsPane
+        AppListPane {
+            objectName: "pane-apps"
+            appModel: root.appModel
+            appStoreMode: root.windowState.appStoreMode
+            extensionsEnabled: root.windowState.extensionsEnabled
+        }
+    }
+
+    Component {
+        id: trustedPane
+        TrustedPane {
+            objectName: "pane-trusted"
+            appModel: root.appModel
+            extensionsEnabled: root.windowState.extensionsEnabled
+        }
+    }
+
+    Component {
         id: recentChangesPane
         UtilityGrantView {
             objectName: "pane-recentChanges"
@@ -126,6 +145,15 @@ FocusScope {
     }
 
     Component {
+        id: permissionsPane
+        PermissionsView {
+            objectName: "pane-permissions"
+            appModel: root.appModel
+            appStoreMode: root.windowState.appStoreMode
+        }
+    }
+
+    Component {
         id: securityCheckupPane
         SecurityCheckupView {
             appModel: root.appModel
@@ -135,12 +163,18 @@ FocusScope {
     function paneFor(section) {
         if (section === "extensions")
             return root.windowState.extensionsEnabled ? extensionsPane : unavailablePane
+        if (section === "apps")
+            return appsPane
+        if (section === "trusted")
+            return trustedPane
         if (section === "recentChanges")
             return recentChangesPane
         if (section === "needsAttention")
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "permissions")
+            return permissionsPane
         if (section === "securityCheckup")
             return securityCheckupPane
         return emptyPane
