@@ -61,6 +61,7 @@ const QList<Entry> table = {
     {"location", "location_on", 0xe0c8},
     {"lock.shield", "security", 0xe32a},
     {"lock.trianglebadge.exclamationmark", "enhanced_encryption", 0xe63f},
+    {"macwindow", "web_asset", 0xe069},
     {"magnifyingglass", "search", 0xe8b6},
     {"menubar.dock.rectangle", "web_asset", 0xe069},
     {"mic", "mic", 0xe029},

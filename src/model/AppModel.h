@@ -7,6 +7,7 @@
 #include "AppModelServices.h"
 #include "CodeSignature.h"
 #include "ExtensionGroup.h"
+#include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
 #include "ExtensionGrouping.h"
 #include "FileStamp.h"
@@ -414,6 +415,9 @@ public:
     // resets only when the groups change.
     Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
     Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
+    // The detail pane's group: header, count heading and members.
+    Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
+    Q_PROPERTY(int extensionCount READ extensionCount NOTIFY extensionsChanged)
     // The save panel the window's file dialog answers (none when the panel is not one).
     Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
 
@@ -471,7 +475,7 @@ public:
     // Hands the path to the file manager as it is, without asking whether
     // anything is there; an empty text asks for nothing.
     Q_INVOKABLE void revealInFileManager(const QString &path);
-    void copyToPasteboard(const QString &text);
+    Q_INVOKABLE void copyToPasteboard(const QString &text);
     void copyIdentifier(const Grant &grant);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);
     void copyPath(const Grant &grant);
@@ -499,6 +503,13 @@ public:
     QList<ExtensionGroup> extensionGroupsByApp() const;
     std::optional<ExtensionGroup> selectedExtensionGroup() const;
     ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
+    ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
+    int extensionCount() const { return int(m_extensions.size()); }
+    Q_INVOKABLE static QString extensionTypeSymbol(const QString &typeLabel) { return qm::extensionTypeSymbol(typeLabel); }
+    Q_INVOKABLE static QString extensionTypeDescription(const QString &typeLabel)
+    {
+        return qm::extensionTypeDescription(typeLabel);
+    }
 
 
 signals:
@@ -712,7 +723,10 @@ private:
     bool openSettingsLink(const QString &link);
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();
+    static std::optional<ExtensionGroup> pickExtensionGroup(const QList<ExtensionGroup> &groups,
+                                                            const std::optional<QString> &id);
     ExtensionGroupListModel *m_extensionGroupModel = nullptr;
+    ExtensionGroupDetail *m_extensionDetail = nullptr;
 };
 
 } // namespace qm

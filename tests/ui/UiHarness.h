@@ -5,6 +5,7 @@
 
 #include "AppModel.h"
 #include "FakeNotificationService.h"
+#include "FakePasteboard.h"
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
@@ -100,8 +101,10 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     ScanResult nextScan;
+    QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
     QList<InstalledApp> installedApps;
     int scanCount = 0;
@@ -123,8 +126,10 @@ struct ModelFixture {
             ++appScanCount;
             return installedApps;
         };
+        services.extensionScan = [this] { return nextExtensions; };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.pasteboard = pasteboard;
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
