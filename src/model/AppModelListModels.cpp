@@ -139,6 +139,7 @@ void AppModel::updateListModels()
     }
     m_filteredAppGroupsModel->setRows(std::move(appGroups));
     updatePermissionLists(search, stale);
+    // The Apps detail follows the search too: with no app picked it shows the first listed.
     m_selectedAppDetail->refresh();
     m_selectedTrustedAppDetail->refresh();
     emit listsUpdated();

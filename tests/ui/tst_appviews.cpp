@@ -314,7 +314,8 @@ private slots:
         QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QString::number(rows.size()) + QStringLiteral(" apps"));
         // Nothing picked: the first row shows as selected and in the detail.
         QCOMPARE(selected, rows.value(0));
-        QCOMPARE(textOf(*ui, QStringLiteral("appDetailIdentifier")), rows.value(0));
+        QQuickItem *identifier = ui->named(QStringLiteral("appDetailIdentifier"));
+        QCOMPARE(identifier ? identifier->property("value").toString() : QString(), rows.value(0));
         QCOMPARE(bool(ui->named(QStringLiteral("appDetailEmpty"))), rows.isEmpty());
         if (rows.contains(QStringLiteral("com.example.Rec"))) {
             QQuickItem *rec = ui->named(QStringLiteral("appRow-com.example.Rec"));

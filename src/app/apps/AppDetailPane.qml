@@ -85,47 +85,55 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
-                Item {
-                    objectName: "fullyTrustedLabel"
-                    visible: root.detail.isFullyTrusted
-                    implicitWidth: fullyTrusted.implicitWidth
-                    implicitHeight: fullyTrusted.implicitHeight
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: fullyTrusted.text
+                // The trust control over the Finder button, leaving the name room.
+                ColumnLayout {
+                    spacing: 4
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    Item {
+                        objectName: "fullyTrustedLabel"
+                        Layout.alignment: Qt.AlignRight
+                        visible: root.detail.isFullyTrusted
+                        implicitWidth: fullyTrusted.implicitWidth
+                        implicitHeight: fullyTrusted.implicitHeight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: fullyTrusted.text
 
-                    SymbolLabel {
-                        id: fullyTrusted
-                        anchors.fill: parent
-                        symbol: "checkmark.seal.fill"
-                        text: "Fully trusted"
-                        color: Theme.green
-                        pointSize: Theme.callout
-                        weight: Theme.medium
+                        SymbolLabel {
+                            id: fullyTrusted
+                            anchors.fill: parent
+                            symbol: "checkmark.seal.fill"
+                            text: "Fully trusted"
+                            color: Theme.green
+                            pointSize: Theme.callout
+                            weight: Theme.medium
+                        }
+                        Tip {
+                            text: "Always trusted — never auto-untrusted or notified about. Remove it under Settings ▸ Fully trusted apps."
+                        }
                     }
-                    Tip {
-                        text: "Always trusted — never auto-untrusted or notified about. Remove it under Settings ▸ Fully trusted apps."
+                    QmButton {
+                        Layout.alignment: Qt.AlignRight
+                        objectName: "trustButton"
+                        visible: !root.detail.isFullyTrusted
+                        label: root.detail.isTrusted ? "Trusted" : "Mark Trusted"
+                        symbol: root.detail.isTrusted ? "checkmark.seal.fill" : "seal"
+                        buttonStyle: "bordered"
+                        controlSize: "small"
+                        labelColor: root.detail.isTrusted ? Theme.green : Theme.secondary
+                        tip: root.detail.isTrusted
+                             ? "Trusted with its current permissions. Click to remove. It stops being trusted if it gains a new permission."
+                             : "Mark this app as trusted with the permissions it has now."
+                        onClicked: root.appModel.toggleTrust(root.detail.appKey)
                     }
-                }
-                QmButton {
-                    objectName: "trustButton"
-                    visible: !root.detail.isFullyTrusted
-                    label: root.detail.isTrusted ? "Trusted" : "Mark Trusted"
-                    symbol: root.detail.isTrusted ? "checkmark.seal.fill" : "seal"
-                    buttonStyle: "bordered"
-                    controlSize: "small"
-                    labelColor: root.detail.isTrusted ? Theme.green : Theme.secondary
-                    tip: root.detail.isTrusted
-                         ? "Trusted with its current permissions. Click to remove. It stops being trusted if it gains a new permission."
-                         : "Mark this app as trusted with the permissions it has now."
-                    onClicked: root.appModel.toggleTrust(root.detail.appKey)
-                }
-                QmButton {
-                    objectName: "showInFinder"
-                    visible: root.detail.pathExists
-                    label: "Show in Finder"
-                    symbol: "folder"
-                    controlSize: "small"
-                    onClicked: root.appModel.revealPath(root.detail.path)
+                    QmButton {
+                        Layout.alignment: Qt.AlignRight
+                        objectName: "showInFinder"
+                        visible: root.detail.pathExists
+                        label: "Show in Finder"
+                        symbol: "folder"
+                        controlSize: "small"
+                        onClicked: root.appModel.revealPath(root.detail.path)
+                    }
                 }
             }
 
@@ -223,6 +231,7 @@ Item {
             Divider {}
 
             QmButton {
+                id: coverageLink
                 objectName: "coverageLink"
                 label: root.extensionsEnabled
                        ? "Local Network & login items aren't shown here — what's covered?"
@@ -232,8 +241,27 @@ Item {
                 controlSize: "small"
                 labelColor: Theme.secondary
                 Layout.topMargin: 2
-                Layout.maximumWidth: column.width
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 onClicked: root.appModel.showCoverage()
+                // Wraps in a narrow pane instead of running past its edge.
+                contentItem: RowLayout {
+                    spacing: 5
+                    Symbol {
+                        name: coverageLink.symbol
+                        size: coverageLink.labelSize
+                        color: coverageLink.labelColor
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    PlainLabel {
+                        text: coverageLink.label
+                        color: coverageLink.labelColor
+                        font.pointSize: coverageLink.labelSize
+                        font.underline: coverageLink.hovered
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
             }
         }
     }

@@ -18,6 +18,7 @@ SplitView {
 
     ColumnLayout {
         spacing: 0
+        clip: true
         SplitView.minimumWidth: 300
         SplitView.fillWidth: true
 

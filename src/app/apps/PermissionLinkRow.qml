@@ -27,12 +27,15 @@ LinkRow {
     RiskBadge {
         band: root.riskBand
     }
+    // Wraps rather than being cut when the pane is narrow.
     PlainLabel {
+        objectName: "permissionName"
         text: root.permission
         color: root.denied ? Theme.secondary : Theme.primary
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
         elide: Text.ElideRight
-        maximumLineCount: 1
-        Layout.fillWidth: !automatic.visible
+        Layout.fillWidth: true
         Layout.minimumWidth: Math.min(implicitWidth, 60)
         Layout.maximumWidth: implicitWidth
     }

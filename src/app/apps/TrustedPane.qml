@@ -31,6 +31,7 @@ FocusScope {
 
         ColumnLayout {
             spacing: 0
+            clip: true
             SplitView.minimumWidth: 300
             SplitView.fillWidth: true
 
