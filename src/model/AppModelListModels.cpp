@@ -15,6 +15,7 @@ void AppModel::ensureListModels()
     m_appsNeedingLookModel = new InstalledAppListModel(this);
     m_appsTrustedByYouModel = new InstalledAppListModel(this);
     m_verifiedAppsModel = new InstalledAppListModel(this);
+    m_fullyTrustedAppsModel = new FullyTrustableAppListModel(this);
 
     // Everything the lists are derived from. A scan changes several of these
     // in one turn, so the update waits for the turn to end.
@@ -82,6 +83,7 @@ void AppModel::updateListModels()
     m_appsNeedingLookModel->setRows(installedAppRows(appsNeedingLook()));
     m_appsTrustedByYouModel->setRows(installedAppRows(appsTrustedByYou()));
     m_verifiedAppsModel->setRows(installedAppRows(verifiedApps()));
+    m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
     emit listsUpdated();
 }
 

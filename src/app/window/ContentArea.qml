@@ -91,6 +91,21 @@ ColumnLayout {
         }
     }
 
+    Component {
+        id: settingsPane
+        SettingsView {
+            appModel: root.appModel
+            windowState: root.windowState
+        }
+    }
+
+    Component {
+        id: learnPane
+        LearnView {
+            appStoreMode: root.windowState.appStoreMode
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions" && !root.windowState.extensionsEnabled)
             return unavailablePane
@@ -100,6 +115,10 @@ ColumnLayout {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "settings")
+            return settingsPane
+        if (section === "learn")
+            return learnPane
         return emptyPane
     }
 
