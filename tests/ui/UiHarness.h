@@ -98,6 +98,9 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
+    // The product web site the build would name.
+    QString productWebSite;
     ScanResult nextScan;
     int scanCount = 0;
     int appScanCount = 0;
@@ -120,6 +123,8 @@ struct ModelFixture {
         };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.notifications = std::make_shared<NotificationManager>(notices);
+        services.productWebSite = productWebSite;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
@@ -204,6 +209,23 @@ public:
     QObject *popup(const QString &objectName) const
     {
         return m_window ? m_window->findChild<QObject *>(objectName) : nullptr;
+    }
+
+    // The items that take keyboard focus as Tab is pressed, in order, once
+    // round the window (or until `limit` presses).
+    QList<QQuickItem *> tabCycle(int limit = 200) const
+    {
+        QList<QQuickItem *> seen;
+        for (int i = 0; i < limit; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QQuickItem *focused = m_window->activeFocusItem();
+            if (!focused || seen.contains(focused))
+                break;
+            seen.append(focused);
+        }
+        settle();
+        return seen;
     }
 
     void click(QQuickItem *item) const

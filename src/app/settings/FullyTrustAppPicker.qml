@@ -80,7 +80,7 @@ FocusScope {
             visible: count > 0
             clip: true
             model: picker.candidates
-            activeFocusOnTab: count > 0
+            activeFocusOnTab: true
             keyNavigationEnabled: true
             highlightFollowsCurrentItem: true
             boundsBehavior: Flickable.StopAtBounds
@@ -89,6 +89,9 @@ FocusScope {
             Accessible.role: Accessible.List
             Accessible.name: "Apps to trust fully"
             ScrollBar.vertical: ScrollBar {}
+
+            // With the last app added, typing goes on in the search field.
+            onCountChanged: if (count === 0 && activeFocus) search.forceActiveFocus()
 
             Keys.onSpacePressed: if (currentIndex >= 0) root.add(picker.candidates.idAt(currentIndex))
             Keys.onReturnPressed: if (currentIndex >= 0) root.add(picker.candidates.idAt(currentIndex))

@@ -89,6 +89,7 @@ FormSection {
                 active: popover.visible
                 focus: true
                 sourceComponent: FullyTrustAppPicker {
+                    focus: true
                     appModel: root.appModel
                 }
             }

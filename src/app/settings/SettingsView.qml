@@ -152,7 +152,4 @@ FocusScope {
             }
         }
     }
-
-    // The sheet belongs to this pane: leaving the section puts it away.
-    Component.onDestruction: if (root.appModel.isShowingAdvanced) root.appModel.isShowingAdvanced = false
 }

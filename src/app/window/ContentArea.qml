@@ -127,6 +127,12 @@ ColumnLayout {
         pane.sourceComponent = paneFor(section)
     }
 
-    onSectionChanged: showSection()
+    onSectionChanged: {
+        // The advanced settings sheet belongs to the Settings pane: leaving
+        // the section puts it away.
+        if (section !== "settings" && appModel.isShowingAdvanced)
+            appModel.isShowingAdvanced = false
+        showSection()
+    }
     Component.onCompleted: showSection()
 }
