@@ -925,14 +925,16 @@ private slots:
         QCOMPARE(appRows.size(), 1);
         QCOMPARE(appRows.first().at(2).value<QList<int>>(), QList<int>{apps->roleFor("isTrusted")});
 
-        // A new member resets; several changes in one turn update once.
+        // A new member is inserted, not a reset; several changes in one turn update once.
+        QSignalSpy attentionInserts(attention, &QAbstractItemModel::rowsInserted);
         updates.clear();
         model.updateStatus(JournalStatus::removeSoon, here);
         model.setSearchText(QStringLiteral("x"));
         model.setSearchText(QString());
         QCoreApplication::processEvents();
         QCOMPARE(updates.size(), 1);
-        QCOMPARE(attentionResets.size(), 1);
+        QCOMPARE(attentionResets.size(), 0);
+        QCOMPARE(attentionInserts.size(), 1);
         QCOMPARE(attention->count(), 2);
     }
 };

@@ -1,0 +1,139 @@
+#include "KeyedListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qm;
+
+namespace {
+
+struct Item {
+    QString id;
+    int value = 0;
+};
+
+class ItemListModel final : public RecordListModel<Item> {
+public:
+    ItemListModel()
+        : RecordListModel<Item>([](const Item &i) { return i.id; },
+                                {{"id", [](const Item &i) { return QVariant(i.id); }},
+                                 {"value", [](const Item &i) { return QVariant(i.value); }}},
+                                nullptr)
+    {
+    }
+};
+
+// "a b c" → items a, b, c; "a=2" gives the item the value 2 (default 0).
+QList<Item> items(const QString &spec)
+{
+    QList<Item> out;
+    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList idValue = part.split(QLatin1Char('='));
+        out.append(Item{idValue.first(), idValue.size() > 1 ? idValue.at(1).toInt() : 0});
+    }
+    return out;
+}
+
+QString shown(const ItemListModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row);
+        const int value = at.data(model.roleFor("value")).toInt();
+        out << (value ? at.data(model.roleFor("id")).toString() + QLatin1Char('=') + QString::number(value)
+                      : at.data(model.roleFor("id")).toString());
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class KeyedListModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void updatesRowsInPlace_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("resets");
+        QTest::addColumn<int>("insertions"); // rowsInserted signals (runs of neighbours)
+        QTest::addColumn<int>("removals");
+
+        QTest::newRow("nothing changes") << "a b c" << "a b c" << false << 0 << 0;
+        QTest::newRow("a value changes") << "a b c" << "a b=3 c" << false << 0 << 0;
+        QTest::newRow("insert at the start") << "b c" << "a b c" << false << 1 << 0;
+        QTest::newRow("insert in the middle") << "a c" << "a b c" << false << 1 << 0;
+        QTest::newRow("insert at the end") << "a b" << "a b c" << false << 1 << 0;
+        QTest::newRow("insert two runs") << "b d" << "a b c1 c2 d e" << false << 3 << 0;
+        QTest::newRow("remove the first") << "a b c" << "b c" << false << 0 << 1;
+        QTest::newRow("remove the last") << "a b c" << "a b" << false << 0 << 1;
+        QTest::newRow("remove two runs") << "a b c d e f" << "c f" << false << 0 << 2;
+        QTest::newRow("remove and insert with a change") << "a b c d" << "a x=1 c=5 d y" << false << 2 << 1;
+        QTest::newRow("everything replaced") << "a b" << "x y z" << false << 1 << 1;
+        QTest::newRow("empty to full") << "" << "a b" << false << 1 << 0;
+        QTest::newRow("full to empty") << "a b" << "" << false << 0 << 1;
+        QTest::newRow("kept rows swap") << "a b c" << "a c b" << true << 0 << 0;
+        QTest::newRow("swap with an insert") << "a b" << "b x a" << true << 0 << 0;
+        QTest::newRow("repeated new id") << "a b" << "a b b" << true << 0 << 0;
+    }
+
+    void updatesRowsInPlace()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, resets);
+        QFETCH(int, insertions);
+        QFETCH(int, removals);
+
+        ItemListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(items(before));
+        QCOMPARE(shown(model), before);
+
+        // Every row that stays must still be found by the index a view holds on it.
+        QList<QPersistentModelIndex> held;
+        for (int row = 0; row < model.rowCount(); ++row)
+            held.append(QPersistentModelIndex(model.index(row)));
+        QSignalSpy resetSpy(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy insertSpy(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
+        const int resetsBefore = model.resetCount();
+
+        model.setRows(items(after));
+
+        QCOMPARE(shown(model), after);
+        QCOMPARE(resetSpy.size(), resets ? 1 : 0);
+        QCOMPARE(model.resetCount() - resetsBefore, resets ? 1 : 0);
+        QCOMPARE(insertSpy.size(), insertions);
+        QCOMPARE(removeSpy.size(), removals);
+        QCOMPARE(countSpy.size(), items(before).size() == items(after).size() ? 0 : 1);
+        if (resets)
+            return;
+        const QList<Item> was = items(before);
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            const int now = model.indexOf(was.at(i).id);
+            QCOMPARE(held.at(i).isValid(), now >= 0);
+            if (now >= 0)
+                QCOMPARE(held.at(i).row(), now);
+        }
+    }
+
+    // A kept row announces only what changed, once, after the rows moved.
+    void changedRolesOfKeptRows()
+    {
+        ItemListModel model;
+        model.setRows(items("a b=1 c"));
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(items("x b=2 c"));
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changes.first().at(2).value<QList<int>>(), QList<int>{model.roleFor("value")});
+    }
+};
+
+QTEST_GUILESS_MAIN(KeyedListModelTest)
+#include "tst_keyedlistmodel.moc"
