@@ -317,18 +317,18 @@ private slots:
 
         ui.click(ui.visibleText(QStringLiteral("Add an app…")));
         QVERIFY(popupOpen(ui, QStringLiteral("fullyTrustPopover")));
-        QCOMPARE(byName(ui, QStringLiteral("fullyTrustCandidate")).size(), 2);
+        QTRY_COMPARE(byName(ui, QStringLiteral("fullyTrustCandidate")).size(), 2);
         // Typed into the search field, which has focus; capitals find "arc".
         type(ui, QStringLiteral("ARC"));
-        QCOMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
+        QTRY_COMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
         type(ui, QStringLiteral(" "));
-        QVERIFY(byName(ui, QStringLiteral("fullyTrustCandidate")).isEmpty());
+        QTRY_VERIFY(byName(ui, QStringLiteral("fullyTrustCandidate")).isEmpty());
         QCOMPARE(ui.named(QStringLiteral("fullyTrustEmpty"))->property("text").toString(), QStringLiteral("No matches."));
         // Return in the picker is the picker's: the sheet stays.
         ui.key(Qt::Key_Return);
         QVERIFY(popupOpen(ui, QStringLiteral("advancedSheet")));
         ui.key(Qt::Key_Backspace);
-
+        QTRY_COMPARE(byName(ui, QStringLiteral("fullyTrustCandidate")).size(), 1);
         ui.click(byName(ui, QStringLiteral("fullyTrustCandidate")).first());
         QVERIFY(model.isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
         QVERIFY(popupOpen(ui, QStringLiteral("fullyTrustPopover")));
@@ -339,7 +339,7 @@ private slots:
         ui.key(Qt::Key_Backspace);
         ui.key(Qt::Key_Backspace);
         ui.key(Qt::Key_Backspace);
-        QCOMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("Zoom")});
+        QTRY_COMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("Zoom")});
         ui.key(Qt::Key_Down);
         ui.key(Qt::Key_Space);
         QVERIFY(model.isFullyTrusted(QStringLiteral("us.zoom.xos")));
@@ -365,7 +365,7 @@ private slots:
         ui.click(ui.visibleText(QStringLiteral("Add an app…")));
         // A new picker: empty search, the removed app offered again.
         QCOMPARE(ui.named(QStringLiteral("fullyTrustSearch"))->property("text").toString(), QString());
-        QCOMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
+        QTRY_COMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
         ui.key(Qt::Key_Escape);
         ui.key(Qt::Key_Escape);
         QVERIFY(!model.isShowingAdvanced());
