@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <cctype>
@@ -352,7 +351,7 @@ void AppModel::copyPath(const QString &grantID)
 QString AppModel::permissionSummary(const Grant &grant) const
 {
     const JournalEntry journal = entry(grant);
-    const QString status = journal.isReviewDue(now(), QTimeZone::systemTimeZone())
+    const QString status = journal.isReviewDue(now(), calendarZone())
         ? QStringLiteral("Review due")
         : journalStatusDisplayName(journal.status);
     return QStringList{

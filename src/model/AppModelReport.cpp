@@ -4,7 +4,6 @@
 #include "ReportText.h"
 
 #include <QPointer>
-#include <QTimeZone>
 
 namespace qm {
 
@@ -30,6 +29,7 @@ QString AppModel::markdownReport() const
 {
     const QList<Grant> grants = filteredGrants();
     const QDateTime moment = now();
+    const QTimeZone zone = calendarZone();
     QStringList lines{
         QStringLiteral("# Quillmere Report"),
         QString(),
@@ -51,7 +51,7 @@ QString AppModel::markdownReport() const
             riskBandDisplayName(grant.riskBand()),
             change ? grantChangeKindDisplayName(*change) : QString(),
             journalStatusDisplayName(journal.status),
-            yesNo(journal.isReviewDue(moment, QTimeZone::systemTimeZone())),
+            yesNo(journal.isReviewDue(moment, zone)),
             yesNo(isMissingAppOrFile(grant)),
             shortDate(grant.lastModified),
             journal.note,

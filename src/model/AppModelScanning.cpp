@@ -66,6 +66,9 @@ void AppModel::startWatching()
     if (m_watchTimer)
         return;
     m_watchTimer = new QTimer(this);
+    m_watchTimer->setObjectName(QStringLiteral("watchTimer"));
+    // Every 15 seconds exactly, not within a coarse timer's slack.
+    m_watchTimer->setTimerType(Qt::PreciseTimer);
     m_watchTimer->setInterval(watchIntervalMs);
     m_watchTimer->setSingleShot(false);
     connect(m_watchTimer, &QTimer::timeout, this, &AppModel::backgroundRefresh);

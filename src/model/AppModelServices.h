@@ -51,8 +51,8 @@ struct AppModelServices {
     Clock clock;
     // The data set of screenshot mode, read each time it is applied.
     std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
-    // Lists and journal editing: the zone whose calendar days review dates
-    // count in; left invalid, the system's.
+    // The zone whose calendar days review dates count in, everywhere a review
+    // is due or set (lists, summary, report, journal); left invalid, the system's.
     QTimeZone timeZone;
 
     // --- confirmed actions, Finder and pasteboard, report

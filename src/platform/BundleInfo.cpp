@@ -16,10 +16,22 @@ PropertyList readInfoPlist(const QString &bundlePath)
 {
     if (bundlePath.isEmpty() || !QFileInfo(bundlePath).isDir())
         return {};
-    auto file = PropertyList::readFile(infoPlistPath(bundlePath), maxInfoPlistBytes);
-    if (!file.ok() || !file.plist.root().isDictionary())
-        return {};
-    return std::move(file.plist);
+    // App or plug-in, framework, flat bundle.
+    static const char *const layouts[] = {"Contents/Info.plist", "Resources/Info.plist", "Info.plist"};
+    for (const char *relativePath : layouts) {
+        const FileReadResult file =
+            readRegularFileWithin(bundlePath, QString::fromLatin1(relativePath), maxInfoPlistBytes);
+        if (file.status == FileReadStatus::notFound)
+            continue;
+        // The first layout that is there decides, also when its file is unusable.
+        if (!file.ok())
+            return {};
+        PropertyList plist = PropertyList::parse(file.bytes);
+        if (!plist.root().isDictionary())
+            return {};
+        return plist;
+    }
+    return {};
 }
 
 std::optional<QString> stringValue(const QString &bundlePath, const char *key)

@@ -7,12 +7,17 @@
 
 namespace qm {
 
-// Reads what a bundle declares in its Contents/Info.plist.
+// Reads what a bundle declares in its Info.plist: Contents/Info.plist in an
+// app or plug-in, Resources/Info.plist in a framework (usually through its
+// Versions/Current link), or a top-level Info.plist in a flat bundle; the
+// first of these that exists counts. Links inside the bundle are followed
+// only while they stay inside it.
 namespace BundleInfo {
 
 // Info.plist files larger than this are treated as unreadable.
 inline constexpr qint64 maxInfoPlistBytes = 4 * 1024 * 1024;
 
+// Where an app or plug-in keeps its Info.plist.
 QString infoPlistPath(const QString &bundlePath);
 // The parsed Info.plist, or a null list when the path is no bundle or the
 // file is missing, unreadable, not regular, too large or malformed.

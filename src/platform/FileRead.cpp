@@ -3,6 +3,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <deque>
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,34 +30,28 @@ FileReadStatus statusForErrno(int error)
     }
 }
 
-struct FdGuard {
-    int fd = -1;
+class FdGuard {
+public:
+    explicit FdGuard(int descriptor) : fd(descriptor) {}
+    FdGuard(FdGuard &&other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    FdGuard &operator=(FdGuard &&) = delete;
     ~FdGuard()
     {
         if (fd >= 0)
             ::close(fd);
     }
+
+    int fd = -1;
 };
 
-} // namespace
-
-FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
+// Reads an open descriptor whole when it is a regular file within the cap.
+FileReadResult readOpenFile(int fd, qint64 maxBytes)
 {
     FileReadResult result;
-    if (path.isEmpty()) {
-        result.status = FileReadStatus::notFound;
-        return result;
-    }
-    const QByteArray native = QFile::encodeName(path);
-    // O_NONBLOCK so that opening a FIFO returns at once instead of waiting for a writer.
-    FdGuard guard{::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (guard.fd < 0) {
-        result.error = errno;
-        result.status = statusForErrno(result.error);
-        return result;
-    }
     struct stat info {};
-    if (::fstat(guard.fd, &info) != 0) {
+    if (::fstat(fd, &info) != 0) {
         result.error = errno;
         result.status = FileReadStatus::readError;
         return result;
@@ -70,7 +69,7 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
     bytes.reserve(static_cast<qsizetype>(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(guard.fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -92,6 +91,118 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
     result.status = FileReadStatus::ok;
     result.bytes = std::move(bytes);
     return result;
+}
+
+FileReadResult failure(FileReadStatus status, int error = 0)
+{
+    FileReadResult result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
+FileReadResult failureForErrno(int error)
+{
+    return failure(statusForErrno(error), error);
+}
+
+// Prepends the components of a relative path to the ones still to walk.
+void prependComponents(std::deque<QByteArray> &pending, const QByteArray &path)
+{
+    const QList<QByteArray> parts = path.split('/');
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+        pending.push_front(*it);
+}
+
+// How many links one read may pass through, and how deep it may go: far
+// beyond any real bundle, and a hard stop for link loops.
+constexpr int maxLinkHops = 16;
+constexpr std::size_t maxFolderDepth = 32;
+
+} // namespace
+
+FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
+{
+    if (path.isEmpty())
+        return failure(FileReadStatus::notFound);
+    const QByteArray native = QFile::encodeName(path);
+    // O_NONBLOCK so that opening a FIFO returns at once instead of waiting for a writer.
+    FdGuard guard{::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+    if (guard.fd < 0)
+        return failureForErrno(errno);
+    return readOpenFile(guard.fd, maxBytes);
+}
+
+FileReadResult readRegularFileWithin(const QString &folder, const QString &relativePath, qint64 maxBytes)
+{
+    if (folder.isEmpty() || relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')))
+        return failure(FileReadStatus::notFound);
+
+    // Each step is opened relative to the folder above it and never through a
+    // link, so a link swapped in while we walk cannot lead us elsewhere; links
+    // are resolved here, one component at a time, against the folders we hold.
+    std::vector<FdGuard> folders;
+    folders.reserve(maxFolderDepth + 1);
+    folders.emplace_back(::open(QFile::encodeName(folder).constData(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (folders.back().fd < 0)
+        return failureForErrno(errno);
+
+    std::deque<QByteArray> pending;
+    prependComponents(pending, QFile::encodeName(relativePath));
+    int hops = 0;
+    while (!pending.empty()) {
+        const QByteArray name = pending.front();
+        pending.pop_front();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (folders.size() == 1)
+                return failure(FileReadStatus::notFound); // would leave the folder
+            folders.pop_back();
+            continue;
+        }
+
+        const int at = folders.back().fd;
+        struct stat info {};
+        if (::fstatat(at, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return failureForErrno(errno);
+        if (S_ISLNK(info.st_mode)) {
+            if (++hops > maxLinkHops)
+                return failure(FileReadStatus::notFound, ELOOP);
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(at, name.constData(), target, sizeof target);
+            if (length < 0)
+                return failureForErrno(errno);
+            // Empty, truncated or absolute targets are not followed.
+            if (length == 0 || std::size_t(length) >= sizeof target || target[0] == '/')
+                return failure(FileReadStatus::notFound);
+            prependComponents(pending, QByteArray(target, length));
+            continue;
+        }
+
+        if (!pending.empty()) {
+            if (!S_ISDIR(info.st_mode))
+                return failure(FileReadStatus::notFound, ENOTDIR);
+            if (folders.size() > maxFolderDepth)
+                return failure(FileReadStatus::notFound);
+            folders.emplace_back(
+                ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+            if (folders.back().fd < 0)
+                return failureForErrno(errno);
+            continue;
+        }
+
+        // Devices and FIFOs are not even opened.
+        if (!S_ISREG(info.st_mode))
+            return failure(FileReadStatus::notRegularFile);
+        FdGuard file{::openat(at, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+        if (file.fd < 0)
+            return errno == ELOOP ? failure(FileReadStatus::notFound, ELOOP) : failureForErrno(errno);
+        return readOpenFile(file.fd, maxBytes);
+    }
+    // The path ended at a folder.
+    return failure(FileReadStatus::notRegularFile);
 }
 
 } // namespace qm

@@ -26,4 +26,10 @@ struct FileReadResult {
 // refused before anything is read.
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
 
+// The same, for a path below a folder (the folder's own path may pass through
+// links). Symbolic links on the way are followed only while they stay inside
+// the folder: a link that is absolute, climbs out of the folder or is part of
+// a loop leaves the file not found.
+FileReadResult readRegularFileWithin(const QString &folder, const QString &relativePath, qint64 maxBytes);
+
 } // namespace qm

@@ -112,6 +112,10 @@ private slots:
         QTest::newRow("plain tool") << "@/bin/tool" << "tool" << "" << "@/bin/tool";
         QTest::newRow("non-app bundle") << "@/Frameworks/Kit.framework" << "Kit.framework" << "com.example.kit"
                                         << "@/Frameworks/Kit.framework";
+        QTest::newRow("framework") << "@/Frameworks/Media.framework" << "Media.framework" << "com.example.media"
+                                   << "@/Frameworks/Media.framework";
+        QTest::newRow("flat bundle") << "@/Frameworks/Flat.bundle" << "Flat.bundle" << "com.example.flat"
+                                     << "@/Frameworks/Flat.bundle";
         QTest::newRow("missing path kept as given") << "@/gone/../nowhere/tool" << "" << "" << "@/gone/../nowhere/tool";
         QTest::newRow("deleted app") << "@/Applications/Deleted.app/Contents/MacOS/Deleted" << "" << ""
                                      << "@/Applications/Deleted.app/Contents/MacOS/Deleted";
@@ -131,6 +135,10 @@ private slots:
         touchFile(m_home->filePath(QStringLiteral("bin/tool")));
         makeBundle(m_home->filePath(QStringLiteral("Frameworks")), QStringLiteral("Kit.framework"),
                    QStringLiteral("com.example.kit"));
+        makeFramework(m_home->filePath(QStringLiteral("Frameworks")), QStringLiteral("Media.framework"),
+                      QStringLiteral("com.example.media"));
+        writePlist(m_home->filePath(QStringLiteral("Frameworks/Flat.bundle/Info.plist")),
+                   QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.flat")}});
         // The relative case must not pick up the bundle that exists relative to our own folder.
         QDir::setCurrent(m_home->path());
 

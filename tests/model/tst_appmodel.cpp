@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -147,6 +148,10 @@ private slots:
         QVERIFY(model.isScanning());
         QVERIFY(!model.hasScanned());
         QVERIFY(model.isWatching());
+        const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
+        QVERIFY(watch && watch->isActive() && !watch->isSingleShot());
+        QCOMPARE(watch->interval(), 15000);
+        QCOMPARE(watch->timerType(), Qt::PreciseTimer); // no coarse timer's slack
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
         QCOMPARE(f.notices->authorizationRequests.size(), 1);

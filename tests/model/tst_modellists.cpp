@@ -149,6 +149,9 @@ JournalEntry journal(const Grant &grant, JournalStatus status, const std::option
 class ModelListsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The system's zone is UTC here, so a row in another zone shows which one was used.
+    void initTestCase() { qputenv("TZ", "UTC"); }
+
     // --- section lists -----------------------------------------------------------
 
     void sectionListsTakeTheirMembersInTheirOrder()
@@ -226,9 +229,14 @@ private slots:
                                   journal(grant, JournalStatus(status),
                                           reviewDate.isValid() ? std::optional<QDateTime>(reviewDate) : std::nullopt)}});
         QCOMPARE(model.needsAttentionGrants().size(), listed ? 1 : 0);
+        // The summary and the report count the same days as the lists.
+        const bool due = listed && JournalStatus(status) == JournalStatus::reviewLater;
+        QCOMPARE(model.permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
+        const QStringList reportRows = model.markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
+        QCOMPARE(reportRows.size(), 1);
+        QCOMPARE(reportRows.first().split(QStringLiteral(" | ")).value(6), due ? QStringLiteral("Yes") : QStringLiteral("No"));
         model.setSelectedFilter(GrantFilter::reviewDue); // the report's filter counts the same days
-        QCOMPARE(model.filteredGrants().size(),
-                 listed && JournalStatus(status) == JournalStatus::reviewLater ? 1 : 0);
+        QCOMPARE(model.filteredGrants().size(), due ? 1 : 0);
     }
 
     void missingGrantsIgnoreTheListFilters()

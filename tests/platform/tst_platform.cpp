@@ -6,6 +6,7 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@ using namespace qm;
 using namespace qm::test;
 
 Q_DECLARE_METATYPE(qm::test::PlistFormat)
+Q_DECLARE_METATYPE(qm::FileReadStatus)
 
 class PlatformTest : public QObject {
     Q_OBJECT
@@ -140,6 +142,122 @@ private slots:
         QVERIFY(writeFile(home.filePath(QStringLiteral("Plain.app")), "x"));
         QVERIFY(!BundleInfo::bundleIdentifier(home.filePath(QStringLiteral("Plain.app"))));
         QVERIFY(!BundleInfo::bundleIdentifier(home.filePath(QStringLiteral("Gone.app"))));
+    }
+
+    // Each entry builds one item of the bundle: "plist:path=identifier",
+    // "file:path=bytes", "link:path=target" ("@" stands for the test home),
+    // "fifo:path". A plist declaring "com.example.outside" lies outside the
+    // bundle, at Outside/Resources/Info.plist.
+    void bundleLayouts_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("identifier"); // empty: none declared
+        const QStringList framework{QStringLiteral("plist:Versions/A/Resources/Info.plist=com.example.kit"),
+                                    QStringLiteral("link:Versions/Current=A"),
+                                    QStringLiteral("link:Resources=Versions/Current/Resources")};
+        QTest::newRow("framework through Versions/Current") << framework << "com.example.kit";
+        QTest::newRow("flat bundle") << QStringList{QStringLiteral("plist:Info.plist=com.example.flat")}
+                                     << "com.example.flat";
+        QTest::newRow("app layout first")
+            << QStringList{QStringLiteral("plist:Contents/Info.plist=com.example.app"),
+                           QStringLiteral("plist:Resources/Info.plist=com.example.kit"),
+                           QStringLiteral("plist:Info.plist=com.example.flat")}
+            << "com.example.app";
+        QTest::newRow("first layout there decides")
+            << QStringList{QStringLiteral("file:Contents/Info.plist=junk"), QStringLiteral("plist:Info.plist=com.example.flat")}
+            << "";
+        QTest::newRow("relative link out of the bundle")
+            << QStringList{QStringLiteral("link:Resources=../../Outside/Resources")} << "";
+        QTest::newRow("absolute link out of the bundle")
+            << QStringList{QStringLiteral("link:Resources=@/Outside/Resources")} << "";
+        QTest::newRow("plist linked from outside")
+            << QStringList{QStringLiteral("link:Resources/Info.plist=../../../Outside/Resources/Info.plist")} << "";
+        QTest::newRow("escape falls through to the next layout")
+            << QStringList{QStringLiteral("link:Contents=../../Outside"), QStringLiteral("link:Resources=Contents/Resources"),
+                           QStringLiteral("plist:Info.plist=com.example.flat")}
+            << "com.example.flat";
+        QTest::newRow("Current links to itself")
+            << QStringList{QStringLiteral("link:Versions/Current=Current"),
+                           QStringLiteral("link:Resources=Versions/Current/Resources")}
+            << "";
+        QTest::newRow("two versions link to each other")
+            << QStringList{QStringLiteral("link:Versions/A=B"), QStringLiteral("link:Versions/B=../Versions/A"),
+                           QStringLiteral("link:Resources=Versions/A/Resources")}
+            << "";
+        QTest::newRow("Resources is a FIFO")
+            << QStringList{QStringLiteral("fifo:Resources"), QStringLiteral("plist:Info.plist=com.example.flat")}
+            << "com.example.flat";
+        QTest::newRow("Info.plist is a FIFO")
+            << QStringList{QStringLiteral("fifo:Versions/A/Resources/Info.plist"), QStringLiteral("link:Versions/Current=A"),
+                           QStringLiteral("link:Resources=Versions/Current/Resources")}
+            << "";
+    }
+    void bundleLayouts()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, identifier);
+        TestHome home;
+        const auto plist = [](const QString &identifier) {
+            return QVariantMap{{QStringLiteral("CFBundleIdentifier"), identifier}};
+        };
+        QVERIFY(writePlist(home.filePath(QStringLiteral("Outside/Resources/Info.plist")),
+                           plist(QStringLiteral("com.example.outside"))));
+        const QString bundle = home.filePath(QStringLiteral("Bundles/Kit.framework"));
+        QVERIFY(QDir().mkpath(bundle));
+        for (const QString &entry : std::as_const(entries)) {
+            const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+            const QString kind = entry.left(colon);
+            const QStringList pathAndValue = entry.mid(colon + 1).split(QLatin1Char('='));
+            const QString path = bundle + QLatin1Char('/') + pathAndValue.first();
+            QString value = pathAndValue.value(1);
+            value.replace(QLatin1Char('@'), home.path());
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            if (kind == QLatin1String("plist"))
+                QVERIFY(writePlist(path, plist(value)));
+            else if (kind == QLatin1String("file"))
+                QVERIFY(writeFile(path, value.toUtf8()));
+            else if (kind == QLatin1String("link"))
+                QVERIFY(makeSymlink(value, path));
+            else if (kind == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else
+                QFAIL(qPrintable(entry));
+        }
+        QCOMPARE(BundleInfo::bundleIdentifier(bundle),
+                 identifier.isEmpty() ? std::nullopt : std::optional<QString>(identifier));
+    }
+
+    // The walk below a folder on its own: a path that ends at a folder, climbs
+    // out, or runs through a file is refused; one that stays inside is read.
+    void readsStayInsideTheFolder_data()
+    {
+        QTest::addColumn<QString>("relativePath");
+        QTest::addColumn<FileReadStatus>("status");
+        QTest::newRow("inside, through a link") << "Current/file" << FileReadStatus::ok;
+        QTest::newRow("dot-dot inside") << "A/../A/./file" << FileReadStatus::ok;
+        QTest::newRow("dot-dot out and back") << "../Folder/A/file" << FileReadStatus::notFound;
+        QTest::newRow("absolute") << "/etc/hostname" << FileReadStatus::notFound;
+        QTest::newRow("a folder") << "Current/" << FileReadStatus::notRegularFile;
+        QTest::newRow("through a file") << "A/file/more" << FileReadStatus::notFound;
+        QTest::newRow("missing") << "A/none" << FileReadStatus::notFound;
+        QTest::newRow("a few links") << "A/self/self/file" << FileReadStatus::ok;
+        QTest::newRow("a long path of links") << QString(QStringLiteral("A/") + QStringLiteral("self/").repeated(5000)
+                                                         + QStringLiteral("file"))
+                                              << FileReadStatus::notFound;
+    }
+    void readsStayInsideTheFolder()
+    {
+        QFETCH(QString, relativePath);
+        QFETCH(FileReadStatus, status);
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("Folder"));
+        QVERIFY(writeFile(folder + QStringLiteral("/A/file"), "bytes"));
+        QVERIFY(makeSymlink(QStringLiteral("A"), folder + QStringLiteral("/Current")));
+        QVERIFY(makeSymlink(QStringLiteral("."), folder + QStringLiteral("/A/self")));
+        const FileReadResult result = readRegularFileWithin(folder, relativePath, 1024);
+        QCOMPARE(result.status, status);
+        if (status == FileReadStatus::ok)
+            QCOMPARE(result.bytes, QByteArray("bytes"));
     }
 
     void displayNames()

@@ -4,6 +4,10 @@
 #include "TestHome.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 namespace qm::test {
 
@@ -23,6 +27,28 @@ QString makeBundle(const QString &folder, const QString &name, const QString &id
         info.insert(QStringLiteral("CFBundleIdentifier"), identifier);
     writePlist(bundle + QStringLiteral("/Contents/Info.plist"), info, format);
     return bundle;
+}
+
+QString makeFramework(const QString &folder, const QString &name, const QString &identifier)
+{
+    const QString bundle = QDir(folder).filePath(name);
+    const QString executable = QFileInfo(name).completeBaseName();
+    QVariantMap info;
+    if (!identifier.isNull())
+        info.insert(QStringLiteral("CFBundleIdentifier"), identifier);
+    writePlist(bundle + QStringLiteral("/Versions/A/Resources/Info.plist"), info);
+    touchFile(bundle + QStringLiteral("/Versions/A/") + executable);
+    makeSymlink(QStringLiteral("A"), bundle + QStringLiteral("/Versions/Current"));
+    makeSymlink(QStringLiteral("Versions/Current/Resources"), bundle + QStringLiteral("/Resources"));
+    makeSymlink(QStringLiteral("Versions/Current/") + executable, bundle + QLatin1Char('/') + executable);
+    return bundle;
+}
+
+bool makeSymlink(const QString &target, const QString &linkPath)
+{
+    // The target is kept as written: a bundle's own links are relative.
+    return QDir().mkpath(QFileInfo(linkPath).path())
+        && ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkPath).constData()) == 0;
 }
 
 bool touchFile(const QString &path)

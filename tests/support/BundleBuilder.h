@@ -15,6 +15,15 @@ bool writePlist(const QString &path, const QVariant &value, PlistFormat format =
 QString makeBundle(const QString &folder, const QString &name, const QString &identifier = QString(),
                    const QVariantMap &extraInfo = {}, PlistFormat format = PlistFormat::xml);
 
+// Creates folder/name as a framework: Versions/A holds Resources/Info.plist
+// (with CFBundleIdentifier when an identifier is given) and the executable;
+// Versions/Current links to A, and the top-level Resources and executable link
+// through Versions/Current. Returns the bundle path.
+QString makeFramework(const QString &folder, const QString &name, const QString &identifier = QString());
+
+// A symbolic link at linkPath holding target as written; creates the link's folder.
+bool makeSymlink(const QString &target, const QString &linkPath);
+
 // An empty file, for executables and similar placeholders.
 bool touchFile(const QString &path);
 
