@@ -17,7 +17,7 @@ Popup {
         const body = sheet.contentItem as Loader
         return body ? body.item as SheetPage : null
     }
-    property AbstractButton defaultButton: current ? current.defaultButton as AbstractButton : null
+    property QmButton defaultButton: current ? current.defaultButton : null
     signal dismissed
 
     modal: true
