@@ -17,6 +17,7 @@
 #include "TestHome.h"
 #include "UserDefaults.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -255,6 +257,32 @@ private:
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };
+
+// Whether the popup (dialog, alert, sheet, popover) with this name is open.
+inline bool popupOpen(const Ui &ui, const QString &name)
+{
+    const QObject *popup = ui.popup(name);
+    return popup && popup->property("opened").toBool();
+}
+
+// The visible items with this object name, top to bottom.
+inline QList<QQuickItem *> visibleNamed(const Ui &ui, const QString &name)
+{
+    QList<QQuickItem *> found = ui.items([&name](QQuickItem *item) {
+        return item->objectName() == name && item->isVisible();
+    });
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return found;
+}
+
+// What assistive technology is told the item is called.
+inline QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
 
 // Set up once per test executable: the style the app uses, and the warning log.
 inline void initUiTests()

@@ -1,7 +1,5 @@
 #include "UiHarness.h"
 
-#include <QAccessible>
-
 using namespace qm;
 using namespace qm::test;
 
@@ -11,12 +9,6 @@ const AppConfigValues fullEdition{};
 const AppConfigValues appStoreEdition{true, false, false, false};
 const AppConfigValues withoutExtensions{false, false, false, false};
 
-bool popupOpen(const Ui &ui, const QString &name)
-{
-    const QObject *popup = ui.popup(name);
-    return popup && popup->property("opened").toBool();
-}
-
 QQuickItem *sheetBody(const Ui &ui, const QString &name)
 {
     return qobject_cast<QQuickItem *>(ui.popup(name)->property("contentItem").value<QObject *>());
@@ -25,14 +17,8 @@ QQuickItem *sheetBody(const Ui &ui, const QString &name)
 // The texts of the visible items with this object name, top to bottom.
 QStringList shownTexts(const Ui &ui, const QString &name, const char *property = "text")
 {
-    QList<QQuickItem *> found = ui.items([&name](QQuickItem *item) {
-        return item->objectName() == name && item->isVisible();
-    });
-    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
     QStringList out;
-    for (QQuickItem *item : found)
+    for (QQuickItem *item : visibleNamed(ui, name))
         out << item->property(property).toString();
     return out;
 }
@@ -42,12 +28,6 @@ bool showsText(const Ui &ui, const QString &text)
     return !ui.items([&text](QQuickItem *item) {
                return item->isVisible() && item->inherits("QQuickText") && item->property("text").toString() == text;
            }).isEmpty();
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
-    return face ? face->text(QAccessible::Name) : QString();
 }
 
 // The model after its first scan, with the welcome sheet still up when asked.

@@ -2,32 +2,12 @@
 
 #include "BundleBuilder.h"
 
-#include <QAccessible>
-
 using namespace qm;
 using namespace qm::test;
 
 namespace {
 
 const QString camera = QStringLiteral("kTCCServiceCamera");
-
-bool popupOpen(const Ui &ui, const QString &name)
-{
-    const QObject *popup = ui.popup(name);
-    return popup && popup->property("opened").toBool();
-}
-
-// Items by object name, top to bottom.
-QList<QQuickItem *> byName(const Ui &ui, const QString &name)
-{
-    QList<QQuickItem *> found = ui.items([&name](QQuickItem *item) {
-        return item->objectName() == name && item->isVisible();
-    });
-    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
-    return found;
-}
 
 QStringList texts(const QList<QQuickItem *> &items, const char *property)
 {
@@ -45,12 +25,6 @@ void type(const Ui &ui, const QString &text)
         QTest::sendKeyEvent(QTest::Click, ui.window(), key, QString(c), Qt::NoModifier);
     }
     ui.settle();
-}
-
-QString accessibleName(QQuickItem *item)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
-    return face ? face->text(QAccessible::Name) : QString();
 }
 
 // A downloaded app with one camera grant, shown under `name`.
@@ -95,7 +69,7 @@ private slots:
         ui.settle();
         QVERIFY(ui.named(QStringLiteral("pane-settings")));
         QVERIFY(!ui.named(QStringLiteral("sharedSearch")));
-        QCOMPARE(texts(byName(ui, QStringLiteral("settingsSection")), "title"),
+        QCOMPARE(texts(visibleNamed(ui, QStringLiteral("settingsSection")), "title"),
                  (QStringList{QStringLiteral("Notifications"), QStringLiteral("View"),
                               QStringLiteral("Privacy & Support"), QStringLiteral("Advanced"),
                               QStringLiteral("About")}));
@@ -312,41 +286,41 @@ private slots:
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("advancedSheet")));
         // With nothing fully trusted: the caption and the button only.
-        QVERIFY(byName(ui, QStringLiteral("fullyTrustedRow")).isEmpty());
+        QVERIFY(visibleNamed(ui, QStringLiteral("fullyTrustedRow")).isEmpty());
         QVERIFY(ui.visibleText(QStringLiteral("Add an app…")));
 
         ui.click(ui.visibleText(QStringLiteral("Add an app…")));
         QVERIFY(popupOpen(ui, QStringLiteral("fullyTrustPopover")));
-        QTRY_COMPARE(byName(ui, QStringLiteral("fullyTrustCandidate")).size(), 2);
+        QTRY_COMPARE(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")).size(), 2);
         // Typed into the search field, which has focus; capitals find "arc".
         type(ui, QStringLiteral("ARC"));
-        QTRY_COMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
+        QTRY_COMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
         type(ui, QStringLiteral(" "));
-        QTRY_VERIFY(byName(ui, QStringLiteral("fullyTrustCandidate")).isEmpty());
+        QTRY_VERIFY(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")).isEmpty());
         QCOMPARE(ui.named(QStringLiteral("fullyTrustEmpty"))->property("text").toString(), QStringLiteral("No matches."));
         // Return in the picker is the picker's: the sheet stays.
         ui.key(Qt::Key_Return);
         QVERIFY(popupOpen(ui, QStringLiteral("advancedSheet")));
         ui.key(Qt::Key_Backspace);
-        QTRY_COMPARE(byName(ui, QStringLiteral("fullyTrustCandidate")).size(), 1);
-        ui.click(byName(ui, QStringLiteral("fullyTrustCandidate")).first());
+        QTRY_COMPARE(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")).size(), 1);
+        ui.click(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")).first());
         QVERIFY(model.isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
         QVERIFY(popupOpen(ui, QStringLiteral("fullyTrustPopover")));
         QCOMPARE(ui.named(QStringLiteral("fullyTrustEmpty"))->property("text").toString(), QStringLiteral("No matches."));
-        QCOMPARE(texts(byName(ui, QStringLiteral("fullyTrustedRow")), "name"), QStringList{QStringLiteral("arc")});
+        QCOMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustedRow")), "name"), QStringList{QStringLiteral("arc")});
 
         // The rest by keyboard: down into the list, Space adds the current row.
         ui.key(Qt::Key_Backspace);
         ui.key(Qt::Key_Backspace);
         ui.key(Qt::Key_Backspace);
-        QTRY_COMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("Zoom")});
+        QTRY_COMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("Zoom")});
         ui.key(Qt::Key_Down);
         ui.key(Qt::Key_Space);
         QVERIFY(model.isFullyTrusted(QStringLiteral("us.zoom.xos")));
         QCOMPARE(ui.named(QStringLiteral("fullyTrustEmpty"))->property("text").toString(),
                  QStringLiteral("No downloaded apps with permissions."));
         // Ordered by name, ignoring case.
-        QCOMPARE(texts(byName(ui, QStringLiteral("fullyTrustedRow")), "name"),
+        QCOMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustedRow")), "name"),
                  (QStringList{QStringLiteral("arc"), QStringLiteral("Zoom")}));
 
         // Escape closes the picker alone.
@@ -361,11 +335,11 @@ private slots:
         QCOMPARE(accessibleName(remove), QStringLiteral("Remove arc"));
         ui.click(remove);
         QVERIFY(!model.isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
-        QCOMPARE(texts(byName(ui, QStringLiteral("fullyTrustedRow")), "name"), QStringList{QStringLiteral("Zoom")});
+        QCOMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustedRow")), "name"), QStringList{QStringLiteral("Zoom")});
         ui.click(ui.visibleText(QStringLiteral("Add an app…")));
         // A new picker: empty search, the removed app offered again.
         QCOMPARE(ui.named(QStringLiteral("fullyTrustSearch"))->property("text").toString(), QString());
-        QTRY_COMPARE(texts(byName(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
+        QTRY_COMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
         ui.key(Qt::Key_Escape);
         ui.key(Qt::Key_Escape);
         QVERIFY(!model.isShowingAdvanced());
