@@ -26,6 +26,7 @@ void WindowState::setModel(QObject *model)
         connect(m_model, &AppModel::journalErrorChanged, this, &WindowState::issuesChanged);
         connect(m_model, &AppModel::snapshotErrorChanged, this, &WindowState::issuesChanged);
         connect(m_model, &AppModel::pendingActionChanged, this, &WindowState::pendingActionChanged);
+        connect(m_model, &AppModel::isResettingChanged, this, &WindowState::pendingActionChanged);
         m_sections.setSections(Sidebar::visibleCases(m_model->config()));
     } else {
         m_sections.setSections({});
@@ -88,7 +89,14 @@ QString WindowState::pendingMessage() const
 
 QString WindowState::pendingConfirmTitle() const
 {
+    if (pendingBusy())
+        return QStringLiteral("Disabling\u2026");
     return hasPendingAction() ? m_model->pendingAction()->confirmTitle() : QString();
+}
+
+bool WindowState::pendingBusy() const
+{
+    return hasPendingAction() && m_model->isResetting();
 }
 
 void WindowState::selectSection(const QString &section)

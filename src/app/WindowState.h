@@ -32,6 +32,8 @@ class WindowState : public QObject {
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingActionChanged)
     Q_PROPERTY(QString pendingMessage READ pendingMessage NOTIFY pendingActionChanged)
     Q_PROPERTY(QString pendingConfirmTitle READ pendingConfirmTitle NOTIFY pendingActionChanged)
+    // The confirmed action is running; the dialog waits for its outcome.
+    Q_PROPERTY(bool pendingBusy READ pendingBusy NOTIFY pendingActionChanged)
     // Where the save dialog starts.
     Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
@@ -53,6 +55,7 @@ public:
     QString pendingTitle() const;
     QString pendingMessage() const;
     QString pendingConfirmTitle() const;
+    bool pendingBusy() const;
     static QUrl homeFolder();
 
     // A sidebar pick; picking the current section again writes nothing.

@@ -7,6 +7,9 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <cstdio>
+#include <cstdlib>
+
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 int main(int argc, char *argv[])
@@ -24,5 +27,12 @@ int main(int argc, char *argv[])
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     qm::MainWindow::load(engine, localOnly, model, qm::windowTitle());
-    return app.exec();
+    const int status = app.exec();
+    // A scan or tool still running is left, not waited for: every file is
+    // written on this thread as it changes, so nothing is lost.
+    if (!model.isIdle()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

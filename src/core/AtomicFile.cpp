@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm::AtomicFile {
 
@@ -59,8 +60,8 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
     if (auto failure = createFolder(QFileInfo(path).absolutePath()))
         return failure;
 
-    auto writeFailure = [&path](const QString &reason) {
-        return Failure{Failure::Step::write, path, 0,
+    auto writeFailure = [&path](const QString &reason, int error = 0) {
+        return Failure{Failure::Step::write, path, error,
                        QStringLiteral("Could not write \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason)};
     };
 
@@ -72,10 +73,27 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return writeFailure(file.errorString());
     }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // Written and synced here, not through QSaveFile: a write that stops
+    // part-way (a full disk, most often) would lose the system's reason
+    // there and say only "Unknown error".
+    const int fd = file.handle();
+    qsizetype written = 0;
+    int error = 0;
+    while (written < bytes.size() && error == 0) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n > 0)
+            written += n;
+        else if (n < 0 && errno != EINTR)
+            error = errno;
+        else if (n == 0)
+            error = EIO;
+    }
+    // A file system that cannot sync says so in other ways; these lose data.
+    if (error == 0 && ::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT))
+        error = errno;
+    if (error != 0) {
         file.cancelWriting();
-        return writeFailure(reason);
+        return writeFailure(QString::fromLocal8Bit(std::strerror(error)), error);
     }
     if (!file.commit())
         return writeFailure(file.errorString());

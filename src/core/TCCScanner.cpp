@@ -7,6 +7,7 @@
 #include "TextOrder.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -112,6 +113,12 @@ QString sqliteError(sqlite3 *db)
         if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM)
             && isRefusal(sqlite3_system_errno(db)))
             return refusalMessage();
+        if (code == SQLITE_INTERRUPT)
+            return QStringLiteral("Reading this database took too long and was stopped.");
+        if (code == SQLITE_TOOBIG)
+            return QStringLiteral("This database holds a value longer than %1 KB, more than any permission "
+                                  "record has, and was not read.")
+                .arg(TCCScanner::maxCellBytes / 1024);
         if (const char *message = sqlite3_errmsg(db))
             return QString::fromUtf8(message);
     }
@@ -145,6 +152,42 @@ std::optional<std::int64_t> intColumn(sqlite3_stmt *stmt, int index)
     if (sqlite3_column_type(stmt, index) == SQLITE_NULL)
         return std::nullopt;
     return static_cast<std::int64_t>(sqlite3_column_int64(stmt, index));
+}
+
+// Every read of one database is bounded: it waits a little for a writer that
+// holds the lock, is stopped once the deadline passes, and refuses any value
+// longer than a real record holds rather than copying it around.
+void boundReads(sqlite3 *db, const TCCScannerOptions &options, QDeadlineTimer *deadline)
+{
+    sqlite3_busy_timeout(db, std::max(0, options.databaseBusyTimeoutMs));
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, TCCScanner::maxCellBytes);
+    sqlite3_progress_handler(
+        db, 1000, [](void *timer) { return static_cast<QDeadlineTimer *>(timer)->hasExpired() ? 1 : 0; }, deadline);
+}
+
+// `access` must be a stored table: a view can compute rows without end, and a
+// virtual table runs its module's code.
+void requireAccessTable(sqlite3 *db)
+{
+    Statement probe;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, rootpage FROM main.sqlite_schema WHERE name = 'access' COLLATE NOCASE",
+                           -1, &probe.stmt, nullptr)
+            != SQLITE_OK
+        || !probe.stmt)
+        throw ScannerError::sqlite(sqliteError(db));
+    bool table = false;
+    for (;;) {
+        const int rc = sqlite3_step(probe.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw ScannerError::sqlite(sqliteError(db));
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(probe.stmt, 0));
+        table = type && std::string_view(type) == "table" && sqlite3_column_int64(probe.stmt, 1) > 0;
+    }
+    if (!table)
+        throw ScannerError::missingAccessTable();
 }
 
 QSet<QString> accessTableColumns(sqlite3 *db)
@@ -554,6 +597,7 @@ void TCCScanner::scanDatabase(const QString &path, GrantStore &into)
     if (!name.startsWith('/'))
         name.prepend("./");
 
+    QDeadlineTimer deadline(std::max(0, m_options.databaseTimeLimitMs));
     Connection connection;
     if (sqlite3_open_v2(name.constData(), &connection.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK
@@ -564,7 +608,9 @@ void TCCScanner::scanDatabase(const QString &path, GrantStore &into)
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    boundReads(db, m_options, &deadline);
 
+    requireAccessTable(db);
     const QSet<QString> columns = accessTableColumns(db);
     if (columns.isEmpty())
         throw ScannerError::missingAccessTable();

@@ -34,6 +34,11 @@ public:
         std::function<int(const QString &path)> openCheck;
     };
 
+    // No real service, client or identifier comes near this; a database
+    // holding a longer value (or row, as it sorts them) is not read, which
+    // keeps memory bounded by a small multiple of the file.
+    static constexpr int maxCellBytes = 64 * 1024;
+
     explicit TCCScanner(TCCScannerOptions options = {});
     TCCScanner(TCCScannerOptions options, Environment environment);
 

@@ -411,8 +411,11 @@ void AppModel::applyDemoScreenshotData()
     rebuildMissingCache();
     rebuildTrustCache();
     m_knownGrantKeys.clear();
-    for (const Grant &grant : std::as_const(m_grantedGrants))
+    m_knownGrantKeysBySource.clear();
+    for (const Grant &grant : std::as_const(m_grantedGrants)) {
         m_knownGrantKeys.insert(grant.journalKey());
+        m_knownGrantKeysBySource[grant.sourceDatabase].insert(grant.journalKey());
+    }
     m_watchInitialized = true;
     setHasScanned(true);
     setIsScanning(false);

@@ -388,8 +388,16 @@ public:
     Q_INVOKABLE void requestMoveToTrash(const QString &grantID);
     Q_INVOKABLE void performPendingAction();
     Q_INVOKABLE void cancelPendingAction();
+    // Starts tccutil off the GUI thread; the outcome arrives as the action
+    // message. A reset asked for while one runs is ignored.
     void resetPermission(const Grant &grant);
     ResetResult resetResult(const Grant &grant) const;
+    // True from the start of a reset until its outcome is shown; the
+    // confirmation stays open, waiting, meanwhile.
+    Q_PROPERTY(bool isResetting READ isResetting NOTIFY isResettingChanged)
+    bool isResetting() const { return m_isResetting; }
+    // Nothing at all runs in the background (scans, checks, a reset).
+    bool isIdle() const;
     // The identifier tccutil is given: the resolved bundle identifier, else a
     // bundle-identifier client. A blank one counts as none, and one that
     // begins with "-" (an option to the tool) is refused.
@@ -402,6 +410,9 @@ public:
     // The path is, or holds, the running program (compared after resolving
     // links, "." and "..").
     bool isCurrentApp(const QString &path) const;
+    // The home folder, a folder above it, one of its standard folders
+    // (Documents, Library, ...) or a folder at the top of the disk.
+    bool isProtectedFolder(const QString &path) const;
 
     // Finder and pasteboard.
     bool canReveal(const Grant &grant) const;
@@ -500,6 +511,7 @@ signals:
     void isShowingCoverageChanged();
     void isShowingAdvancedChanged();
     void hasCompletedOnboardingChanged();
+    void isResettingChanged();
     // signals of the lists and journal editing
     // The list models were brought up to date (derived flags may have changed).
     void listsUpdated();
@@ -519,6 +531,7 @@ private:
     // A scan that failed as a whole: clear the flag, keep the previous result.
     void abandonScan();
     void startScanTask(int priority);
+    void startExtensionScan(int priority);
     const ScreenshotDataSet &screenshotData();
 
     // QML-facing forms of optional and enumerated properties.
@@ -590,7 +603,9 @@ private:
     bool m_hasCompletedOnboarding = false;
 
     QSet<QString> m_knownGrantKeys;
+    QHash<QString, QSet<QString>> m_knownGrantKeysBySource;
     bool m_watchInitialized = false;
+    bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
     QHash<QString, QSet<QString>> m_trustedApps;
@@ -632,6 +647,10 @@ private:
     QObject *savePanelObject() const;
     std::optional<Grant> actionGrant(const QString &grantID) const;
     std::optional<QString> trashRefusal(const Grant &grant) const;
+    static ResetResult runReset(const ToolRunner &runner, const QString &tool, const Grant &grant);
+    void finishReset(const Grant &grant, const ResetResult &outcome);
+    void setIsResetting(bool value);
+    bool m_isResetting = false;
     bool openSettingsLink(const QString &link);
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();

@@ -2,14 +2,17 @@
 
 #include "JournalEntry.h"
 #include "Pasteboard.h"
+#include "Paths.h"
 #include "PermissionReset.h"
 #include "ReportText.h"
+#include "TaskRunner.h"
 #include "ToolRunner.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 #include <cctype>
@@ -103,6 +106,8 @@ std::optional<Grant> AppModel::actionGrant(const QString &grantID) const
 
 void AppModel::requestResetPermission(const Grant &grant)
 {
+    if (m_isResetting)
+        return;
     select(grant);
     setPendingAction(PendingGrantAction{PendingGrantAction::Kind::resetPermission, grant});
 }
@@ -115,6 +120,8 @@ void AppModel::requestResetPermission(const QString &grantID)
 
 void AppModel::requestMoveToTrash(const Grant &grant)
 {
+    if (m_isResetting)
+        return;
     select(grant);
     setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, grant});
 }
@@ -127,20 +134,35 @@ void AppModel::requestMoveToTrash(const QString &grantID)
 
 void AppModel::performPendingAction()
 {
-    if (!m_pendingAction)
+    if (!m_pendingAction || m_isResetting)
         return;
-    // Cleared first, so the dialog is gone while the action runs.
     const PendingGrantAction action = *m_pendingAction;
-    setPendingAction(std::nullopt);
-    if (action.kind == PendingGrantAction::Kind::resetPermission)
+    if (action.kind == PendingGrantAction::Kind::resetPermission) {
+        // The confirmation stays, showing that it waits, until tccutil is done.
         resetPermission(action.grant);
-    else
-        moveToTrash(action.grant);
+        if (!m_isResetting)
+            setPendingAction(std::nullopt);
+        return;
+    }
+    // Cleared first, so the dialog is gone while the action runs.
+    setPendingAction(std::nullopt);
+    moveToTrash(action.grant);
 }
 
 void AppModel::cancelPendingAction()
 {
+    // A reset under way can no longer be called off.
+    if (m_isResetting)
+        return;
     setPendingAction(std::nullopt);
+}
+
+void AppModel::setIsResetting(bool value)
+{
+    if (m_isResetting == value)
+        return;
+    m_isResetting = value;
+    emit isResettingChanged();
 }
 
 std::optional<QString> AppModel::bundleIdentifier(const Grant &grant)
@@ -169,12 +191,40 @@ bool AppModel::canResetPermission(const QString &grantID) const
 
 void AppModel::resetPermission(const Grant &grant)
 {
+    if (m_isResetting)
+        return;
     if (!tccutilServiceName(grant.service) || !bundleIdentifier(grant)) {
         setActionMessage(QStringLiteral(
             "This permission can't be disabled automatically. Open Privacy Settings and remove it there."));
         return;
     }
-    const ResetResult outcome = resetResult(grant);
+    // tccutil may take up to the runner's time limit: it runs off the GUI
+    // thread, one reset at a time.
+    setIsResetting(true);
+    const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
+    const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
+    QPointer<AppModel> weak(this);
+    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, runner, tool, grant] {
+        ResetResult outcome;
+        try {
+            outcome = runReset(*runner, tool, grant);
+        } catch (...) {
+            outcome = {false, QString()};
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, grant, outcome] {
+                if (weak)
+                    weak->finishReset(grant, outcome);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AppModel::finishReset(const Grant &grant, const ResetResult &outcome)
+{
+    setIsResetting(false);
+    setPendingAction(std::nullopt);
     const QString name = grant.app.bestDisplayName();
     if (outcome.ok) {
         setActionMessage(grant.permission + QStringLiteral(" was disabled for ") + name + QStringLiteral("."));
@@ -191,14 +241,19 @@ void AppModel::resetPermission(const Grant &grant)
 
 AppModel::ResetResult AppModel::resetResult(const Grant &grant) const
 {
+    const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
+    const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
+    return runReset(*runner, tool, grant);
+}
+
+AppModel::ResetResult AppModel::runReset(const ToolRunner &runner, const QString &tool, const Grant &grant)
+{
     const auto service = tccutilServiceName(grant.service);
     const auto identifier = bundleIdentifier(grant);
     if (!service || !identifier)
         return {false, QStringLiteral("no resettable identity")};
 
-    const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
-    const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
-    const ToolResult run = runner->runCollectingErrors(tool, {QStringLiteral("reset"), *service, *identifier});
+    const ToolResult run = runner.runCollectingErrors(tool, {QStringLiteral("reset"), *service, *identifier});
     if (!run.startError.isEmpty())
         return {false, run.startError};
     if (run.killed)
@@ -219,6 +274,25 @@ bool AppModel::isCurrentApp(const QString &path) const
     return program.startsWith(folder);
 }
 
+bool AppModel::isProtectedFolder(const QString &path) const
+{
+    const QString candidate = canonicalPath(path);
+    const QString home = canonicalPath(m_services.paths->homeDirectory());
+    const QString folder = candidate.endsWith(QLatin1Char('/')) ? candidate : candidate + QLatin1Char('/');
+    // The home folder, anything above it, and the folders at the top of the disk.
+    if (candidate == home || home.startsWith(folder) || QFileInfo(candidate).path() == QLatin1String("/"))
+        return true;
+    static const QStringList standardFolders{
+        QStringLiteral("Applications"), QStringLiteral("Desktop"),  QStringLiteral("Documents"),
+        QStringLiteral("Downloads"),    QStringLiteral("Library"),  QStringLiteral("Movies"),
+        QStringLiteral("Music"),        QStringLiteral("Pictures"), QStringLiteral("Public"),
+        QStringLiteral("Sites"),        QStringLiteral("Videos"),   QStringLiteral("Templates"),
+    };
+    const QFileInfo info(candidate);
+    // Names compare as the Mac's file system does, without case.
+    return info.path() == home && standardFolders.contains(info.fileName(), Qt::CaseInsensitive);
+}
+
 std::optional<QString> AppModel::trashRefusal(const Grant &grant) const
 {
     if (!grant.app.path)
@@ -228,6 +302,10 @@ std::optional<QString> AppModel::trashRefusal(const Grant &grant) const
         return QStringLiteral("There is no file at \u201c") + path + QStringLiteral("\u201d.");
     if (isCurrentApp(path))
         return QStringLiteral("Quillmere can't move itself to the Trash.");
+    if (isProtectedFolder(path))
+        return QStringLiteral("\u201c") + path
+            + QStringLiteral("\u201d is your home folder, one of its standard folders or a folder above them; "
+                             "Quillmere won't move it to the Trash.");
     if (!m_services.workspace->isDeletableFile(path))
         return QStringLiteral("You don't have permission to move \u201c") + path + QStringLiteral("\u201d.");
     return std::nullopt;

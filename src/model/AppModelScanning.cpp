@@ -77,36 +77,55 @@ void AppModel::startWatching()
 
 void AppModel::startScanTask(int priority)
 {
-    // The task holds its own copies of the scan functions (and through them
-    // the scanner), so it can finish safely after the model is gone.
+    // The task holds its own copy of the scan function (and through it the
+    // scanner), so it can finish safely after the model is gone.
     auto privacyScan = m_services.privacyScan;
-    auto extensionScan = m_services.config.extensionsEnabled ? m_services.extensionScan
-                                                             : std::function<QList<InstalledExtension>()>();
     QPointer<AppModel> weak(this);
-    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, extensionScan] {
+    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, priority] {
         std::optional<ScanResult> result;
         try {
             result = privacyScan();
         } catch (...) {
             result.reset();
         }
-        QList<InstalledExtension> extensions;
-        if (result && extensionScan) {
-            try {
-                extensions = extensionScan();
-            } catch (...) {
-                extensions.clear();
-            }
-        }
-        handBack(weak, [result = std::move(result), extensions = std::move(extensions)](AppModel &model) {
+        handBack(weak, [result = std::move(result), priority](AppModel &model) {
             if (!result) {
                 model.abandonScan();
                 return;
             }
             model.applyScan(*result);
+            model.startExtensionScan(priority);
+        });
+    });
+}
+
+void AppModel::startExtensionScan(int priority)
+{
+    // The grants are shown already; the extensions follow when their tools
+    // answer, and one slow extension scan is never queued behind another.
+    if (!m_services.config.extensionsEnabled || m_isScanningExtensions || !m_services.extensionRunner)
+        return;
+    m_isScanningExtensions = true;
+    auto extensionScan = m_services.extensionScan;
+    QPointer<AppModel> weak(this);
+    m_services.extensionRunner->run(TaskRunner::Priority(priority), [weak, extensionScan] {
+        QList<InstalledExtension> extensions;
+        try {
+            extensions = extensionScan();
+        } catch (...) {
+            extensions.clear();
+        }
+        handBack(weak, [extensions = std::move(extensions)](AppModel &model) {
+            model.m_isScanningExtensions = false;
             model.setExtensions(extensions);
         });
     });
+}
+
+bool AppModel::isIdle() const
+{
+    return !m_isScanning && !m_isScanningExtensions && !m_isScanningApps && m_pendingSignatures.isEmpty()
+        && !m_isResetting;
 }
 
 void AppModel::abandonScan()
@@ -243,6 +262,10 @@ void AppModel::rebuildMissingCache()
 
 void AppModel::detectAndNotifyNewGrants()
 {
+    // Known keys by the store they came from. A store that failed in this scan
+    // keeps the keys it had, so its grants are not announced again as new
+    // when it reads again.
+    QHash<QString, QSet<QString>> currentBySource;
     QSet<QString> current;
     current.reserve(m_grantedGrants.size());
     QList<QString> keys;
@@ -250,6 +273,14 @@ void AppModel::detectAndNotifyNewGrants()
     for (const Grant &grant : std::as_const(m_grantedGrants)) {
         keys.append(grant.journalKey());
         current.insert(keys.back());
+        currentBySource[grant.sourceDatabase].insert(keys.back());
+    }
+    for (const ScanIssue &issue : std::as_const(m_result.issues)) {
+        const auto kept = m_knownGrantKeysBySource.constFind(issue.sourceDatabase);
+        if (kept == m_knownGrantKeysBySource.constEnd())
+            continue;
+        currentBySource[issue.sourceDatabase].unite(*kept);
+        current.unite(*kept);
     }
 
     if (!m_watchInitialized) {
@@ -270,6 +301,7 @@ void AppModel::detectAndNotifyNewGrants()
         }
     }
     m_knownGrantKeys = std::move(current);
+    m_knownGrantKeysBySource = std::move(currentBySource);
 }
 
 void AppModel::sendTestNotification()

@@ -40,6 +40,8 @@ struct AppModelServices {
     std::shared_ptr<TaskRunner> scanRunner;
     // Installed-apps scans and signature checks.
     std::shared_ptr<TaskRunner> workRunner;
+    // Extension scans, apart from the privacy scans: their tools can take long.
+    std::shared_ptr<TaskRunner> extensionRunner;
     std::function<ScanResult()> privacyScan;
     std::function<QList<InstalledExtension>()> extensionScan;
     std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;

@@ -17,7 +17,10 @@ QString PendingGrantAction::message() const
     if (kind == Kind::resetPermission)
         return QStringLiteral("This revokes ") + grant.permission + QStringLiteral(" for ") + grant.app.bestDisplayName()
             + QStringLiteral(" using macOS's supported reset. The app will be asked again next time it needs it.");
-    return QStringLiteral("This moves ") + grant.app.bestDisplayName()
+    // The name alone can hide what goes: a client named "Documents" may be a whole folder.
+    const QString where = grant.app.path ? QStringLiteral(" (\u201c") + *grant.app.path + QStringLiteral("\u201d)")
+                                         : QString();
+    return QStringLiteral("This moves ") + grant.app.bestDisplayName() + where
         + QStringLiteral(" to Trash. It does not directly edit TCC permission records.");
 }
 

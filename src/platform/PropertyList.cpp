@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace qm {
 
@@ -145,6 +146,166 @@ bool binaryListHasUnsafeText(const QByteArray &bytes)
                     return true;
             }
         }
+    }
+    return false;
+}
+
+// Where `needle` next starts at or after `from`, or the end.
+qsizetype findFrom(const QByteArray &bytes, const char *needle, qsizetype from)
+{
+    const qsizetype at = bytes.indexOf(needle, from);
+    return at < 0 ? bytes.size() : at;
+}
+
+// Whether elements of an XML document nest deeper than `limit`, found
+// without building anything. libplist parses and frees recursively, so a
+// deep file would overflow the stack. Counts on the safe side: a tag whose
+// end is unclear counts as an opening one, so only odd files are overcounted.
+bool xmlNestsDeeperThan(const QByteArray &bytes, int limit)
+{
+    const qsizetype size = bytes.size();
+    const char *data = bytes.constData();
+    int depth = 0;
+    qsizetype at = 0;
+    while ((at = bytes.indexOf('<', at)) >= 0) {
+        ++at;
+        if (at >= size)
+            break;
+        if (data[at] == '/') {
+            depth = std::max(0, depth - 1);
+            at = findFrom(bytes, ">", at);
+        } else if (data[at] == '?') {
+            at = findFrom(bytes, "?>", at);
+        } else if (QByteArrayView(data + at, size - at).startsWith("!--")) {
+            at = findFrom(bytes, "-->", at + 3);
+        } else if (QByteArrayView(data + at, size - at).startsWith("![CDATA[")) {
+            at = findFrom(bytes, "]]>", at + 8);
+        } else if (data[at] == '!') {
+            at = findFrom(bytes, ">", at);
+        } else {
+            // An opening tag, unless it closes itself: "/>" outside any quotes.
+            bool quoted = false;
+            qsizetype end = at;
+            for (; end < size && data[end] != '>'; ++end) {
+                if (data[end] == '"' || data[end] == '\'')
+                    quoted = true;
+            }
+            const bool closesItself = end < size && !quoted && data[end - 1] == '/';
+            if (!closesItself && ++depth > limit)
+                return true;
+            at = end;
+        }
+    }
+    return false;
+}
+
+// Whether the objects of a binary list nest deeper than `limit`, or would
+// make more than `maxNodes` nodes: libplist parses an object once for every
+// reference to it, so shared arrays multiply, and it parses and frees
+// recursively. A writer shares only texts, numbers and such, never arrays or
+// dictionaries, so a sound list makes at most one node per reference it
+// holds, fewer than its bytes. Walks the object graph without recursion, visiting each
+// object once. A structure it cannot follow counts as too deep; libplist
+// would refuse it anyway.
+bool binaryNestsDeeperThan(const QByteArray &bytes, int limit, quint64 maxNodes)
+{
+    constexpr quint64 trailerSize = 32;
+    const auto size = quint64(bytes.size());
+    if (size < 8 + trailerSize)
+        return false;
+    const quint64 trailer = size - trailerSize;
+    const quint64 offsetWidth = static_cast<unsigned char>(bytes[qsizetype(trailer + 6)]);
+    const quint64 refWidth = static_cast<unsigned char>(bytes[qsizetype(trailer + 7)]);
+    const auto objectCount = readBigEndian(bytes, trailer + 8, 8);
+    const auto topObject = readBigEndian(bytes, trailer + 16, 8);
+    const auto tableOffset = readBigEndian(bytes, trailer + 24, 8);
+    if (offsetWidth < 1 || offsetWidth > 8 || refWidth < 1 || refWidth > 8 || !objectCount || !topObject
+        || !tableOffset || *tableOffset > trailer || *objectCount > (trailer - *tableOffset) / offsetWidth
+        || *topObject >= *objectCount)
+        return true; // no sound list looks like this
+
+    const auto count = qsizetype(*objectCount);
+    const char *data = bytes.constData();
+    // The references an object holds: where they start, and how many.
+    auto references = [&](quint64 object) -> std::optional<std::pair<quint64, quint64>> {
+        const auto offset = readBigEndian(bytes, *tableOffset + object * offsetWidth, offsetWidth);
+        if (!offset || *offset >= trailer)
+            return std::nullopt;
+        const auto marker = static_cast<unsigned char>(data[*offset]);
+        const int kind = marker >> 4;
+        if (kind != 0xa && kind != 0xb && kind != 0xc && kind != 0xd)
+            return std::pair<quint64, quint64>(0, 0);
+        quint64 length = marker & 0x0f;
+        quint64 start = *offset + 1;
+        if (length == 0x0f) {
+            if (start >= trailer)
+                return std::nullopt;
+            const auto lengthMarker = static_cast<unsigned char>(data[start]);
+            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0f) > 3)
+                return std::nullopt;
+            const quint64 width = quint64(1) << (lengthMarker & 0x0f);
+            const auto value = readBigEndian(bytes, start + 1, width);
+            if (!value)
+                return std::nullopt;
+            length = *value;
+            start += 1 + width;
+        }
+        const quint64 refs = kind == 0xd ? 2 * length : length;
+        if (length > trailer || start > trailer || refs > (trailer - start) / refWidth)
+            return std::nullopt;
+        return std::pair<quint64, quint64>(start, refs);
+    };
+
+    // Post-order walk: an object's depth and size once all it holds are known.
+    enum : quint8 { unseen, open, done };
+    std::vector<quint8> state(size_t(count), unseen);
+    std::vector<quint32> depthOf(size_t(count), 0);
+    std::vector<quint64> nodesOf(size_t(count), 0);
+    struct Frame {
+        quint64 object;
+        quint64 start;
+        quint64 refs;
+        quint64 next;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](quint64 object) {
+        const auto held = references(object);
+        if (!held)
+            return false;
+        state[object] = open;
+        stack.push_back({object, held->first, held->second, 0});
+        return true;
+    };
+    if (!enter(*topObject))
+        return true;
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        if (frame.next < frame.refs) {
+            const auto child = readBigEndian(bytes, frame.start + frame.next * refWidth, refWidth);
+            ++frame.next;
+            if (!child || *child >= quint64(count) || state[*child] == open)
+                return true; // a dangling reference or a cycle
+            if (state[*child] == unseen) {
+                if (stack.size() >= size_t(limit) || !enter(*child))
+                    return true;
+            }
+            continue;
+        }
+        quint32 depth = 0;
+        quint64 nodes = 1;
+        for (quint64 i = 0; i < frame.refs; ++i) {
+            const quint64 child = *readBigEndian(bytes, frame.start + i * refWidth, refWidth);
+            depth = std::max(depth, depthOf[child]);
+            nodes += nodesOf[child];
+            if (nodes > maxNodes)
+                return true;
+        }
+        depthOf[frame.object] = depth + 1;
+        nodesOf[frame.object] = nodes;
+        state[frame.object] = done;
+        stack.pop_back();
+        if (depth + 1 > quint32(limit))
+            return true;
     }
     return false;
 }
@@ -331,12 +492,12 @@ PropertyList PropertyList::parse(const QByteArray &bytes)
     plist_t root = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
     if (plist_is_binary(bytes.constData(), length)) {
-        if (binaryListHasUnsafeText(bytes))
+        if (binaryListHasUnsafeText(bytes) || binaryNestsDeeperThan(bytes, maxNesting, quint64(bytes.size()) + 1))
             return {};
         plist_from_bin(bytes.constData(), length, &root);
     } else {
         // No XML document may hold a NUL, and libplist would carry it into a text (see above).
-        if (bytes.contains('\0'))
+        if (bytes.contains('\0') || xmlNestsDeeperThan(bytes, maxNesting))
             return {};
         plist_from_xml(bytes.constData(), length, &root);
     }

@@ -58,6 +58,9 @@ class PropertyList {
 public:
     // Files larger than this are not read; real preference files are far smaller.
     static constexpr qint64 defaultMaxBytes = 32 * 1024 * 1024;
+    // Lists nested deeper than this are refused before they are parsed; real
+    // ones nest a few levels.
+    static constexpr int maxNesting = 512;
 
     PropertyList() = default;
     ~PropertyList();
@@ -66,7 +69,8 @@ public:
     PropertyList(const PropertyList &) = delete;
     PropertyList &operator=(const PropertyList &) = delete;
 
-    // Parses XML or binary bytes; a null list when they are neither.
+    // Parses XML or binary bytes; a null list when they are neither, or nest
+    // deeper than maxNesting.
     static PropertyList parse(const QByteArray &bytes);
 
     struct FileResult;

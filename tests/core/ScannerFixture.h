@@ -29,11 +29,17 @@ struct ScannerFixture {
         options.locationClientsPaths = locations;
         options.notificationPrefsPaths = notifications;
         options.includeDenied = includeDenied;
+        return TCCScanner(options, environment(std::move(openCheck)));
+    }
+
+    // Reads the private Applications folder only, through no app registry.
+    TCCScanner::Environment environment(std::function<int(const QString &)> openCheck = {}) const
+    {
         TCCScanner::Environment environment;
         environment.searchRoots = QStringList{apps};
         environment.registry = std::make_shared<FakeAppRegistry>();
         environment.openCheck = std::move(openCheck);
-        return TCCScanner(options, environment);
+        return environment;
     }
 
     // A database of the standard columns holding the given rows.

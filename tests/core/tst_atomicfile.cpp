@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace qm;
@@ -62,6 +63,47 @@ private slots:
         QCOMPARE(failure->error, ENOTDIR);
         QCOMPARE(failure->path, home.filePath(QStringLiteral("blocker")));
         QCOMPARE(readAll(home.filePath(QStringLiteral("blocker"))), QByteArray("x"));
+    }
+
+    // A full disk is named as the cause, at any size of the new file, and the
+    // old file stays whole.
+    void fullDisk_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::newRow("smaller than the write buffer") << qsizetype(8 * 1024);
+        QTest::newRow("larger than the disk") << qsizetype(1024 * 1024);
+    }
+    void fullDisk()
+    {
+        QFETCH(qsizetype, size);
+        TestHome home;
+        const QString disk = home.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32k,mode=0700")
+            != 0)
+            QSKIP("a small disk needs the right to mount one");
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+        } unmount{QFile::encodeName(disk)};
+
+        const QString path = disk + QStringLiteral("/Journal.json");
+        QCOMPARE(AtomicFile::write(path, "old"), std::nullopt);
+        // Fill the disk so that only the old file and a little more fit.
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        QVERIFY(filler.resize(filler.size() - 4096));
+
+        const auto failure = AtomicFile::write(path, QByteArray(size, 'n'));
+        QVERIFY(failure);
+        QCOMPARE(failure->step, AtomicFile::Failure::Step::write);
+        QVERIFY2(failure->message.contains(qt_error_string(ENOSPC)), qPrintable(failure->message));
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "Journal.json"}));
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -308,8 +310,15 @@ private slots:
         QTest::newRow("not a database") << "garbage" << "file is not a database";
         QTest::newRow("zero bytes") << "empty" << "TCC database does not contain an access table.";
         QTest::newRow("no access table") << "other table" << "TCC database does not contain an access table.";
-        QTest::newRow("fails half-way") << "step error" << "integer overflow";
+        QTest::newRow("fails half-way") << "step error" << "This database holds a value longer than 64 KB, more than any "
+                                                            "permission record has, and was not read.";
         QTest::newRow("FIFO") << "fifo" << "unable to open database file";
+        QTest::newRow("access is an endless view") << "endless view" << "TCC database does not contain an access table.";
+        QTest::newRow("access is a virtual table") << "virtual table"
+                                                   << "TCC database does not contain an access table.";
+        QTest::newRow("a cell over the cap")
+            << "long cell" << "This database holds a value longer than 64 KB, more than any permission record has, "
+                              "and was not read.";
     }
     void unreadableDatabases()
     {
@@ -325,14 +334,31 @@ private slots:
             TccDbBuilder builder(bad);
             QVERIFY(builder.exec(QStringLiteral("CREATE TABLE policies (id INTEGER)")));
         } else if (kind == QLatin1String("step error")) {
-            // A view whose third row fails to evaluate: rows before it must not survive.
+            // Rows come in index order, and the third one holds a value over
+            // the cap: the rows before it must not survive.
             TccDbBuilder builder(bad);
             QVERIFY(builder.exec(QStringLiteral(
-                "CREATE TABLE t (service TEXT, client TEXT, auth_value INTEGER);"
-                "INSERT INTO t VALUES ('kTCCServiceCamera','a',2), ('kTCCServiceCamera','b',2),"
-                " ('kTCCServiceCamera','c',2);"
-                "CREATE VIEW access AS SELECT service, client, auth_value,"
-                " CASE WHEN client = 'c' THEN abs(-9223372036854775807 - 1) ELSE 0 END AS flags FROM t")));
+                "CREATE TABLE access (service TEXT, client TEXT, auth_value INTEGER, indirect_object_identifier TEXT);"
+                "CREATE INDEX access_order ON access (service, client);"
+                "INSERT INTO access VALUES ('kTCCServiceCamera','a',2,NULL), ('kTCCServiceCamera','b',2,NULL),"
+                " ('kTCCServiceCamera','c',2,printf('%.*c', 70000, 'x'))")));
+        } else if (kind == QLatin1String("endless view")) {
+            TccDbBuilder builder(bad);
+            QVERIFY(builder.exec(QStringLiteral(
+                "CREATE VIEW access AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+                " SELECT 'kTCCServiceCamera' AS service, 'c' || i AS client, 0 AS client_type, 2 AS auth_value"
+                " FROM n")));
+        } else if (kind == QLatin1String("virtual table")) {
+            TccDbBuilder builder(bad);
+            QVERIFY(builder.exec(QStringLiteral("CREATE VIRTUAL TABLE access USING fts5(service, client);"
+                                                "INSERT INTO access VALUES ('kTCCServiceCamera', 'v')")));
+        } else if (kind == QLatin1String("long cell")) {
+            // No client is this long; copying such cells around cost seconds and memory.
+            TccDbBuilder builder(bad);
+            QVERIFY(builder.createAccessTable());
+            QVERIFY(builder.insert(tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("fits"), 0, 2)));
+            QVERIFY(builder.insert(tccRow(QStringLiteral("kTCCServiceCamera"),
+                                          QString(TCCScanner::maxCellBytes + 1, QLatin1Char('x')), 0, 2)));
         } else {
             QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         }
@@ -343,6 +369,71 @@ private slots:
         QCOMPARE(result.issues, (QList<ScanIssue>{{bad, message, std::nullopt}}));
         QCOMPARE(result.grants.size(), 1);
         QCOMPARE(result.grants.first().client, QStringLiteral("ok"));
+    }
+
+    // A long value just under the cap still reads.
+    void longCellUnderTheCapReads()
+    {
+        const QString client(TCCScanner::maxCellBytes - 1024, QLatin1Char('c'));
+        const QString db = f->database(QStringLiteral("TCC.db"),
+                                       {tccRow(QStringLiteral("kTCCServiceCamera"), client, 1, 2)});
+        QCOMPARE(onlyGrant(f->scanner({db}).scan()).client, client);
+    }
+
+    // A read that outlasts its time limit is stopped and reported for that
+    // store alone; the next store still reads.
+    void slowReadIsStopped()
+    {
+        QList<Row> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows.append(tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c%1").arg(i), 0, 2));
+        const QString slow = f->database(QStringLiteral("slow/TCC.db"), rows);
+        TCCScanner scanner = f->scanner({slow});
+        TCCScannerOptions options = scanner.options();
+        options.databaseTimeLimitMs = 0;
+        const ScanResult result = TCCScanner(options, f->environment()).scan();
+        QCOMPARE(result.issues,
+                 (QList<ScanIssue>{{slow, QStringLiteral("Reading this database took too long and was stopped."),
+                                    std::nullopt}}));
+        QCOMPARE(result.grants.size(), 0);
+        QCOMPARE(f->scanner({slow}).scan().grants.size(), 2000);
+    }
+
+    // A writer holding the lock for a moment does not cost a scan its grants;
+    // one that keeps it past the wait makes an issue, not a hang.
+    void lockedDatabase_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("busyTimeoutMs");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("released while waiting") << 200 << 5000 << true;
+        QTest::newRow("held past the wait") << 1000 << 50 << false;
+    }
+    void lockedDatabase()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, busyTimeoutMs);
+        QFETCH(bool, read);
+        const QString db = f->database(QStringLiteral("TCC.db"),
+                                       {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2)});
+        TccDbBuilder writer(db);
+        QVERIFY(writer.exec(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO access (service, client, client_type,"
+                                           " auth_value) VALUES ('kTCCServiceMicrophone', 'm', 0, 2)")));
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            writer.exec(QStringLiteral("COMMIT"));
+        });
+        TCCScannerOptions options = f->scanner({db}).options();
+        options.databaseBusyTimeoutMs = busyTimeoutMs;
+        const ScanResult result = TCCScanner(options, f->environment()).scan();
+        release.join();
+        if (read) {
+            QCOMPARE(result.issues, QList<ScanIssue>{});
+            QCOMPARE(result.grants.size(), 2);
+        } else {
+            QCOMPARE(result.issues, (QList<ScanIssue>{{db, QStringLiteral("database is locked"), std::nullopt}}));
+            QCOMPARE(result.grants.size(), 0);
+        }
     }
 
     // This SQLite reads a name that begins "file:" as a URI; ours never does.

@@ -74,6 +74,14 @@ struct ActionFixture {
     {
         scans->runAll();
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the extensions follow the grants
+    }
+
+    // Runs a reset (or any other work) that was started, and delivers its outcome.
+    void finishAction()
+    {
+        work->runAll();
+        QCoreApplication::processEvents();
     }
 
     // Whether a rescan was asked for since the last one finished.

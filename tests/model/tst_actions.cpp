@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <thread>
 
 using namespace qm;
 using namespace qm::test;
@@ -153,7 +156,13 @@ private slots:
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
         QCOMPARE(model.pendingAction()->id(), QStringLiteral("reset-") + grant.id());
         model.performPendingAction();
+        // tccutil runs off the GUI thread; the confirmation waits for it.
+        QCOMPARE(model.isResetting(), !arguments.isEmpty());
+        QCOMPARE(model.pendingAction().has_value(), !arguments.isEmpty());
+        QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
+        f.finishAction();
 
+        QVERIFY(!model.isResetting());
         QCOMPARE(model.actionMessage(), std::optional<QString>(message));
         QCOMPARE(model.pendingAction(), std::nullopt);
         if (arguments.isEmpty())
@@ -176,6 +185,7 @@ private slots:
 
         // Nothing at the tool's path: the start error is the detail.
         model.resetPermission(grant);
+        f.finishAction();
         QCOMPARE(model.actionMessage(), std::optional<QString>(failureText("Camera", "Cam") + QStringLiteral("\n\n(")
                                                                + qt_error_string(ENOENT) + QStringLiteral(")")));
         QVERIFY(!f.rescanQueued());
@@ -184,6 +194,7 @@ private slots:
         QFileInfo tool(f.tccutilPath);
         QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
         model.resetPermission(grant);
+        f.finishAction();
         QVERIFY(model.actionMessage()->startsWith(failureText("Camera", "Cam") + QStringLiteral("\n\n(")));
         QVERIFY(!f.rescanQueued());
     }
@@ -198,7 +209,9 @@ private slots:
         QVERIFY(!model.canResetPermission(QStringLiteral("no such grant")));
     }
 
-    void confirmingClearsThePendingActionFirst()
+    // The confirmation stays, waiting, while tccutil runs; one reset at a
+    // time, and nothing else can be asked for meanwhile.
+    void confirmationWaitsForTheReset()
     {
         ActionFixture f;
         auto runner = std::make_shared<ObservingRunner>();
@@ -210,19 +223,57 @@ private slots:
         runner->model = &model;
 
         model.performPendingAction(); // nothing waits: nothing runs
+        f.finishAction();
         QCOMPARE(runner->runs, 0);
         model.requestResetPermission(first);
         model.requestResetPermission(second); // a later request replaces the first
         QCOMPARE(model.pendingAction()->grant, second);
+        QSignalSpy resetting(&model, &AppModel::isResettingChanged);
         model.performPendingAction();
+        QVERIFY(model.isResetting());
+        model.performPendingAction(); // a second confirmation starts no second run
+        model.resetPermission(first);
+        model.requestMoveToTrash(first);
+        model.cancelPendingAction();
+        QCOMPARE(model.pendingAction()->grant, second);
+        QCOMPARE(f.work->tasks.size(), 1);
+
+        f.finishAction();
         QCOMPARE(runner->runs, 1);
-        QVERIFY(!runner->seenPending);
+        QVERIFY(runner->seenPending);
+        QVERIFY(!model.isResetting());
+        QCOMPARE(resetting.count(), 2);
+        QCOMPARE(model.pendingAction(), std::nullopt);
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
 
         model.requestMoveToTrash(first);
         model.cancelPendingAction();
         model.performPendingAction();
         QVERIFY(f.workspace->trashed.isEmpty());
+    }
+
+    // A hung tccutil holds up neither the window nor the model: the call
+    // returns at once and the outcome arrives when the runner stops the tool.
+    void hungToolRunsOffTheGuiThread()
+    {
+        ActionFixture f;
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"),
+                                        QString(), QStringLiteral("allowed"), QStringLiteral("Cam"));
+        f.grants = {grant};
+        f.toolRunner = std::make_shared<LinuxToolRunner>(LinuxToolRunner::Limits{std::chrono::milliseconds(300)});
+        QFileInfo tool(f.tccutilPath);
+        QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
+        AppModel &model = f.start();
+
+        model.requestResetPermission(grant);
+        model.performPendingAction();
+        QVERIFY(model.isResetting());
+        QCOMPARE(f.work->tasks.size(), 1);
+        std::thread worker([&f] { f.work->runAll(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isResetting(), 10000);
+        worker.join();
+        QVERIFY(model.actionMessage()->startsWith(failureText("Camera", "Cam")));
+        QCOMPARE(model.pendingAction(), std::nullopt);
     }
 
     void moveToTrash()
@@ -314,6 +365,63 @@ private slots:
         model.performPendingAction();
         QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
+    }
+
+    // The home folder, its standard folders and what lies above it are never
+    // offered, whatever a path client names; what is inside them still is.
+    void homeAndItsFoldersAreNeverTrashed_data()
+    {
+        QTest::addColumn<QString>("path"); // "~" is the home folder
+        QTest::newRow("home") << "~";
+        QTest::newRow("home with a trailing slash") << "~/";
+        QTest::newRow("Documents") << "~/Documents";
+        QTest::newRow("another case") << "~/documents";
+        QTest::newRow("Library") << "~/Library";
+        QTest::newRow("Desktop through dot-dot") << "~/Documents/../Desktop";
+        QTest::newRow("a link to Downloads") << "~/Documents/downloads-link";
+        QTest::newRow("the folder above home") << "~/..";
+        QTest::newRow("a folder at the top of the disk") << "/usr";
+    }
+    void homeAndItsFoldersAreNeverTrashed()
+    {
+        QFETCH(QString, path);
+        ActionFixture f;
+        const QString home = f.home.path();
+        for (const char *folder : {"Documents", "documents", "Library", "Desktop", "Downloads"})
+            QVERIFY(QDir().mkpath(home + QLatin1Char('/') + QLatin1String(folder)));
+        QVERIFY(QFile::link(home + QStringLiteral("/Downloads"), home + QStringLiteral("/Documents/downloads-link")));
+        const QString inside = home + QStringLiteral("/Documents/Report.app");
+        QVERIFY(writeFile(inside + QStringLiteral("/Contents/Info.plist"), "x"));
+        path.replace(QLatin1Char('~'), home);
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("Documents"), path);
+        const Grant neighbour = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.r"), inside);
+        f.grants = {grant, neighbour};
+        AppModel &model = f.start();
+
+        QVERIFY(!model.canMoveToTrash(grant));
+        QVERIFY(model.canMoveToTrash(neighbour));
+        model.requestMoveToTrash(grant);
+        model.performPendingAction();
+        QVERIFY2(model.actionMessage()->startsWith(QStringLiteral("Move to Trash failed: \u201c") + path),
+                 qPrintable(*model.actionMessage()));
+        QVERIFY(f.workspace->trashed.isEmpty());
+    }
+
+    // The confirmation names the full path, not only the name that a path
+    // client shares with a folder.
+    void trashConfirmationNamesThePath()
+    {
+        ActionFixture f;
+        const QString app = f.home.filePath(QStringLiteral("Applications/Documents"));
+        QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
+        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.d"), app,
+                                        QStringLiteral("allowed"), QStringLiteral("Documents"));
+        f.grants = {grant};
+        AppModel &model = f.start();
+        model.requestMoveToTrash(grant);
+        QCOMPARE(model.pendingAction()->message(),
+                 QStringLiteral("This moves Documents (\u201c") + app
+                     + QStringLiteral("\u201d) to Trash. It does not directly edit TCC permission records."));
     }
 
     void finderAndPasteboard()

@@ -59,6 +59,7 @@ struct Fixture {
     QList<QStringList> appScanFolders;
     QStringList signatureChecks;
     QDateTime clock = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    std::shared_ptr<TaskRunner> extensionRunner; // none: the services' default
     std::unique_ptr<AppModel> model;
 
     explicit Fixture(AppConfigValues edition = {})
@@ -105,6 +106,8 @@ struct Fixture {
         };
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.workspace = workspace;
+        if (extensionRunner)
+            services.extensionRunner = extensionRunner;
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
     }
@@ -114,6 +117,7 @@ struct Fixture {
     {
         scans->runAll();
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the extensions follow the grants
     }
 
     void scanWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
@@ -306,15 +310,75 @@ private slots:
         QVERIFY(f.notices->posted.isEmpty());
 
         model.setNotifyOnNewGrants(false);
-        f.scanWith({camera}, {ScanIssue{userDb, QStringLiteral("x"), std::nullopt}});
+        f.scanWith({camera});
         model.setNotifyOnNewGrants(true);
-        f.scanWith({camera, micB}); // the store came back: its grants are new again
+        f.scanWith({camera, micB}); // granted while notices were off: announced now
         QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
 
         f.notices->posted.clear();
         model.sendTestNotification();
         QCOMPARE(f.postedKeys(), QStringList{QStringLiteral("test")});
         QCOMPARE(f.notices->posted.first().body, QStringLiteral("Test App was granted Camera."));
+    }
+
+    // A store that fails for one scan (locked by its writer, say) keeps its
+    // grants known: they are not announced again when it reads once more.
+    void failedStoreKeepsItsKnownGrants()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+        QList<Grant> userGrants;
+        for (int i = 0; i < 5; ++i)
+            userGrants.append(makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("app%1").arg(i), QString()));
+        Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("app0"), QString());
+        screen.sourceDatabase = systemDb;
+        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("app0"), QString());
+        mic.sourceDatabase = systemDb;
+        const Grant newUserGrant = makeGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("app1"), QString());
+        const ScanIssue locked{userDb, QStringLiteral("database is locked"), std::nullopt};
+
+        model.setNotifyOnNewGrants(true);
+        f.nextScan.grants = userGrants + QList<Grant>{screen, mic};
+        f.finishScan();
+        f.scanWith({screen}, {locked});                 // the user's store failed, the system's was read
+        f.scanWith({screen, mic}, {locked});            // still failing
+        QCOMPARE(f.postedKeys(), QStringList{mic.journalKey()}); // mic came back in a store that read
+        f.notices->posted.clear();
+
+        f.scanWith(userGrants + QList<Grant>{screen, mic, newUserGrant});
+        QCOMPARE(f.postedKeys(), QStringList{newUserGrant.journalKey()});
+        f.notices->posted.clear();
+
+        f.scanWith({screen, mic}); // read fine and empty: those grants are gone
+        f.scanWith(userGrants + QList<Grant>{screen, mic});
+        QCOMPARE(f.postedKeys().size(), userGrants.size());
+    }
+
+    // The grants are applied as soon as they are read; the extensions follow
+    // from their own runner, and a slow extension scan holds back no rescan.
+    void extensionsFollowTheGrants()
+    {
+        Fixture f;
+        auto extensionRunner = std::make_shared<ManualTaskRunner>();
+        f.extensionRunner = extensionRunner;
+        AppModel &model = f.start();
+        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.finishScan();
+        QCOMPARE(model.result().grants.size(), 1);
+        QVERIFY(model.hasScanned() && !model.isScanning());
+        QVERIFY(model.extensions().isEmpty());
+        QCOMPARE(extensionRunner->tasks.size(), 1);
+
+        f.scanWith({}); // the extension tools still run: the grants update all the same
+        QVERIFY(model.result().grants.isEmpty() && !model.isScanning());
+        QCOMPARE(extensionRunner->tasks.size(), 1);
+
+        extensionRunner->runAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(model.extensions().size(), 1);
+        f.scanWith({});
+        QCOMPARE(extensionRunner->tasks.size(), 1); // the next scan asks again
     }
 
     void tapSelectsTheGrant()

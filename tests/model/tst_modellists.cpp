@@ -120,6 +120,7 @@ struct Fixture {
     {
         scans->runAll();
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the extensions follow the grants
     }
 
     AppModel &startWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})

@@ -4,6 +4,7 @@
 #include "FakeNotificationService.h"
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
+#include "InlineTaskRunner.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "NotificationManager.h"
@@ -37,6 +38,8 @@ inline AppModelServices fakeModelServices(const TestHome &home, const AppConfigV
     services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
     services.scanRunner = std::move(scans);
     services.workRunner = std::move(work);
+    // Extension results reach the model with the scan's own hand-back.
+    services.extensionRunner = std::make_shared<InlineTaskRunner>();
     services.privacyScan = [] { return ScanResult{}; };
     services.extensionScan = [] { return QList<InstalledExtension>{}; };
     services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>{}; };

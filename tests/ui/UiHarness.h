@@ -137,6 +137,7 @@ struct ModelFixture {
         scans->runAll();
         work->runAll();
         QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the extensions follow the grants
     }
 
     // Starts the model and applies one scan with these grants and issues.

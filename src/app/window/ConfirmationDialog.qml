@@ -15,7 +15,8 @@ Popup {
     objectName: "confirmationDialog"
     modal: true
     focus: true
-    closePolicy: Popup.CloseOnEscape
+    // A reset under way cannot be called off: the dialog waits for it.
+    closePolicy: windowState.pendingBusy ? Popup.NoAutoClose : Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     padding: 20
     width: 380
@@ -61,10 +62,12 @@ Popup {
             Layout.alignment: Qt.AlignRight
             QmButton {
                 label: "Cancel"
+                enabled: !dialog.windowState.pendingBusy
                 onClicked: dialog.close()
             }
             QmButton {
                 visible: dialog.windowState.hasPendingAction
+                enabled: !dialog.windowState.pendingBusy
                 label: dialog.windowState.pendingConfirmTitle
                 destructive: true
                 onClicked: dialog.appModel.performPendingAction()
