@@ -79,6 +79,19 @@ QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, c
     return menu;
 }
 
+QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions)
+{
+    QList<MenuEntry> menu;
+    if (hasPermissions && app.bundleID)
+        menu << entry(QStringLiteral("Show its permissions"), "showApp", *app.bundleID);
+    menu << entry(QStringLiteral("Show in Finder"), "revealInFileManager", app.path);
+    if (!app.signature.isTrustworthy()) {
+        menu << entry(model.isSecurityTrusted(app) ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
+                      "toggleSecurityTrust", app.securityKey());
+    }
+    return menu;
+}
+
 } // namespace ContextMenus
 
 namespace {
@@ -127,6 +140,20 @@ QVariantList ContextMenuEntries::appMenu(QObject *model, const QString &grantID)
 {
     const AppModel *app = asModel(model);
     return app ? toVariant(ContextMenus::appMenu(*app, displayed(*app, grantID))) : QVariantList();
+}
+
+QVariantList ContextMenuEntries::securityAppMenu(QObject *model, const QString &path)
+{
+    const AppModel *app = asModel(model);
+    if (!app)
+        return {};
+    for (const InstalledApp &installed : app->securityCheckupApps()) {
+        if (installed.path != path)
+            continue;
+        const bool holds = AppModel::holdsPermissions(installed, app->appKeysWithPermissions());
+        return toVariant(ContextMenus::securityAppMenu(*app, installed, holds));
+    }
+    return {};
 }
 
 QVariantList ContextMenuEntries::permissionMenu(QObject *model, const QString &service, const QString &grantID)

@@ -12,6 +12,7 @@ namespace qm {
 
 class AppModel;
 struct Grant;
+struct InstalledApp;
 
 // One line of a context menu: a divider, or an entry that calls one model
 // operation with one argument (a grant id, an app key or a service key).
@@ -32,6 +33,8 @@ namespace ContextMenus {
 QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant);
 QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &grant);
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant);
+// The menu of an App Security row; hasPermissions as the row shows it.
+QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions);
 
 } // namespace ContextMenus
 
@@ -49,6 +52,9 @@ public:
     Q_INVOKABLE static QVariantList grantMenu(QObject *model, const QString &grantID);
     Q_INVOKABLE static QVariantList appMenu(QObject *model, const QString &grantID);
     Q_INVOKABLE static QVariantList permissionMenu(QObject *model, const QString &service, const QString &grantID);
+    // An installed app is named by its path; one the checkup no longer
+    // covers has no menu.
+    Q_INVOKABLE static QVariantList securityAppMenu(QObject *model, const QString &path);
 };
 
 } // namespace qm

@@ -4,8 +4,10 @@
 #include "Symbols.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
 
 namespace qm::MainWindow {
@@ -28,6 +30,21 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
         properties.insert(QStringLiteral("title"), title);
     engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/window/Main.qml")));
+
+    QPointer<QQuickWindow> window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window)
+        model.setActivateWindow([window] { bringToFront(window); });
+}
+
+void bringToFront(QWindow *window)
+{
+    if (!window)
+        return;
+    if (window->visibility() == QWindow::Minimized || window->visibility() == QWindow::Hidden)
+        window->showNormal();
+    window->raise();
+    window->requestActivate();
 }
 
 } // namespace qm::MainWindow

@@ -4,6 +4,7 @@
 
 class QQmlApplicationEngine;
 class QQmlAbstractUrlInterceptor;
+class QWindow;
 
 namespace qm {
 
@@ -15,9 +16,13 @@ namespace MainWindow {
 void prepareApplication();
 
 // Loads the window over the model: only local URLs, our QML module, the model
-// as the root's property. An empty title keeps the window's own.
+// as the root's property; a click on a notice then brings it to the front.
+// An empty title keeps the window's own.
 void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor, AppModel &model,
           const QString &title = QString());
+
+// Shows the window (restoring it when minimised), raises and activates it.
+void bringToFront(QWindow *window);
 
 } // namespace MainWindow
 

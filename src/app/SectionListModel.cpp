@@ -17,7 +17,7 @@ int SectionListModel::indexOf(const QString &section) const
     return item ? int(m_sections.indexOf(*item)) : -1;
 }
 
-QString SectionListModel::sectionAt(int row) const
+QString SectionListModel::idAt(int row) const
 {
     return row >= 0 && row < m_sections.size() ? Sidebar::rawValue(m_sections.at(row)) : QString();
 }

@@ -21,7 +21,7 @@ public:
     const QList<SidebarItem> &sections() const { return m_sections; }
     Q_INVOKABLE int indexOf(const QString &section) const;
     // The raw value of a row, or an empty text outside the list.
-    Q_INVOKABLE QString sectionAt(int row) const;
+    Q_INVOKABLE QString idAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

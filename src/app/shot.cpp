@@ -1,16 +1,23 @@
 // Draws the window of one section into a PNG without a display, for
 // scripts/screenshot. Not part of the app: it loads the same window over the
-// same model, picks the section as a click in the sidebar would, and grabs.
-// A sheet's name instead of a section draws that sheet over Settings.
-//   quillmere-shot <section or sheet> <out.png>
+// same model, picks the section as a click in the sidebar would, clicks the
+// named items in turn (an object name, * matching any text), and grabs.
+//   quillmere-shot <section> <out.png> [item ...]
+// The section is a sidebar item's raw value (securityCheckup) or its title
+// run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
+// advanced) draws that sheet open over Settings.
 #include "AppModel.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
+#include "SidebarItem.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
@@ -18,12 +25,70 @@
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
+namespace {
+
+QQuickItem *findVisible(QQuickItem *item, const QRegularExpression &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (name.match(item->objectName()).hasMatch())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Clicks the middle of the first visible item with a matching name.
+bool clickItem(QQuickWindow *window, const QString &pattern)
+{
+    const QRegularExpression name(QRegularExpression::wildcardToRegularExpression(pattern));
+    QQuickItem *item = findVisible(window->contentItem(), name);
+    if (!item) {
+        std::fprintf(stderr, "quillmere-shot: no visible item named %s\n", qPrintable(pattern));
+        return false;
+    }
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    return true;
+}
+
+std::optional<qm::SidebarItem> sectionNamed(const QString &name)
+{
+    if (const auto item = qm::Sidebar::fromRawValue(name))
+        return item;
+    for (const qm::SidebarItem item : qm::Sidebar::allCases()) {
+        QString joined = qm::Sidebar::title(item).remove(QLatin1Char(' '));
+        if (!joined.isEmpty())
+            joined[0] = joined.at(0).toLower();
+        if (joined == name)
+            return item;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fputs("usage: quillmere-shot <section | welcome | coverage | cleanupHelp | advanced> <out.png>\n", stderr);
+    if (args.size() < 3) {
+        std::fputs("usage: quillmere-shot <section or sheet> <out.png> [item ...]\n", stderr);
+        return 2;
+    }
+    // The sheets, by the names the window gives their flags.
+    const QHash<QString, void (qm::AppModel::*)(bool)> sheets{
+        {QStringLiteral("welcome"), &qm::AppModel::setIsShowingOnboarding},
+        {QStringLiteral("coverage"), &qm::AppModel::setIsShowingCoverage},
+        {QStringLiteral("cleanupHelp"), &qm::AppModel::setIsShowingCleanupHelp},
+        {QStringLiteral("advanced"), &qm::AppModel::setIsShowingAdvanced},
+    };
+    const auto sheet = sheets.constFind(args.at(1));
+    const auto section = sheet != sheets.cend() ? qm::SidebarItem::settings : sectionNamed(args.at(1));
+    if (!section) {
+        std::fprintf(stderr, "quillmere-shot: no section named %s\n", qPrintable(args.at(1)));
         return 2;
     }
     qm::MainWindow::prepareApplication();
@@ -38,22 +103,19 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
 
-    // The sheets, by the names the window gives their flags.
-    const QHash<QString, void (qm::AppModel::*)(bool)> sheets{
-        {QStringLiteral("welcome"), &qm::AppModel::setIsShowingOnboarding},
-        {QStringLiteral("coverage"), &qm::AppModel::setIsShowingCoverage},
-        {QStringLiteral("cleanupHelp"), &qm::AppModel::setIsShowingCleanupHelp},
-        {QStringLiteral("advanced"), &qm::AppModel::setIsShowingAdvanced},
-    };
     model.setIsShowingOnboarding(false);
-    if (const auto sheet = sheets.constFind(args.at(1)); sheet != sheets.cend()) {
-        model.setViewMode(qm::SidebarItem::settings);
+    model.setViewMode(*section);
+    if (sheet != sheets.cend())
         (model.**sheet)(true);
-    } else {
-        model.setProperty("viewMode", args.at(1));
-    }
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
+        for (const QString &item : args.mid(3)) {
+            if (!clickItem(window, item)) {
+                app.quit();
+                return;
+            }
+            QTest::qWait(300);
+        }
         status = window->grabWindow().save(args.at(2)) ? 0 : 1;
         app.quit();
     });

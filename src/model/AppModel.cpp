@@ -129,6 +129,12 @@ void AppModel::start()
     startWatching();
 }
 
+void AppModel::setActivateWindow(std::function<void()> activate)
+{
+    if (m_services.notifications)
+        m_services.notifications->setActivateApplication(std::move(activate));
+}
+
 QDateTime AppModel::now() const
 {
     return m_services.clock ? m_services.clock() : QDateTime::currentDateTimeUtc();

@@ -22,8 +22,11 @@
 #include "PendingGrantAction.h"
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
+#include "PermissionListModel.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
+#include "SecurityCheckup.h"
+#include "SelectedPermission.h"
 #include "SidebarItem.h"
 
 #include <QHash>
@@ -110,6 +113,9 @@ public:
     ~AppModel() override;
 
     const AppConfigValues &config() const { return m_services.config; }
+    // How a click on a notice brings the window to the front; the window
+    // supplies it once it exists.
+    void setActivateWindow(std::function<void()> activate);
 
     // --- published state ---------------------------------------------------
     const ScanResult &result() const { return m_result; }
@@ -270,6 +276,8 @@ public:
     Q_INVOKABLE void openPrivacySettings();
     bool isSecurityTrusted(const InstalledApp &app) const;
     void toggleSecurityTrust(const InstalledApp &app);
+    // The view's form, by InstalledApp::securityKey; an empty key marks nothing.
+    Q_INVOKABLE void toggleSecurityTrust(const QString &securityKey);
 
     // --- section lists, groups, App Security lists, journal editing ----------
     // Long lists reach views as list models, made on first use and brought up
@@ -280,9 +288,11 @@ public:
     Q_PROPERTY(qm::AppGroupListModel *filteredAppGroupsModel READ filteredAppGroupsModel CONSTANT)
     Q_PROPERTY(qm::PermissionGroupListModel *filteredPermissionGroupsModel READ filteredPermissionGroupsModel CONSTANT)
     Q_PROPERTY(qm::AppGroupListModel *trustedAppGroupsModel READ trustedAppGroupsModel CONSTANT)
-    Q_PROPERTY(qm::InstalledAppListModel *appsNeedingLookModel READ appsNeedingLookModel CONSTANT)
-    Q_PROPERTY(qm::InstalledAppListModel *appsTrustedByYouModel READ appsTrustedByYouModel CONSTANT)
-    Q_PROPERTY(qm::InstalledAppListModel *verifiedAppsModel READ verifiedAppsModel CONSTANT)
+    // The App Security pane's lists, searched by its own field, and its summary.
+    Q_PROPERTY(qm::SecurityCheckup *securityCheckup READ securityCheckup CONSTANT)
+    // The Permissions list by band, and the permission its detail pane shows.
+    Q_PROPERTY(qm::PermissionListModel *permissionListModel READ permissionListModel CONSTANT)
+    Q_PROPERTY(qm::SelectedPermission *selectedPermission READ selectedPermission CONSTANT)
     // The two access flags follow the result alone.
     Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY resultChanged)
     Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY resultChanged)
@@ -316,6 +326,14 @@ public:
     QList<InstalledApp> appsNeedingLook() const;
     QList<InstalledApp> appsTrustedByYou() const;
     QList<InstalledApp> verifiedApps() const;
+    // The app keys of the apps that hold a permission the Apps section lists.
+    QSet<QString> appKeysWithPermissions() const;
+    // Installed apps meet the permission holders by bundle identifier only,
+    // so an app without one never holds any.
+    static bool holdsPermissions(const InstalledApp &app, const QSet<QString> &holders)
+    {
+        return app.bundleID && holders.contains(*app.bundleID);
+    }
     // The view's form: an empty path asks for nothing.
     Q_INVOKABLE void loadSignature(const QString &path);
 
@@ -344,9 +362,13 @@ public:
     AppGroupListModel *filteredAppGroupsModel();
     PermissionGroupListModel *filteredPermissionGroupsModel();
     AppGroupListModel *trustedAppGroupsModel();
-    InstalledAppListModel *appsNeedingLookModel();
-    InstalledAppListModel *appsTrustedByYouModel();
-    InstalledAppListModel *verifiedAppsModel();
+    // The App Security lists as searched in the pane.
+    InstalledAppListModel *appsNeedingLookModel() { return securityCheckup()->needingLook(); }
+    InstalledAppListModel *appsTrustedByYouModel() { return securityCheckup()->trustedByYou(); }
+    InstalledAppListModel *verifiedAppsModel() { return securityCheckup()->identified(); }
+    SecurityCheckup *securityCheckup();
+    PermissionListModel *permissionListModel();
+    SelectedPermission *selectedPermission();
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
 
@@ -424,6 +446,9 @@ public:
     void revealPath(const std::optional<QString> &path);
     // An empty text counts as no path.
     Q_INVOKABLE void revealPath(const QString &path);
+    // Hands the path to the file manager as it is, without asking whether
+    // anything is there; an empty text asks for nothing.
+    Q_INVOKABLE void revealInFileManager(const QString &path);
     void copyToPasteboard(const QString &text);
     void copyIdentifier(const Grant &grant);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);
@@ -628,7 +653,9 @@ private:
     void scheduleListUpdate();
     QList<GrantRow> grantRows(const QList<Grant> &grants) const;
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
-    QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps) const;
+    QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
+    void updateSecurityCheckup();
+    void updatePermissionLists();
 
     GrantListModel *m_recentGrantsModel = nullptr;
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
@@ -636,9 +663,9 @@ private:
     AppGroupListModel *m_filteredAppGroupsModel = nullptr;
     PermissionGroupListModel *m_filteredPermissionGroupsModel = nullptr;
     AppGroupListModel *m_trustedAppGroupsModel = nullptr;
-    InstalledAppListModel *m_appsNeedingLookModel = nullptr;
-    InstalledAppListModel *m_appsTrustedByYouModel = nullptr;
-    InstalledAppListModel *m_verifiedAppsModel = nullptr;
+    SecurityCheckup *m_securityCheckup = nullptr;
+    PermissionListModel *m_permissionListModel = nullptr;
+    SelectedPermission *m_selectedPermission = nullptr;
     bool m_listUpdatePending = false;
     bool m_detailWired = false;
 

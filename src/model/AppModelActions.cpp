@@ -390,6 +390,12 @@ void AppModel::revealPath(const QString &path)
     revealPath(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
 }
 
+void AppModel::revealInFileManager(const QString &path)
+{
+    if (!path.isEmpty())
+        m_services.workspace->revealInFileManager(path);
+}
+
 void AppModel::copyToPasteboard(const QString &text)
 {
     const auto pasteboard = m_services.pasteboard ? m_services.pasteboard : defaultPasteboard();

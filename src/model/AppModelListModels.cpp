@@ -12,9 +12,9 @@ void AppModel::ensureListModels()
     m_filteredAppGroupsModel = new AppGroupListModel(this);
     m_filteredPermissionGroupsModel = new PermissionGroupListModel(this);
     m_trustedAppGroupsModel = new AppGroupListModel(this);
-    m_appsNeedingLookModel = new InstalledAppListModel(this);
-    m_appsTrustedByYouModel = new InstalledAppListModel(this);
-    m_verifiedAppsModel = new InstalledAppListModel(this);
+    m_securityCheckup = new SecurityCheckup(this);
+    m_permissionListModel = new PermissionListModel(this);
+    m_selectedPermission = new SelectedPermission(this);
     m_fullyTrustedAppsModel = new FullyTrustableAppListModel(this);
 
     // Everything the lists are derived from. A scan changes several of these
@@ -24,7 +24,7 @@ void AppModel::ensureListModels()
           &AppModel::searchTextChanged, &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
           &AppModel::hideTrustedAppsChanged, &AppModel::appsHighRiskOnlyChanged, &AppModel::trustedAppKeysChanged,
           &AppModel::fullyTrustedAppKeysChanged, &AppModel::installedAppsChanged,
-          &AppModel::securityTrustedAppsChanged})
+          &AppModel::securityTrustedAppsChanged, &AppModel::selectedPermissionServiceChanged})
         connect(this, signal, this, &AppModel::scheduleListUpdate);
     updateListModels();
 }
@@ -60,13 +60,36 @@ QList<AppGroupRow> AppModel::appGroupRows(const QList<AppGroup> &groups) const
     return rows;
 }
 
-QList<InstalledAppRow> AppModel::installedAppRows(const QList<InstalledApp> &apps) const
+QList<InstalledAppRow> AppModel::installedAppRows(const QList<InstalledApp> &apps,
+                                                  const QSet<QString> &holders) const
 {
     QList<InstalledAppRow> rows;
     rows.reserve(apps.size());
     for (const InstalledApp &app : apps)
-        rows.append(InstalledAppRow{app, isSecurityTrusted(app)});
+        rows.append(InstalledAppRow{app, isSecurityTrusted(app), holdsPermissions(app, holders)});
     return rows;
+}
+
+void AppModel::updateSecurityCheckup()
+{
+    const QSet<QString> holders = appKeysWithPermissions();
+    m_securityCheckup->setLists(int(securityCheckupApps().size()), installedAppRows(appsNeedingLook(), holders),
+                                installedAppRows(appsTrustedByYou(), holders),
+                                installedAppRows(verifiedApps(), holders));
+}
+
+void AppModel::updatePermissionLists()
+{
+    const QList<PermissionGroup> filtered = filteredPermissionGroups();
+    m_filteredPermissionGroupsModel->setRows(filtered);
+    m_permissionListModel->setRows(PermissionListModel::rowsFor(filtered, m_searchText, config().appStoreMode));
+
+    const std::optional<PermissionGroup> shown = selectedPermissionGroup();
+    // Without a stored key the shown group is the first one, so its key is the list's.
+    const std::optional<QString> key = m_selectedPermissionService
+        ? m_selectedPermissionService
+        : (shown ? std::optional<QString>(shown->id) : std::nullopt);
+    m_selectedPermission->set(key, shown, shown ? grantRows(shown->grants) : QList<GrantRow>());
 }
 
 void AppModel::updateListModels()
@@ -78,11 +101,9 @@ void AppModel::updateListModels()
     m_needsAttentionGrantsModel->setRows(grantRows(needsAttentionGrants()));
     m_highRiskGrantsModel->setRows(grantRows(highRiskGrants()));
     m_filteredAppGroupsModel->setRows(appGroupRows(filteredAppGroups()));
-    m_filteredPermissionGroupsModel->setRows(filteredPermissionGroups());
+    updatePermissionLists();
     m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
-    m_appsNeedingLookModel->setRows(installedAppRows(appsNeedingLook()));
-    m_appsTrustedByYouModel->setRows(installedAppRows(appsTrustedByYou()));
-    m_verifiedAppsModel->setRows(installedAppRows(verifiedApps()));
+    updateSecurityCheckup();
     m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
     emit listsUpdated();
 }
@@ -100,9 +121,9 @@ GrantListModel *AppModel::highRiskGrantsModel() { ensureListModels(); return m_h
 AppGroupListModel *AppModel::filteredAppGroupsModel() { ensureListModels(); return m_filteredAppGroupsModel; }
 PermissionGroupListModel *AppModel::filteredPermissionGroupsModel() { ensureListModels(); return m_filteredPermissionGroupsModel; }
 AppGroupListModel *AppModel::trustedAppGroupsModel() { ensureListModels(); return m_trustedAppGroupsModel; }
-InstalledAppListModel *AppModel::appsNeedingLookModel() { ensureListModels(); return m_appsNeedingLookModel; }
-InstalledAppListModel *AppModel::appsTrustedByYouModel() { ensureListModels(); return m_appsTrustedByYouModel; }
-InstalledAppListModel *AppModel::verifiedAppsModel() { ensureListModels(); return m_verifiedAppsModel; }
+SecurityCheckup *AppModel::securityCheckup() { ensureListModels(); return m_securityCheckup; }
+PermissionListModel *AppModel::permissionListModel() { ensureListModels(); return m_permissionListModel; }
+SelectedPermission *AppModel::selectedPermission() { ensureListModels(); return m_selectedPermission; }
 // clang-format on
 
 } // namespace qm

@@ -231,7 +231,10 @@ QList<PermissionGroup> AppModel::permissionGroups() const
     std::stable_sort(groups.begin(), groups.end(), [](const PermissionGroup &a, const PermissionGroup &b) {
         if (a.riskRank != b.riskRank)
             return a.riskRank > b.riskRank;
-        return TextOrder::localizedLess(a.displayName, b.displayName);
+        if (const int byName = TextOrder::localizedCompare(a.displayName, b.displayName))
+            return byName < 0;
+        // Never leave the order to the grouping: the key decides a tie.
+        return TextOrder::plainLess(a.id, b.id);
     });
     return groups;
 }

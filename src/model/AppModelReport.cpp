@@ -76,6 +76,7 @@ SavePanelRequest AppModel::exportPanelRequest()
     request.fileName = QStringLiteral("Quillmere Report.md");
     request.nameFilters = {QStringLiteral("Markdown (*.md)")};
     request.canCreateDirectories = true;
+    request.fileExtension = QStringLiteral("md");
     return request;
 }
 

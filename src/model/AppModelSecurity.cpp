@@ -49,6 +49,14 @@ QList<InstalledApp> AppModel::verifiedApps() const
     return apps;
 }
 
+QSet<QString> AppModel::appKeysWithPermissions() const
+{
+    QSet<QString> keys;
+    for (const AppGroup &group : appGroups())
+        keys.insert(group.id);
+    return keys;
+}
+
 void AppModel::loadSignature(const QString &path)
 {
     loadSignature(path.isEmpty() ? std::nullopt : std::optional<QString>(path));

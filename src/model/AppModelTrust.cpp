@@ -187,10 +187,16 @@ bool AppModel::isSecurityTrusted(const InstalledApp &app) const
 
 void AppModel::toggleSecurityTrust(const InstalledApp &app)
 {
+    toggleSecurityTrust(app.securityKey());
+}
+
+void AppModel::toggleSecurityTrust(const QString &securityKey)
+{
+    if (securityKey.isEmpty())
+        return;
     QSet<QString> marks = m_securityTrustedApps;
-    const QString key = app.securityKey();
-    if (!marks.remove(key))
-        marks.insert(key);
+    if (!marks.remove(securityKey))
+        marks.insert(securityKey);
     setSecurityTrustedApps(marks);
     writeStringSet(securityTrustedAppsKey, m_securityTrustedApps);
 }

@@ -18,6 +18,7 @@ QList<Role> installedAppRoles()
         {"isTrustworthy", [](const InstalledAppRow &r) { return QVariant(r.app.signature.isTrustworthy()); }},
         {"securityKey", [](const InstalledAppRow &r) { return QVariant(r.app.securityKey()); }},
         {"isSecurityTrusted", [](const InstalledAppRow &r) { return QVariant(r.isSecurityTrusted); }},
+        {"hasPermissions", [](const InstalledAppRow &r) { return QVariant(r.hasPermissions); }},
     };
 }
 

@@ -1,5 +1,8 @@
 #include "SavePanel.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace qm {
 
 void DialogSavePanel::run(const SavePanelRequest &request, Completion completion)
@@ -19,7 +22,30 @@ void DialogSavePanel::accept(const QUrl &file)
         path = file.toLocalFile();
     else if (file.scheme().isEmpty())
         path = file.path();
-    finish(path.startsWith(QLatin1Char('/')) ? std::optional<QString>(path) : std::nullopt);
+    finish(path.startsWith(QLatin1Char('/')) ? std::optional<QString>(withExtension(path)) : std::nullopt);
+}
+
+QString DialogSavePanel::withExtension(const QString &path) const
+{
+    if (m_request.fileExtension.isEmpty())
+        return path;
+    const QString suffix = QLatin1Char('.') + m_request.fileExtension;
+    const QString name = QFileInfo(path).fileName();
+    return name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size() ? path : path + suffix;
+}
+
+QUrl DialogSavePanel::fileIn(const QUrl &folder, const QString &name) const
+{
+    const QString trimmed = name.trimmed();
+    if (!folder.isLocalFile() || trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return {};
+    return QUrl::fromLocalFile(withExtension(QDir(folder.toLocalFile()).filePath(name)));
+}
+
+bool DialogSavePanel::exists(const QUrl &file)
+{
+    return file.isLocalFile() && QFileInfo::exists(file.toLocalFile());
 }
 
 void DialogSavePanel::cancel()

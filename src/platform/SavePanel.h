@@ -20,6 +20,8 @@ struct SavePanelRequest {
     // Name filters in Qt's form, such as "Markdown (*.md)".
     QStringList nameFilters;
     bool canCreateDirectories = true;
+    // Added to a chosen name that does not end with it, as "." + extension.
+    QString fileExtension;
 
     bool operator==(const SavePanelRequest &) const = default;
 };
@@ -48,9 +50,14 @@ public:
     const SavePanelRequest &request() const { return m_request; }
 
     // The dialog's answers. A file URL or a plain path; anything else counts
-    // as no choice.
+    // as no choice. The request's extension is added when the name lacks it.
     Q_INVOKABLE void accept(const QUrl &file);
     Q_INVOKABLE void cancel();
+
+    // For the dialog: the file that a name typed in a folder stands for (the
+    // extension added), or an empty URL when the name is no plain file name.
+    Q_INVOKABLE QUrl fileIn(const QUrl &folder, const QString &name) const;
+    Q_INVOKABLE static bool exists(const QUrl &file);
 
 signals:
     void requested(const QString &title, const QString &message, const QString &fileName,
@@ -59,6 +66,7 @@ signals:
 
 private:
     void finish(const std::optional<QString> &path);
+    QString withExtension(const QString &path) const;
 
     SavePanelRequest m_request;
     Completion m_completion;

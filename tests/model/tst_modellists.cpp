@@ -425,6 +425,126 @@ private slots:
         QVERIFY(!model.selectedPermissionGroup());
     }
 
+    // Ties in rank and name (letter case aside) fall to the service key, so
+    // the order never follows the order the grants came in.
+    void permissionGroupTiesFollowTheServiceKey()
+    {
+        Fixture f;
+        Grant a = makeGrant(QStringLiteral("kTCCServiceZeta"), QStringLiteral("com.ex.a"), f.app("A"), 60);
+        Grant b = makeGrant(QStringLiteral("kTCCServiceAlpha"), QStringLiteral("com.ex.b"), f.app("B"), 60);
+        a.permission = QStringLiteral("Same name");
+        b.permission = QStringLiteral("same NAME");
+        AppModel &model = f.startWith({a, b});
+        model.setShowAllPermissions(true);
+        QCOMPARE(ids(model.permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
+        f.nextScan.grants = {b, a};
+        f.rescan();
+        QCOMPARE(ids(model.permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
+    }
+
+    // The Permissions list: bands in order, each band's permissions in the
+    // model's order, "None" for an empty band only with an empty search
+    // (untrimmed) outside the App Store edition.
+    void permissionListRows_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("appStore");
+        QTest::addColumn<QString>("rows");
+
+        const QString all = QStringLiteral("High risk:kTCCServiceScreenCapture,High risk:kTCCServiceAccessibility,"
+                                           "Medium risk:kTCCServiceCamera,Lower risk:none,"
+                                           "Unrecognized — review:none");
+        QTest::newRow("no search") << "" << false << all;
+        QTest::newRow("spaces only: every group, no None") << "   " << false
+            << "High risk:kTCCServiceScreenCapture,High risk:kTCCServiceAccessibility,Medium risk:kTCCServiceCamera";
+        QTest::newRow("search by app") << "beta" << false << "High risk:kTCCServiceScreenCapture";
+        QTest::newRow("search matching nothing") << "zzz" << false << "";
+        QTest::newRow("app store: no None rows") << "" << true
+            << "High risk:kTCCServiceScreenCapture,High risk:kTCCServiceAccessibility,Medium risk:kTCCServiceCamera";
+    }
+
+    void permissionListRows()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, appStore);
+        QFETCH(QString, rows);
+        AppConfigValues edition;
+        edition.appStoreMode = appStore;
+        Fixture f(edition);
+        AppModel &model = f.startWith({
+            makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60),
+            makeGrant(accessibility, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 90),
+            makeGrant(screenCapture, QStringLiteral("com.ex.beta"), f.app("Beta"), 95),
+        });
+        model.setSearchText(search);
+        model.updateListModels();
+        PermissionListModel *list = model.permissionListModel();
+        QStringList shown;
+        for (const PermissionListRow &row : list->rows()) {
+            shown << riskBandSectionTitle(row.band) + QLatin1Char(':')
+                    + (row.kind == PermissionListRow::Kind::none ? QStringLiteral("none") : row.group.id);
+        }
+        QCOMPARE(shown.join(QLatin1Char(',')), rows);
+        if (!search.trimmed().isEmpty() || appStore)
+            return;
+        // The keyboard steps over the "None" rows and stops at either end.
+        QCOMPARE(list->rowOfService(camera), 2);
+        QCOMPARE(list->rowOfService(QStringLiteral("kTCCServiceMissing")), -1);
+        QCOMPARE(list->permissionRowFrom(2, 1), 2);
+        QCOMPARE(list->permissionRowFrom(0, 1), 1);
+        QCOMPARE(list->permissionRowFrom(2, -1), 1);
+        QCOMPARE(list->permissionRowFrom(1, 10), 2);
+        QCOMPARE(list->permissionRowFrom(-1, 1), 0);
+        QCOMPARE(list->permissionRowFrom(list->count(), -1), 2);
+    }
+
+    // The detail pane's permission: the stored key, else the first
+    // unfiltered group; looked up unfiltered, so the search never changes it.
+    void selectedPermissionFollowsTheKey()
+    {
+        Fixture f;
+        const Grant beta = makeGrant(screenCapture, QStringLiteral("com.ex.beta"), f.app("Beta"), 95);
+        const Grant alpha = makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60);
+        const Grant gone = makeGrant(camera, QStringLiteral("com.ex.gone"), std::nullopt, 60);
+        AppModel &model = f.startWith({beta, alpha, gone});
+        SelectedPermission *shown = model.selectedPermission();
+        QCOMPARE(shown->listKey(), screenCapture);
+        QCOMPARE(shown->displayName(), QStringLiteral("ScreenCapture"));
+        QCOMPARE(shown->grantCount(), 1);
+
+        QSignalSpy changes(shown, &SelectedPermission::changed);
+        model.setSelectedPermissionService(camera);
+        model.setSearchText(QStringLiteral("beta")); // hides Camera from the list only
+        model.updateListModels();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(shown->listKey(), camera);
+        QCOMPARE(shown->riskBand(), QStringLiteral("medium"));
+        QCOMPARE(shown->grants()->count(), 2);
+        QCOMPARE(shown->grants()->idAt(0), alpha.id());
+        const QModelIndex ghostRow = shown->grants()->index(1);
+        QCOMPARE(ghostRow.data(shown->grants()->roleFor("isMissing")).toBool(), true);
+        QCOMPARE(model.permissionListModel()->rowOfService(camera), -1);
+
+        // A rescan that changes nothing announces nothing.
+        f.rescan();
+        model.updateListModels();
+        QCOMPARE(changes.count(), 1);
+
+        // A key without a group: nothing to show, the key stays.
+        model.setSelectedPermissionService(accessibility);
+        model.updateListModels();
+        QVERIFY(!shown->hasGroup());
+        QCOMPARE(shown->listKey(), accessibility);
+        QCOMPARE(shown->grants()->count(), 0);
+
+        f.nextScan.grants = {};
+        model.setSelectedPermissionService(std::nullopt);
+        f.rescan();
+        model.updateListModels();
+        QVERIFY(!shown->hasGroup());
+        QVERIFY(shown->listKey().isEmpty());
+    }
+
     void jumpsSetTheSelectionBeforeTheSection()
     {
         Fixture f;
@@ -511,6 +631,152 @@ private slots:
             QCOMPARE(appNames(model.appsNeedingLook()), QStringLiteral("Plain,X"));
             QVERIFY(model.appsTrustedByYou().isEmpty());
         }
+    }
+
+    // The capsule counts the whole checkup and never claims more than holds:
+    // apps only the user vouched for are not called identified.
+    void securitySummary_data()
+    {
+        QTest::addColumn<QList<int>>("trusts");
+        QTest::addColumn<QList<bool>>("marks");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("warns");
+        QTest::addColumn<QList<int>>("sizes"); // needing a look, marked safe, identified
+        using T = CodeSignature::Trust;
+        const auto t = [](std::initializer_list<T> list) {
+            QList<int> out;
+            for (T trust : list)
+                out << int(trust);
+            return out;
+        };
+        QTest::newRow("all identified") << t({T::apple, T::developerID, T::appStore}) << QList<bool>{false, false, false}
+                                        << "All 3 apps have an identified developer" << false << QList<int>{0, 0, 3};
+        QTest::newRow("some unidentified") << t({T::unsigned_, T::invalid, T::otherSigned, T::apple})
+                                           << QList<bool>{false, true, false, false}
+                                           << "2 of 4 apps macOS can't identify" << true << QList<int>{2, 1, 1};
+        QTest::newRow("one flagged still reads apps") << t({T::unsigned_}) << QList<bool>{false}
+                                                      << "1 of 1 apps macOS can't identify" << true
+                                                      << QList<int>{1, 0, 0};
+        QTest::newRow("rest marked safe") << t({T::unsigned_, T::apple}) << QList<bool>{true, false}
+                                          << "All 2 apps are identified or marked safe by you" << false
+                                          << QList<int>{0, 1, 1};
+        QTest::newRow("marked safe, now identified") << t({T::developerID, T::apple}) << QList<bool>{true, false}
+                                                     << "All 2 apps have an identified developer" << false
+                                                     << QList<int>{0, 0, 2};
+    }
+
+    void securitySummary()
+    {
+        QFETCH(QList<int>, trusts);
+        QFETCH(QList<bool>, marks);
+        QFETCH(QString, summary);
+        QFETCH(bool, warns);
+        QFETCH(QList<int>, sizes);
+        Fixture f;
+        AppModel &model = f.start();
+        QList<InstalledApp> apps;
+        for (qsizetype i = 0; i < trusts.size(); ++i) {
+            const QString name = QStringLiteral("App%1").arg(i);
+            apps << InstalledApp{name, QStringLiteral("com.ex.") + name, QStringLiteral("/Applications/") + name,
+                                 CodeSignature{CodeSignature::Trust(trusts.at(i)), std::nullopt}};
+        }
+        model.setInstalledApps(apps);
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            if (marks.at(i))
+                model.toggleSecurityTrust(apps.at(i).securityKey());
+        }
+        model.updateListModels();
+        SecurityCheckup *checkup = model.securityCheckup();
+        QCOMPARE(checkup->summary(), summary);
+        QCOMPARE(checkup->summaryWarns(), warns);
+        QCOMPARE(checkup->total(), int(apps.size()));
+        QCOMPARE((QList<int>{checkup->needingLook()->count(), checkup->trustedByYou()->count(),
+                             checkup->identified()->count()}),
+                 sizes);
+    }
+
+    // The pane's search: app name, else the stored signer name, letter case
+    // aside; only spaces and tabs are trimmed. The lists follow it, the
+    // summary does not.
+    void securitySearch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "Tool,Raw,Pages,Editor";
+        QTest::newRow("spaces and tabs") << " \t " << "Tool,Raw,Pages,Editor";
+        QTest::newRow("name, any case") << "  PAGES\t" << "Pages";
+        QTest::newRow("developer") << "acme" << "Editor";
+        QTest::newRow("apple signer") << "Apple" << "Pages";
+        QTest::newRow("row texts never match") << "No code signature" << "";
+        QTest::newRow("nothing") << "zzz" << "";
+    }
+
+    void securitySearch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, shown);
+        Fixture f;
+        AppModel &model = f.start();
+        using T = CodeSignature::Trust;
+        model.setInstalledApps({
+            InstalledApp{QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), QStringLiteral("/Applications/Tool.app"), {}},
+            InstalledApp{QStringLiteral("Raw"), std::nullopt, QStringLiteral("/Applications/Raw.app"),
+                         CodeSignature{T::otherSigned, std::nullopt}},
+            InstalledApp{QStringLiteral("Pages"), QStringLiteral("com.ex.pages"), QStringLiteral("/Applications/Pages.app"),
+                         CodeSignature{T::apple, QStringLiteral("Apple")}},
+            InstalledApp{QStringLiteral("Editor"), QStringLiteral("com.ex.editor"),
+                         QStringLiteral("/Applications/Editor.app"),
+                         CodeSignature{T::developerID, QStringLiteral("Acme Labs")}},
+        });
+        model.toggleSecurityTrust(QStringLiteral("/Applications/Raw.app")); // no bundle id: marked by path
+        model.updateListModels();
+        SecurityCheckup *checkup = model.securityCheckup();
+        QSignalSpy summaries(checkup, &SecurityCheckup::summaryChanged);
+        checkup->setQuery(query);
+        QStringList names;
+        for (InstalledAppListModel *list : {checkup->needingLook(), checkup->trustedByYou(), checkup->identified()}) {
+            for (const InstalledAppRow &row : list->rows())
+                names << row.app.name;
+        }
+        QCOMPARE(names.join(QLatin1Char(',')), shown);
+        QCOMPARE(checkup->summary(), QStringLiteral("1 of 4 apps macOS can't identify"));
+        QCOMPARE(summaries.count(), 0);
+        QVERIFY(f.defaults->stringArrayForKey(AppModel::securityTrustedAppsKey)
+                    .value_or(QStringList()).contains(QStringLiteral("/Applications/Raw.app")));
+    }
+
+    // A row holds permissions when its bundle identifier is an app key of the
+    // Apps section; an app without one never does, even when a grant names
+    // its path.
+    void securityRowsKnowWhoHoldsPermissions()
+    {
+        Fixture f;
+        const QString toolPath = f.app("Tool");
+        const QString loosePath = f.app("Loose");
+        AppModel &model = f.startWith({
+            makeGrant(camera, QStringLiteral("com.ex.tool"), toolPath),
+            makeGrant(camera, loosePath, loosePath), // app key is the path
+            makeGrant(microphone, QStringLiteral("com.ex.denied"), std::nullopt, 50, QStringLiteral("denied")),
+        });
+        model.setInstalledApps({
+            InstalledApp{QStringLiteral("Denied"), QStringLiteral("com.ex.denied"), QStringLiteral("/A/Denied.app"), {}},
+            InstalledApp{QStringLiteral("Loose"), std::nullopt, loosePath, {}},
+            InstalledApp{QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), toolPath, {}},
+        });
+        model.updateListModels();
+        QStringList holders;
+        for (const InstalledAppRow &row : model.securityCheckup()->needingLook()->rows())
+            holders << row.app.name + QLatin1Char('=') + (row.hasPermissions ? QLatin1Char('y') : QLatin1Char('n'));
+        QCOMPARE(holders.join(QLatin1Char(',')), QStringLiteral("Denied=n,Loose=n,Tool=y"));
+
+        // Marking by key, the way the row asks; an empty key marks nothing.
+        QSignalSpy marks(&model, &AppModel::securityTrustedAppsChanged);
+        model.toggleSecurityTrust(QString());
+        QCOMPARE(marks.count(), 0);
+        model.toggleSecurityTrust(QStringLiteral("com.ex.tool"));
+        model.updateListModels();
+        QCOMPARE(model.securityCheckup()->trustedByYou()->idAt(0), toolPath);
+        QVERIFY(model.securityCheckup()->trustedByYou()->rows().first().isSecurityTrusted);
     }
 
     void signatureChecksRunOncePerPath()

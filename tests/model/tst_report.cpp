@@ -108,6 +108,7 @@ private slots:
                  QStringLiteral("Save a Markdown report of the permissions Quillmere can see, plus your notes."));
         QCOMPARE(request.fileName, QStringLiteral("Quillmere Report.md"));
         QVERIFY(request.canCreateDirectories);
+        QCOMPARE(request.fileExtension, QStringLiteral("md"));
 
         model.setSearchText(QStringLiteral("nothing matches")); // changes while the panel is open
         const QString target = f.home.filePath(QStringLiteral("Documents/Quillmere Report.md"));

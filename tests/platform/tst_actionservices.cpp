@@ -139,7 +139,7 @@ private slots:
         QList<std::optional<QString>> answers;
         const auto record = [&answers](const std::optional<QString> &path) { answers.append(path); };
         SavePanelRequest request{QStringLiteral("Export Report"), QStringLiteral("m"), QStringLiteral("R.md"),
-                                 {QStringLiteral("Markdown (*.md)")}, true};
+                                 {QStringLiteral("Markdown (*.md)")}, true, QString()};
 
         panel.run(request, record);
         QVERIFY(panel.isOpen());
@@ -156,6 +156,43 @@ private slots:
         panel.cancel();
         QCOMPARE(answers, (QList<std::optional<QString>>{QStringLiteral("/tmp/x/R.md"), std::nullopt,
                                                           std::nullopt, std::nullopt}));
+    }
+
+    void dialogSavePanelAddsTheExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file"); // empty: no file name
+
+        QTest::newRow("without") << "Report" << "Report.md";
+        QTest::newRow("with") << "Report.md" << "Report.md";
+        QTest::newRow("other case") << "Report.MD" << "Report.MD";
+        QTest::newRow("other extension") << "Report.txt" << "Report.txt.md";
+        QTest::newRow("extension alone") << ".md" << ".md.md";
+        QTest::newRow("in the name") << "md" << "md.md";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("a path") << "../Report" << "";
+    }
+
+    // Whether the dialog's name field or a file dialog names the file, the
+    // request's extension is added when the name lacks it.
+    void dialogSavePanelAddsTheExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        DialogSavePanel panel;
+        std::optional<QString> answer;
+        SavePanelRequest request{QStringLiteral("Export Report"), QStringLiteral("m"), QStringLiteral("R.md"),
+                                 {QStringLiteral("Markdown (*.md)")}, true, QStringLiteral("md")};
+        panel.run(request, [&answer](const std::optional<QString> &path) { answer = path; });
+
+        const QUrl chosen = panel.fileIn(QUrl::fromLocalFile(QStringLiteral("/tmp/out")), name);
+        QCOMPARE(chosen, file.isEmpty() ? QUrl() : QUrl::fromLocalFile(QStringLiteral("/tmp/out/") + file));
+        if (file.isEmpty())
+            return;
+        panel.accept(QUrl::fromLocalFile(QStringLiteral("/tmp/out/") + name));
+        QCOMPARE(answer, std::optional<QString>(QStringLiteral("/tmp/out/") + file));
     }
 
     void pasteboardWithoutAWindowSystemDoesNothing()

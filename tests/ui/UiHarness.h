@@ -62,8 +62,9 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        // The platform's own start-up note is not ours to fix.
-        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"));
+        // The platform's own notes (start-up, no window stacking offscreen) are not ours to fix.
+        const bool harmless = message.contains(QLatin1String("XDG_RUNTIME_DIR"))
+            || message == QLatin1String("This plugin does not support raise()");
         if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !harmless) {
             QMutexLocker lock(&instance().m_mutex);
             instance().m_warnings.append(message);
@@ -104,6 +105,8 @@ struct ModelFixture {
     // The product web site the build would name.
     QString productWebSite;
     ScanResult nextScan;
+    // What an installed-apps scan finds.
+    QList<InstalledApp> installedApps;
     int scanCount = 0;
     int appScanCount = 0;
     std::unique_ptr<AppModel> model;
@@ -121,7 +124,7 @@ struct ModelFixture {
         };
         services.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
-            return QList<InstalledApp>{};
+            return installedApps;
         };
         services.workspace = workspace;
         services.savePanel = savePanel;

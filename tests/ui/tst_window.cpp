@@ -258,16 +258,16 @@ private slots:
         ui.click(ui.named(QStringLiteral("exportButton")));
         QVERIFY(f.savePanel->isOpen());
         QVERIFY(dialog->property("visible").toBool());
-        QCOMPARE(dialog->property("selectedFile").toUrl(),
+        QCOMPARE(dialog->property("chosenFile").toUrl(),
                  QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/Quillmere Report.md")));
-        QMetaObject::invokeMethod(dialog, "reject");
+        QMetaObject::invokeMethod(dialog, "cancel");
         ui.settle();
         QVERIFY(!f.savePanel->isOpen());
         QVERIFY(!model.actionMessage().has_value());
 
         ui.click(ui.named(QStringLiteral("exportButton")));
         const QString target = QDir::homePath() + QStringLiteral("/Quillmere Report.md");
-        QMetaObject::invokeMethod(dialog, "accept");
+        QMetaObject::invokeMethod(dialog, "save");
         ui.settle();
         QVERIFY(QFile::exists(target));
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));

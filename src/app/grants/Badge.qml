@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Quillmere
 
 // A coloured capsule with a short text.
@@ -7,11 +8,15 @@ Rectangle {
 
     property string text
     property color tint: Theme.gray
+    property real fillOpacity: 0.18
+    property int weight: Theme.semibold
 
     implicitWidth: label.implicitWidth + 16
     implicitHeight: label.implicitHeight + 6
+    // A narrow row shortens its texts, never a badge.
+    Layout.minimumWidth: implicitWidth
     radius: height / 2
-    color: Theme.fill(tint, 0.18)
+    color: Theme.fill(tint, fillOpacity)
 
     PlainLabel {
         id: label
@@ -19,6 +24,6 @@ Rectangle {
         text: root.text
         color: root.tint
         font.pointSize: Theme.caption
-        font.weight: Theme.semibold
+        font.weight: root.weight
     }
 }

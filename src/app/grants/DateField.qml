@@ -5,6 +5,10 @@ import Quillmere
 
 // A date-only field: a button showing the date that opens a month grid.
 // Picking a day reports that day with the shown time of day kept.
+// The grid opens below the button when it fits in the window, else above it,
+// and never leaves the window. With the keyboard: the arrows move the marked
+// day (by a day or a week), PageUp/PageDown by a month, Home/End to the
+// month's first and last day, Return or Space picks it, Escape closes.
 RowLayout {
     id: root
 
@@ -13,6 +17,20 @@ RowLayout {
     signal picked(date date)
 
     spacing: 8
+
+    function openPicker() {
+        grid.cursor = new Date(root.date.getFullYear(), root.date.getMonth(), root.date.getDate())
+        const fieldBottom = field.mapToItem(null, 0, field.height).y
+        popup.below = fieldBottom + 2 + popup.implicitHeight + popup.margins <= root.Window.height
+        popup.open()
+    }
+
+    function pick(day) {
+        const d = root.date
+        popup.close()
+        root.picked(new Date(day.getFullYear(), day.getMonth(), day.getDate(), d.getHours(), d.getMinutes(),
+                             d.getSeconds()))
+    }
 
     PlainLabel {
         visible: root.label !== ""
@@ -25,19 +43,23 @@ RowLayout {
         label: root.date.toLocaleDateString(Qt.locale(), Locale.ShortFormat)
         symbol: "calendar"
         controlSize: "small"
-        onClicked: {
-            grid.year = root.date.getFullYear()
-            grid.month = root.date.getMonth()
-            popup.open()
-        }
+        Accessible.name: root.label !== "" ? root.label + " " + label : label
+        onClicked: root.openPicker()
     }
 
     Popup {
         id: popup
         objectName: "datePopup"
-        y: field.height + 2
+
+        property bool below: true
+
         x: field.x
+        y: below ? field.y + field.height + 2 : field.y - height - 2
+        // Keeps the grid inside the window even where neither side has room.
+        margins: 8
         padding: 8
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
         ColumnLayout {
             spacing: 4
@@ -47,7 +69,8 @@ RowLayout {
                     objectName: "previousMonth"
                     label: "‹"
                     buttonStyle: "borderless"
-                    onClicked: grid.step(-1)
+                    Accessible.name: "Previous month"
+                    onClicked: grid.moveCursor(0, -1)
                 }
                 PlainLabel {
                     objectName: "monthTitle"
@@ -59,7 +82,8 @@ RowLayout {
                     objectName: "nextMonth"
                     label: "›"
                     buttonStyle: "borderless"
-                    onClicked: grid.step(1)
+                    Accessible.name: "Next month"
+                    onClicked: grid.moveCursor(0, 1)
                 }
             }
             DayOfWeekRow {
@@ -78,11 +102,43 @@ RowLayout {
                 objectName: "monthGrid"
                 Layout.fillWidth: true
                 implicitWidth: 7 * 28
+                focus: true
+                year: grid.cursor.getFullYear()
+                month: grid.cursor.getMonth()
+                Accessible.role: Accessible.Table
+                Accessible.name: new Date(grid.year, grid.month, 1).toLocaleDateString(Qt.locale(), "MMMM yyyy")
 
-                function step(by) {
-                    const next = new Date(year, month + by, 1)
-                    year = next.getFullYear()
-                    month = next.getMonth()
+                // The day the keyboard marks; the grid shows its month.
+                property date cursor: new Date()
+
+                // By days, or by months keeping the day where the month has it.
+                function moveCursor(days, months) {
+                    const c = grid.cursor
+                    if (months !== 0) {
+                        const last = new Date(c.getFullYear(), c.getMonth() + months + 1, 0).getDate()
+                        grid.cursor = new Date(c.getFullYear(), c.getMonth() + months, Math.min(c.getDate(), last))
+                    } else {
+                        grid.cursor = new Date(c.getFullYear(), c.getMonth(), c.getDate() + days)
+                    }
+                }
+
+                Keys.onPressed: (event) => {
+                    const c = grid.cursor
+                    switch (event.key) {
+                    case Qt.Key_Left: grid.moveCursor(-1, 0); break
+                    case Qt.Key_Right: grid.moveCursor(1, 0); break
+                    case Qt.Key_Up: grid.moveCursor(-7, 0); break
+                    case Qt.Key_Down: grid.moveCursor(7, 0); break
+                    case Qt.Key_PageUp: grid.moveCursor(0, -1); break
+                    case Qt.Key_PageDown: grid.moveCursor(0, 1); break
+                    case Qt.Key_Home: grid.cursor = new Date(c.getFullYear(), c.getMonth(), 1); break
+                    case Qt.Key_End: grid.cursor = new Date(c.getFullYear(), c.getMonth() + 1, 0); break
+                    case Qt.Key_Return:
+                    case Qt.Key_Enter:
+                    case Qt.Key_Space: root.pick(c); break
+                    default: return
+                    }
+                    event.accepted = true
                 }
 
                 delegate: Rectangle {
@@ -92,11 +148,18 @@ RowLayout {
                     required property int year
                     readonly property bool chosen: year === root.date.getFullYear() && month === root.date.getMonth()
                                                    && day === root.date.getDate()
+                    readonly property bool marked: year === grid.cursor.getFullYear() && month === grid.cursor.getMonth()
+                                                   && day === grid.cursor.getDate()
                     objectName: "day-" + year + "-" + (month + 1) + "-" + day
                     implicitWidth: 28
                     implicitHeight: 22
                     radius: 4
                     color: chosen ? Theme.accent : "transparent"
+                    border.width: marked && grid.activeFocus ? 2 : 0
+                    border.color: chosen ? Theme.primary : Theme.accent
+                    Accessible.role: Accessible.Cell
+                    Accessible.name: new Date(cell.year, cell.month, cell.day).toLocaleDateString(Qt.locale(), Locale.LongFormat)
+                    Accessible.selected: cell.chosen
                     PlainLabel {
                         anchors.centerIn: parent
                         text: cell.day
@@ -104,12 +167,7 @@ RowLayout {
                         opacity: cell.month === grid.month ? 1 : 0.4
                     }
                     TapHandler {
-                        onTapped: {
-                            const d = root.date
-                            popup.close()
-                            root.picked(new Date(cell.year, cell.month, cell.day, d.getHours(), d.getMinutes(),
-                                                 d.getSeconds()))
-                        }
+                        onTapped: root.pick(new Date(cell.year, cell.month, cell.day))
                     }
                 }
             }

@@ -5,7 +5,8 @@ import Quillmere
 
 // The selected grant: who holds it, its facts, the fitting actions, the
 // journal and the raw values; "No selection" when none is selected.
-Item {
+// A focus scope, so coming back to the pane returns to its last control.
+FocusScope {
     id: root
 
     required property QtObject appModel
@@ -16,8 +17,17 @@ Item {
     onGrantChanged: if (grant) shown = grant
     Component.onCompleted: if (grant) shown = grant
 
+    // Another grant starts at the top, with its header and main button in view.
+    readonly property string shownID: shown ? shown.id : ""
+    onShownIDChanged: if (content.item) content.item.contentY = 0
+
     objectName: "detailView"
     implicitWidth: 440
+
+    // For a Right key in the list beside the pane.
+    function focusFirst() {
+        KeyboardFocus.enter(root)
+    }
 
     function stateTitle(state) {
         return state.split(" ").map(w => w.length ? w[0].toUpperCase() + w.slice(1).toLowerCase() : w).join(" ")
@@ -32,21 +42,46 @@ Item {
     }
 
     Loader {
+        id: content
+        objectName: "detailContent"
         anchors.fill: parent
         anchors.margins: 18
+        focus: true
         active: !!root.grant && !!root.shown
         // Scrolls only when the window is too short for the whole pane, so
         // that the raw block is never cut off.
         sourceComponent: Flickable {
             id: flick
+            objectName: "detailScroll"
             clip: true
             contentWidth: width
-            contentHeight: content.height
+            contentHeight: column.height
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            // A control reached by Tab scrolls into view.
+            function reveal(item) {
+                if (!item || item === flick)
+                    return
+                for (let p = item.parent; p !== flick.contentItem; p = p.parent) {
+                    if (!p)
+                        return
+                }
+                const top = item.mapToItem(flick.contentItem, 0, 0).y
+                if (top < flick.contentY)
+                    flick.contentY = Math.max(0, top - 8)
+                else if (top + item.height > flick.contentY + flick.height)
+                    flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 8)
+            }
+            Connections {
+                target: flick.Window.window
+                function onActiveFocusItemChanged() {
+                    flick.reveal(flick.Window.activeFocusItem)
+                }
+            }
+
             ColumnLayout {
-                id: content
+                id: column
                 width: flick.width
                 height: Math.max(implicitHeight, flick.height)
                 spacing: 16

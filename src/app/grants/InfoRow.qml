@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Quillmere
 
 // A fact of the detail pane: the label in a fixed column, the value on one
-// line, selectable.
+// line, cut in the middle when long, selectable.
 RowLayout {
     id: root
 
@@ -18,19 +18,15 @@ RowLayout {
         font.pointSize: Theme.callout
         // 74 points of the platform, in this window's larger text.
         Layout.preferredWidth: 96
+        Layout.minimumWidth: 96
         Layout.alignment: Qt.AlignTop
     }
-    TextEdit {
+    ValueText {
         objectName: "infoValue-" + root.label
-        text: root.value
-        textFormat: TextEdit.PlainText
-        readOnly: true
-        selectByMouse: true
+        value: root.value
         font.pointSize: Theme.callout
-        color: Theme.primary
-        wrapMode: TextEdit.NoWrap
-        clip: true
         Layout.fillWidth: true
+        Layout.minimumWidth: 0
         Layout.alignment: Qt.AlignTop
     }
 }

@@ -33,7 +33,9 @@ ColumnLayout {
             id: statusPicker
             objectName: "statusPicker"
             Layout.preferredWidth: 150
+            font.pointSize: Theme.body
             model: root.statusNames
+            Accessible.name: "Status"
             currentIndex: root.statuses.indexOf(root.grant.status)
             // Drawn as text: the style's image indicator is never released.
             indicator: PlainLabel {
@@ -58,18 +60,24 @@ ColumnLayout {
         onPicked: (date) => root.appModel.updateReviewDate(date, root.grantID)
     }
 
+    // The texts wrap, so a narrow pane keeps them whole.
     ColumnLayout {
         spacing: 2
         Layout.topMargin: 2
+        Layout.fillWidth: true
         PlainLabel {
             text: "Why this access exists"
             font.pointSize: Theme.callout
             font.weight: Theme.semibold
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
         PlainLabel {
             text: "Note why you granted this, so future-you remembers."
             font.pointSize: Theme.caption
             color: Theme.secondary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
     }
 
@@ -83,11 +91,24 @@ ColumnLayout {
         wrapMode: TextEdit.Wrap
         font.pointSize: Theme.body
         color: Theme.primary
+        Accessible.name: "Note"
         background: Rectangle {
             color: Theme.textBackground
             radius: 6
-            border.width: 1
-            border.color: Theme.separator
+            border.width: note.activeFocus ? 2 : 1
+            border.color: note.activeFocus ? Theme.accent : Theme.separator
+        }
+        // Tab leaves the note for the next control, as everywhere else in
+        // the window; a note has little use for tab characters.
+        Keys.onTabPressed: {
+            const next = note.nextItemInFocusChain(true)
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+        }
+        Keys.onBacktabPressed: {
+            const previous = note.nextItemInFocusChain(false)
+            if (previous)
+                previous.forceActiveFocus(Qt.BacktabFocusReason)
         }
 
         // Set while the text follows the model, so that only the user's own
@@ -115,9 +136,11 @@ ColumnLayout {
         PlainLabel {
             objectName: "notePlaceholder"
             visible: root.storedNote === ""
-            // Where the typed text starts.
+            // Where the typed text starts, wrapping as the text would.
             x: note.leftPadding
             y: note.topPadding
+            width: note.width - note.leftPadding - note.rightPadding
+            wrapMode: Text.Wrap
             text: "e.g. “Needed for the game macros I set up.”"
             color: Theme.tertiary
         }

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
 // One raw value of the store row: a monospaced name and value; an empty
-// value shows "-".
+// value shows "-". The name wraps rather than being cut, so two long names
+// never look alike; the value stays on one line, cut in the middle.
 RowLayout {
     id: root
 
@@ -14,27 +14,25 @@ RowLayout {
     spacing: 8
 
     PlainLabel {
+        objectName: "rawLabel-" + root.label
         text: root.label
         font.family: "monospace"
         font.pointSize: Theme.caption
         color: Theme.secondary
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
         // 128 points of the platform, in this window's larger text.
         Layout.preferredWidth: 170
+        Layout.minimumWidth: 170
+        Layout.maximumWidth: 170
         Layout.alignment: Qt.AlignTop
     }
-    TextEdit {
+    ValueText {
         objectName: "rawValue-" + root.label
-        text: root.value === "" ? "-" : root.value
-        textFormat: TextEdit.PlainText
-        readOnly: true
-        selectByMouse: true
+        value: root.value === "" ? "-" : root.value
         font.family: "monospace"
         font.pointSize: Theme.caption
-        color: Theme.primary
-        wrapMode: TextEdit.NoWrap
-        clip: true
         Layout.fillWidth: true
+        Layout.minimumWidth: 0
         Layout.alignment: Qt.AlignTop
     }
 }

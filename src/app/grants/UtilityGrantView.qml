@@ -6,9 +6,11 @@ import Quillmere
 // The page of Recent changes, Needs attention and High risk: the banner and
 // the note where the section has them, then the section's list beside the
 // detail of the selected grant, or the section's empty message. The list
-// model is keyed by grant, so a rescan that changes nothing keeps the scroll
+// model is keyed by grant, so a rescan keeps the current row, the scroll
 // position and an open menu.
-ColumnLayout {
+// A focus scope resting on the list: Right moves into the detail pane, and
+// Left from there comes back to the list.
+FocusScope {
     id: root
 
     required property QtObject appModel
@@ -18,76 +20,86 @@ ColumnLayout {
     property bool showDeletedAppsCleanup: false
     property bool showRemoved: false
 
-    spacing: 0
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
 
-    Loader {
-        active: root.showDeletedAppsCleanup && root.appModel.missingGrantCount > 0
-        visible: active
-        Layout.fillWidth: true
-        sourceComponent: ColumnLayout {
-            spacing: 0
-            DeletedAppsBanner {
-                appModel: root.appModel
-                Layout.fillWidth: true
-            }
-            Divider {}
-        }
-    }
-
-    Loader {
-        active: root.showRemoved && root.appModel.removedGrantRows.length > 0
-        visible: active
-        Layout.fillWidth: true
-        sourceComponent: ColumnLayout {
-            spacing: 0
-            RemovedGrantsNote {
-                appModel: root.appModel
-                Layout.fillWidth: true
-            }
-            Divider {}
-        }
-    }
-
-    EmptySelection {
-        visible: root.grants.count === 0
-        text: root.emptyText
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-        Layout.margins: 24
-    }
-
-    SplitView {
-        objectName: "grantSplit"
-        visible: root.grants.count > 0
-        orientation: Qt.Horizontal
-        Layout.fillWidth: true
-        Layout.fillHeight: true
-
-        ListView {
-            id: list
-            objectName: "grantList"
-            SplitView.minimumWidth: 340
-            SplitView.fillWidth: true
-            clip: true
-            model: root.grants
-            spacing: 0
-            topMargin: 4
-            bottomMargin: 4
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-            delegate: UtilityGrantRow {
-                appModel: root.appModel
-                width: ListView.view.width - 8
-                x: 4
-                onChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
-                onMenuRequested: (id) => grantMenu.openWith(() => ContextMenuEntries.grantMenu(root.appModel, id))
+        Loader {
+            active: root.showDeletedAppsCleanup && root.appModel.missingGrantCount > 0
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: ColumnLayout {
+                spacing: 0
+                DeletedAppsBanner {
+                    appModel: root.appModel
+                    Layout.fillWidth: true
+                }
+                Divider {}
             }
         }
 
-        DetailView {
-            appModel: root.appModel
-            SplitView.minimumWidth: 360
-            SplitView.preferredWidth: 440
+        Loader {
+            active: root.showRemoved && root.appModel.removedGrantRows.length > 0
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: ColumnLayout {
+                spacing: 0
+                RemovedGrantsNote {
+                    appModel: root.appModel
+                    Layout.fillWidth: true
+                }
+                Divider {}
+            }
+        }
+
+        EmptySelection {
+            visible: root.grants.count === 0
+            text: root.emptyText
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 24
+        }
+
+        SplitView {
+            objectName: "grantSplit"
+            visible: root.grants.count > 0
+            focus: true
+            orientation: Qt.Horizontal
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            KeyedListView {
+                id: list
+                objectName: "grantList"
+                focus: true
+                SplitView.minimumWidth: 340
+                SplitView.fillWidth: true
+                clip: true
+                model: root.grants
+                spacing: 0
+                topMargin: 4
+                bottomMargin: 4
+                ScrollBar.vertical: ScrollBar {}
+                selectedKey: root.appModel.selectedGrantID
+                onKeyChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
+                Accessible.name: "Permissions"
+                Keys.onRightPressed: detail.focusFirst()
+                delegate: UtilityGrantRow {
+                    appModel: root.appModel
+                    width: ListView.view.width - 8
+                    x: 4
+                    onChosen: (id) => list.choose(id)
+                    onMenuRequested: (id) => grantMenu.openWith(() => ContextMenuEntries.grantMenu(root.appModel, id))
+                }
+            }
+
+            DetailView {
+                id: detail
+                appModel: root.appModel
+                SplitView.minimumWidth: 360
+                SplitView.preferredWidth: 440
+                Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 

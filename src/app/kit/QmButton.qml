@@ -94,4 +94,16 @@ Button {
     Tip {
         text: root.tip
     }
+
+    // The keyboard focus, drawn around the button.
+    Rectangle {
+        objectName: "buttonFocusRing"
+        anchors.fill: parent
+        anchors.margins: root.framed ? -3 : -2
+        visible: root.visualFocus
+        color: "transparent"
+        radius: 7
+        border.width: 2
+        border.color: Theme.accent
+    }
 }

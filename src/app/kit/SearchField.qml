@@ -16,8 +16,8 @@ Rectangle {
     implicitWidth: 200
     radius: 8
     color: Theme.fill(Theme.textBackground, 0.6)
-    border.color: Theme.separator
-    border.width: 1
+    border.color: field.activeFocus ? Theme.accent : Theme.separator
+    border.width: field.activeFocus ? 2 : 1
     clip: true
 
     RowLayout {
@@ -45,6 +45,7 @@ Rectangle {
             background: null
             padding: 0
             selectByMouse: true
+            Accessible.name: root.placeholder
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             onTextEdited: root.edited(text)

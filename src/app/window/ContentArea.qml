@@ -5,7 +5,11 @@ import Quillmere
 // The right-hand side: the shared search field over the searchable sections,
 // and below it the pane of the current section, built afresh each time the
 // section changes.
-ColumnLayout {
+// A focus scope whose focus rests on the pane: each pane is a FocusScope (or
+// a Control) whose list has `focus: true` (see KeyedListView), so that
+// focusPane() lands on the list, or on whatever in the pane had the focus
+// last; a pane without either gets it on its first control.
+FocusScope {
     id: root
 
     required property QtObject appModel
@@ -13,33 +17,44 @@ ColumnLayout {
     readonly property string section: appModel.viewMode
 
     objectName: "contentArea"
-    spacing: 0
 
-    Loader {
-        active: root.windowState.isSearchable(root.section)
-        visible: active
-        Layout.fillWidth: true
-        sourceComponent: ColumnLayout {
-            spacing: 0
-            SearchField {
-                objectName: "sharedSearch"
-                text: root.appModel.searchText
-                onEdited: (text) => root.appModel.searchText = text
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
-            }
-            Divider {}
-        }
+    // Gives the pane the keyboard focus.
+    function focusPane() {
+        KeyboardFocus.enter(root)
     }
 
-    Loader {
-        id: pane
-        objectName: "sectionPane"
-        Layout.fillWidth: true
-        Layout.fillHeight: true
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Loader {
+            active: root.windowState.isSearchable(root.section)
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: ColumnLayout {
+                spacing: 0
+                SearchField {
+                    objectName: "sharedSearch"
+                    text: root.appModel.searchText
+                    onEdited: (text) => root.appModel.searchText = text
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.topMargin: 8
+                    Layout.bottomMargin: 8
+                }
+                Divider {}
+            }
+        }
+
+        Loader {
+            id: pane
+            objectName: "sectionPane"
+            focus: true
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            onLoaded: item.focus = true
+        }
     }
 
     // Panes that later views provide stay empty until then.
@@ -92,6 +107,13 @@ ColumnLayout {
     }
 
     Component {
+        id: securityCheckupPane
+        SecurityCheckupView {
+            appModel: root.appModel
+        }
+    }
+
+    Component {
         id: settingsPane
         SettingsView {
             appModel: root.appModel
@@ -115,6 +137,8 @@ ColumnLayout {
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "securityCheckup")
+            return securityCheckupPane
         if (section === "settings")
             return settingsPane
         if (section === "learn")

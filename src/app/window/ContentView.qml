@@ -18,6 +18,7 @@ Item {
     Loader {
         id: stateLoader
         anchors.fill: parent
+        focus: true
         sourceComponent: !root.appModel.hasScanned ? progressState
                        : frameState.showFullDiskAccessState ? fullDiskAccessState
                        : mainLayout
@@ -61,20 +62,27 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
+                // Right leaves the sidebar for the pane; a Left that nothing
+                // in the pane takes (the lists never do) comes back.
                 SidebarView {
+                    id: sidebar
                     appModel: root.appModel
                     windowState: frameState
+                    focus: true
                     Layout.preferredWidth: 200
                     Layout.fillHeight: true
+                    Keys.onRightPressed: content.focusPane()
                 }
                 Divider {
                     vertical: true
                 }
                 ContentArea {
+                    id: content
                     appModel: root.appModel
                     windowState: frameState
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    Keys.onLeftPressed: sidebar.forceActiveFocus(Qt.TabFocusReason)
                 }
             }
         }

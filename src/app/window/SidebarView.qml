@@ -3,17 +3,24 @@ import QtQuick.Layouts
 import Quillmere
 
 // The sections of the edition; the selected row is always the model's section.
-Rectangle {
+// A focus scope: with the focus, Up/Down and the other move keys pick the
+// section; Right is left to the window, which sends it to the section's pane.
+FocusScope {
     id: root
 
     required property QtObject appModel
     required property WindowState windowState
 
     objectName: "sidebar"
-    color: Theme.sidebarBackground
 
-    ListView {
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.sidebarBackground
+    }
+
+    KeyedListView {
         id: list
+        objectName: "sidebarList"
         anchors.fill: parent
         anchors.topMargin: 8
         anchors.leftMargin: 8
@@ -22,11 +29,9 @@ Rectangle {
         clip: true
         focus: true
         model: root.windowState.sections
-        currentIndex: root.windowState.sections.indexOf(root.appModel.viewMode)
-        keyNavigationEnabled: false
-
-        Keys.onUpPressed: if (currentIndex > 0) root.windowState.selectSection(root.windowState.sections.sectionAt(currentIndex - 1))
-        Keys.onDownPressed: if (currentIndex < count - 1) root.windowState.selectSection(root.windowState.sections.sectionAt(currentIndex + 1))
+        selectedKey: root.appModel.viewMode
+        onKeyChosen: (section) => root.windowState.selectSection(section)
+        Accessible.name: "Sections"
 
         delegate: Rectangle {
             id: row
@@ -41,6 +46,9 @@ Rectangle {
             implicitHeight: label.implicitHeight + 10
             radius: 5
             color: selected ? Theme.fill(Theme.accent, 0.18) : hover.hovered ? Theme.fill(Theme.primary, 0.05) : "transparent"
+            Accessible.role: Accessible.ListItem
+            Accessible.name: row.title
+            Accessible.selected: row.selected
 
             SymbolLabel {
                 id: label
@@ -58,10 +66,7 @@ Rectangle {
                 id: hover
             }
             TapHandler {
-                onTapped: {
-                    list.forceActiveFocus()
-                    root.windowState.selectSection(row.section)
-                }
+                onTapped: list.choose(row.section)
             }
         }
     }

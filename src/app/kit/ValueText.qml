@@ -1,0 +1,59 @@
+import QtQuick
+import Quillmere
+
+// A one-line value from data. Wider than its space, it is cut in the middle:
+// a path keeps its start and its whole last component where that fits, any
+// other text its start and end. A tooltip then holds the whole text.
+// It stays selectable: while it has the focus it holds the whole text,
+// scrolled to the selection, so a copy never takes the cut.
+Item {
+    id: root
+
+    property string value
+    property alias font: input.font
+    property alias color: input.color
+    // The text on screen: the value, or its cut form.
+    readonly property string text: input.text
+    readonly property bool isCut: !input.activeFocus && input.text !== root.value
+
+    implicitWidth: metrics.advanceWidth(root.value) + 1
+    implicitHeight: input.implicitHeight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.value
+
+    function cut(value, width) {
+        // Not laid out yet: nothing to cut against.
+        if (width <= 0 || metrics.advanceWidth(value) <= width)
+            return value
+        const slash = value.lastIndexOf("/")
+        if (slash > 0 && slash < value.length - 1) {
+            const tail = value.slice(slash)
+            const room = width - metrics.advanceWidth(tail)
+            if (room >= metrics.advanceWidth(value.slice(0, Math.min(slash, 4)) + "…"))
+                return metrics.elidedText(value.slice(0, slash), Qt.ElideRight, room) + tail
+        }
+        return metrics.elidedText(value, Qt.ElideMiddle, width)
+    }
+
+    FontMetrics {
+        id: metrics
+        font: input.font
+    }
+
+    TextInput {
+        id: input
+        objectName: root.objectName === "" ? "" : root.objectName + "-input"
+        anchors.fill: parent
+        text: activeFocus ? root.value : root.cut(root.value, root.width)
+        readOnly: true
+        selectByMouse: true
+        clip: true
+        color: Theme.primary
+        font.pointSize: Theme.body
+        onActiveFocusChanged: if (!activeFocus) deselect()
+    }
+
+    Tip {
+        text: root.isCut ? root.value : ""
+    }
+}

@@ -1,0 +1,194 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One installed app of the App Security checkup: icon, name and signer, then
+// the permissions link, the mark-safe button and the status badge. A click
+// anywhere but the button opens the app's permissions.
+Rectangle {
+    id: root
+
+    required property QtObject appModel
+    // The row's roles of the checkup's list model.
+    required property string name
+    required property var bundleID
+    required property string path
+    required property string trust
+    required property var signer
+    required property bool isTrustworthy
+    required property string securityKey
+    required property bool isSecurityTrusted
+    required property bool hasPermissions
+    // The keyboard's current row of the list, drawn while the list has focus.
+    property bool isCurrent: false
+    property bool showFocus: false
+
+    readonly property string signerText: {
+        switch (trust) {
+        case "apple": return "Apple"
+        case "developerID": return signer ? signer : "Identified developer"
+        case "appStore": return "Mac App Store"
+        case "otherSigned": return signer ? signer : "Signed (unrecognized certificate)"
+        case "invalid": return "Signature failed verification"
+        }
+        return "No code signature"
+    }
+    readonly property var badge: {
+        if (isTrustworthy)
+            return { text: "Identified", tone: "green", tip: "macOS can name the developer who signed this app." }
+        if (isSecurityTrusted)
+            return { text: "Marked safe", tone: "green", tip: "You marked this app as safe, so it's no longer flagged." }
+        if (trust === "unsigned")
+            return { text: "Unsigned", tone: "orange", tip: "No code signature, so the developer can't be identified." }
+        if (trust === "invalid")
+            return { text: "Invalid", tone: "red", tip: "The code signature failed verification — this app may have been tampered with." }
+        return { text: "Unrecognized", tone: "orange", tip: "Signed, but by a certificate macOS doesn't recognize." }
+    }
+
+    signal menuRequested()
+    signal pressed()
+
+    // Shows the app in the Apps section; nothing for an app without
+    // permissions or without a bundle identifier.
+    function openPermissions() {
+        if (hasPermissions && typeof bundleID === "string")
+            appModel.showApp(bundleID)
+    }
+
+    function toggleMark() {
+        if (!isTrustworthy)
+            appModel.toggleSecurityTrust(securityKey)
+    }
+
+    objectName: "securityRow-" + path
+    implicitHeight: content.implicitHeight + 6
+    color: hasPermissions ? Theme.fill(Theme.accent, 0.06) : "transparent"
+    border.width: isCurrent && showFocus ? 2 : 0
+    border.color: Theme.accent
+    radius: 4
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name + ", " + signerText + ", " + badge.text
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.topMargin: 3
+        anchors.bottomMargin: 3
+        spacing: 10
+
+        AppIcon {
+            path: root.path
+            screenshotMode: root.appModel.screenshotMode
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+        }
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+            Layout.minimumWidth: 40
+            PlainLabel {
+                objectName: "securityAppName"
+                text: root.name
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            PlainLabel {
+                objectName: "securitySigner"
+                text: root.signerText
+                font.pointSize: Theme.caption
+                color: Theme.secondary
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
+        Item {
+            Layout.minimumWidth: 8
+            Layout.preferredWidth: 8
+        }
+        Item {
+            Layout.preferredWidth: 96
+            Layout.preferredHeight: link.implicitHeight
+            Item {
+                id: link
+                objectName: "permissionsLink"
+                visible: root.hasPermissions
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: linkRow.implicitWidth
+                implicitHeight: linkRow.implicitHeight
+                RowLayout {
+                    id: linkRow
+                    anchors.fill: parent
+                    spacing: 3
+                    PlainLabel {
+                        text: "Permissions"
+                        font.pointSize: Theme.caption2
+                        font.weight: Theme.semibold
+                        color: Theme.accent
+                    }
+                    Symbol {
+                        name: "chevron.right"
+                        size: Theme.caption2
+                        color: Theme.accent
+                    }
+                }
+                Tip {
+                    text: "This app holds permissions — click to see them"
+                }
+            }
+        }
+        Item {
+            Layout.preferredWidth: 92
+            Layout.preferredHeight: markButton.implicitHeight
+            QmButton {
+                id: markButton
+                objectName: "markSafeButton"
+                visible: !root.isTrustworthy
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                buttonStyle: "bordered"
+                controlSize: "small"
+                label: root.isSecurityTrusted ? "Unmark" : "Mark safe"
+                tip: root.isSecurityTrusted ? "Flag this app again" : "You've vetted this one — stop flagging it"
+                Accessible.name: (root.isSecurityTrusted ? "Unmark " : "Mark safe ") + root.name
+                onClicked: root.toggleMark()
+            }
+        }
+        Item {
+            Layout.preferredWidth: 104
+            Layout.preferredHeight: badge.implicitHeight
+            Badge {
+                id: badge
+                objectName: "securityBadge"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.badge.text
+                tint: root.badge.tone === "green" ? Theme.green : root.badge.tone === "red" ? Theme.red : Theme.orange
+                fillOpacity: 0.16
+                weight: Theme.medium
+                Tip {
+                    text: root.badge.tip
+                }
+            }
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: {
+            root.pressed()
+            root.openPermissions()
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: {
+            root.pressed()
+            root.menuRequested()
+        }
+    }
+}

@@ -1,0 +1,164 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The App Security section: who signed each installed app. A header that
+// explains the check and sums it up, the pane's own search, and the apps in
+// three sections. The installed apps are scanned (off the GUI thread, by the
+// model) the first time the pane comes on screen.
+FocusScope {
+    id: root
+
+    required property QtObject appModel
+    readonly property QtObject checkup: appModel.securityCheckup
+    readonly property bool scanning: appModel.isScanningApps
+    readonly property int total: checkup.total
+
+    objectName: "pane-securityCheckup"
+
+    // The search starts empty each time the section is shown.
+    Component.onCompleted: {
+        checkup.query = ""
+        appModel.scanInstalledApps(false)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The header's column gets its width from the pane itself, so its
+        // wrapped texts know their height before the pane is laid out.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 24
+
+            ColumnLayout {
+                id: header
+                objectName: "securityHeader"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 12
+                spacing: 6
+
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    PlainLabel {
+                        text: "App Security"
+                        font.pointSize: Theme.title3
+                        font.weight: Theme.semibold
+                        Accessible.role: Accessible.Heading
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    BusyIndicator {
+                        objectName: "securityScanIndicator"
+                        visible: root.scanning
+                        running: visible
+                        padding: 0
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                    }
+                }
+                PlainLabel {
+                    text: "Checks who signed each installed app. Software from unidentified developers is one of the most common malware signals. (This is an identity check, not an Apple malware scan.)"
+                    font.pointSize: Theme.subheadline
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                PlainLabel {
+                    text: "Apps macOS can't identify — unsigned, tampered, or signed by an unknown certificate — are flagged for a closer look."
+                    font.pointSize: Theme.subheadline
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Rectangle {
+                    id: capsule
+                    readonly property color tone: root.checkup.summaryWarns ? Theme.orange : Theme.green
+                    objectName: "securitySummary"
+                    visible: root.total > 0
+                    implicitWidth: summaryLabel.implicitWidth + 20
+                    implicitHeight: summaryLabel.implicitHeight + 10
+                    radius: height / 2
+                    color: Theme.fill(tone, 0.12)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: root.checkup.summary
+                    Layout.maximumWidth: parent.width
+                    SymbolLabel {
+                        id: summaryLabel
+                        anchors.fill: parent
+                        anchors.leftMargin: 10
+                        anchors.rightMargin: 10
+                        anchors.topMargin: 5
+                        anchors.bottomMargin: 5
+                        symbol: root.checkup.summaryWarns ? "exclamationmark.shield.fill" : "checkmark.shield.fill"
+                        text: root.checkup.summary
+                        pointSize: Theme.subheadline
+                        weight: Theme.medium
+                        color: capsule.tone
+                        elide: Text.ElideRight
+                    }
+                }
+                SearchField {
+                    objectName: "securitySearch"
+                    visible: root.total > 0
+                    placeholder: "Search apps or developers"
+                    text: root.checkup.query
+                    onEdited: (text) => root.checkup.query = text
+                    Layout.fillWidth: true
+                    Layout.topMargin: 2
+                    Keys.onDownPressed: list.forceActiveFocus()
+                }
+            }
+        }
+
+        Divider {}
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "securityScanning"
+                visible: root.total === 0 && root.scanning
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                BusyIndicator {
+                    running: parent.visible
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                PlainLabel {
+                    text: "Checking installed apps…"
+                    color: Theme.secondary
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+
+            EmptySelection {
+                visible: root.total === 0 && !root.scanning
+                anchors.fill: parent
+                anchors.margins: 24
+                text: "No apps found to check."
+            }
+
+            SecurityAppList {
+                id: list
+                visible: root.total > 0
+                anchors.fill: parent
+                appModel: root.appModel
+                checkup: root.checkup
+                focus: true
+            }
+        }
+    }
+}

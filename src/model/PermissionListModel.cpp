@@ -1,0 +1,93 @@
+#include "PermissionListModel.h"
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+using Role = RecordListModel<PermissionListRow>::Role;
+
+bool isPermission(const PermissionListRow &row)
+{
+    return row.kind == PermissionListRow::Kind::permission;
+}
+
+QList<Role> permissionListRoles()
+{
+    return {
+        {"id", [](const PermissionListRow &r) { return QVariant(r.id()); }},
+        {"kind", [](const PermissionListRow &r) { return QVariant(isPermission(r) ? "permission" : "none"); }},
+        {"service", [](const PermissionListRow &r) { return QVariant(r.group.id); }},
+        {"section", [](const PermissionListRow &r) { return QVariant(riskBandSectionTitle(r.band)); }},
+        {"band", [](const PermissionListRow &r) { return QVariant(riskBandRawValue(r.band)); }},
+        {"displayName", [](const PermissionListRow &r) { return QVariant(r.group.displayName); }},
+        {"grantCount", [](const PermissionListRow &r) { return QVariant(int(r.group.grants.size())); }},
+    };
+}
+
+} // namespace
+
+QString PermissionListRow::id() const
+{
+    if (isPermission(*this))
+        return group.id;
+    return QStringLiteral("\x1fnone:") + riskBandRawValue(band);
+}
+
+PermissionListModel::PermissionListModel(QObject *parent)
+    : RecordListModel<PermissionListRow>([](const PermissionListRow &row) { return row.id(); },
+                                         permissionListRoles(), parent)
+{
+}
+
+QList<PermissionListRow> PermissionListModel::rowsFor(const QList<PermissionGroup> &filteredGroups,
+                                                      const QString &searchText, bool appStoreMode)
+{
+    const bool showNone = searchText.isEmpty() && !appStoreMode;
+    QList<PermissionListRow> list;
+    for (const RiskBand band : orderedRiskBands()) {
+        bool any = false;
+        for (const PermissionGroup &group : filteredGroups) {
+            if (group.riskBand != band)
+                continue;
+            list.append(PermissionListRow{PermissionListRow::Kind::permission, band, group});
+            any = true;
+        }
+        if (!any && showNone)
+            list.append(PermissionListRow{PermissionListRow::Kind::none, band, {}});
+    }
+    return list;
+}
+
+int PermissionListModel::rowOfService(const QString &service) const
+{
+    const QList<PermissionListRow> &all = rows();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (isPermission(all.at(i)) && all.at(i).group.id == service)
+            return int(i);
+    }
+    return -1;
+}
+
+int PermissionListModel::permissionRowFrom(int row, int step) const
+{
+    const QList<PermissionListRow> &all = rows();
+    if (all.isEmpty() || step == 0)
+        return row;
+    const int last = int(all.size()) - 1;
+    const int direction = step > 0 ? 1 : -1;
+    // Past either end, stop at the last permission row that way.
+    int target = std::clamp(row + step, 0, last);
+    for (int i = target; i >= 0 && i <= last; i += direction) {
+        if (isPermission(all.at(i)))
+            return i;
+    }
+    for (int i = target - direction; i >= 0 && i <= last && i != row; i -= direction) {
+        if (isPermission(all.at(i)))
+            return i;
+    }
+    return row;
+}
+
+} // namespace qm

@@ -1,0 +1,92 @@
+#include "SecurityCheckup.h"
+
+#include "TextQuery.h"
+
+namespace qm {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Only spaces and tabs: a line break is part of what was typed.
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+SecurityCheckup::SecurityCheckup(QObject *parent)
+    : QObject(parent)
+    , m_needingLookModel(this)
+    , m_trustedByYouModel(this)
+    , m_identifiedModel(this)
+{
+}
+
+void SecurityCheckup::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    applyQuery();
+    emit queryChanged();
+}
+
+QString SecurityCheckup::summary() const
+{
+    const QString total = QString::number(m_total);
+    if (flagged() > 0)
+        return QStringLiteral("%1 of %2 apps macOS can't identify").arg(flagged()).arg(total);
+    // Apps the user vouched for are not apps with an identified developer.
+    if (!m_trustedByYou.isEmpty())
+        return QStringLiteral("All %1 apps are identified or marked safe by you").arg(total);
+    return QStringLiteral("All %1 apps have an identified developer").arg(total);
+}
+
+void SecurityCheckup::setLists(int total, QList<InstalledAppRow> needingLook, QList<InstalledAppRow> trustedByYou,
+                               QList<InstalledAppRow> identified)
+{
+    const QString before = summary();
+    const int flaggedBefore = flagged();
+    const int totalBefore = m_total;
+    m_total = total;
+    m_needingLook = std::move(needingLook);
+    m_trustedByYou = std::move(trustedByYou);
+    m_identified = std::move(identified);
+    applyQuery();
+    if (summary() != before || flagged() != flaggedBefore || m_total != totalBefore)
+        emit summaryChanged();
+}
+
+QList<InstalledAppRow> SecurityCheckup::matching(const QList<InstalledAppRow> &rows, const QString &query)
+{
+    const QString trimmed = trimBlanks(query);
+    if (trimmed.isEmpty())
+        return rows;
+    const TextQuery match(trimmed);
+    QList<InstalledAppRow> kept;
+    for (const InstalledAppRow &row : rows) {
+        if (match.matches(row.app.name) || match.matches(row.app.signature.signer.value_or(QString())))
+            kept.append(row);
+    }
+    return kept;
+}
+
+void SecurityCheckup::applyQuery()
+{
+    m_needingLookModel.setRows(matching(m_needingLook, m_query));
+    m_trustedByYouModel.setRows(matching(m_trustedByYou, m_query));
+    m_identifiedModel.setRows(matching(m_identified, m_query));
+}
+
+} // namespace qm

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "InstalledAppListModel.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace qm {
+
+// What the App Security pane shows: the three lists of the checkup narrowed
+// by the pane's own search, and the summary of the unfiltered lists. The
+// model hands it the whole lists after each change; the search is applied
+// here, so typing never asks the model for anything.
+class SecurityCheckup final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(int total READ total NOTIFY summaryChanged)
+    Q_PROPERTY(int flagged READ flagged NOTIFY summaryChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
+    // The summary warns (orange) rather than reassures (green).
+    Q_PROPERTY(bool summaryWarns READ summaryWarns NOTIFY summaryChanged)
+    Q_PROPERTY(qm::InstalledAppListModel *needingLook READ needingLook CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *trustedByYou READ trustedByYou CONSTANT)
+    Q_PROPERTY(qm::InstalledAppListModel *identified READ identified CONSTANT)
+
+public:
+    explicit SecurityCheckup(QObject *parent = nullptr);
+
+    const QString &query() const { return m_query; }
+    void setQuery(const QString &query);
+
+    int total() const { return m_total; }
+    int flagged() const { return int(m_needingLook.size()); }
+    QString summary() const;
+    bool summaryWarns() const { return flagged() > 0; }
+
+    InstalledAppListModel *needingLook() { return &m_needingLookModel; }
+    InstalledAppListModel *trustedByYou() { return &m_trustedByYouModel; }
+    InstalledAppListModel *identified() { return &m_identifiedModel; }
+
+    // The unfiltered lists; total counts every app the checkup covers.
+    void setLists(int total, QList<InstalledAppRow> needingLook, QList<InstalledAppRow> trustedByYou,
+                  QList<InstalledAppRow> identified);
+
+    // The rows whose app name, or else whose signer name, contains the query
+    // trimmed of spaces and tabs; all rows for an empty query.
+    static QList<InstalledAppRow> matching(const QList<InstalledAppRow> &rows, const QString &query);
+
+signals:
+    void queryChanged();
+    void summaryChanged();
+
+private:
+    void applyQuery();
+
+    QString m_query;
+    int m_total = 0;
+    QList<InstalledAppRow> m_needingLook;
+    QList<InstalledAppRow> m_trustedByYou;
+    QList<InstalledAppRow> m_identified;
+    InstalledAppListModel m_needingLookModel;
+    InstalledAppListModel m_trustedByYouModel;
+    InstalledAppListModel m_identifiedModel;
+};
+
+} // namespace qm

@@ -1,0 +1,345 @@
+#include "UiHarness.h"
+
+#include <QSignalSpy>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+using Trust = CodeSignature::Trust;
+
+const QString camera = QStringLiteral("kTCCServiceCamera");
+
+InstalledApp installed(const QString &name, const std::optional<QString> &bundleID, Trust trust,
+                       const std::optional<QString> &signer = std::nullopt)
+{
+    return InstalledApp{name, bundleID, QStringLiteral("/Applications/") + name + QStringLiteral(".app"),
+                        CodeSignature{trust, signer}};
+}
+
+QQuickItem *child(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    for (QQuickItem *c : item->childItems()) {
+        if (c->objectName() == objectName && c->isVisible())
+            return c;
+        if (QQuickItem *found = child(c, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+QQuickItem *rowOf(const Ui &ui, const InstalledApp &app)
+{
+    return ui.named(QStringLiteral("securityRow-") + app.path);
+}
+
+// The section a row stands in: needingLook, trustedByYou or identified.
+QString sectionOf(const Ui &ui, const InstalledApp &app)
+{
+    QQuickItem *row = rowOf(ui, app);
+    return row ? row->parentItem()->objectName().section(QLatin1Char('-'), 1) : QString();
+}
+
+QString sectionTitle(const Ui &ui, const QString &section)
+{
+    return textOf(ui.named(QStringLiteral("securitySectionTitle-") + section));
+}
+
+std::unique_ptr<Ui> showCheckup(AppModel &model)
+{
+    auto ui = std::make_unique<Ui>(model);
+    if (!ui->isLoaded())
+        qWarning("the window did not show");
+    model.setViewMode(SidebarItem::securityCheckup);
+    ui->settle();
+    return ui;
+}
+
+void typeInto(const Ui &ui, const QString &searchField, const QString &text)
+{
+    QQuickItem *input = child(ui.named(searchField), QStringLiteral("searchInput"));
+    QVERIFY(input);
+    input->forceActiveFocus();
+    for (const QChar c : text)
+        QTest::keyClick(ui.window(), c.toLatin1());
+    ui.settle();
+}
+
+QStringList menuTitles(QObject *menu)
+{
+    QVariant shown;
+    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+    return shown.toStringList();
+}
+
+} // namespace
+
+class SecurityViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    // The first visit scans, showing both indicators until the list arrives;
+    // later visits show the list held without scanning again.
+    void firstVisitScansOnce()
+    {
+        ModelFixture f;
+        f.installedApps = {installed(QStringLiteral("Editor"), QStringLiteral("com.ex.editor"), Trust::developerID,
+                                     QStringLiteral("Acme Labs"))};
+        AppModel &model = f.startScanned();
+        auto ui = showCheckup(model);
+        QCOMPARE(f.appScanCount, 0); // the scan runs on the work pool, not here
+        QVERIFY(model.isScanningApps());
+        QVERIFY(ui->visibleText(QStringLiteral("Checking installed apps…")));
+        QVERIFY(ui->named(QStringLiteral("securityScanIndicator")));
+        QVERIFY(!ui->named(QStringLiteral("securitySummary")));
+        QVERIFY(!ui->named(QStringLiteral("securitySearch")));
+
+        f.work->runAll();
+        ui->settle();
+        QCOMPARE(f.appScanCount, 1);
+        QVERIFY(!ui->visibleText(QStringLiteral("Checking installed apps…")));
+        QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
+        QCOMPARE(model.securityCheckup()->summary(), QStringLiteral("All 1 apps have an identified developer"));
+        QVERIFY(ui->visibleText(QStringLiteral("All 1 apps have an identified developer")));
+        QVERIFY(ui->named(QStringLiteral("securitySearch")));
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 1 with a named developer"));
+        QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
+        QVERIFY(!ui->named(QStringLiteral("securitySection-trustedByYou")));
+
+        model.setViewMode(SidebarItem::apps);
+        ui->settle();
+        model.setViewMode(SidebarItem::securityCheckup);
+        ui->settle();
+        QVERIFY(!model.isScanningApps());
+        f.work->runAll();
+        QCOMPARE(f.appScanCount, 1);
+
+        // A refresh from the action bar rescans over the list held: the list
+        // stays and only the small indicator shows.
+        model.refresh(true);
+        ui->settle();
+        QVERIFY(ui->named(QStringLiteral("securityScanIndicator")));
+        QVERIFY(rowOf(*ui, f.installedApps.first()));
+        QVERIFY(!ui->visibleText(QStringLiteral("Checking installed apps…")));
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(f.appScanCount, 2);
+    }
+
+    void noAppsFoundScansAgainOnTheNextVisit()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        auto ui = showCheckup(model);
+        f.work->runAll();
+        ui->settle();
+        QVERIFY(ui->visibleText(QStringLiteral("No apps found to check.")));
+        QVERIFY(!ui->named(QStringLiteral("securitySummary")));
+        model.setViewMode(SidebarItem::learn);
+        ui->settle();
+        model.setViewMode(SidebarItem::securityCheckup);
+        ui->settle();
+        f.work->runAll();
+        QCOMPARE(f.appScanCount, 2);
+    }
+
+    // What each trust class shows: signer line, button and badge, before and
+    // after the user's mark, and the section the row stands in.
+    void rowsByTrustClass()
+    {
+        ModelFixture f;
+        const QList<InstalledApp> apps{
+            installed(QStringLiteral("A Apple"), QStringLiteral("com.ex.a"), Trust::apple, QStringLiteral("Apple")),
+            installed(QStringLiteral("B Dev"), QStringLiteral("com.ex.b"), Trust::developerID),
+            installed(QStringLiteral("C Dev"), QStringLiteral("com.ex.c"), Trust::developerID, QStringLiteral("Acme")),
+            installed(QStringLiteral("D Store"), QStringLiteral("com.ex.d"), Trust::appStore),
+            installed(QStringLiteral("E Other"), QStringLiteral("com.ex.e"), Trust::otherSigned),
+            installed(QStringLiteral("F Other"), QStringLiteral("com.ex.f"), Trust::otherSigned,
+                      QStringLiteral("Some Cert")),
+            installed(QStringLiteral("G Unsigned"), QStringLiteral("com.ex.g"), Trust::unsigned_),
+            installed(QStringLiteral("H Invalid"), std::nullopt, Trust::invalid),
+        };
+        f.installedApps = apps;
+        AppModel &model = f.startScanned();
+        // A stale mark on an app that is identified by now.
+        model.toggleSecurityTrust(QStringLiteral("com.ex.c"));
+        auto ui = showCheckup(model);
+        f.work->runAll();
+        ui->settle();
+
+        struct Expected {
+            QString signer, button, badge, section, markedButton, markedBadge;
+        };
+        const QList<Expected> expected{
+            {"Apple", "", "Identified", "identified", "", "Identified"},
+            {"Identified developer", "", "Identified", "identified", "", "Identified"},
+            {"Acme", "", "Identified", "identified", "", "Identified"},
+            {"Mac App Store", "", "Identified", "identified", "", "Identified"},
+            {"Signed (unrecognized certificate)", "Mark safe", "Unrecognized", "needingLook", "Unmark", "Marked safe"},
+            {"Some Cert", "Mark safe", "Unrecognized", "needingLook", "Unmark", "Marked safe"},
+            {"No code signature", "Mark safe", "Unsigned", "needingLook", "Unmark", "Marked safe"},
+            {"Signature failed verification", "Mark safe", "Invalid", "needingLook", "Unmark", "Marked safe"},
+        };
+        QCOMPARE(model.securityCheckup()->summary(), QStringLiteral("4 of 8 apps macOS can't identify"));
+        for (qsizetype i = 0; i < apps.size(); ++i) {
+            const InstalledApp &app = apps.at(i);
+            const Expected &e = expected.at(i);
+            QQuickItem *row = rowOf(*ui, app);
+            QVERIFY2(row, qPrintable(app.name));
+            QCOMPARE(textOf(child(row, QStringLiteral("securitySigner"))), e.signer);
+            QCOMPARE(child(row, QStringLiteral("markSafeButton")) ? child(row, QStringLiteral("markSafeButton"))
+                                                                        ->property("label").toString()
+                                                                  : QString(),
+                     e.button);
+            QCOMPARE(textOf(child(row, QStringLiteral("securityBadge"))), e.badge);
+            QCOMPARE(sectionOf(*ui, app), e.section);
+            if (!e.button.isEmpty()) {
+                ui->click(child(row, QStringLiteral("markSafeButton")));
+                row = rowOf(*ui, app);
+                QCOMPARE(child(row, QStringLiteral("markSafeButton"))->property("label").toString(), e.markedButton);
+                QCOMPARE(child(row, QStringLiteral("markSafeButton"))->property("tip").toString(),
+                         QStringLiteral("Flag this app again"));
+                QCOMPARE(textOf(child(row, QStringLiteral("securityBadge"))), e.markedBadge);
+                QCOMPARE(sectionOf(*ui, app), QStringLiteral("trustedByYou"));
+            }
+        }
+        // An app without a bundle identifier is marked under its path.
+        QVERIFY(model.securityTrustedApps().contains(apps.last().path));
+        // The last mark turned the capsule green, without calling marked apps identified.
+        QCOMPARE(model.securityCheckup()->summary(), QStringLiteral("All 8 apps are identified or marked safe by you"));
+        QVERIFY(ui->visibleText(QStringLiteral("All 8 apps are identified or marked safe by you")));
+        QVERIFY(!model.securityCheckup()->summaryWarns());
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("trustedByYou")), QStringLiteral("Marked safe by you — 4"));
+        QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
+        QCOMPARE(model.viewMode(), SidebarItem::securityCheckup); // the button never navigates
+    }
+
+    // A click on a row with permissions opens the app in the Apps section; a
+    // row without them, or without a bundle identifier, does nothing.
+    void rowClickOpensTheAppsPermissions()
+    {
+        ModelFixture f;
+        const InstalledApp holder = installed(QStringLiteral("Cam"), QStringLiteral("com.ex.cam"), Trust::unsigned_);
+        const InstalledApp idle = installed(QStringLiteral("Idle"), QStringLiteral("com.ex.idle"), Trust::unsigned_);
+        const InstalledApp loose = installed(QStringLiteral("Loose"), std::nullopt, Trust::unsigned_);
+        f.installedApps = {holder, idle, loose};
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.ex.cam"), holder.path),
+                                          makeGrant(camera, loose.path, loose.path)});
+        auto ui = showCheckup(model);
+        f.work->runAll();
+        ui->settle();
+
+        QVERIFY(child(rowOf(*ui, holder), QStringLiteral("permissionsLink")));
+        QVERIFY(!child(rowOf(*ui, idle), QStringLiteral("permissionsLink")));
+        QVERIFY(!child(rowOf(*ui, loose), QStringLiteral("permissionsLink")));
+        ui->click(rowOf(*ui, idle));
+        ui->click(rowOf(*ui, loose));
+        QCOMPARE(model.viewMode(), SidebarItem::securityCheckup);
+
+        QQuickItem *row = rowOf(*ui, holder);
+        QTest::mouseClick(ui->window(), Qt::LeftButton, {}, row->mapToScene(QPointF(4, row->height() / 2)).toPoint());
+        ui->settle();
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.cam")));
+    }
+
+    // The pane's own search narrows the sections and their counts; the
+    // capsule keeps counting everything, and the search starts empty on
+    // every visit.
+    void searchNarrowsTheSectionsOnly()
+    {
+        ModelFixture f;
+        f.installedApps = {
+            installed(QStringLiteral("Editor"), QStringLiteral("com.ex.editor"), Trust::developerID,
+                      QStringLiteral("Acme Labs")),
+            installed(QStringLiteral("Notes"), QStringLiteral("com.ex.notes"), Trust::apple, QStringLiteral("Apple")),
+            installed(QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), Trust::unsigned_),
+            installed(QStringLiteral("Tool Two"), QStringLiteral("com.ex.tool2"), Trust::unsigned_),
+        };
+        AppModel &model = f.startScanned();
+        auto ui = showCheckup(model);
+        f.work->runAll();
+        ui->settle();
+        const QString capsule = QStringLiteral("2 of 4 apps macOS can't identify");
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("needingLook")), QStringLiteral("Needs a look — 2 macOS can't identify"));
+
+        typeInto(*ui, QStringLiteral("securitySearch"), QStringLiteral("acme"));
+        QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 1 with a named developer"));
+        QVERIFY(ui->visibleText(capsule));
+        QCOMPARE(model.searchText(), QString()); // the shared search is not this one
+
+        QTest::keyClick(ui->window(), Qt::Key_A, Qt::ControlModifier);
+        typeInto(*ui, QStringLiteral("securitySearch"), QStringLiteral("  tool "));
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("needingLook")), QStringLiteral("Needs a look — 2 macOS can't identify"));
+        QVERIFY(!ui->named(QStringLiteral("securitySection-identified")));
+
+        QTest::keyClick(ui->window(), Qt::Key_A, Qt::ControlModifier);
+        typeInto(*ui, QStringLiteral("securitySearch"), QStringLiteral("nothing like it"));
+        for (const char *section : {"needingLook", "trustedByYou", "identified"})
+            QVERIFY(!ui->named(QStringLiteral("securitySection-") + QLatin1String(section)));
+        QVERIFY(ui->visibleText(capsule));
+
+        model.setViewMode(SidebarItem::apps);
+        ui->settle();
+        model.setViewMode(SidebarItem::securityCheckup);
+        ui->settle();
+        QCOMPARE(model.securityCheckup()->query(), QString());
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 2 with a named developer"));
+    }
+
+    // The context menu, and the keyboard's cursor: Down moves it, Space marks
+    // the app, Return opens its permissions.
+    void menuAndKeyboard()
+    {
+        ModelFixture f;
+        const InstalledApp first = installed(QStringLiteral("Cam"), QStringLiteral("com.ex.cam"), Trust::unsigned_);
+        const InstalledApp second = installed(QStringLiteral("Mic"), QStringLiteral("com.ex.mic"), Trust::unsigned_);
+        f.installedApps = {first, second};
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.ex.mic"), second.path)});
+        auto ui = showCheckup(model);
+        f.work->runAll();
+        ui->settle();
+
+        QQuickItem *row = rowOf(*ui, second);
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, row->mapToScene(QPointF(4, row->height() / 2)).toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("securityContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu), (QStringList{"Show its permissions", "Show in Finder", "Mark as safe"}));
+        QVariant ran;
+        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Show in Finder"));
+        QVERIFY(ran.toBool());
+        QCOMPARE(f.workspace->revealed, QStringList{second.path}); // handed over as it is, though nothing is there
+        ui->settle();
+
+        QQuickItem *list = ui->named(QStringLiteral("securityList"));
+        QVERIFY(list->hasActiveFocus()); // the right-click took focus
+        QCOMPARE(list->property("currentPath").toString(), second.path);
+        ui->key(Qt::Key_Home);
+        QCOMPARE(list->property("currentPath").toString(), first.path);
+        ui->key(Qt::Key_Space);
+        QVERIFY(model.isSecurityTrusted(first));
+        QCOMPARE(sectionOf(*ui, first), QStringLiteral("trustedByYou"));
+        // The cursor follows the app into its new section.
+        QCOMPARE(list->property("currentPath").toString(), first.path);
+        ui->key(Qt::Key_Up); // Mic is first now, in the section above
+        QCOMPARE(list->property("currentPath").toString(), second.path);
+        ui->key(Qt::Key_Return);
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.mic")));
+    }
+};
+
+QTEST_MAIN(SecurityViewTest)
+#include "tst_securityview.moc"

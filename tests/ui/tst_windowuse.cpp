@@ -1,0 +1,497 @@
+#include "UiHarness.h"
+
+#include "BundleBuilder.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QSignalSpy>
+
+using namespace qm;
+using namespace qm::test;
+
+// The window as a user meets it: the keyboard, the date grid near the
+// window's edge, long values, a narrow detail pane, export and notices.
+
+namespace {
+
+const QString camera = QStringLiteral("kTCCServiceCamera");
+const QString screen = QStringLiteral("kTCCServiceScreenCapture");
+const QString microphone = QStringLiteral("kTCCServiceMicrophone");
+
+QString presentApp(const TestHome &home, const QString &name)
+{
+    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
+}
+
+// Three high-risk grants, listed in this order (same risk: by app name).
+QList<Grant> threeGrants(const TestHome &home)
+{
+    QList<Grant> grants;
+    for (const char *name : {"Alpha", "Bravo", "Charlie"}) {
+        const QString app = QString::fromLatin1(name);
+        grants.append(makeGrant(screen, QStringLiteral("com.example.") + app, presentApp(home, app)));
+    }
+    return grants;
+}
+
+std::unique_ptr<Ui> showSection(AppModel &model, const QString &section, QSize size = QSize(1280, 820))
+{
+    auto ui = std::make_unique<Ui>(model);
+    if (!ui->isLoaded())
+        return ui;
+    ui->window()->resize(size);
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return ui;
+}
+
+bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+void typeText(QWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+QQuickItem *focused(const Ui &ui)
+{
+    return ui.window()->activeFocusItem();
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The visible items under `root` whose right edge passes `right`.
+QStringList pastTheEdge(QQuickItem *root, qreal right)
+{
+    QStringList found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (item->width() > 0 && item->height() > 0 && sceneRect(item).right() > right + 0.5)
+            found << QStringLiteral("%1 (%2) ends at %3")
+                         .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                         .arg(sceneRect(item).right());
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+} // namespace
+
+class WindowUseTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    // --- keyboard ---------------------------------------------------------------------
+
+    void arrowsMoveTheClickedList_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("high risk") << "highRisk";
+        QTest::newRow("recent changes") << "recentChanges";
+    }
+
+    void arrowsMoveTheClickedList()
+    {
+        QFETCH(QString, section);
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        if (section == QLatin1String("recentChanges")) {
+            QMap<QString, GrantChangeKind> markers;
+            for (const Grant &g : grants)
+                markers.insert(g.journalKey(), GrantChangeKind::new_);
+            model.setChangeMarkers(markers);
+        }
+        auto ui = showSection(model, section);
+        QVERIFY(ui->isLoaded());
+        const QString pane = QStringLiteral("pane-") + section;
+        QQuickItem *list = ui->named(QStringLiteral("grantList"));
+        QVERIFY(list);
+
+        ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(0).id()));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(0).id()));
+        QVERIFY(list->hasActiveFocus());
+        QQuickItem *ring = ui->named(QStringLiteral("focusRing"));
+        QVERIFY(ring && isInside(ring, list));
+
+        // The arrows move through the grants; the section stays.
+        ui->key(Qt::Key_Down);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+        ui->key(Qt::Key_End);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        ui->key(Qt::Key_Down);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        ui->key(Qt::Key_Home);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(0).id()));
+        ui->key(Qt::Key_PageDown);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        ui->key(Qt::Key_Up);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+
+        // Right goes into the detail pane, Left back to the list, Left again to the sidebar.
+        ui->key(Qt::Key_Right);
+        QVERIFY(isInside(focused(*ui), ui->named(QStringLiteral("detailView"))));
+        ui->key(Qt::Key_Left);
+        QVERIFY(list->hasActiveFocus());
+        ui->key(Qt::Key_Left);
+        QVERIFY(isInside(focused(*ui), ui->named(QStringLiteral("sidebar"))));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        ui->key(Qt::Key_Right);
+        QVERIFY(list->hasActiveFocus());
+
+        // In the sidebar, the arrows pick sections.
+        ui->key(Qt::Key_Left);
+        ui->key(Qt::Key_Down);
+        QVERIFY(Sidebar::rawValue(model.viewMode()) != section);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QVERIFY(ui->named(QStringLiteral("pane-") + Sidebar::rawValue(model.viewMode())));
+        QVERIFY(!ui->named(pane));
+    }
+
+    // Tab runs sidebar, search field, list, detail pane; typing lands in the focused field.
+    void tabOrderAndTyping()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        model.setSelectedGrantID(grants.at(0).id());
+        auto ui = showSection(model, QStringLiteral("highRisk"));
+        QVERIFY(ui->isLoaded());
+
+        ui->click(ui->named(QStringLiteral("sidebarRow-highRisk")));
+        QQuickItem *sidebar = ui->named(QStringLiteral("sidebar"));
+        QVERIFY(isInside(focused(*ui), sidebar));
+        ui->key(Qt::Key_Tab);
+        QCOMPARE(focused(*ui), ui->named(QStringLiteral("searchInput")));
+        ui->key(Qt::Key_Tab);
+        QVERIFY(ui->named(QStringLiteral("grantList"))->hasActiveFocus());
+        ui->key(Qt::Key_Tab);
+        QVERIFY(isInside(focused(*ui), ui->named(QStringLiteral("detailView"))));
+        ui->key(Qt::Key_Backtab);
+        QVERIFY(ui->named(QStringLiteral("grantList"))->hasActiveFocus());
+        ui->key(Qt::Key_Backtab);
+        QCOMPARE(focused(*ui), ui->named(QStringLiteral("searchInput")));
+
+        typeText(ui->window(), "bra");
+        ui->settle();
+        QCOMPARE(model.searchText(), QStringLiteral("bra"));
+        QCOMPARE(Sidebar::rawValue(model.viewMode()), QStringLiteral("highRisk"));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(0).id()));
+    }
+
+    // A rescan that brings a grant inserts its row and keeps the current one.
+    void rescanKeepsTheCurrentRow()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        auto ui = showSection(model, QStringLiteral("highRisk"));
+        QVERIFY(ui->isLoaded());
+        ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(1).id()));
+        auto *list = ui->named(QStringLiteral("grantList"));
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        const int resets = model.highRiskGrantsModel()->resetCount();
+
+        const Grant added = makeGrant(microphone, QStringLiteral("com.example.Aardvark"),
+                                      presentApp(f.home, QStringLiteral("Aardvark")));
+        f.nextScan.grants = {added, grants.at(0), grants.at(1), grants.at(2)};
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(model.highRiskGrantsModel()->resetCount(), resets);
+        QCOMPARE(model.highRiskGrantsModel()->idAt(0), added.id());
+        QCOMPARE(list->property("currentIndex").toInt(), 2);
+        QVERIFY(list->hasActiveFocus());
+        ui->key(Qt::Key_Down);
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+    }
+
+    // --- review date ------------------------------------------------------------------
+
+    void dateGridStaysInTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default size") << QSize(1280, 820);
+        QTest::newRow("minimum size") << QSize(1040, 640);
+    }
+
+    void dateGridStaysInTheWindow()
+    {
+        QFETCH(QSize, size);
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        model.updateStatus(JournalStatus::reviewLater, grants.at(0));
+        model.setSelectedGrantID(grants.at(0).id());
+        auto ui = showSection(model, QStringLiteral("highRisk"), size);
+        QVERIFY(ui->isLoaded());
+        QCOMPARE(ui->window()->size(), size);
+        const QRectF window(QPointF(0, 0), QSizeF(size));
+
+        ui->click(ui->named(QStringLiteral("dateFieldButton")));
+        QObject *popup = ui->popup(QStringLiteral("datePopup"));
+        QVERIFY(popup && popup->property("opened").toBool());
+        QQuickItem *grid = ui->named(QStringLiteral("monthGrid"));
+        QVERIFY(grid);
+        QVERIFY2(window.contains(sceneRect(grid)), qPrintable(QStringLiteral("grid at %1,%2 %3x%4")
+                                                                   .arg(sceneRect(grid).x())
+                                                                   .arg(sceneRect(grid).y())
+                                                                   .arg(grid->width())
+                                                                   .arg(grid->height())));
+        const QDate shown = model.entry(grants.at(0)).reviewDate->toLocalTime().date();
+        for (int day = 1; day <= shown.daysInMonth(); ++day) {
+            QQuickItem *cell =
+                ui->named(QStringLiteral("day-%1-%2-%3").arg(shown.year()).arg(shown.month()).arg(day));
+            QVERIFY(cell);
+            QVERIFY(window.contains(sceneRect(cell)));
+        }
+
+        // The last day by mouse.
+        const QDate last(shown.year(), shown.month(), shown.daysInMonth());
+        ui->click(ui->named(QStringLiteral("day-%1-%2-%3").arg(last.year()).arg(last.month()).arg(last.day())));
+        QVERIFY(!popup->property("opened").toBool());
+        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), last);
+
+        // And by keyboard: back a week, a day, into the next month, its first day.
+        ui->click(ui->named(QStringLiteral("dateFieldButton")));
+        QVERIFY(popup->property("opened").toBool());
+        ui->key(Qt::Key_Up);
+        ui->key(Qt::Key_Left);
+        ui->key(Qt::Key_Return);
+        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), last.addDays(-8));
+        ui->click(ui->named(QStringLiteral("dateFieldButton")));
+        ui->key(Qt::Key_PageDown);
+        ui->key(Qt::Key_Home);
+        ui->key(Qt::Key_Space);
+        const QDate next = last.addDays(-8).addMonths(1);
+        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), QDate(next.year(), next.month(), 1));
+        ui->click(ui->named(QStringLiteral("dateFieldButton")));
+        ui->key(Qt::Key_Escape);
+        QVERIFY(!popup->property("opened").toBool());
+        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), QDate(next.year(), next.month(), 1));
+    }
+
+    // --- the detail pane --------------------------------------------------------------
+
+    void longValuesAreCutInTheMiddle()
+    {
+        ModelFixture f;
+        const QString folder = f.home.filePath(
+            QStringLiteral("Applications/A folder with a rather long name/And another one inside it/Deeper still"));
+        const QString path = makeBundle(folder, QStringLiteral("Password Keeper Seven.app"),
+                                        QStringLiteral("com.example.keeper"));
+        Grant grant = makeGrant(screen, QStringLiteral("com.example.keeper"), path);
+        grant.raw = {{QStringLiteral("indirect_object_identifier"), QStringLiteral("UNUSED")},
+                     {QStringLiteral("indirect_object_identifier_type"), QStringLiteral("0")}};
+        AppModel &model = f.startScanned({grant});
+        model.setSelectedGrantID(grant.id());
+        auto ui = showSection(model, QStringLiteral("highRisk"));
+        QVERIFY(ui->isLoaded());
+
+        QQuickItem *value = ui->named(QStringLiteral("infoValue-Path"));
+        QVERIFY(value);
+        const QString shown = value->property("text").toString();
+        QVERIFY2(shown.endsWith(QStringLiteral("Password Keeper Seven.app")), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.startsWith(f.home.path().left(4)));
+        QVERIFY(value->property("isCut").toBool());
+        QVERIFY(sceneRect(value).right() <= sceneRect(ui->named(QStringLiteral("detailView"))).right());
+
+        // Selecting it takes the whole value.
+        auto *input = ui->named(QStringLiteral("infoValue-Path-input"));
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QMetaObject::invokeMethod(input, "selectAll");
+        QCOMPARE(input->property("selectedText").toString(), path);
+        input->setFocus(false);
+        ui->named(QStringLiteral("grantList"))->forceActiveFocus();
+        ui->settle();
+        QVERIFY(value->property("text").toString().contains(QChar(0x2026)));
+
+        // Raw names wrap instead of being cut: the two long ones read differently.
+        QQuickItem *raw = ui->named(QStringLiteral("rawGrantDetails"));
+        raw->setProperty("expanded", true);
+        ui->settle();
+        for (const QString &name : {QStringLiteral("indirect_object_identifier"),
+                                   QStringLiteral("indirect_object_identifier_type")}) {
+            QQuickItem *label = ui->named(QStringLiteral("rawLabel-") + name);
+            QVERIFY(label);
+            QCOMPARE(label->property("text").toString(), name);
+            QVERIFY(!label->property("truncated").toBool());
+            QVERIFY(label->property("lineCount").toInt() >= 1);
+        }
+        QQuickItem *rawValue = ui->named(QStringLiteral("rawValue-app_path"));
+        QTRY_VERIFY(rawValue->width() > 100);
+        const QString rawPath = rawValue->property("text").toString();
+        // Too narrow for the last component: cut in the middle, keeping both ends.
+        QVERIFY2(rawPath.endsWith(QStringLiteral("Seven.app")) && rawPath.contains(QChar(0x2026)), qPrintable(rawPath));
+    }
+
+    void newSelectionStartsAtTheTop()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        model.setSelectedGrantID(grants.at(0).id());
+        auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        ui->named(QStringLiteral("rawGrantDetails"))->setProperty("expanded", true);
+        ui->settle();
+        QQuickItem *scroll = ui->named(QStringLiteral("detailScroll"));
+        QVERIFY(scroll);
+        const qreal bottom = scroll->property("contentHeight").toReal() - scroll->height();
+        QVERIFY(bottom > 0);
+        scroll->setProperty("contentY", bottom);
+
+        // An edit keeps the place; another grant starts at the top.
+        model.updateNote(QStringLiteral("kept"), grants.at(0));
+        ui->settle();
+        QCOMPARE(scroll->property("contentY").toReal(), bottom);
+        ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(1).id()));
+        QCOMPARE(scroll->property("contentY").toReal(), 0.0);
+        QVERIFY(ui->named(QStringLiteral("detailPrimaryAction")));
+    }
+
+    void narrowDetailPaneFitsItsWidth()
+    {
+        ModelFixture f;
+        Grant grant = makeGrant(screen, QStringLiteral("com.example.an.identifier.long.enough.to.need.cutting"),
+                                presentApp(f.home, QStringLiteral("An App With A Long Enough Name")));
+        grant.explanation = QStringLiteral("Can record everything on screen, including other apps' windows.");
+        AppModel &model = f.startScanned({grant});
+        model.updateStatus(JournalStatus::reviewLater, grant);
+        model.setSelectedGrantID(grant.id());
+        auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        QQuickItem *detail = ui->named(QStringLiteral("detailView"));
+        QQmlProperty width(detail, QStringLiteral("SplitView.preferredWidth"), qmlContext(detail));
+        QVERIFY(width.isValid());
+        QVERIFY(width.write(360));
+        QTRY_COMPARE(detail->width(), 360.0);
+        ui->settle();
+
+        const QStringList past = pastTheEdge(detail, sceneRect(detail).right());
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        QQuickItem *badge = nullptr;
+        for (QQuickItem *item : ui->items([](QQuickItem *i) { return i->objectName() == QLatin1String("riskBadge"); }))
+            if (isInside(item, detail))
+                badge = item;
+        QVERIFY(badge);
+        QVERIFY(badge->width() >= badge->implicitWidth());
+    }
+
+    // The status picker reads in the body size, like the labels around it.
+    void statusPickerUsesTheTextSize()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        model.setSelectedGrantID(grants.at(0).id());
+        auto ui = showSection(model, QStringLiteral("highRisk"));
+        QVERIFY(ui->isLoaded());
+        QQuickItem *picker = ui->named(QStringLiteral("statusPicker"));
+        auto *text = picker->property("contentItem").value<QQuickItem *>();
+        QVERIFY(text);
+        const QQuickItem *label = ui->visibleText(QStringLiteral("Status"));
+        QVERIFY(label);
+        QCOMPARE(text->property("font").value<QFont>().pointSizeF(), label->property("font").value<QFont>().pointSizeF());
+    }
+
+    // --- export and notices ------------------------------------------------------------
+
+    void exportAsksWithTheMessageAndAddsTheExtension()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QObject *dialog = ui.popup(QStringLiteral("saveDialog"));
+        QVERIFY(dialog);
+
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(ui.visibleText(
+            QStringLiteral("Save a Markdown report of the permissions Quillmere can see, plus your notes.")));
+        QVERIFY(ui.visibleText(QStringLiteral("Save")));
+        QVERIFY(!ui.visibleText(QStringLiteral("Open")));
+        QQuickItem *name = ui.named(QStringLiteral("saveName"));
+        QCOMPARE(name->property("text").toString(), QStringLiteral("Quillmere Report.md"));
+        QVERIFY(name->hasActiveFocus());
+        QCOMPARE(name->property("selectedText").toString(), QStringLiteral("Quillmere Report"));
+
+        // A name typed without the extension is saved with it; Return saves.
+        typeText(ui.window(), "Mine");
+        ui.key(Qt::Key_Return);
+        QVERIFY(!dialog->property("opened").toBool());
+        QVERIFY(QFile::exists(QDir::home().filePath(QStringLiteral("Mine.md"))));
+        QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral("Mine"))));
+        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+
+        // The same name again asks before replacing; Escape then saves nothing.
+        QVERIFY(writeFile(QDir::home().filePath(QStringLiteral("Mine.md")), "mine"));
+        model.setActionMessage(std::nullopt);
+        ui.settle();
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        name->setProperty("text", QStringLiteral("Mine"));
+        ui.click(ui.named(QStringLiteral("saveConfirm")));
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(ui.visibleText(QStringLiteral("“Mine.md” already exists. Do you want to replace it?")));
+        QVERIFY(ui.visibleText(QStringLiteral("Replace")));
+        ui.key(Qt::Key_Escape);
+        QVERIFY(!dialog->property("opened").toBool());
+        QVERIFY(!f.savePanel->isOpen());
+        QCOMPARE(readAll(QDir::home().filePath(QStringLiteral("Mine.md"))), QByteArray("mine"));
+        QVERIFY(!model.actionMessage().has_value());
+
+        // Confirmed, it replaces.
+        ui.click(ui.named(QStringLiteral("exportButton")));
+        name->setProperty("text", QStringLiteral("Mine.md"));
+        ui.click(ui.named(QStringLiteral("saveConfirm")));
+        ui.click(ui.named(QStringLiteral("saveConfirm")));
+        QVERIFY(!dialog->property("opened").toBool());
+        QVERIFY(readAll(QDir::home().filePath(QStringLiteral("Mine.md"))).startsWith("# Quillmere Report"));
+    }
+
+    void clickedNoticeBringsTheWindowForward()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        auto ui = showSection(model, QStringLiteral("highRisk"));
+        QVERIFY(ui->isLoaded());
+        QWindow other;
+        other.resize(200, 200);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!ui->window()->isActive());
+
+        f.notices->click({{QStringLiteral("grantKey"), grants.at(2).journalKey()}});
+        QVERIFY(QTest::qWaitForWindowActive(ui->window()));
+        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        QCOMPARE(QGuiApplication::focusWindow(), ui->window());
+    }
+};
+
+QTEST_MAIN(WindowUseTest)
+#include "tst_windowuse.moc"
