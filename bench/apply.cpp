@@ -1,83 +1,40 @@
 // Measures what applying one large scan costs the GUI thread against the scan
-// that produced it: a 20,000-row privacy database is scanned, then the model
-// applies the result and every derived list is read once.
+// that produced it: a realistic 20,000-row privacy database is scanned, then
+// the model, with every list model the window creates, applies the result and
+// brings its lists up to date. CPU time; the last line is the ratio.
 #include "AppModel.h"
-#include "BundleBuilder.h"
+#include "BenchClock.h"
 #include "ModelTestServices.h"
+#include "RealisticStore.h"
 #include "TCCScanner.h"
-#include "TccDbBuilder.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace qm;
+using namespace qm::bench;
 using namespace qm::test;
 
 namespace {
 
 constexpr int rows = 20000;
-constexpr int apps = 400;
+constexpr int clients = 2400;
 constexpr int runs = 5;
-
-const char *const services[] = {
-    "kTCCServiceCamera", "kTCCServiceMicrophone", "kTCCServiceAccessibility", "kTCCServiceScreenCapture",
-    "kTCCServiceSystemPolicyAllFiles", "kTCCServiceAppleEvents", "kTCCServicePostEvent", "kTCCServiceListenEvent",
-    "kTCCServicePhotos", "kTCCServiceAddressBook", "kTCCServiceBogusNewService", "kTCCServiceCalendar",
-};
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-bool makeFixture(const QString &root, QString &database, QStringList &roots)
-{
-    const QString appsFolder = root + QStringLiteral("/Applications");
-    QList<QVariantMap> list;
-    list.reserve(rows);
-    for (int i = 0; i < apps; ++i)
-        makeBundle(appsFolder, QStringLiteral("App%1.app").arg(i), QStringLiteral("com.example.app%1").arg(i));
-    for (int i = 0; i < rows; ++i) {
-        const int service = i % int(std::size(services));
-        const int app = (i / int(std::size(services))) % (apps * 2); // half the clients have no bundle
-        const bool byPath = (i % 7) == 0;
-        const QString client = byPath ? appsFolder + QStringLiteral("/App%1.app/Contents/MacOS/x%2").arg(app % apps).arg(i)
-                                      : QStringLiteral("com.example.app%1.c%2").arg(app).arg(i / (apps * 24));
-        QVariantMap more{{QStringLiteral("last_modified"), 1700000000 + i}, {QStringLiteral("auth_reason"), 2}};
-        if (QLatin1String(services[service]) == QLatin1String("kTCCServiceAppleEvents"))
-            more.insert(QStringLiteral("indirect_object_identifier"), QStringLiteral("com.apple.finder"));
-        list.append(tccRow(QString::fromLatin1(services[service]), client, byPath ? 1 : 0, (i % 5) == 0 ? 0 : 2, more));
-    }
-    database = root + QStringLiteral("/TCC.db");
-    TccDbBuilder builder(database);
-    if (!builder.createAccessTable() || !builder.insertAll(list)) {
-        std::fprintf(stderr, "fixture: %s\n", qPrintable(builder.lastError()));
-        return false;
-    }
-    builder.close();
-    roots = {appsFolder};
-    return true;
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    QString database;
-    QStringList roots;
-    if (!dir.isValid() || !makeFixture(dir.path(), database, roots))
+    TestHome fixtureHome;
+    RealisticStore store;
+    if (!fixtureHome.isValid()
+        || !makeRealisticStore(fixtureHome.filePath(QStringLiteral("store")), rows, clients, store))
         return 1;
 
     TCCScannerOptions options;
-    options.databasePaths = {database};
+    options.databasePaths = {store.database};
     options.locationClientsPaths = {};
     options.notificationPrefsPaths = {};
     options.includeDenied = true;
@@ -86,12 +43,11 @@ int main(int argc, char **argv)
     ScanResult result;
     for (int i = 0; i < runs; ++i) {
         TCCScanner::Environment environment;
-        environment.searchRoots = roots;
+        environment.searchRoots = QStringList{store.appsFolder};
         TCCScanner scanner(options, environment);
-        QElapsedTimer timer;
-        timer.start();
+        const double start = processCpuMs();
         result = scanner.scan();
-        scanTimes.append(timer.nsecsElapsed() / 1e6);
+        scanTimes.append(processCpuMs() - start);
     }
 
     QList<double> applyTimes;
@@ -103,30 +59,42 @@ int main(int argc, char **argv)
         services.privacyScan = [&result] { return result; };
         AppModel model(std::move(services));
         model.setShowAllPermissions(true);
+        // As the window does: every list model exists before the first scan.
+        model.recentGrantsModel();
+        model.needsAttentionGrantsModel();
+        model.highRiskGrantsModel();
+        model.filteredAppGroupsModel();
+        model.filteredPermissionGroupsModel();
+        model.trustedAppGroupsModel();
+        model.appsNeedingLookModel();
+        model.appsTrustedByYouModel();
+        model.verifiedAppsModel();
+        model.permissionListModel();
+        model.selectedPermission()->grants();
+    model.permissionListModel();
+    model.selectedPermission()->grants();
         // The first apply writes the baseline and the second compares with it for
-        // the first time; the third is the steady 15-second tick that is timed.
+        // the first time; the third, a changed scan, is timed.
         model.applyScan(result);
+        QCoreApplication::processEvents();
+        model.markReviewed();
         model.applyScan(result);
+        QCoreApplication::processEvents();
 
-        QElapsedTimer timer;
-        timer.start();
-        model.applyScan(result);
-        qsizetype seen = model.displayGrants().size() + model.grantedGrants().size();
-        seen += model.visibleGrants().size();
-        seen += model.filteredGrants().size();
-        seen += model.grantedResult().grants.size();
-        seen += model.selectedGrant().has_value() ? 1 : 0;
-        applyTimes.append(timer.nsecsElapsed() / 1e6);
-        if (seen == 0)
-            std::printf("(no grants)\n");
+        ScanResult changed = result;
+        changed.grants.removeAt(i);
+        const double start = processCpuMs();
+        model.applyScan(changed);
+        QCoreApplication::processEvents(); // the list update
+        applyTimes.append(processCpuMs() - start);
         runner->tasks.clear();
     }
 
     const double scan = median(scanTimes);
     const double apply = median(applyTimes);
-    std::printf("scan of %d rows -> %lld grants: median %.1f ms\n", rows, static_cast<long long>(result.grants.size()),
-                scan);
-    std::printf("applyScan + every derived list read once: median %.1f ms\n", apply);
+    std::printf("scan of %d rows -> %lld grants: median CPU %.1f ms\n", rows,
+                static_cast<long long>(result.grants.size()), scan);
+    std::printf("applyScan of a changed scan + the list models' update: median CPU %.1f ms\n", apply);
     std::printf("ratio apply/scan: %.2f\n", apply / scan);
     return 0;
 }

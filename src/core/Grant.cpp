@@ -11,18 +11,66 @@ QString keyPart(const std::optional<QString> &text)
     return QString::fromLatin1(text->toUtf8().toBase64());
 }
 
+namespace {
+
+// The same text buffer. The cache holds its own reference to each buffer, so
+// a field changed since must have moved to another one.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+QString targetIdentifier(const Grant &grant)
+{
+    return grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString();
+}
+
+} // namespace
+
+struct Grant::Keys {
+    // What the keys were made from.
+    QString sourceDatabase;
+    QString service;
+    QString identityKind;
+    QString client;
+    QString target;
+    QString journalKey;
+    QString id;
+
+    bool madeFrom(const Grant &grant) const
+    {
+        return sameText(sourceDatabase, grant.sourceDatabase) && sameText(service, grant.service)
+            && sameText(identityKind, grant.identityKind) && sameText(client, grant.client)
+            && sameText(target, targetIdentifier(grant));
+    }
+};
+
+const Grant::Keys &Grant::keys() const
+{
+    const std::shared_ptr<const Keys> &held = keyCache.keys;
+    if (held && held->madeFrom(*this))
+        return *held;
+    auto made = std::make_shared<Keys>();
+    made->sourceDatabase = sourceDatabase;
+    made->service = service;
+    made->identityKind = identityKind;
+    made->client = client;
+    made->target = targetIdentifier(*this);
+    made->journalKey = keyPart(service) + QLatin1Char('.') + keyPart(identityKind) + QLatin1Char('.')
+        + keyPart(client) + QLatin1Char('.') + keyPart(made->target);
+    made->id = keyPart(sourceDatabase) + QLatin1Char('.') + made->journalKey;
+    keyCache.keys = std::move(made);
+    return *keyCache.keys;
+}
+
 QString Grant::journalKey() const
 {
-    const std::optional<QString> target = automationTarget
-        ? std::optional<QString>(automationTarget->bestIdentifier())
-        : std::nullopt;
-    return keyPart(service) + QLatin1Char('.') + keyPart(identityKind) + QLatin1Char('.')
-        + keyPart(client) + QLatin1Char('.') + keyPart(target);
+    return keys().journalKey;
 }
 
 QString Grant::id() const
 {
-    return keyPart(sourceDatabase) + QLatin1Char('.') + journalKey();
+    return keys().id;
 }
 
 bool Grant::isEverydayPermission() const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -33,6 +34,16 @@ struct Grant {
     QString journalKey() const;
     // The source database's Base64, ".", then the journal key.
     QString id() const;
+
+    // Both keys, worked out on first use and kept with the grant and its
+    // copies; a grant whose key fields were assigned since works them out
+    // again. Never part of a grant's equality.
+    struct Keys;
+    struct KeyCache {
+        std::shared_ptr<const Keys> keys;
+        bool operator==(const KeyCache &) const { return true; }
+    };
+    mutable KeyCache keyCache;
     RiskBand riskBand() const { return riskBandFor(riskRank); }
     // The system granted it by itself (entitlement or policy), not the user.
     bool isAutomaticGrant() const { return authReason && *authReason == 11; }
@@ -43,6 +54,9 @@ struct Grant {
     static bool isGrantedState(const QString &state);
 
     bool operator==(const Grant &) const = default;
+
+private:
+    const Keys &keys() const;
 };
 
 // Standard Base64 (with padding, no line breaks) of the UTF-8 bytes; absent

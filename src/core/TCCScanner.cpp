@@ -830,7 +830,45 @@ QList<Grant> TCCScanner::scanNotifications(const QString &path)
 
 // ---- the whole scan ------------------------------------------------------------------
 
+TCCScanner::Inputs TCCScanner::currentInputs() const
+{
+    // A change can land in the write-ahead log or the rollback journal alone.
+    QStringList files;
+    for (const QString &path : m_options.databasePaths)
+        files << path << path + QStringLiteral("-wal") << path + QStringLiteral("-journal");
+    files << m_options.locationClientsPaths << m_options.notificationPrefsPaths;
+    Inputs inputs;
+    inputs.stamps.reserve(files.size());
+    for (const QString &file : files) {
+        inputs.stamps.append(FileStamp::of(file));
+        if (m_openCheck)
+            inputs.refusals.append(m_openCheck(file));
+    }
+    return inputs;
+}
+
 ScanResult TCCScanner::scan()
+{
+    const std::int64_t stampedAt = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    Inputs inputs = currentInputs();
+    ScanResult result = scanAll();
+    const bool settled = std::all_of(inputs.stamps.cbegin(), inputs.stamps.cend(),
+                                     [stampedAt](const FileStamp &stamp) { return stamp.isSettled(stampedAt); });
+    if (result.issues.isEmpty() && settled)
+        m_lastInputs = std::move(inputs);
+    else
+        m_lastInputs.reset();
+    return result;
+}
+
+std::optional<ScanResult> TCCScanner::scanIfChanged()
+{
+    if (m_lastInputs && *m_lastInputs == currentInputs())
+        return std::nullopt;
+    return scan();
+}
+
+ScanResult TCCScanner::scanAll()
 {
     GrantStore grants;
     QList<ScanIssue> issues;

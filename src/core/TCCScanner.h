@@ -2,6 +2,7 @@
 
 #include "AppRegistry.h"
 #include "AppResolver.h"
+#include "FileStamp.h"
 #include "Grant.h"
 #include "ScanResult.h"
 #include "TCCScannerOptions.h"
@@ -43,12 +44,26 @@ public:
     TCCScanner(TCCScannerOptions options, Environment environment);
 
     ScanResult scan();
+    // The same scan, or none when nothing it reads can have changed since the
+    // last scan: every store, its write-ahead log and the property lists are
+    // the files they were, untouched, and that scan met no issue. What the
+    // resolver learnt stays cached for the scanner's life either way.
+    std::optional<ScanResult> scanIfChanged();
 
     const TCCScannerOptions &options() const { return m_options; }
 
 private:
     struct RowMemo;
     class GrantStore;
+    // The stamps of every file a scan reads, and what the open check says of each.
+    struct Inputs {
+        QList<FileStamp> stamps;
+        QList<int> refusals;
+        bool operator==(const Inputs &) const = default;
+    };
+    Inputs currentInputs() const;
+    ScanResult scanAll();
+
 
     // Appends the grants of one database; on failure adds none.
     void scanDatabase(const QString &path, GrantStore &into);
@@ -60,6 +75,9 @@ private:
     const TCCScannerOptions m_options;
     AppResolver m_resolver;
     std::function<int(const QString &)> m_openCheck;
+    // The inputs of the last scan, kept only when they can be trusted to show
+    // the next change: the scan was clean and no file was written just before.
+    std::optional<Inputs> m_lastInputs;
 };
 
 } // namespace qm

@@ -197,6 +197,7 @@ void AppModel::setSecurityTrustedApps(const QSet<QString> &keys)
 void AppModel::setIsScanning(bool value)
 {
     assign(this, m_isScanning, value, &AppModel::isScanningChanged);
+    updateScanProgress();
 }
 
 void AppModel::setHasScanned(bool value)

@@ -8,6 +8,7 @@
 #include "ExtensionGroup.h"
 #include "ExtensionGroupListModel.h"
 #include "ExtensionGrouping.h"
+#include "FileStamp.h"
 #include "FullyTrustableApp.h"
 #include "FullyTrustableAppListModel.h"
 #include "GrantChangeKind.h"
@@ -28,6 +29,7 @@
 #include "SecurityCheckup.h"
 #include "SelectedPermission.h"
 #include "SidebarItem.h"
+#include "UnsearchedLists.h"
 
 #include <QHash>
 #include <QList>
@@ -44,6 +46,8 @@
 class QTimer;
 
 namespace qm {
+
+class SearchMatcher;
 
 // The one model object: owns the scanners and stores, holds everything the
 // window shows, and runs every user action. Lives on the GUI thread.
@@ -62,6 +66,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QStringList securityTrustedApps READ securityTrustedAppsList NOTIFY securityTrustedAppsChanged)
     Q_PROPERTY(bool isScanning READ isScanning WRITE setIsScanning NOTIFY isScanningChanged)
     Q_PROPERTY(bool hasScanned READ hasScanned WRITE setHasScanned NOTIFY hasScannedChanged)
+    // The busy indicator: a scan the user asked for, or a timer's scan that
+    // has run longer than scanProgressDelayMs.
+    Q_PROPERTY(bool isShowingScanProgress READ isShowingScanProgress NOTIFY isShowingScanProgressChanged)
     Q_PROPERTY(QString selectedFilter READ selectedFilterRaw NOTIFY selectedFilterChanged)
     Q_PROPERTY(QString selectedSort READ selectedSortRaw NOTIFY selectedSortChanged)
     Q_PROPERTY(QVariant selectedGrantID READ selectedGrantIDVariant WRITE setSelectedGrantIDVariant NOTIFY selectedGrantIDChanged)
@@ -107,6 +114,7 @@ public:
     static const QStringList &defaultMacAppPathPrefixes();
     static const QStringList &nonDefaultAppleBundlePrefixes();
     static constexpr int watchIntervalMs = 15000;
+    static constexpr int scanProgressDelayMs = 1000;
 
     explicit AppModel(QObject *parent = nullptr);
     explicit AppModel(AppModelServices services, QObject *parent = nullptr);
@@ -138,6 +146,7 @@ public:
     void setIsScanning(bool value);
     bool hasScanned() const { return m_hasScanned; }
     void setHasScanned(bool value);
+    bool isShowingScanProgress() const { return m_isShowingScanProgress; }
     GrantFilter selectedFilter() const { return m_selectedFilter; }
     void setSelectedFilter(GrantFilter filter);
     GrantSort selectedSort() const { return m_selectedSort; }
@@ -224,6 +233,10 @@ public:
     void backgroundRefresh();
     Q_INVOKABLE void scanInstalledApps(bool force = false);
     void applyScan(const ScanResult &result);
+    // A scan that found the stores as they were: only what comes from outside
+    // them (apps deleted or installed, review dates, the baseline file) is
+    // looked at again.
+    void applyUnchangedScan(const QString &generatedAt);
     ScanResult grantedResult() const;
     void updateScanChanges(const ScanResult &granted);
     Q_INVOKABLE void markReviewed();
@@ -508,6 +521,7 @@ signals:
     void securityTrustedAppsChanged();
     void isScanningChanged();
     void hasScannedChanged();
+    void isShowingScanProgressChanged();
     void selectedFilterChanged();
     void selectedSortChanged();
     void selectedGrantIDChanged();
@@ -555,8 +569,11 @@ private:
     void rebuildDisplayGrants();
     // A scan that failed as a whole: clear the flag, keep the previous result.
     void abandonScan();
-    void startScanTask(int priority);
+    void startScanTask(int priority, bool background);
     void startExtensionScan(int priority);
+    void updateScanProgress();
+    // A review date came due, or stopped being due, since the lists were made.
+    bool reviewDueChangedSinceListUpdate() const;
     const ScreenshotDataSet &screenshotData();
 
     // QML-facing forms of optional and enumerated properties.
@@ -598,6 +615,14 @@ private:
     QSet<QString> m_securityTrustedApps;
     bool m_isScanning = false;
     bool m_hasScanned = false;
+    // The scan in flight was started by the timer and nobody is waiting for it.
+    bool m_scanIsSilent = false;
+    bool m_isShowingScanProgress = false;
+    QTimer *m_scanProgressDelay = nullptr;
+    // The baseline file as the last comparison read it.
+    FileStamp m_baselineStamp;
+    // When the list models were last brought up to date.
+    QDateTime m_listsUpdatedAt;
     GrantFilter m_selectedFilter = GrantFilter::all;
     GrantSort m_selectedSort = GrantSort::risk;
     std::optional<QString> m_selectedGrantID;
@@ -650,12 +675,21 @@ private:
     // The zone of the user's calendar: review dates count in its days.
     QTimeZone calendarZone() const;
     void ensureListModels();
-    void scheduleListUpdate();
+    // Search-only: nothing but the search text changed since the last update.
+    void scheduleListUpdate(bool searchOnly = false);
+    // The lists the search field filters, before it does, and the filter itself.
+    QList<Grant> unsearchedRecentGrants() const;
+    QList<Grant> unsearchedNeedsAttentionGrants() const;
+    QList<Grant> unsearchedHighRiskGrants() const;
+    QList<AppGroup> unsearchedAppGroups() const;
+    static QList<Grant> searched(QList<Grant> grants, const SearchMatcher &search);
+    static QList<AppGroup> searched(QList<AppGroup> groups, const SearchMatcher &search);
+    static QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatcher &search);
     QList<GrantRow> grantRows(const QList<Grant> &grants) const;
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
-    void updatePermissionLists();
+    void updatePermissionLists(const SearchMatcher &search, bool withSelection);
 
     GrantListModel *m_recentGrantsModel = nullptr;
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
@@ -667,6 +701,9 @@ private:
     PermissionListModel *m_permissionListModel = nullptr;
     SelectedPermission *m_selectedPermission = nullptr;
     bool m_listUpdatePending = false;
+    // Something besides the search text changed since m_unsearched was made.
+    bool m_listsStale = true;
+    UnsearchedLists m_unsearched;
     bool m_detailWired = false;
 
     // state of the actions and report

@@ -1,5 +1,6 @@
 #include "AppModel.h"
 
+#include "SearchMatcher.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
 
@@ -113,14 +114,7 @@ QList<Grant> AppModel::visibleGrants() const
 
 bool AppModel::searchMatches(const Grant &grant) const
 {
-    const TextQuery query(m_searchText);
-    if (query.isEmpty())
-        return true;
-    const auto has = [&query](const QString &text) { return query.matches(text); };
-    if (has(grant.permission) || has(grant.app.bestDisplayName()) || has(grant.app.bestIdentifier()))
-        return true;
-    return grant.automationTarget
-        && (has(grant.automationTarget->bestDisplayName()) || has(grant.automationTarget->bestIdentifier()));
+    return SearchMatcher(m_searchText).matches(grant);
 }
 
 bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
@@ -260,9 +254,10 @@ QList<Grant> AppModel::sort(QList<Grant> grants) const
 
 QList<Grant> AppModel::filteredGrants() const
 {
+    const SearchMatcher search(m_searchText);
     QList<Grant> grants;
     for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (filterMatches(grant) && searchMatches(grant))
+        if (filterMatches(grant) && search.matches(grant))
             grants.append(grant);
     }
     return sort(std::move(grants));

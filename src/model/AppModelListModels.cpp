@@ -1,5 +1,9 @@
 #include "AppModel.h"
 
+#include "SearchMatcher.h"
+
+#include <utility>
+
 namespace qm {
 
 void AppModel::ensureListModels()
@@ -18,19 +22,23 @@ void AppModel::ensureListModels()
     m_fullyTrustedAppsModel = new FullyTrustableAppListModel(this);
 
     // Everything the lists are derived from. A scan changes several of these
-    // in one turn, so the update waits for the turn to end.
+    // in one turn, so the update waits for the turn to end. The search text
+    // alone only filters the lists it applies to.
     for (const auto signal :
          {&AppModel::resultChanged, &AppModel::changeMarkersChanged, &AppModel::journalEntriesChanged,
-          &AppModel::searchTextChanged, &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
+          &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
           &AppModel::hideTrustedAppsChanged, &AppModel::appsHighRiskOnlyChanged, &AppModel::trustedAppKeysChanged,
           &AppModel::fullyTrustedAppKeysChanged, &AppModel::installedAppsChanged,
           &AppModel::securityTrustedAppsChanged, &AppModel::selectedPermissionServiceChanged})
-        connect(this, signal, this, &AppModel::scheduleListUpdate);
+        connect(this, signal, this, [this] { scheduleListUpdate(); });
+    connect(this, &AppModel::searchTextChanged, this, [this] { scheduleListUpdate(true); });
+    m_listsStale = true;
     updateListModels();
 }
 
-void AppModel::scheduleListUpdate()
+void AppModel::scheduleListUpdate(bool searchOnly)
 {
+    m_listsStale = m_listsStale || !searchOnly;
     if (m_listUpdatePending)
         return;
     m_listUpdatePending = true;
@@ -78,11 +86,14 @@ void AppModel::updateSecurityCheckup()
                                 installedAppRows(verifiedApps(), holders));
 }
 
-void AppModel::updatePermissionLists()
+void AppModel::updatePermissionLists(const SearchMatcher &search, bool withSelection)
 {
-    const QList<PermissionGroup> filtered = filteredPermissionGroups();
+    const QList<PermissionGroup> filtered = searched(m_unsearched.permissionGroups, search);
     m_filteredPermissionGroupsModel->setRows(filtered);
     m_permissionListModel->setRows(PermissionListModel::rowsFor(filtered, m_searchText, config().appStoreMode));
+    // The selected permission is shown unfiltered: the search text alone leaves it.
+    if (!withSelection)
+        return;
 
     const std::optional<PermissionGroup> shown = selectedPermissionGroup();
     // Without a stored key the shown group is the first one, so its key is the list's.
@@ -97,14 +108,35 @@ void AppModel::updateListModels()
     m_listUpdatePending = false;
     if (!m_recentGrantsModel)
         return;
-    m_recentGrantsModel->setRows(grantRows(recentGrants()));
-    m_needsAttentionGrantsModel->setRows(grantRows(needsAttentionGrants()));
-    m_highRiskGrantsModel->setRows(grantRows(highRiskGrants()));
-    m_filteredAppGroupsModel->setRows(appGroupRows(filteredAppGroups()));
-    updatePermissionLists();
-    m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
-    updateSecurityCheckup();
-    m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
+    const bool stale = std::exchange(m_listsStale, false);
+    if (stale) {
+        m_listsUpdatedAt = now();
+        m_unsearched.recent = grantRows(unsearchedRecentGrants());
+        m_unsearched.needsAttention = grantRows(unsearchedNeedsAttentionGrants());
+        m_unsearched.highRisk = grantRows(unsearchedHighRiskGrants());
+        m_unsearched.appGroups = appGroupRows(unsearchedAppGroups());
+        m_unsearched.permissionGroups = permissionGroups();
+        m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
+        updateSecurityCheckup();
+        m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
+    }
+    const SearchMatcher search(m_searchText);
+    const auto searchedRows = [&search](QList<GrantRow> rows) {
+        if (!search.isEmpty())
+            rows.removeIf([&search](const GrantRow &row) { return !search.matches(row.grant); });
+        return rows;
+    };
+    m_recentGrantsModel->setRows(searchedRows(m_unsearched.recent));
+    m_needsAttentionGrantsModel->setRows(searchedRows(m_unsearched.needsAttention));
+    m_highRiskGrantsModel->setRows(searchedRows(m_unsearched.highRisk));
+    QList<AppGroupRow> appGroups = m_unsearched.appGroups;
+    if (!search.isEmpty()) {
+        appGroups.removeIf([&search](const AppGroupRow &row) {
+            return !search.matches(row.group.name) && !search.matches(row.group.identifier);
+        });
+    }
+    m_filteredAppGroupsModel->setRows(std::move(appGroups));
+    updatePermissionLists(search, stale);
     emit listsUpdated();
 }
 

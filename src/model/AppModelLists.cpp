@@ -1,5 +1,6 @@
 #include "AppModel.h"
 
+#include "SearchMatcher.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
 
@@ -48,42 +49,58 @@ void sortByRiskRank(QList<Grant> &grants)
 
 QList<Grant> AppModel::recentGrants() const
 {
-    QList<Grant> grants;
-    for (const Grant &grant : visibleGrants()) {
-        if (m_changeMarkers.contains(grant.journalKey()) && searchMatches(grant))
-            grants.append(grant);
-    }
+    return searched(unsearchedRecentGrants(), SearchMatcher(m_searchText));
+}
+
+QList<Grant> AppModel::needsAttentionGrants() const
+{
+    return searched(unsearchedNeedsAttentionGrants(), SearchMatcher(m_searchText));
+}
+
+QList<Grant> AppModel::highRiskGrants() const
+{
+    return searched(unsearchedHighRiskGrants(), SearchMatcher(m_searchText));
+}
+
+// Sorting and then searching keeps the order that searching first would give:
+// the sorts are stable.
+QList<Grant> AppModel::unsearchedRecentGrants() const
+{
+    QList<Grant> grants = visibleGrants();
+    grants.removeIf([this](const Grant &grant) { return !m_changeMarkers.contains(grant.journalKey()); });
     std::stable_sort(grants.begin(), grants.end(),
                      [this](const Grant &a, const Grant &b) { return compareChange(a, b); });
     return grants;
 }
 
-QList<Grant> AppModel::needsAttentionGrants() const
+QList<Grant> AppModel::unsearchedNeedsAttentionGrants() const
 {
     const QDateTime moment = now();
     const QTimeZone zone = calendarZone();
-    QList<Grant> grants;
-    for (const Grant &grant : visibleGrants()) {
+    QList<Grant> grants = visibleGrants();
+    grants.removeIf([&](const Grant &grant) {
         const JournalEntry journal = entry(grant);
-        const bool belongs = journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
-            || journal.status == JournalStatus::removeSoon;
-        if (belongs && searchMatches(grant))
-            grants.append(grant);
-    }
+        return !(journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
+                 || journal.status == JournalStatus::removeSoon);
+    });
     std::stable_sort(grants.begin(), grants.end(),
                      [this](const Grant &a, const Grant &b) { return compareRisk(a, b); });
     return grants;
 }
 
-QList<Grant> AppModel::highRiskGrants() const
+QList<Grant> AppModel::unsearchedHighRiskGrants() const
 {
-    QList<Grant> grants;
-    for (const Grant &grant : visibleGrants()) {
-        if (grant.riskBand() == RiskBand::high && searchMatches(grant))
-            grants.append(grant);
-    }
+    QList<Grant> grants = visibleGrants();
+    grants.removeIf([](const Grant &grant) { return grant.riskBand() != RiskBand::high; });
     std::stable_sort(grants.begin(), grants.end(),
                      [this](const Grant &a, const Grant &b) { return compareRisk(a, b); });
+    return grants;
+}
+
+QList<Grant> AppModel::searched(QList<Grant> grants, const SearchMatcher &search)
+{
+    if (!search.isEmpty())
+        grants.removeIf([&search](const Grant &grant) { return !search.matches(grant); });
     return grants;
 }
 
@@ -164,7 +181,11 @@ QList<AppGroup> AppModel::appGroups() const
 
 QList<AppGroup> AppModel::filteredAppGroups() const
 {
-    const TextQuery query(m_searchText);
+    return searched(unsearchedAppGroups(), SearchMatcher(m_searchText));
+}
+
+QList<AppGroup> AppModel::unsearchedAppGroups() const
+{
     QList<AppGroup> groups;
     for (AppGroup &group : appGroups()) {
         if (m_hideDeletedApps && appIsMissing(group))
@@ -173,9 +194,17 @@ QList<AppGroup> AppModel::filteredAppGroups() const
             continue;
         if (m_appsHighRiskOnly && !group.hasHighRisk())
             continue;
-        if (!query.matches(group.name) && !query.matches(group.identifier))
-            continue;
         groups.append(std::move(group));
+    }
+    return groups;
+}
+
+QList<AppGroup> AppModel::searched(QList<AppGroup> groups, const SearchMatcher &search)
+{
+    if (!search.isEmpty()) {
+        groups.removeIf([&search](const AppGroup &group) {
+            return !search.matches(group.name) && !search.matches(group.identifier);
+        });
     }
     return groups;
 }
@@ -241,19 +270,22 @@ QList<PermissionGroup> AppModel::permissionGroups() const
 
 QList<PermissionGroup> AppModel::filteredPermissionGroups() const
 {
-    const TextQuery query(m_searchText);
-    QList<PermissionGroup> groups = permissionGroups();
-    if (query.isEmpty())
+    return searched(permissionGroups(), SearchMatcher(m_searchText));
+}
+
+QList<PermissionGroup> AppModel::searched(QList<PermissionGroup> groups, const SearchMatcher &search)
+{
+    if (search.isEmpty())
         return groups;
     QList<PermissionGroup> kept;
     for (PermissionGroup &group : groups) {
-        if (query.matches(group.displayName)) {
+        if (search.matches(group.displayName)) {
             kept.append(std::move(group));
             continue;
         }
         QList<Grant> grants;
         for (const Grant &grant : std::as_const(group.grants)) {
-            if (query.matches(grant.app.bestDisplayName()) || query.matches(grant.app.bestIdentifier()))
+            if (search.matches(grant.app.bestDisplayName()) || search.matches(grant.app.bestIdentifier()))
                 grants.append(grant);
         }
         if (grants.isEmpty())

@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "InstalledAppsScanner.h"
+#include "IsoDate.h"
 #include "NotificationManager.h"
 #include "Paths.h"
 #include "ScanSnapshotStore.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace qm {
@@ -45,20 +47,50 @@ void AppModel::refresh(bool rescanApps)
         applyDemoSelection(m_viewMode);
         return;
     }
-    if (m_isScanning)
+    if (m_isScanning) {
+        // The timer's scan is already reading the stores: the user now waits for it.
+        if (m_scanIsSilent) {
+            m_scanIsSilent = false;
+            updateScanProgress();
+        }
         return;
+    }
     if (rescanApps)
         scanInstalledApps(true);
+    m_scanIsSilent = false;
     setIsScanning(true);
-    startScanTask(int(TaskRunner::Priority::userInitiated));
+    startScanTask(int(TaskRunner::Priority::userInitiated), false);
 }
 
 void AppModel::backgroundRefresh()
 {
     if (screenshotMode() || m_isScanning)
         return;
+    // A tick shows no busy indicator unless it takes long enough to notice.
+    m_scanIsSilent = true;
+    if (!m_scanProgressDelay) {
+        m_scanProgressDelay = new QTimer(this);
+        m_scanProgressDelay->setSingleShot(true);
+        m_scanProgressDelay->setInterval(scanProgressDelayMs);
+        connect(m_scanProgressDelay, &QTimer::timeout, this, [this] {
+            m_scanIsSilent = false;
+            updateScanProgress();
+        });
+    }
+    m_scanProgressDelay->start();
     setIsScanning(true);
-    startScanTask(int(TaskRunner::Priority::utility));
+    startScanTask(int(TaskRunner::Priority::utility), true);
+}
+
+void AppModel::updateScanProgress()
+{
+    const bool showing = m_isScanning && !m_scanIsSilent;
+    if (!m_isScanning && m_scanProgressDelay)
+        m_scanProgressDelay->stop();
+    if (showing == m_isShowingScanProgress)
+        return;
+    m_isShowingScanProgress = showing;
+    emit isShowingScanProgressChanged();
 }
 
 void AppModel::startWatching()
@@ -75,25 +107,35 @@ void AppModel::startWatching()
     m_watchTimer->start();
 }
 
-void AppModel::startScanTask(int priority)
+void AppModel::startScanTask(int priority, bool background)
 {
     // The task holds its own copy of the scan function (and through it the
     // scanner), so it can finish safely after the model is gone.
-    auto privacyScan = m_services.privacyScan;
+    std::function<std::optional<ScanResult>()> privacyScan;
+    if (background && m_services.privacyRescan) {
+        privacyScan = m_services.privacyRescan;
+    } else {
+        privacyScan = [scan = m_services.privacyScan]() -> std::optional<ScanResult> { return scan(); };
+    }
     QPointer<AppModel> weak(this);
     m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, priority] {
-        std::optional<ScanResult> result;
+        // Empty: the scan failed. Holding an empty result: nothing changed.
+        std::optional<std::optional<ScanResult>> result;
         try {
             result = privacyScan();
         } catch (...) {
             result.reset();
         }
-        handBack(weak, [result = std::move(result), priority](AppModel &model) {
+        const QString finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
+        handBack(weak, [result = std::move(result), finishedAt, priority](AppModel &model) {
             if (!result) {
                 model.abandonScan();
                 return;
             }
-            model.applyScan(*result);
+            if (*result)
+                model.applyScan(**result);
+            else
+                model.applyUnchangedScan(finishedAt);
             model.startExtensionScan(priority);
         });
     });
@@ -192,6 +234,13 @@ void AppModel::loadSignature(const std::optional<QString> &path)
 
 void AppModel::applyScan(const ScanResult &result)
 {
+    // The same grants and issues as shown: whatever else a full apply would
+    // find comes from outside the result.
+    if (m_hasScanned && result.grants == m_result.grants && result.issues == m_result.issues
+        && result.databases == m_result.databases) {
+        applyUnchangedScan(result.generatedAt);
+        return;
+    }
     setResult(result);
     rebuildMissingCache();
     rebuildTrustCache();
@@ -207,6 +256,40 @@ void AppModel::applyScan(const ScanResult &result)
     setIsScanning(false);
 }
 
+void AppModel::applyUnchangedScan(const QString &generatedAt)
+{
+    // As a full apply would stamp it; nothing on screen shows it.
+    m_result.generatedAt = generatedAt;
+
+    // Apps deleted or installed since: the same paths, looked at again.
+    bool missingChanged = false;
+    for (auto it = m_missingPathCache.begin(); it != m_missingPathCache.end(); ++it) {
+        const bool missing = pathIsMissing(it.key());
+        missingChanged = missingChanged || missing != *it;
+        *it = missing;
+    }
+    // Trust of an app missing on two scans running ends, so a scan counts.
+    if (missingChanged || !m_missingTrustedLastScan.isEmpty())
+        rebuildTrustCache();
+    if (FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
+        updateScanChanges(grantedResult());
+    if (missingChanged || reviewDueChangedSinceListUpdate())
+        scheduleListUpdate();
+    setHasScanned(true);
+    setIsScanning(false);
+}
+
+bool AppModel::reviewDueChangedSinceListUpdate() const
+{
+    if (!m_listsUpdatedAt.isValid())
+        return false;
+    const QDateTime moment = now();
+    const QTimeZone zone = calendarZone();
+    return std::any_of(m_journalEntries.cbegin(), m_journalEntries.cend(), [&](const JournalEntry &entry) {
+        return entry.isReviewDue(m_listsUpdatedAt, zone) != entry.isReviewDue(moment, zone);
+    });
+}
+
 ScanResult AppModel::grantedResult() const
 {
     return ScanResult{m_result.generatedAt, m_result.databases, m_grantedGrants, m_result.issues};
@@ -214,6 +297,10 @@ ScanResult AppModel::grantedResult() const
 
 void AppModel::updateScanChanges(const ScanResult &granted)
 {
+    // Taken after the comparison, which may write the first baseline.
+    const auto stampBaseline = qScopeGuard([this] {
+        m_baselineStamp = FileStamp::of(m_services.snapshotStore->fileURL());
+    });
     if (!granted.issues.isEmpty()) {
         setChangeMarkers({});
         setRemovedGrants({});
@@ -244,6 +331,7 @@ void AppModel::markReviewed()
         setSnapshotError(snapshotFailure(error));
         return;
     }
+    m_baselineStamp = FileStamp::of(m_services.snapshotStore->fileURL());
     setChangeMarkers({});
     setRemovedGrants({});
     setSnapshotError(std::nullopt);

@@ -54,6 +54,7 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     // One scanner for the life of the process: its resolver's cache is shared by every scan.
     auto scanner = std::make_shared<TCCScanner>(scannerOptions(config, services.paths->homeDirectory()));
     services.privacyScan = [scanner] { return scanner->scan(); };
+    services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
     auto extensionScanner = std::make_shared<ExtensionScanner>();
     services.extensionScan = [extensionScanner] { return extensionScanner->scan(); };
     services.installedAppsScan = [](const QStringList &directories) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -43,6 +44,9 @@ struct AppModelServices {
     // Extension scans, apart from the privacy scans: their tools can take long.
     std::shared_ptr<TaskRunner> extensionRunner;
     std::function<ScanResult()> privacyScan;
+    // The timer's scan: none when no store can have changed since the last
+    // scan of either kind. Left empty, the timer runs privacyScan.
+    std::function<std::optional<ScanResult>()> privacyRescan;
     std::function<QList<InstalledExtension>()> extensionScan;
     std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;
     std::function<CodeSignature(const QString &appPath)> signatureCheck;

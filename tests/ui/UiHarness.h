@@ -165,6 +165,8 @@ public:
     }
 
     QQuickWindow *window() const { return m_window; }
+    // Frees whatever the JavaScript heap holds no reference to.
+    void collectGarbage() { m_engine.collectGarbage(); }
     bool isLoaded() const { return m_window != nullptr && QTest::qWaitForWindowExposed(m_window); }
 
     // Lets bindings, loaders and queued calls settle.

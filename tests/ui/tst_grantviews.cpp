@@ -448,6 +448,17 @@ private slots:
                  (QStringList{"Disable Permission…", "Open in Privacy Settings", "Show in Finder", "-",
                               "Copy Identifier", "Copy Path", "Copy Permission Summary"}));
 
+        // Its items outlive a garbage collection, and can be made again after one.
+        ui->collectGarbage();
+        ui->settle();
+        model.setAdvancedActionsEnabled(true);
+        ui->settle();
+        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+        QCOMPARE(shown.toStringList().size(), 9);
+        QCOMPARE(shown.toStringList().last(), QStringLiteral("Move App/File to Trash…"));
+        model.setAdvancedActionsEnabled(false);
+        ui->settle();
+
         // A rescan that changes nothing keeps the list and the open menu.
         auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
         const int resets = model.highRiskGrantsModel()->resetCount();

@@ -15,6 +15,9 @@ Menu {
     // alters its entries, they are made again.
     property var build: null
     property string shownEntries: ""
+    // The items shown. Made without a parent, they belong to the JavaScript
+    // heap: held here, they are not collected while the menu shows them.
+    property var madeItems: []
 
     function openWith(build) {
         menu.build = build
@@ -30,12 +33,12 @@ Menu {
         menu.shownEntries = key
         while (menu.count > 0)
             menu.takeItem(0).destroy()
-        for (const entry of entries) {
-            if (entry.divider)
-                menu.addItem(separator.createObject(null))
-            else
-                menu.addItem(item.createObject(null, { entry: entry }))
-        }
+        const made = []
+        for (const entry of entries)
+            made.push(entry.divider ? separator.createObject(null) : item.createObject(null, { entry: entry }))
+        menu.madeItems = made
+        for (const line of made)
+            menu.addItem(line)
     }
 
     function follow() {

@@ -9,7 +9,8 @@ RowLayout {
 
     required property QtObject appModel
     required property WindowState windowState
-    readonly property bool scanning: appModel.isScanning || appModel.isScanningApps
+    // A timer's scan that ends quickly shows nothing and leaves Refresh alone.
+    readonly property bool scanning: appModel.isShowingScanProgress || appModel.isScanningApps
 
     objectName: "actionBar"
     spacing: 8

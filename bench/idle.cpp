@@ -1,0 +1,129 @@
+// What a running app costs while nobody touches it, and per keystroke in the
+// search field: the real model, with the list models the window creates, over
+// a realistic 20,000-row store. An unchanged 15-second tick is timed from the
+// timer's call to the end of the list update it causes; a keystroke from the
+// new search text to the end of its list update. Both are set against one
+// privacy scan of the same store by the app's scanner. CPU time throughout;
+// the last two lines are the ratios.
+#include "AppModel.h"
+#include "BenchClock.h"
+#include "ModelTestServices.h"
+#include "RealisticStore.h"
+#include "TCCScanner.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <cstdio>
+
+using namespace qm;
+using namespace qm::bench;
+using namespace qm::test;
+
+namespace {
+
+constexpr int rows = 20000;
+constexpr int clients = 2400;
+constexpr int runs = 9;
+
+// Runs everything the model queued: the scan task, its hand-back, the list update.
+void settle(ManualTaskRunner &scans)
+{
+    for (int i = 0; i < 3; ++i) {
+        scans.runAll();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestHome home;
+    RealisticStore store;
+    if (!home.isValid() || !makeRealisticStore(home.filePath(QStringLiteral("store")), rows, clients, store))
+        return 1;
+
+    TCCScannerOptions options;
+    options.databasePaths = {store.database};
+    options.locationClientsPaths = {};
+    options.notificationPrefsPaths = {};
+    options.includeDenied = true;
+    TCCScanner::Environment environment;
+    environment.searchRoots = QStringList{store.appsFolder};
+    auto scanner = std::make_shared<TCCScanner>(options, environment);
+
+    auto scans = std::make_shared<ManualTaskRunner>();
+    auto work = std::make_shared<ManualTaskRunner>();
+    AppModelServices services = fakeModelServices(home, {}, std::make_shared<PlistUserDefaults>(QString()), scans,
+                                                  work, systemClock());
+    // As the running app has them: one scanner, the timer's scans skip unchanged stores.
+    services.privacyScan = [scanner] { return scanner->scan(); };
+    services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+    AppModel model(std::move(services));
+    model.setShowAllPermissions(true);
+    // The window reads every list model.
+    model.recentGrantsModel();
+    model.needsAttentionGrantsModel();
+    model.highRiskGrantsModel();
+    model.filteredAppGroupsModel();
+    model.filteredPermissionGroupsModel();
+    model.trustedAppGroupsModel();
+    model.appsNeedingLookModel();
+    model.appsTrustedByYouModel();
+    model.verifiedAppsModel();
+    model.permissionListModel();
+    model.selectedPermission()->grants();
+
+    // Launch: the first scan, then a baseline so that later ticks compare with
+    // one, and journal entries with review dates on a few hundred grants.
+    model.refresh();
+    settle(*scans);
+    model.markReviewed();
+    const QList<Grant> granted = model.grantedGrants();
+    for (qsizetype i = 0; i < granted.size(); i += 50)
+        model.updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i));
+    settle(*scans);
+    if (model.displayGrants().isEmpty() || !model.result().issues.isEmpty()) {
+        std::fprintf(stderr, "the first scan found nothing\n");
+        return 1;
+    }
+
+    QList<double> scanRuns;
+    QList<double> tickRuns;
+    QList<double> keystrokeRuns;
+    const QString typed = QStringLiteral("com.vendor.app1");
+    for (int i = 0; i < runs; ++i) {
+        double start = processCpuMs();
+        scanner->scan();
+        scanRuns.append(processCpuMs() - start);
+
+        start = processCpuMs();
+        model.backgroundRefresh();
+        settle(*scans);
+        tickRuns.append(processCpuMs() - start);
+
+        // Type a few letters and take them back again.
+        const qsizetype length = 1 + i % typed.size();
+        start = processCpuMs();
+        model.setSearchText(typed.left(length));
+        QCoreApplication::processEvents();
+        keystrokeRuns.append(processCpuMs() - start);
+        start = processCpuMs();
+        model.setSearchText(QString());
+        QCoreApplication::processEvents();
+        keystrokeRuns.append(processCpuMs() - start);
+    }
+
+    const double scan = median(scanRuns);
+    const double tick = median(tickRuns);
+    const double keystroke = median(keystrokeRuns);
+    std::printf("idle model over %d rows -> %lld grants, %d clients, every list model made\n", rows,
+                qlonglong(model.displayGrants().size()), clients);
+    std::printf("CPU ms, medians of %d interleaved runs: scan %.1f, unchanged tick %.2f, keystroke %.2f\n", runs, scan,
+                tick, keystroke);
+    std::printf("ratio tick/scan: %.3f\n", tick / scan);
+    std::printf("ratio keystroke/scan: %.3f\n", keystroke / scan);
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "FileStamp.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace qm {
+
+namespace {
+
+// File times come from a coarse clock (a few milliseconds on Linux, up to two
+// seconds on some file systems); a write closer to the stamp than this may
+// leave the time as it was.
+constexpr std::int64_t settleNs = 3'000'000'000;
+
+std::int64_t nanoseconds(const timespec &t)
+{
+    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        stamp.error = errno ? errno : ENOENT;
+        return stamp;
+    }
+    stamp.device = std::uint64_t(info.st_dev);
+    stamp.inode = std::uint64_t(info.st_ino);
+    stamp.mode = std::uint32_t(info.st_mode);
+    stamp.owner = std::uint32_t(info.st_uid);
+    stamp.group = std::uint32_t(info.st_gid);
+    stamp.size = std::int64_t(info.st_size);
+    stamp.modifiedNs = nanoseconds(info.st_mtim);
+    return stamp;
+}
+
+bool FileStamp::isSettled(std::int64_t nowNs) const
+{
+    return error != 0 || nowNs - modifiedNs >= settleNs;
+}
+
+} // namespace qm

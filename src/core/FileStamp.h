@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace qm {
+
+// What the file system says about one path without reading it: which file it
+// is, who may read it, its size and its modification time, or why there is
+// none. Not the status-change time: SQLite running as root changes the owner
+// of a store's log to the store's on every open, which moves it. Two equal stamps mean the
+// file was, as far as the system can tell, not written in between; a write
+// within the file system's clock tick of the stamp can still go unseen, which
+// isSettled() tells.
+struct FileStamp {
+    int error = 0; // errno of stat, 0 when the path exists
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    static FileStamp of(const QString &path);
+
+    // The file was last written long enough before `nowNs` (nanoseconds since
+    // the epoch) that a later write must give a different modification time.
+    bool isSettled(std::int64_t nowNs) const;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+} // namespace qm

@@ -1,0 +1,303 @@
+// The 15-second tick over a real scanner: a tick that finds the stores as
+// they were changes nothing on screen and shows no busy indicator, yet the
+// window still shows what a full scan would.
+#include "AppModel.h"
+#include "BundleBuilder.h"
+#include "FixedClock.h"
+#include "ModelTestServices.h"
+#include "TCCScanner.h"
+#include "TccDbBuilder.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// As if last written a minute ago, so that the scanner trusts its stamp.
+void age(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
+struct Fixture {
+    TestHome home;
+    QString apps = home.filePath(QStringLiteral("Applications"));
+    QString database = home.filePath(QStringLiteral("TCC/TCC.db"));
+    FixedClock clock{utc(2026, 3, 10, 12)};
+    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<TCCScanner> scanner;
+    std::unique_ptr<AppModel> model;
+    bool tickRead = false; // the last timer's scan read the stores
+    // The system's own connection: it keeps the store open in WAL mode, so the
+    // write-ahead log is always there, and what it writes may stay there.
+    sqlite3 *system = nullptr;
+
+    Fixture()
+    {
+        makeBundle(apps, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
+        makeBundle(apps, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
+        QDir().mkpath(home.filePath(QStringLiteral("TCC")));
+        TccDbBuilder builder(database);
+        builder.createAccessTable();
+        builder.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        builder.insertAll({tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.alpha"), 0, 2),
+                           tccRow(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.beta"), 0, 2)});
+        builder.close();
+        sqlite3_open(QFile::encodeName(database).constData(), &system);
+        write("SELECT count(*) FROM access");
+        age(database);
+        age(database + QStringLiteral("-wal"));
+
+        TCCScannerOptions options;
+        options.databasePaths = {database};
+        options.locationClientsPaths = {};
+        options.notificationPrefsPaths = {};
+        TCCScanner::Environment environment;
+        environment.searchRoots = QStringList{apps};
+        environment.registry = std::make_shared<FakeAppRegistry>();
+        scanner = std::make_shared<TCCScanner>(options, environment);
+
+        AppModelServices services = fakeModelServices(home, {}, std::make_shared<PlistUserDefaults>(QString()), scans,
+                                                      work, clock.clock());
+        services.privacyScan = [this] { return scanner->scan(); };
+        services.privacyRescan = [this] {
+            auto result = scanner->scanIfChanged();
+            tickRead = result.has_value();
+            return result;
+        };
+        model = std::make_unique<AppModel>(std::move(services));
+        for (QAbstractItemModel *list : listModels())
+            QVERIFY(list);
+        model->refresh();
+        settle();
+    }
+
+    ~Fixture()
+    {
+        model.reset();
+        sqlite3_close(system);
+    }
+
+    void write(const char *sql) { QCOMPARE(sqlite3_exec(system, sql, nullptr, nullptr, nullptr), SQLITE_OK); }
+
+    // As the window does, every list model exists.
+    QList<QAbstractItemModel *> listModels() const
+    {
+        return {model->recentGrantsModel(),        model->needsAttentionGrantsModel(),
+                model->highRiskGrantsModel(),      model->filteredAppGroupsModel(),
+                model->filteredPermissionGroupsModel(), model->trustedAppGroupsModel(),
+                model->appsNeedingLookModel(),     model->appsTrustedByYouModel(),
+                model->verifiedAppsModel(),        model->permissionListModel(),
+                model->selectedPermission()->grants()};
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            scans->runAll();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void tick()
+    {
+        model->backgroundRefresh();
+        settle();
+    }
+
+    Grant grantOf(const QString &client) const
+    {
+        for (const Grant &grant : model->displayGrants()) {
+            if (grant.client == client)
+                return grant;
+        }
+        qFatal("no grant for %s", qPrintable(client));
+    }
+
+    QStringList needsAttention() const
+    {
+        QStringList clients;
+        for (const Grant &grant : model->needsAttentionGrants())
+            clients.append(grant.client);
+        return clients;
+    }
+};
+
+} // namespace
+
+class QuietTickTest : public QObject {
+    Q_OBJECT
+private slots:
+    void unchangedTickChangesNothing()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        QCOMPARE(model.displayGrants().size(), 2);
+        f.tick(); // the launch scan's stamps are trusted from here on
+
+        QList<std::shared_ptr<QSignalSpy>> spies;
+        for (const auto signal :
+             {&AppModel::resultChanged, &AppModel::changeMarkersChanged, &AppModel::removedGrantsChanged,
+              &AppModel::journalEntriesChanged, &AppModel::listsUpdated, &AppModel::selectedGrantDetailChanged,
+              &AppModel::isShowingScanProgressChanged, &AppModel::trustedAppKeysChanged})
+            spies.append(std::make_shared<QSignalSpy>(&model, signal));
+        spies.append(std::make_shared<QSignalSpy>(model.securityCheckup(), &SecurityCheckup::summaryChanged));
+        spies.append(std::make_shared<QSignalSpy>(model.selectedPermission(), &SelectedPermission::changed));
+        for (QAbstractItemModel *list : f.listModels()) {
+            for (const char *signal : {SIGNAL(modelReset()), SIGNAL(rowsInserted(QModelIndex, int, int)),
+                                       SIGNAL(rowsRemoved(QModelIndex, int, int)),
+                                       SIGNAL(dataChanged(QModelIndex, QModelIndex, QList<int>)),
+                                       SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint))})
+                spies.append(std::make_shared<QSignalSpy>(list, signal));
+        }
+        QSignalSpy scanning(&model, &AppModel::isScanningChanged);
+        const ScanResult before = model.result();
+
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QCOMPARE(scanning.count(), 2); // the scan did run
+        QVERIFY(!model.isScanning());
+        for (const auto &spy : std::as_const(spies))
+            QVERIFY2(spy->isEmpty(), spy->signal().constData());
+        QCOMPARE(model.result().grants, before.grants);
+
+        // A result equal to the one shown is no change either, however it came.
+        model.applyScan(f.scanner->scan());
+        QCoreApplication::processEvents();
+        for (const auto &spy : std::as_const(spies))
+            QVERIFY2(spy->isEmpty(), spy->signal().constData());
+    }
+
+    void writeAheadLogChangeIsShown()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        model.markReviewed();
+        f.tick();
+        const qint64 databaseSize = QFileInfo(f.database).size();
+        f.write("INSERT INTO access (service, client, client_type, auth_value) "
+                "VALUES ('kTCCServiceCamera', 'com.example.beta', 0, 2)");
+        QCOMPARE(QFileInfo(f.database).size(), databaseSize); // in the log alone
+
+        f.tick();
+        QVERIFY(f.tickRead);
+        QCOMPARE(model.displayGrants().size(), 3);
+        QCOMPARE(model.recentGrantsModel()->rowCount(), 1);
+        const Grant added = model.recentGrants().first();
+        QCOMPARE(added.client, QStringLiteral("com.example.beta"));
+        QCOMPARE(model.changeKind(added), GrantChangeKind::new_);
+    }
+
+    void deletedAndReinstalledAppsAreSeen()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        f.tick();
+        const int before = model.needsAttentionGrantsModel()->rowCount();
+        QVERIFY(QDir(f.apps + QStringLiteral("/Alpha.app")).removeRecursively());
+
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QVERIFY(model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QCOMPARE(model.missingGrantCount(), 1);
+        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);
+        QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
+
+        makeBundle(f.apps, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
+        f.tick();
+        QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
+    }
+
+    void reviewDateComingDueIsSeen()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        model.updateReviewDate(utc(2026, 3, 12, 12), f.grantOf(QStringLiteral("com.example.beta")));
+        f.tick();
+        QVERIFY(!f.needsAttention().contains(QStringLiteral("com.example.beta")));
+        const int before = model.needsAttentionGrantsModel()->rowCount();
+
+        f.clock.set(utc(2026, 3, 11, 23));
+        f.tick();
+        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
+
+        f.clock.set(utc(2026, 3, 12, 0, 5));
+        QSignalSpy detail(&model, &AppModel::selectedGrantDetailChanged);
+        model.selectedGrantDetail();
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);
+        QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.beta")));
+        QVERIFY(!detail.isEmpty()); // the detail pane's "due" follows too
+    }
+
+    void baselineWrittenElsewhereIsSeen()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        model.markReviewed();
+        f.tick();
+        QVERIFY(model.changeMarkers().isEmpty());
+
+        // Another copy of the app marks a scan reviewed that lacked one grant.
+        ScanResult older = model.grantedResult();
+        older.grants.removeIf([](const Grant &g) { return g.client == QLatin1String("com.example.beta"); });
+        ScanSnapshotStore(f.home.filePath(QStringLiteral(".local/share/Quillmere/LastScan.json"))).saveBaseline(older);
+
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QCOMPARE(model.changeMarkers().size(), 1);
+        QCOMPARE(model.changeKind(f.grantOf(QStringLiteral("com.example.beta"))), GrantChangeKind::new_);
+    }
+
+    void busyIndicatorOnlyForScansSomeoneWaitsFor()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        QSignalSpy progress(&model, &AppModel::isShowingScanProgressChanged);
+
+        // A quick tick: in flight, but nothing shown.
+        model.backgroundRefresh();
+        QVERIFY(model.isScanning());
+        QVERIFY(!model.isShowingScanProgress());
+        f.settle();
+        QVERIFY(!model.isScanning());
+        QVERIFY(progress.isEmpty());
+
+        // A tick that runs past the delay shows it, then clears it.
+        model.backgroundRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(model.isShowingScanProgress(), 5000);
+        f.settle();
+        QVERIFY(!model.isShowingScanProgress());
+
+        // Refresh during a quiet tick waits for that scan, visibly; no second scan starts.
+        model.backgroundRefresh();
+        model.refresh(true);
+        QVERIFY(model.isShowingScanProgress());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        f.settle();
+        QVERIFY(!model.isShowingScanProgress());
+
+        // A requested scan shows it at once.
+        model.refresh();
+        QVERIFY(model.isShowingScanProgress());
+        f.settle();
+        QVERIFY(!model.isShowingScanProgress());
+    }
+};
+
+QTEST_MAIN(QuietTickTest)
+#include "tst_quiettick.moc"
