@@ -6,6 +6,7 @@
 #include "AppModelServices.h"
 #include "CodeSignature.h"
 #include "ExtensionGroup.h"
+#include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
 #include "ExtensionGrouping.h"
 #include "FileStamp.h"
@@ -405,6 +406,9 @@ public:
     // resets only when the groups change.
     Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
     Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
+    // The detail pane's group: header, count heading and members.
+    Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
+    Q_PROPERTY(int extensionCount READ extensionCount NOTIFY extensionsChanged)
     // The save panel the window's file dialog answers (none when the panel is not one).
     Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
 
@@ -462,7 +466,7 @@ public:
     // Hands the path to the file manager as it is, without asking whether
     // anything is there; an empty text asks for nothing.
     Q_INVOKABLE void revealInFileManager(const QString &path);
-    void copyToPasteboard(const QString &text);
+    Q_INVOKABLE void copyToPasteboard(const QString &text);
     void copyIdentifier(const Grant &grant);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);
     void copyPath(const Grant &grant);
@@ -490,6 +494,13 @@ public:
     QList<ExtensionGroup> extensionGroupsByApp() const;
     std::optional<ExtensionGroup> selectedExtensionGroup() const;
     ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
+    ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
+    int extensionCount() const { return int(m_extensions.size()); }
+    Q_INVOKABLE static QString extensionTypeSymbol(const QString &typeLabel) { return qm::extensionTypeSymbol(typeLabel); }
+    Q_INVOKABLE static QString extensionTypeDescription(const QString &typeLabel)
+    {
+        return qm::extensionTypeDescription(typeLabel);
+    }
 
     // --- settings: the product's pages and the fully trusted apps -----------
     // Whether the build names a usable product web site; without one the
@@ -718,7 +729,10 @@ private:
     bool openSettingsLink(const QString &link);
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();
+    static std::optional<ExtensionGroup> pickExtensionGroup(const QList<ExtensionGroup> &groups,
+                                                            const std::optional<QString> &id);
     ExtensionGroupListModel *m_extensionGroupModel = nullptr;
+    ExtensionGroupDetail *m_extensionDetail = nullptr;
 
     // state of the settings
     // The name and path shown for an app key, looked up in these groups first.

@@ -5,6 +5,7 @@
 
 #include "AppModel.h"
 #include "FakeNotificationService.h"
+#include "FakePasteboard.h"
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
@@ -101,10 +102,12 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     // The product web site the build would name.
     QString productWebSite;
     ScanResult nextScan;
+    QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
     QList<InstalledApp> installedApps;
     int scanCount = 0;
@@ -126,8 +129,10 @@ struct ModelFixture {
             ++appScanCount;
             return installedApps;
         };
+        services.extensionScan = [this] { return nextExtensions; };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.pasteboard = pasteboard;
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.productWebSite = productWebSite;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };

@@ -24,7 +24,9 @@ Popup {
     x: target ? (target.width - width) / 2 : 0
     y: shownEdge === "top" ? (target ? target.height : 0) + arrowSize : -height - arrowSize
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A press on the item itself leaves the panel to the item, so a button
+    // that toggles `shown` closes it instead of closing and reopening it.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     padding: 12
 
     onShownChanged: shown ? open() : close()

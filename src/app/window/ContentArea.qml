@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
@@ -107,6 +108,24 @@ FocusScope {
     }
 
     Component {
+        id: extensionsPane
+        SplitView {
+            objectName: "pane-extensions"
+            orientation: Qt.Horizontal
+            ExtensionListPane {
+                appModel: root.appModel
+                SplitView.minimumWidth: 300
+                SplitView.fillWidth: true
+            }
+            ExtensionDetailPane {
+                appModel: root.appModel
+                SplitView.minimumWidth: 360
+                SplitView.preferredWidth: 440
+            }
+        }
+    }
+
+    Component {
         id: securityCheckupPane
         SecurityCheckupView {
             appModel: root.appModel
@@ -129,8 +148,8 @@ FocusScope {
     }
 
     function paneFor(section) {
-        if (section === "extensions" && !root.windowState.extensionsEnabled)
-            return unavailablePane
+        if (section === "extensions")
+            return root.windowState.extensionsEnabled ? extensionsPane : unavailablePane
         if (section === "recentChanges")
             return recentChangesPane
         if (section === "needsAttention")
