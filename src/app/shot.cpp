@@ -4,7 +4,8 @@
 // named items in turn (an object name, * matching any text), and grabs.
 //   quillmere-shot <section> <out.png> [item ...]
 // The section is a sidebar item's raw value (securityCheckup) or its title
-// run together (appSecurity).
+// run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
+// advanced) draws that sheet open over Settings.
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -12,6 +13,7 @@
 #include "SidebarItem.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -124,10 +126,18 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fputs("usage: quillmere-shot <section> <out.png> [item ...]\n", stderr);
+        std::fputs("usage: quillmere-shot <section or sheet> <out.png> [item ...]\n", stderr);
         return 2;
     }
-    const auto section = sectionNamed(args.at(1));
+    // The sheets, by the names the window gives their flags.
+    const QHash<QString, void (qm::AppModel::*)(bool)> sheets{
+        {QStringLiteral("welcome"), &qm::AppModel::setIsShowingOnboarding},
+        {QStringLiteral("coverage"), &qm::AppModel::setIsShowingCoverage},
+        {QStringLiteral("cleanupHelp"), &qm::AppModel::setIsShowingCleanupHelp},
+        {QStringLiteral("advanced"), &qm::AppModel::setIsShowingAdvanced},
+    };
+    const auto sheet = sheets.constFind(args.at(1));
+    const auto section = sheet != sheets.cend() ? qm::SidebarItem::settings : sectionNamed(args.at(1));
     if (!section) {
         std::fprintf(stderr, "quillmere-shot: no section named %s\n", qPrintable(args.at(1)));
         return 2;
@@ -150,6 +160,8 @@ int main(int argc, char *argv[])
         model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
     }
     model.setViewMode(*section);
+    if (sheet != sheets.cend())
+        (model.**sheet)(true);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
         for (const QString &item : args.mid(3)) {

@@ -12,6 +12,7 @@
 #include "ExtensionGrouping.h"
 #include "FileStamp.h"
 #include "FullyTrustableApp.h"
+#include "FullyTrustableAppListModel.h"
 #include "GrantChangeKind.h"
 #include "GrantFilter.h"
 #include "GrantListModel.h"
@@ -511,6 +512,24 @@ public:
         return qm::extensionTypeDescription(typeLabel);
     }
 
+    // --- settings: the product's pages and the fully trusted apps -----------
+    // Whether the build names a usable product web site; without one the
+    // Settings pane shows no links to it.
+    Q_PROPERTY(bool hasProductSite READ hasProductSite CONSTANT)
+    // The fully trusted apps in the order the advanced settings list them.
+    Q_PROPERTY(qm::FullyTrustableAppListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
+
+public:
+    bool hasProductSite() const;
+    // Opens the site's root page with this fragment in the browser; nothing
+    // happens without a usable site, and a failure to open is not reported.
+    Q_INVOKABLE void openProductPage(const QString &fragment);
+    // Every fully trusted key with its name and path, by name, ignoring case.
+    QList<FullyTrustableApp> fullyTrustedApps() const;
+    // The picker's candidates whose name contains the search as typed.
+    QList<FullyTrustableApp> fullyTrustableApps(const QString &search) const;
+    FullyTrustableAppListModel *fullyTrustedAppsModel();
+
 
 signals:
     void resultChanged();
@@ -727,6 +746,12 @@ private:
                                                             const std::optional<QString> &id);
     ExtensionGroupListModel *m_extensionGroupModel = nullptr;
     ExtensionGroupDetail *m_extensionDetail = nullptr;
+
+    // state of the settings
+    // The name and path shown for an app key, looked up in these groups first.
+    FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QString &appKey) const;
+    QList<FullyTrustableApp> fullyTrustableApps(const QList<AppGroup> &groups) const;
+    FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
 };
 
 } // namespace qm

@@ -21,6 +21,7 @@ void AppModel::ensureListModels()
     m_selectedPermission = new SelectedPermission(this);
     m_selectedAppDetail = new AppGroupDetail(*this, [this] { return selectedAppGroup(); }, this);
     m_selectedTrustedAppDetail = new AppGroupDetail(*this, [this] { return selectedTrustedAppGroup(); }, this);
+    m_fullyTrustedAppsModel = new FullyTrustableAppListModel(this);
 
     // Everything the lists are derived from. A scan changes several of these
     // in one turn, so the update waits for the turn to end. The search text
@@ -121,6 +122,7 @@ void AppModel::updateListModels()
         m_unsearched.permissionGroups = permissionGroups();
         m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
         updateSecurityCheckup();
+        m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
     }
     const SearchMatcher search(m_searchText);
     const auto searchedRows = [&search](QList<GrantRow> rows) {

@@ -1031,6 +1031,71 @@ private slots:
         QVERIFY(model.pathForAppKey(QStringLiteral("com.ex.unknown")).isNull());
     }
 
+    // The advanced settings list fully trusted apps by name, ignoring case,
+    // whatever their keys; a key without any grant still has a row.
+    void fullyTrustedAppsByName()
+    {
+        Fixture f;
+        const QList<Grant> grants{
+            makeGrant(camera, QStringLiteral("com.ex.a"), f.app("gamma"), 50, QStringLiteral("allowed"), QStringLiteral("gamma")),
+            makeGrant(camera, QStringLiteral("com.ex.b"), f.app("Beta"), 50, QStringLiteral("allowed"), QStringLiteral("Beta")),
+            makeGrant(camera, QStringLiteral("com.ex.c"), f.app("alpha"), 50, QStringLiteral("allowed"), QStringLiteral("alpha")),
+            makeGrant(postEvent, QStringLiteral("com.ex.d"), f.app("Delta"), 88, QStringLiteral("allowed"), QStringLiteral("Delta")),
+        };
+        AppModel &model = f.startWith(grants);
+        FullyTrustableAppListModel *list = model.fullyTrustedAppsModel();
+        QCOMPARE(list->count(), 0);
+        for (const char *key : {"com.ex.a", "com.ex.b", "com.ex.c", "com.ex.d", "com.ex.gone"})
+            model.toggleFullyTrust(QString::fromLatin1(key));
+        QCoreApplication::processEvents();
+
+        QStringList order;
+        for (const FullyTrustableApp &app : model.fullyTrustedApps())
+            order << app.name;
+        // "com.ex.gone" has no grant: its key is its name.
+        QCOMPARE(order, (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("com.ex.gone"),
+                                     QStringLiteral("Delta"), QStringLiteral("gamma")}));
+        QCOMPARE(list->count(), 5);
+        QCOMPARE(list->idAt(0), QStringLiteral("com.ex.c"));
+        const QModelIndex delta = list->index(3);
+        QCOMPARE(delta.data(list->roleFor("path")).toString(), f.appsFolder + QStringLiteral("/Delta.app"));
+        QVERIFY(list->index(2).data(list->roleFor("path")).isNull());
+
+        model.removeFullyTrust(QStringLiteral("com.ex.b"));
+        QCoreApplication::processEvents();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->indexOf(QStringLiteral("com.ex.b")), -1);
+    }
+
+    // The picker's search is taken as typed, ignoring case.
+    void fullyTrustableAppsBySearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty") << "" << QStringList{"Visual Studio", "Zoom", "zoomer"};
+        QTest::newRow("capitals find lower case") << "ZOOM" << QStringList{"Zoom", "zoomer"};
+        QTest::newRow("trailing space kept") << "zoom " << QStringList{};
+        QTest::newRow("inner space") << "visual " << QStringList{"Visual Studio"};
+        QTest::newRow("only a space") << " " << QStringList{"Visual Studio"};
+        QTest::newRow("no match") << "slack" << QStringList{};
+    }
+
+    void fullyTrustableAppsBySearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, names);
+        Fixture f;
+        AppModel &model = f.startWith({
+            makeGrant(camera, QStringLiteral("us.zoom"), f.app("zoom"), 50, QStringLiteral("allowed"), QStringLiteral("Zoom")),
+            makeGrant(camera, QStringLiteral("com.ex.zoomer"), f.app("zoomer"), 50, QStringLiteral("allowed"), QStringLiteral("zoomer")),
+            makeGrant(camera, QStringLiteral("com.ex.vs"), f.app("vs"), 50, QStringLiteral("allowed"), QStringLiteral("Visual Studio")),
+        });
+        QStringList found;
+        for (const FullyTrustableApp &app : model.fullyTrustableApps(search))
+            found << app.name;
+        QCOMPARE(found, names);
+    }
+
     void trustedAppGroupsAndTheirSelection()
     {
         Fixture f;
@@ -1066,7 +1131,8 @@ private slots:
         const QList<QAbstractItemModel *> lists{
             model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
             model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel()};
+            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel(),
+            model.fullyTrustedAppsModel()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         for (QAbstractItemModel *list : lists)
             testers.push_back(std::make_unique<QAbstractItemModelTester>(

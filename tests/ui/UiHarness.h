@@ -18,6 +18,7 @@
 #include "TestHome.h"
 #include "UserDefaults.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -103,6 +105,8 @@ struct ModelFixture {
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
+    // The product web site the build would name.
+    QString productWebSite;
     ScanResult nextScan;
     QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
@@ -131,6 +135,7 @@ struct ModelFixture {
         services.savePanel = savePanel;
         services.pasteboard = pasteboard;
         services.notifications = std::make_shared<NotificationManager>(notices);
+        services.productWebSite = productWebSite;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
@@ -218,6 +223,23 @@ public:
     QObject *popup(const QString &objectName) const
     {
         return m_window ? m_window->findChild<QObject *>(objectName) : nullptr;
+    }
+
+    // The items that take keyboard focus as Tab is pressed, in order, once
+    // round the window (or until `limit` presses).
+    QList<QQuickItem *> tabCycle(int limit = 200) const
+    {
+        QList<QQuickItem *> seen;
+        for (int i = 0; i < limit; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QQuickItem *focused = m_window->activeFocusItem();
+            if (!focused || seen.contains(focused))
+                break;
+            seen.append(focused);
+        }
+        settle();
+        return seen;
     }
 
     void click(QQuickItem *item) const
@@ -345,6 +367,32 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
+
+// Whether the popup (dialog, alert, sheet, popover) with this name is open.
+inline bool popupOpen(const Ui &ui, const QString &name)
+{
+    const QObject *popup = ui.popup(name);
+    return popup && popup->property("opened").toBool();
+}
+
+// The visible items with this object name, top to bottom.
+inline QList<QQuickItem *> visibleNamed(const Ui &ui, const QString &name)
+{
+    QList<QQuickItem *> found = ui.items([&name](QQuickItem *item) {
+        return item->objectName() == name && item->isVisible();
+    });
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return found;
+}
+
+// What assistive technology is told the item is called.
+inline QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
 
 // Set up once per test executable: the style the app uses, and the warning log.
 inline void initUiTests()

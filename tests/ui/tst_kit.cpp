@@ -63,7 +63,7 @@ private:
 
 QStringList symbolNamesInViews()
 {
-    static const QRegularExpression literal(QString::fromLatin1(R"re((?:symbol|name):\s*"([a-z0-9.]+)")re"));
+    static const QRegularExpression literal(QString::fromLatin1(R"re((?:symbol|name|icon|systemImage):\s*"([a-z0-9.]+)")re"));
     QStringList names;
     QDirIterator it(QStringLiteral(QM_QML_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
                     QDirIterator::Subdirectories);

@@ -35,12 +35,6 @@ QStringList sidebarTitles(const Ui &ui)
     return titles;
 }
 
-bool popupOpen(const Ui &ui, const QString &name)
-{
-    const QObject *popup = ui.popup(name);
-    return popup && popup->property("opened").toBool();
-}
-
 } // namespace
 
 class WindowTest : public QObject {

@@ -160,6 +160,21 @@ FocusScope {
         }
     }
 
+    Component {
+        id: settingsPane
+        SettingsView {
+            appModel: root.appModel
+            windowState: root.windowState
+        }
+    }
+
+    Component {
+        id: learnPane
+        LearnView {
+            appStoreMode: root.windowState.appStoreMode
+        }
+    }
+
     function paneFor(section) {
         if (section === "extensions")
             return root.windowState.extensionsEnabled ? extensionsPane : unavailablePane
@@ -177,6 +192,10 @@ FocusScope {
             return permissionsPane
         if (section === "securityCheckup")
             return securityCheckupPane
+        if (section === "settings")
+            return settingsPane
+        if (section === "learn")
+            return learnPane
         return emptyPane
     }
 
@@ -185,6 +204,12 @@ FocusScope {
         pane.sourceComponent = paneFor(section)
     }
 
-    onSectionChanged: showSection()
+    onSectionChanged: {
+        // The advanced settings sheet belongs to the Settings pane: leaving
+        // the section puts it away.
+        if (section !== "settings" && appModel.isShowingAdvanced)
+            appModel.isShowingAdvanced = false
+        showSection()
+    }
     Component.onCompleted: showSection()
 }
