@@ -88,13 +88,6 @@ QStringList memberTexts(const Ui &ui)
     return texts;
 }
 
-QStringList menuTitles(QObject *menu)
-{
-    QVariant shown;
-    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-    return shown.toStringList();
-}
-
 void rightClick(const Ui &ui, QQuickItem *item)
 {
     QVERIFY(item);
