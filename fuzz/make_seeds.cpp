@@ -337,6 +337,10 @@ void appIcons()
     bytesSeed(QStringLiteral("appicon"), QStringLiteral("wide-png.icns"), QByteArray(icns).replace(32, 4, be32(0x21000001)));
     bytesSeed(QStringLiteral("appicon"), QStringLiteral("short-entry.icns"),
               "icns" + be32(24) + "ic08" + be32(0x7fffffff) + png.left(8));
+    // Found by fuzzing: an entry after the declared end of the file, which the
+    // image plugin still read.
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("trailing-entry.icns"),
+              icns + QByteArray(icns).replace(32, 4, be32(0x21000001)).mid(8));
 }
 
 } // namespace

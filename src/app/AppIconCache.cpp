@@ -32,11 +32,16 @@ quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
 // decode for seconds.
 bool icnsIsSound(const QByteArray &bytes)
 {
-    if (bytes.size() < 8 || !bytes.startsWith("icns") || bigEndian32(bytes, 4) > quint64(bytes.size()))
+    // The image plugin reads entries up to the end of the data, not of the
+    // declared length, so the two must agree and the entries fill it exactly.
+    if (bytes.size() < 8 || !bytes.startsWith("icns") || bigEndian32(bytes, 4) != quint64(bytes.size()))
         return false;
     const qsizetype end = qsizetype(bigEndian32(bytes, 4));
     static const QByteArray pngSignature("\x89PNG\r\n\x1a\n");
-    for (qsizetype at = 8; at + 8 <= end;) {
+    qsizetype at = 8;
+    while (at < end) {
+        if (at + 8 > end)
+            return false;
         const quint32 length = bigEndian32(bytes, at + 4);
         if (length < 8 || length > quint64(end - at))
             return false;
@@ -52,7 +57,7 @@ bool icnsIsSound(const QByteArray &bytes)
         }
         at += length;
     }
-    return true;
+    return at == end;
 }
 
 } // namespace

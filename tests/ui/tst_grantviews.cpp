@@ -228,6 +228,8 @@ private slots:
         QTest::newRow("a PNG half a billion pixels wide") << wide << false;
         QTest::newRow("an entry longer than the file") << longEntry << false;
         QTest::newRow("a file claiming more than it holds") << longFile << false;
+        // Entries past the declared length are still read by the image plugin.
+        QTest::newRow("an entry after the declared end") << sound + wide.mid(8) << false;
         QTest::newRow("the largest icon size") << icnsWithColour(Qt::red, 1024) << true;
         QTest::newRow("no icns at all") << QByteArray("GIF89a") << false;
     }
