@@ -54,6 +54,9 @@ const QByteArray linkRowsQml = R"(
 // The app keys of the listed rows, top to bottom, and the one shown as selected.
 QStringList listedApps(const Ui &ui, QString *selected = nullptr)
 {
+    // A list takes inserted and removed rows at its next frame: draw one first.
+    ui.window()->grabWindow();
+    ui.settle();
     QList<QQuickItem *> rows = ui.items([](QQuickItem *item) {
         return item->objectName().startsWith(QLatin1String("appRow-")) && item->isVisible();
     });
@@ -360,7 +363,9 @@ private slots:
 
         // Shown again and cleared with Control-click: the first row is back.
         ui->click(ui->named(QStringLiteral("highRiskOnly")));
+        listedApps(*ui); // lays out the row that came back
         QQuickItem *row = ui->named(QStringLiteral("appRow-com.example.Mic"));
+        QVERIFY(row);
         QTest::mouseClick(ui->window(), Qt::LeftButton, Qt::ControlModifier,
                           row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
         ui->settle();

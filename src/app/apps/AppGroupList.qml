@@ -24,7 +24,9 @@ KeyedListView {
         revision
         if (typeof storedKey === "string")
             return storedKey
-        return count > 0 ? model.idAt(0) : ""
+        // The model's own row count: the list's count lags behind inserts and
+        // made this binding loop.
+        return model && model.rowCount() > 0 ? model.idAt(0) : ""
     }
 
     selectedKey: shownKey
