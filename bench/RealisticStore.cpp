@@ -2,8 +2,8 @@
 
 #include "BundleBuilder.h"
 #include "Catalog.h"
+#include "FileAge.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -184,10 +184,7 @@ bool makeRealisticStore(const QString &root, int rows, int clients, RealisticSto
     ok = ok && check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
     // Last written a minute ago, as a store is between the system's writes.
-    QFile file(store.database);
-    ok = ok && file.open(QIODevice::ReadWrite)
-        && file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime);
-    return ok;
+    return ok && qm::test::ageFile(store.database);
 }
 
 } // namespace qm::bench

@@ -4,6 +4,7 @@
 // brings its lists up to date. CPU time; the last line is the ratio.
 #include "AppModel.h"
 #include "BenchClock.h"
+#include "BenchModel.h"
 #include "ModelTestServices.h"
 #include "RealisticStore.h"
 #include "TCCScanner.h"
@@ -33,11 +34,7 @@ int main(int argc, char **argv)
         || !makeRealisticStore(fixtureHome.filePath(QStringLiteral("store")), rows, clients, store))
         return 1;
 
-    TCCScannerOptions options;
-    options.databasePaths = {store.database};
-    options.locationClientsPaths = {};
-    options.notificationPrefsPaths = {};
-    options.includeDenied = true;
+    const TCCScannerOptions options = singleStoreOptions(store.database);
 
     QList<double> scanTimes;
     ScanResult result;
@@ -60,19 +57,7 @@ int main(int argc, char **argv)
         AppModel model(std::move(services));
         model.setShowAllPermissions(true);
         // As the window does: every list model exists before the first scan.
-        model.recentGrantsModel();
-        model.needsAttentionGrantsModel();
-        model.highRiskGrantsModel();
-        model.filteredAppGroupsModel();
-        model.filteredPermissionGroupsModel();
-        model.trustedAppGroupsModel();
-        model.appsNeedingLookModel();
-        model.appsTrustedByYouModel();
-        model.verifiedAppsModel();
-        model.permissionListModel();
-        model.selectedPermission()->grants();
-    model.permissionListModel();
-    model.selectedPermission()->grants();
+        makeWindowListModels(model);
         // The first apply writes the baseline and the second compares with it for
         // the first time; the third, a changed scan, is timed.
         model.applyScan(result);

@@ -7,6 +7,7 @@
 // the last two lines are the ratios.
 #include "AppModel.h"
 #include "BenchClock.h"
+#include "BenchModel.h"
 #include "ModelTestServices.h"
 #include "RealisticStore.h"
 #include "TCCScanner.h"
@@ -45,11 +46,7 @@ int main(int argc, char **argv)
     if (!home.isValid() || !makeRealisticStore(home.filePath(QStringLiteral("store")), rows, clients, store))
         return 1;
 
-    TCCScannerOptions options;
-    options.databasePaths = {store.database};
-    options.locationClientsPaths = {};
-    options.notificationPrefsPaths = {};
-    options.includeDenied = true;
+    const TCCScannerOptions options = singleStoreOptions(store.database);
     TCCScanner::Environment environment;
     environment.searchRoots = QStringList{store.appsFolder};
     auto scanner = std::make_shared<TCCScanner>(options, environment);
@@ -64,17 +61,7 @@ int main(int argc, char **argv)
     AppModel model(std::move(services));
     model.setShowAllPermissions(true);
     // The window reads every list model.
-    model.recentGrantsModel();
-    model.needsAttentionGrantsModel();
-    model.highRiskGrantsModel();
-    model.filteredAppGroupsModel();
-    model.filteredPermissionGroupsModel();
-    model.trustedAppGroupsModel();
-    model.appsNeedingLookModel();
-    model.appsTrustedByYouModel();
-    model.verifiedAppsModel();
-    model.permissionListModel();
-    model.selectedPermission()->grants();
+    makeWindowListModels(model);
 
     // Launch: the first scan, then a baseline so that later ticks compare with
     // one, and journal entries with review dates on a few hundred grants.

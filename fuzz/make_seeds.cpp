@@ -3,6 +3,7 @@
 #include "BundleBuilder.h"
 #include "FixedClock.h"
 #include "Grant.h"
+#include "HostilePlists.h"
 #include "JournalStore.h"
 #include "PropertyList.h"
 #include "ScanSnapshotStore.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QtEndian>
 
 #include <cstdio>
 
@@ -84,6 +86,36 @@ void tccDatabases()
             fail(db.lastError());
         db.close();
     }
+}
+
+void bytesSeed(const QString &target, const QString &name, const QByteArray &content)
+{
+    if (!writeFile(seedPath(target, name), content))
+        fail(name);
+}
+
+// The nesting bombs that once crashed every reader of property lists: arrays
+// nested 150,000 levels deep (XML and binary), 40,000 binary levels (slow to
+// parse), a binary list whose shared arrays multiply, and one at the limit.
+void nestingBombs(const QString &target)
+{
+    bytesSeed(target, QStringLiteral("deep-150000.xml"), xmlNestedPlist(150'000));
+    bytesSeed(target, QStringLiteral("deep-512.xml"), xmlNestedPlist(512));
+    for (int levels : {150'000, 40'000, 512})
+        bytesSeed(target, QStringLiteral("deep-%1.bin").arg(levels), binaryNestedPlist(levels));
+    QList<QList<quint32>> doubling;
+    for (quint32 i = 0; i < 40; ++i)
+        doubling.append(QList<quint32>{i + 1, i + 1});
+    doubling.append(QList<quint32>());
+    bytesSeed(target, QStringLiteral("shared-arrays.bin"), binaryArraysPlist(doubling));
+}
+
+// JSON nested far deeper than any reader should follow.
+void jsonNesting(const QString &target)
+{
+    bytesSeed(target, QStringLiteral("deep-150000.json"), QByteArray("[").repeated(150'000) + QByteArray("]").repeated(150'000));
+    bytesSeed(target, QStringLiteral("deep-objects.json"),
+              QByteArray("{\"k\":").repeated(20'000) + "1" + QByteArray("}").repeated(20'000));
 }
 
 void locationClients()
@@ -234,6 +266,83 @@ void stores()
          QStringLiteral("{\"grants\": [], \"scannedAt\": \"2024-05-01T10:00:00Z\"}"));
 }
 
+void hostileDatabases()
+{
+    const QString target = QStringLiteral("tccdb");
+    {
+        TccDbBuilder db(seedPath(target, QStringLiteral("endless-view.db")));
+        if (!db.exec(QStringLiteral(
+                "CREATE VIEW access AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+                " SELECT 'kTCCServiceCamera' AS service, 'c' || i AS client, 0 AS client_type, 2 AS auth_value FROM n")))
+            fail(db.lastError());
+        db.close();
+    }
+    {
+        TccDbBuilder db(seedPath(target, QStringLiteral("long-cell.db")));
+        if (!db.createAccessTable()
+            || !db.insert(tccRow(QStringLiteral("kTCCServiceCamera"), QString(70'000, QLatin1Char('x')), 0, 2)))
+            fail(db.lastError());
+        db.close();
+    }
+    {
+        // A database with its write-ahead log after it, as fuzz_tccdb splits them.
+        const QString path = corpus + QStringLiteral("/wal-work/TCC.db");
+        QDir().mkpath(corpus + QStringLiteral("/wal-work"));
+        TccDbBuilder db(path);
+        if (!db.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0")) || !db.createAccessTable()
+            || !db.insert(tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.wal"), 0, 2))
+            || !db.insert(tccRow(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.wal"), 0, 3)))
+            fail(db.lastError());
+        QFile main(path), log(path + QStringLiteral("-wal"));
+        if (!main.open(QIODevice::ReadOnly) || !log.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("wal seed"));
+        QByteArray bytes = main.readAll();
+        bytes.append(QByteArray((512 - bytes.size() % 512) % 512, '\0'));
+        bytesSeed(target, QStringLiteral("with-wal.db"), bytes + log.readAll());
+        db.close();
+        QDir(corpus + QStringLiteral("/wal-work")).removeRecursively();
+    }
+}
+
+void settingsAndTrust()
+{
+    plists(QStringLiteral("settings"), QStringLiteral("settings"),
+           QVariantMap{{QStringLiteral("notifyOnNewGrants"), true},
+                       {QStringLiteral("hasCompletedOnboarding"), false},
+                       {QStringLiteral("fullyTrustedApps"), QStringList{QStringLiteral("com.example.a")}},
+                       {QStringLiteral("securityTrustedApps"), QStringList{QStringLiteral("/Applications/A.app")}},
+                       {QStringLiteral("trustedApps"), QByteArray("{\"com.example.a\":[\"a.b.c\"]}")}});
+    nestingBombs(QStringLiteral("settings"));
+    text(QStringLiteral("trustedapps"), QStringLiteral("record.json"),
+         QStringLiteral("{\"com.example.a\":[\"Y2Ft.YnVuZGxl.YQ==.\",\"x\"],\"/Applications/B.app\":[]}"));
+    text(QStringLiteral("trustedapps"), QStringLiteral("not-an-object.json"), QStringLiteral("[\"a\"]"));
+    jsonNesting(QStringLiteral("trustedapps"));
+}
+
+// An .icns file with one 1-pixel PNG entry, and one whose entry claims more than the file holds.
+void appIcons()
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    const auto be32 = [](quint32 value) {
+        QByteArray out(4, '\0');
+        qToBigEndian(value, out.data());
+        return out;
+    };
+    const QByteArray entry = "ic07" + be32(quint32(8 + png.size())) + png;
+    const QByteArray icns = "icns" + be32(quint32(8 + entry.size())) + entry;
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("png.icns"), icns);
+    // Found by fuzzing: a PNG entry whose header claims half a billion pixels
+    // of width made the image plugin allocate gigabytes or decode for seconds.
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("wide-png.icns"), QByteArray(icns).replace(32, 4, be32(0x21000001)));
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("short-entry.icns"),
+              "icns" + be32(24) + "ic08" + be32(0x7fffffff) + png.left(8));
+    // Found by fuzzing: an entry after the declared end of the file, which the
+    // image plugin still read.
+    bytesSeed(QStringLiteral("appicon"), QStringLiteral("trailing-entry.icns"),
+              icns + QByteArray(icns).replace(32, 4, be32(0x21000001)).mid(8));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -249,5 +358,12 @@ int main(int argc, char **argv)
     pluginkit();
     systemExtensions();
     stores();
+    hostileDatabases();
+    settingsAndTrust();
+    appIcons();
+    for (const char *target : {"location", "notifications", "infoplist", "quickactions"})
+        nestingBombs(QLatin1String(target));
+    jsonNesting(QStringLiteral("journal"));
+    jsonNesting(QStringLiteral("baseline"));
     return 0;
 }

@@ -79,6 +79,19 @@ QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, c
     return menu;
 }
 
+QList<MenuEntry> extensionMenu(const InstalledExtension &extension)
+{
+    QList<MenuEntry> menu;
+    MenuEntry settings = entry(QStringLiteral("Open in Login Items & Extensions"), "openLoginItemsExtensions", QString());
+    settings.noArgument = true;
+    menu << settings;
+    if (extension.parentAppPath)
+        menu << entry(QStringLiteral("Show App in Finder"), "revealInFileManager", *extension.parentAppPath);
+    menu << divider();
+    menu << entry(QStringLiteral("Copy Extension Identifier"), "copyToPasteboard", extension.extensionBundleID);
+    return menu;
+}
+
 QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions)
 {
     QList<MenuEntry> menu;
@@ -122,6 +135,7 @@ QVariantList toVariant(const QList<MenuEntry> &menu)
             {QStringLiteral("argument"), line.argument},
             {QStringLiteral("enabled"), line.enabled},
             {QStringLiteral("divider"), line.divider},
+            {QStringLiteral("noArgument"), line.noArgument},
         });
     }
     return list;
@@ -140,6 +154,18 @@ QVariantList ContextMenuEntries::appMenu(QObject *model, const QString &grantID)
 {
     const AppModel *app = asModel(model);
     return app ? toVariant(ContextMenus::appMenu(*app, displayed(*app, grantID))) : QVariantList();
+}
+
+QVariantList ContextMenuEntries::extensionMenu(QObject *model, const QString &extensionID)
+{
+    const AppModel *app = asModel(model);
+    if (!app || extensionID.isEmpty())
+        return {};
+    for (const InstalledExtension &extension : app->extensions()) {
+        if (extension.id == extensionID)
+            return toVariant(ContextMenus::extensionMenu(extension));
+    }
+    return {};
 }
 
 QVariantList ContextMenuEntries::securityAppMenu(QObject *model, const QString &path)

@@ -12,6 +12,7 @@ namespace qm {
 
 class AppModel;
 struct Grant;
+struct InstalledExtension;
 struct InstalledApp;
 
 // One line of a context menu: a divider, or an entry that calls one model
@@ -22,6 +23,8 @@ struct MenuEntry {
     QString argument;
     bool enabled = true;
     bool divider = false;
+    // The operation takes no argument (and `argument` is ignored).
+    bool noArgument = false;
 
     bool operator==(const MenuEntry &) const = default;
 };
@@ -33,6 +36,8 @@ namespace ContextMenus {
 QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant);
 QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &grant);
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant);
+// Read-only: System Settings, the containing app, the identifier.
+QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
 // The menu of an App Security row; hasPermissions as the row shows it.
 QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions);
 
@@ -52,6 +57,8 @@ public:
     Q_INVOKABLE static QVariantList grantMenu(QObject *model, const QString &grantID);
     Q_INVOKABLE static QVariantList appMenu(QObject *model, const QString &grantID);
     Q_INVOKABLE static QVariantList permissionMenu(QObject *model, const QString &service, const QString &grantID);
+    // An extension of the last scan, named by its id; an unknown id gives no menu.
+    Q_INVOKABLE static QVariantList extensionMenu(QObject *model, const QString &extensionID);
     // An installed app is named by its path; one the checkup no longer
     // covers has no menu.
     Q_INVOKABLE static QVariantList securityAppMenu(QObject *model, const QString &path);

@@ -1,5 +1,6 @@
 #include "Symbols.h"
 
+#include "PermissionIconName.h"
 #include "SymbolTable.h"
 
 #include <QFontDatabase>
@@ -21,6 +22,11 @@ QString Symbols::loadFont()
 QString Symbols::glyph(const QString &symbol) const
 {
     return SymbolTable::glyph(symbol);
+}
+
+QString Symbols::permissionIconName(const QString &service)
+{
+    return qm::permissionIconName(service);
 }
 
 } // namespace qm

@@ -25,6 +25,8 @@ public:
     QString fontFamily() const { return m_family; }
     bool fontAvailable() const { return !m_family.isEmpty(); }
     Q_INVOKABLE QString glyph(const QString &symbol) const;
+    // The symbol name of a permission's service key.
+    Q_INVOKABLE static QString permissionIconName(const QString &service);
 
 private:
     QString m_family;

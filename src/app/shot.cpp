@@ -4,13 +4,16 @@
 // named items in turn (an object name, * matching any text), and grabs.
 //   quillmere-shot <section> <out.png> [item ...]
 // The section is a sidebar item's raw value (securityCheckup) or its title
-// run together (appSecurity).
+// run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
+// advanced) draws that sheet open over Settings.
 #include "AppModel.h"
+#include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "SidebarItem.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,6 +27,56 @@
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 namespace {
+
+qm::InstalledExtension shotExtension(const QString &name, const QString &label, int order, const QString &identifier,
+                                     bool enabled, const std::optional<QString> &app = std::nullopt,
+                                     const std::optional<QString> &appID = std::nullopt)
+{
+    qm::InstalledExtension e;
+    e.id = label + QLatin1Char('|') + identifier;
+    e.extensionBundleID = identifier;
+    e.displayName = name;
+    e.typeLabel = label;
+    e.typeOrder = order;
+    e.parentAppPath = app ? std::optional<QString>(qm::DemoScreenshotData::demoPath(*app)) : std::nullopt;
+    e.parentBundleID = appID;
+    e.isEnabled = enabled;
+    return e;
+}
+
+// The demonstration data has no extensions and screenshot mode never scans
+// for them, so the picture of the Extensions section brings its own: the
+// fictitious apps' extensions, two outside any app, one very long identifier.
+QList<qm::InstalledExtension> shotExtensions()
+{
+    using namespace qm::DemoScreenshotData;
+    const QString notes = QStringLiteral("Desk Notes"), vault = QStringLiteral("Backup Vault"),
+                  clip = QStringLiteral("ClipTap Helper"), lens = QStringLiteral("ScreenLens Preview"),
+                  macro = QStringLiteral("Macro Runner");
+    return {
+        shotExtension(macro, QStringLiteral("Actions"), 1, macroRunnerKey() + QStringLiteral(".RunMacro"), true, macro,
+                      macroRunnerKey()),
+        shotExtension(QStringLiteral("Meeting Camera Virtual Camera"), QStringLiteral("Camera Extensions"), 2,
+                      meetingCameraKey() + QStringLiteral(".VirtualCamera"), false, std::nullopt, meetingCameraKey()),
+        shotExtension(vault, QStringLiteral("File Providers"), 5, backupVaultKey() + QStringLiteral(".FileProvider"), true,
+                      vault, backupVaultKey()),
+        shotExtension(QStringLiteral("Convert to PDF"), QStringLiteral("Finder"), 7,
+                      QStringLiteral("Convert to PDF.workflow"), true),
+        shotExtension(notes, QStringLiteral("Quick Look"), 10, deskNotesKey() + QStringLiteral(".Preview"), true, notes,
+                      deskNotesKey()),
+        shotExtension(lens, QStringLiteral("Quick Look"), 10, screenLensKey() + QStringLiteral(".Thumbnails"), false, lens,
+                      screenLensKey()),
+        shotExtension(notes, QStringLiteral("Sharing"), 11, deskNotesKey() + QStringLiteral(".ShareToNotes"), true, notes,
+                      deskNotesKey()),
+        shotExtension(clip, QStringLiteral("Sharing"), 11,
+                      clipTapKey() + QStringLiteral(".sharing.SendSelectionToAnotherDeviceOverTheLocalNetworkExtension"),
+                      false, clip, clipTapKey()),
+        shotExtension(vault, QStringLiteral("Sharing"), 11, backupVaultKey() + QStringLiteral(".ShareToVault"), true, vault,
+                      backupVaultKey()),
+        shotExtension(notes, QStringLiteral("Spotlight"), 12, deskNotesKey() + QStringLiteral(".Importer"), true, notes,
+                      deskNotesKey()),
+    };
+}
 
 QQuickItem *findVisible(QQuickItem *item, const QRegularExpression &name)
 {
@@ -73,10 +126,18 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fputs("usage: quillmere-shot <section> <out.png> [item ...]\n", stderr);
+        std::fputs("usage: quillmere-shot <section or sheet> <out.png> [item ...]\n", stderr);
         return 2;
     }
-    const auto section = sectionNamed(args.at(1));
+    // The sheets, by the names the window gives their flags.
+    const QHash<QString, void (qm::AppModel::*)(bool)> sheets{
+        {QStringLiteral("welcome"), &qm::AppModel::setIsShowingOnboarding},
+        {QStringLiteral("coverage"), &qm::AppModel::setIsShowingCoverage},
+        {QStringLiteral("cleanupHelp"), &qm::AppModel::setIsShowingCleanupHelp},
+        {QStringLiteral("advanced"), &qm::AppModel::setIsShowingAdvanced},
+    };
+    const auto sheet = sheets.constFind(args.at(1));
+    const auto section = sheet != sheets.cend() ? qm::SidebarItem::settings : sectionNamed(args.at(1));
     if (!section) {
         std::fprintf(stderr, "quillmere-shot: no section named %s\n", qPrintable(args.at(1)));
         return 2;
@@ -94,7 +155,13 @@ int main(int argc, char *argv[])
         return 1;
 
     model.setIsShowingOnboarding(false);
+    if (*section == qm::SidebarItem::extensions) {
+        model.setExtensions(shotExtensions());
+        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+    }
     model.setViewMode(*section);
+    if (sheet != sheets.cend())
+        (model.**sheet)(true);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
         for (const QString &item : args.mid(3)) {

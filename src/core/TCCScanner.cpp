@@ -165,46 +165,44 @@ void boundReads(sqlite3 *db, const TCCScannerOptions &options, QDeadlineTimer *d
         db, 1000, [](void *timer) { return static_cast<QDeadlineTimer *>(timer)->hasExpired() ? 1 : 0; }, deadline);
 }
 
-// `access` must be a stored table: a view can compute rows without end, and a
-// virtual table runs its module's code.
-void requireAccessTable(sqlite3 *db)
+// Runs one of our fixed statements, handing each row to `row`.
+template <typename Row>
+void eachRow(sqlite3 *db, const char *sql, Row row)
 {
     Statement probe;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT type, rootpage FROM main.sqlite_schema WHERE name = 'access' COLLATE NOCASE",
-                           -1, &probe.stmt, nullptr)
-            != SQLITE_OK
-        || !probe.stmt)
+    if (sqlite3_prepare_v2(db, sql, -1, &probe.stmt, nullptr) != SQLITE_OK || !probe.stmt)
         throw ScannerError::sqlite(sqliteError(db));
-    bool table = false;
     for (;;) {
         const int rc = sqlite3_step(probe.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             throw ScannerError::sqlite(sqliteError(db));
-        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(probe.stmt, 0));
-        table = type && std::string_view(type) == "table" && sqlite3_column_int64(probe.stmt, 1) > 0;
+        row(probe.stmt);
     }
+}
+
+// `access` must be a stored table: a view can compute rows without end, and a
+// virtual table runs its module's code.
+void requireAccessTable(sqlite3 *db)
+{
+    bool table = false;
+    eachRow(db, "SELECT type, rootpage FROM main.sqlite_schema WHERE name = 'access' COLLATE NOCASE",
+            [&table](sqlite3_stmt *row) {
+                const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(row, 0));
+                table = type && std::string_view(type) == "table" && sqlite3_column_int64(row, 1) > 0;
+            });
     if (!table)
         throw ScannerError::missingAccessTable();
 }
 
 QSet<QString> accessTableColumns(sqlite3 *db)
 {
-    Statement probe;
-    if (sqlite3_prepare_v2(db, "PRAGMA table_info(access)", -1, &probe.stmt, nullptr) != SQLITE_OK || !probe.stmt)
-        throw ScannerError::sqlite(sqliteError(db));
     QSet<QString> columns;
-    for (;;) {
-        const int rc = sqlite3_step(probe.stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            throw ScannerError::sqlite(sqliteError(db));
-        if (auto name = stringColumn(probe.stmt, 1))
+    eachRow(db, "PRAGMA table_info(access)", [&columns](sqlite3_stmt *row) {
+        if (auto name = stringColumn(row, 1))
             columns.insert(*name);
-    }
+    });
     return columns;
 }
 

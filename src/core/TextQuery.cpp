@@ -8,6 +8,15 @@ TextQuery::TextQuery(const QString &typed, const QLocale &locale)
 {
 }
 
+TextQuery::TextQuery(const QLocale &locale, const QString &folded) : m_locale(locale), m_folded(folded) {}
+
+TextQuery TextQuery::asTyped(const QString &typed, const QLocale &locale)
+{
+    TextQuery query(locale, QString());
+    query.m_folded = query.fold(typed);
+    return query;
+}
+
 QString TextQuery::fold(const QString &text) const
 {
     // Composed and decomposed accents are the same text to the user.

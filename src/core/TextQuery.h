@@ -20,8 +20,12 @@ public:
 
     // One-off form: does text contain the query?
     static bool contains(const QString &text, const QString &query, const QLocale &locale = QLocale());
+    // A query used exactly as typed: white space at its ends counts too.
+    static TextQuery asTyped(const QString &typed, const QLocale &locale = QLocale());
 
 private:
+    TextQuery(const QLocale &locale, const QString &folded);
+
     QString fold(const QString &text) const;
 
     QLocale m_locale;

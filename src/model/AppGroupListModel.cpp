@@ -10,6 +10,7 @@ QList<Role> appGroupRoles()
 {
     return {
         {"id", [](const AppGroupRow &r) { return QVariant(r.group.id); }},
+        {"appKey", [](const AppGroupRow &r) { return QVariant(r.group.id); }},
         {"name", [](const AppGroupRow &r) { return QVariant(r.group.name); }},
         {"identifier", [](const AppGroupRow &r) { return QVariant(r.group.identifier); }},
         {"path", [](const AppGroupRow &r) { return optionalRole(r.group.path); }},
@@ -20,6 +21,8 @@ QList<Role> appGroupRoles()
         {"isTrusted", [](const AppGroupRow &r) { return QVariant(r.isTrusted); }},
         {"isFullyTrusted", [](const AppGroupRow &r) { return QVariant(r.isFullyTrusted); }},
         {"isMissing", [](const AppGroupRow &r) { return QVariant(r.isMissing); }},
+        {"firstGrantID",
+         [](const AppGroupRow &r) { return r.group.granted.isEmpty() ? QVariant() : QVariant(r.group.granted.first().id()); }},
     };
 }
 

@@ -2,14 +2,17 @@
 
 #include "AppConfig.h"
 #include "AppGroup.h"
+#include "AppGroupDetail.h"
 #include "AppGroupListModel.h"
 #include "AppModelServices.h"
 #include "CodeSignature.h"
 #include "ExtensionGroup.h"
+#include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
 #include "ExtensionGrouping.h"
 #include "FileStamp.h"
 #include "FullyTrustableApp.h"
+#include "FullyTrustableAppListModel.h"
 #include "GrantChangeKind.h"
 #include "GrantFilter.h"
 #include "GrantListModel.h"
@@ -241,6 +244,8 @@ public:
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
     void loadSignature(const std::optional<QString> &path);
+    // Forgets every signature verdict and ignores the checks still running.
+    void dropSignatures();
 
     // --- grant lists and predicates ------------------------------------------
     const QList<Grant> &displayGrants() const { return m_displayGrants; }
@@ -306,6 +311,9 @@ public:
     // The Permissions list by band, and the permission its detail pane shows.
     Q_PROPERTY(qm::PermissionListModel *permissionListModel READ permissionListModel CONSTANT)
     Q_PROPERTY(qm::SelectedPermission *selectedPermission READ selectedPermission CONSTANT)
+    // The app detail panes of the Apps and Trusted sections.
+    Q_PROPERTY(qm::AppGroupDetail *selectedAppDetail READ selectedAppDetail CONSTANT)
+    Q_PROPERTY(qm::AppGroupDetail *selectedTrustedAppDetail READ selectedTrustedAppDetail CONSTANT)
     // The two access flags follow the result alone.
     Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY resultChanged)
     Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY resultChanged)
@@ -382,8 +390,12 @@ public:
     SecurityCheckup *securityCheckup();
     PermissionListModel *permissionListModel();
     SelectedPermission *selectedPermission();
+    AppGroupDetail *selectedAppDetail();
+    AppGroupDetail *selectedTrustedAppDetail();
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
+    // The rows of a grant list, with the badges and flags each row shows.
+    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
 
     // The grant detail pane reads the selected grant through one map: its
     // fields, the journal entry and what the pane may offer. Null when
@@ -405,6 +417,9 @@ public:
     // resets only when the groups change.
     Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
     Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
+    // The detail pane's group: header, count heading and members.
+    Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
+    Q_PROPERTY(int extensionCount READ extensionCount NOTIFY extensionsChanged)
     // The save panel the window's file dialog answers (none when the panel is not one).
     Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
 
@@ -462,7 +477,7 @@ public:
     // Hands the path to the file manager as it is, without asking whether
     // anything is there; an empty text asks for nothing.
     Q_INVOKABLE void revealInFileManager(const QString &path);
-    void copyToPasteboard(const QString &text);
+    Q_INVOKABLE void copyToPasteboard(const QString &text);
     void copyIdentifier(const Grant &grant);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);
     void copyPath(const Grant &grant);
@@ -490,6 +505,31 @@ public:
     QList<ExtensionGroup> extensionGroupsByApp() const;
     std::optional<ExtensionGroup> selectedExtensionGroup() const;
     ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
+    ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
+    int extensionCount() const { return int(m_extensions.size()); }
+    Q_INVOKABLE static QString extensionTypeSymbol(const QString &typeLabel) { return qm::extensionTypeSymbol(typeLabel); }
+    Q_INVOKABLE static QString extensionTypeDescription(const QString &typeLabel)
+    {
+        return qm::extensionTypeDescription(typeLabel);
+    }
+
+    // --- settings: the product's pages and the fully trusted apps -----------
+    // Whether the build names a usable product web site; without one the
+    // Settings pane shows no links to it.
+    Q_PROPERTY(bool hasProductSite READ hasProductSite CONSTANT)
+    // The fully trusted apps in the order the advanced settings list them.
+    Q_PROPERTY(qm::FullyTrustableAppListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
+
+public:
+    bool hasProductSite() const;
+    // Opens the site's root page with this fragment in the browser; nothing
+    // happens without a usable site, and a failure to open is not reported.
+    Q_INVOKABLE void openProductPage(const QString &fragment);
+    // Every fully trusted key with its name and path, by name, ignoring case.
+    QList<FullyTrustableApp> fullyTrustedApps() const;
+    // The picker's candidates whose name contains the search as typed.
+    QList<FullyTrustableApp> fullyTrustableApps(const QString &search) const;
+    FullyTrustableAppListModel *fullyTrustedAppsModel();
 
 
 signals:
@@ -592,6 +632,8 @@ private:
     std::optional<QString> m_selectedExtensionGroupID;
     QHash<QString, CodeSignature> m_signatures;
     QSet<QString> m_pendingSignatures;
+    // Counts the drops of the signature cache; a check hands back only into its own.
+    int m_signatureGeneration = 0;
     QList<InstalledApp> m_installedApps;
     bool m_isScanningApps = false;
     QSet<QString> m_securityTrustedApps;
@@ -667,7 +709,6 @@ private:
     static QList<Grant> searched(QList<Grant> grants, const SearchMatcher &search);
     static QList<AppGroup> searched(QList<AppGroup> groups, const SearchMatcher &search);
     static QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatcher &search);
-    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
@@ -682,6 +723,8 @@ private:
     SecurityCheckup *m_securityCheckup = nullptr;
     PermissionListModel *m_permissionListModel = nullptr;
     SelectedPermission *m_selectedPermission = nullptr;
+    AppGroupDetail *m_selectedAppDetail = nullptr;
+    AppGroupDetail *m_selectedTrustedAppDetail = nullptr;
     bool m_listUpdatePending = false;
     // Something besides the search text changed since m_unsearched was made.
     bool m_listsStale = true;
@@ -700,7 +743,16 @@ private:
     bool openSettingsLink(const QString &link);
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();
+    static std::optional<ExtensionGroup> pickExtensionGroup(const QList<ExtensionGroup> &groups,
+                                                            const std::optional<QString> &id);
     ExtensionGroupListModel *m_extensionGroupModel = nullptr;
+    ExtensionGroupDetail *m_extensionDetail = nullptr;
+
+    // state of the settings
+    // The name and path shown for an app key, looked up in these groups first.
+    FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QString &appKey) const;
+    QList<FullyTrustableApp> fullyTrustableApps(const QList<AppGroup> &groups) const;
+    FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
 };
 
 } // namespace qm

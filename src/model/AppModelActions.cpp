@@ -83,9 +83,10 @@ std::optional<QUrl> linkFromText(const QString &text)
 void AppModel::setUpActions()
 {
     m_extensionGroupModel = new ExtensionGroupListModel(this);
+    m_extensionDetail = new ExtensionGroupDetail(this);
     connect(this, &AppModel::extensionsChanged, this, &AppModel::updateExtensionGroups);
     connect(this, &AppModel::extensionGroupingChanged, this, &AppModel::updateExtensionGroups);
-    connect(this, &AppModel::selectedExtensionGroupIDChanged, this, &AppModel::extensionGroupsChanged);
+    connect(this, &AppModel::selectedExtensionGroupIDChanged, this, &AppModel::updateExtensionGroups);
 }
 
 QObject *AppModel::savePanelObject() const

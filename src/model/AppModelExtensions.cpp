@@ -86,18 +86,23 @@ QList<ExtensionGroup> AppModel::extensionGroupsByApp() const
     return groups;
 }
 
-std::optional<ExtensionGroup> AppModel::selectedExtensionGroup() const
+std::optional<ExtensionGroup> AppModel::pickExtensionGroup(const QList<ExtensionGroup> &groups,
+                                                          const std::optional<QString> &id)
 {
-    const QList<ExtensionGroup> groups = extensionGroups();
     if (groups.isEmpty())
         return std::nullopt;
-    if (m_selectedExtensionGroupID) {
+    if (id) {
         for (const ExtensionGroup &group : groups) {
-            if (group.id == *m_selectedExtensionGroupID)
+            if (group.id == *id)
                 return group;
         }
     }
     return groups.first();
+}
+
+std::optional<ExtensionGroup> AppModel::selectedExtensionGroup() const
+{
+    return pickExtensionGroup(extensionGroups(), m_selectedExtensionGroupID);
 }
 
 QVariant AppModel::selectedExtensionGroupVariant() const
@@ -108,7 +113,9 @@ QVariant AppModel::selectedExtensionGroupVariant() const
 
 void AppModel::updateExtensionGroups()
 {
-    m_extensionGroupModel->setGroups(extensionGroups());
+    const QList<ExtensionGroup> groups = extensionGroups();
+    m_extensionGroupModel->setGroups(groups);
+    m_extensionDetail->show(pickExtensionGroup(groups, m_selectedExtensionGroupID), m_extensionGrouping);
     emit extensionGroupsChanged();
 }
 

@@ -19,6 +19,9 @@ void AppModel::ensureListModels()
     m_securityCheckup = new SecurityCheckup(this);
     m_permissionListModel = new PermissionListModel(this);
     m_selectedPermission = new SelectedPermission(this);
+    m_selectedAppDetail = new AppGroupDetail(*this, [this] { return selectedAppGroup(); }, this);
+    m_selectedTrustedAppDetail = new AppGroupDetail(*this, [this] { return selectedTrustedAppGroup(); }, this);
+    m_fullyTrustedAppsModel = new FullyTrustableAppListModel(this);
 
     // Everything the lists are derived from. A scan changes several of these
     // in one turn, so the update waits for the turn to end. The search text
@@ -28,7 +31,8 @@ void AppModel::ensureListModels()
           &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
           &AppModel::hideTrustedAppsChanged, &AppModel::appsHighRiskOnlyChanged, &AppModel::trustedAppKeysChanged,
           &AppModel::fullyTrustedAppKeysChanged, &AppModel::installedAppsChanged,
-          &AppModel::securityTrustedAppsChanged, &AppModel::selectedPermissionServiceChanged})
+          &AppModel::securityTrustedAppsChanged, &AppModel::selectedPermissionServiceChanged,
+          &AppModel::selectedAppKeyChanged, &AppModel::selectedTrustedAppKeyChanged, &AppModel::extensionsChanged})
         connect(this, signal, this, [this] { scheduleListUpdate(); });
     connect(this, &AppModel::searchTextChanged, this, [this] { scheduleListUpdate(true); });
     m_listsStale = true;
@@ -53,7 +57,8 @@ QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
     for (const Grant &grant : grants) {
         const JournalEntry journal = entry(grant);
         rows.append(GrantRow{grant, changeKind(grant), isMissingAppOrFile(grant), journal.status,
-                             journal.isReviewDue(moment, zone)});
+                             journal.isReviewDue(moment, zone), canResetPermission(grant),
+                             isTrusted(grant.app.bestIdentifier())});
     }
     return rows;
 }
@@ -117,6 +122,7 @@ void AppModel::updateListModels()
         m_unsearched.permissionGroups = permissionGroups();
         m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
         updateSecurityCheckup();
+        m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
     }
     const SearchMatcher search(m_searchText);
     const auto searchedRows = [&search](QList<GrantRow> rows) {
@@ -135,6 +141,9 @@ void AppModel::updateListModels()
     }
     m_filteredAppGroupsModel->setRows(std::move(appGroups));
     updatePermissionLists(search, stale);
+    // The Apps detail follows the search too: with no app picked it shows the first listed.
+    m_selectedAppDetail->refresh();
+    m_selectedTrustedAppDetail->refresh();
     emit listsUpdated();
 }
 
@@ -154,6 +163,8 @@ AppGroupListModel *AppModel::trustedAppGroupsModel() { ensureListModels(); retur
 SecurityCheckup *AppModel::securityCheckup() { ensureListModels(); return m_securityCheckup; }
 PermissionListModel *AppModel::permissionListModel() { ensureListModels(); return m_permissionListModel; }
 SelectedPermission *AppModel::selectedPermission() { ensureListModels(); return m_selectedPermission; }
+AppGroupDetail *AppModel::selectedAppDetail() { ensureListModels(); return m_selectedAppDetail; }
+AppGroupDetail *AppModel::selectedTrustedAppDetail() { ensureListModels(); return m_selectedTrustedAppDetail; }
 // clang-format on
 
 } // namespace qm

@@ -339,8 +339,13 @@ bool AppModel::isDownloadedApp(const AppGroup &group) const
 
 QList<FullyTrustableApp> AppModel::fullyTrustableApps() const
 {
+    return fullyTrustableApps(appGroups());
+}
+
+QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QList<AppGroup> &groups) const
+{
     QList<FullyTrustableApp> apps;
-    for (const AppGroup &group : appGroups()) {
+    for (const AppGroup &group : groups) {
         if (!m_fullyTrustedAppKeys.contains(group.id) && isDownloadedApp(group))
             apps.append(FullyTrustableApp{group.id, group.name, group.path});
     }
@@ -350,26 +355,32 @@ QList<FullyTrustableApp> AppModel::fullyTrustableApps() const
     return apps;
 }
 
+FullyTrustableApp AppModel::appRecord(const QList<AppGroup> &groups, const QString &appKey) const
+{
+    FullyTrustableApp app{appKey, appKey, std::nullopt};
+    const auto group = groupWithId(groups, appKey);
+    const auto grant = std::find_if(m_grantedGrants.cbegin(), m_grantedGrants.cend(),
+                                    [&appKey](const Grant &g) { return g.app.bestIdentifier() == appKey; });
+    const bool granted = grant != m_grantedGrants.cend();
+    if (group)
+        app.name = group->name;
+    else if (granted)
+        app.name = grant->app.bestDisplayName();
+    if (group && group->path)
+        app.path = group->path;
+    else if (granted)
+        app.path = grant->app.path;
+    return app;
+}
+
 QString AppModel::displayName(const QString &appKey) const
 {
-    if (const auto group = groupWithId(appGroups(), appKey))
-        return group->name;
-    for (const Grant &grant : std::as_const(m_grantedGrants)) {
-        if (grant.app.bestIdentifier() == appKey)
-            return grant.app.bestDisplayName();
-    }
-    return appKey;
+    return appRecord(appGroups(), appKey).name;
 }
 
 std::optional<QString> AppModel::path(const QString &appKey) const
 {
-    if (const auto group = groupWithId(appGroups(), appKey); group && group->path)
-        return group->path;
-    for (const Grant &grant : std::as_const(m_grantedGrants)) {
-        if (grant.app.bestIdentifier() == appKey)
-            return grant.app.path;
-    }
-    return std::nullopt;
+    return appRecord(appGroups(), appKey).path;
 }
 
 QVariant AppModel::pathForAppKey(const QString &appKey) const

@@ -184,6 +184,10 @@ void AppModel::scanInstalledApps(bool force)
     }
     if (!force && !(m_installedApps.isEmpty() && !m_isScanningApps))
         return;
+    // A forced rescan may find updated apps: their old verdicts must not
+    // contradict the new inventory, so every path is checked again on request.
+    if (force)
+        dropSignatures();
     setIsScanningApps(true);
 
     const QStringList directories = m_services.config.defaultMacAppsOnly
@@ -206,6 +210,16 @@ void AppModel::scanInstalledApps(bool force)
     });
 }
 
+void AppModel::dropSignatures()
+{
+    ++m_signatureGeneration;
+    m_pendingSignatures.clear();
+    if (m_signatures.isEmpty())
+        return;
+    m_signatures.clear();
+    emit signaturesChanged();
+}
+
 void AppModel::loadSignature(const std::optional<QString> &path)
 {
     if (!path || m_signatures.contains(*path) || m_pendingSignatures.contains(*path))
@@ -214,14 +228,18 @@ void AppModel::loadSignature(const std::optional<QString> &path)
     auto check = m_services.signatureCheck;
     QPointer<AppModel> weak(this);
     const QString appPath = *path;
-    m_services.workRunner->run(TaskRunner::Priority::utility, [weak, check, appPath] {
+    const int generation = m_signatureGeneration;
+    m_services.workRunner->run(TaskRunner::Priority::utility, [weak, check, appPath, generation] {
         std::optional<CodeSignature> signature;
         try {
             signature = check(appPath);
         } catch (...) {
             signature.reset();
         }
-        handBack(weak, [appPath, signature](AppModel &model) {
+        handBack(weak, [appPath, signature, generation](AppModel &model) {
+            // A check started before the cache was dropped may have read the old bundle.
+            if (generation != model.m_signatureGeneration)
+                return;
             // A check that failed leaves no verdict, so a later request can try again.
             if (signature) {
                 model.m_signatures.insert(appPath, *signature);

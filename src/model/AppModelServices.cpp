@@ -9,6 +9,7 @@
 #include "PermissionReset.h"
 #include "SavePanel.h"
 #include "Paths.h"
+#include "ProductSite.h"
 #include "ScanSnapshotStore.h"
 #include "SignatureChecker.h"
 #include "TCCScanner.h"
@@ -71,6 +72,7 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.tccutilPath = tccutilDefaultPath;
     services.pasteboard = defaultPasteboard();
     services.savePanel = std::make_shared<DialogSavePanel>();
+    services.productWebSite = ProductSite::builtInAddress();
     return services;
 }
 

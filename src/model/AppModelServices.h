@@ -69,6 +69,8 @@ struct AppModelServices {
     std::shared_ptr<SavePanel> savePanel;
     // The running program, which Move to Trash refuses; empty: this process's executable.
     QString currentAppPath;
+    // The product's web site (an https address) that Settings links to; empty: none.
+    QString productWebSite;
 
     // The privacy scanner's sources for an edition.
     static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);

@@ -1,11 +1,9 @@
 #include "AppModel.h"
 
+#include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 
 namespace qm {
@@ -25,24 +23,8 @@ void AppModel::loadTrustedApps()
     const auto data = m_services.defaults->dataForKey(trustedAppsKey);
     if (!data)
         return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return;
-    QHash<QString, QSet<QString>> snapshots;
-    const QJsonObject object = document.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!it.value().isArray())
-            return;
-        QSet<QString> keys;
-        for (const QJsonValue &key : it.value().toArray()) {
-            if (!key.isString())
-                return;
-            keys.insert(key.toString());
-        }
-        snapshots.insert(it.key(), keys);
-    }
-    m_trustedApps = std::move(snapshots);
+    if (auto snapshots = TrustedAppsRecord::decode(*data))
+        m_trustedApps = std::move(*snapshots);
 }
 
 void AppModel::loadFullyTrusted()
@@ -53,13 +35,7 @@ void AppModel::loadFullyTrusted()
 
 void AppModel::saveTrustedApps()
 {
-    QJsonObject object;
-    for (auto it = m_trustedApps.cbegin(); it != m_trustedApps.cend(); ++it) {
-        QStringList keys(it.value().cbegin(), it.value().cend());
-        keys.sort();
-        object.insert(it.key(), QJsonArray::fromStringList(keys));
-    }
-    m_services.defaults->setData(trustedAppsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    m_services.defaults->setData(trustedAppsKey, TrustedAppsRecord::encode(m_trustedApps));
 }
 
 void AppModel::saveFullyTrusted()

@@ -40,7 +40,7 @@ public:
 };
 
 // One-line description and symbol name of an extension type label; a label
-// outside the known thirteen gets the generic ones.
+// the table does not know gets the generic ones.
 QString extensionTypeDescription(const QString &typeLabel);
 QString extensionTypeSymbol(const QString &typeLabel);
 

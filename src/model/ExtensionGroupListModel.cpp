@@ -2,44 +2,28 @@
 
 namespace qm {
 
-int ExtensionGroupListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_groups.size());
-}
+namespace {
 
-QVariant ExtensionGroupListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ExtensionGroup &group = m_groups.at(index.row());
-    switch (role) {
-    case IdRole: return group.id;
-    case Qt::DisplayRole:
-    case TitleRole: return group.title;
-    case SubtitleRole: return group.subtitle;
-    case IconPathRole: return group.iconPathVariant();
-    case SymbolRole: return group.symbolVariant();
-    case ItemCountRole: return group.itemCount();
-    case GroupRole: return QVariant::fromValue(group);
-    default: return {};
-    }
-}
+using Role = RecordListModel<ExtensionGroup>::Role;
 
-QHash<int, QByteArray> ExtensionGroupListModel::roleNames() const
+QList<Role> extensionGroupRoles()
 {
     return {
-        {IdRole, "groupID"},   {TitleRole, "title"},         {SubtitleRole, "subtitle"}, {IconPathRole, "iconPath"},
-        {SymbolRole, "symbol"}, {ItemCountRole, "itemCount"}, {GroupRole, "group"},
+        {"groupID", [](const ExtensionGroup &g) { return QVariant(g.id); }},
+        {"title", [](const ExtensionGroup &g) { return QVariant(g.title); }},
+        {"subtitle", [](const ExtensionGroup &g) { return QVariant(g.subtitle); }},
+        {"iconPath", [](const ExtensionGroup &g) { return optionalRole(g.iconPath); }},
+        {"symbol", [](const ExtensionGroup &g) { return optionalRole(g.symbol); }},
+        {"itemCount", [](const ExtensionGroup &g) { return QVariant(g.itemCount()); }},
     };
 }
 
-void ExtensionGroupListModel::setGroups(const QList<ExtensionGroup> &groups)
+} // namespace
+
+ExtensionGroupListModel::ExtensionGroupListModel(QObject *parent)
+    : RecordListModel<ExtensionGroup>([](const ExtensionGroup &group) { return group.id; }, extensionGroupRoles(),
+                                      parent)
 {
-    if (groups == m_groups)
-        return;
-    beginResetModel();
-    m_groups = groups;
-    endResetModel();
 }
 
 } // namespace qm

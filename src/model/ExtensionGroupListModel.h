@@ -1,38 +1,18 @@
 #pragma once
 
 #include "ExtensionGroup.h"
-
-#include <QAbstractListModel>
-#include <QList>
+#include "KeyedListModel.h"
 
 namespace qm {
 
-// The extension groups as rows for the extensions list.
-class ExtensionGroupListModel final : public QAbstractListModel {
-    Q_OBJECT
+// The extension groups as rows for the extensions list, keyed by group id.
+// Roles: groupID, title, subtitle, iconPath, symbol, itemCount.
+class ExtensionGroupListModel final : public RecordListModel<ExtensionGroup> {
 public:
-    enum Role {
-        IdRole = Qt::UserRole + 1,
-        TitleRole,
-        SubtitleRole,
-        IconPathRole,
-        SymbolRole,
-        ItemCountRole,
-        GroupRole,
-    };
+    explicit ExtensionGroupListModel(QObject *parent = nullptr);
 
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    const QList<ExtensionGroup> &groups() const { return m_groups; }
-    // Resets only when the groups differ, so a view keeps its place otherwise.
-    void setGroups(const QList<ExtensionGroup> &groups);
-
-private:
-    QList<ExtensionGroup> m_groups;
+    const QList<ExtensionGroup> &groups() const { return rows(); }
+    void setGroups(const QList<ExtensionGroup> &groups) { setRows(groups); }
 };
 
 } // namespace qm

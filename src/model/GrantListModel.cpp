@@ -30,6 +30,10 @@ QList<Role> grantRoles()
         {"isMissing", [](const GrantRow &r) { return QVariant(r.isMissing); }},
         {"journalStatus", [](const GrantRow &r) { return QVariant(journalStatusRawValue(r.journalStatus)); }},
         {"reviewDue", [](const GrantRow &r) { return QVariant(r.reviewDue); }},
+        {"grantID", [](const GrantRow &r) { return QVariant(r.grant.id()); }},
+        {"isAutomatic", [](const GrantRow &r) { return QVariant(r.grant.isAutomaticGrant()); }},
+        {"canReset", [](const GrantRow &r) { return QVariant(r.canReset); }},
+        {"isTrusted", [](const GrantRow &r) { return QVariant(r.isTrusted); }},
     };
 }
 

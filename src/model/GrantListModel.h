@@ -17,13 +17,20 @@ struct GrantRow {
     JournalStatus journalStatus = JournalStatus::unknown;
     // The entry is due for review today (in the user's calendar).
     bool reviewDue = false;
+    // The model can reset it with the system tool (so a row may offer "Disable").
+    bool canReset = false;
+    // Its app is trusted or fully trusted.
+    bool isTrusted = false;
 
     bool operator==(const GrantRow &) const = default;
 };
 
 // A grant list keyed by Grant::id. Roles: id, journalKey, service, permission,
-// explanation, appName, appIdentifier, appPath, targetName, riskRank,
-// riskBand, state, lastModified, changeKind, isMissing, journalStatus, reviewDue.
+// explanation, appName, appIdentifier (the app key), appPath, targetName,
+// riskRank, riskBand, state, lastModified, changeKind, isMissing,
+// journalStatus, reviewDue, grantID (the id again, for rows that declare it
+// as a required property, where "id" cannot be a name), isAutomatic,
+// canReset, isTrusted.
 class GrantListModel final : public RecordListModel<GrantRow> {
 public:
     explicit GrantListModel(QObject *parent = nullptr);

@@ -86,6 +86,65 @@ std::optional<quint64> readBigEndian(const QByteArray &bytes, quint64 offset, qu
     return value;
 }
 
+// The fields of a binary list's trailer; none when the bytes are too short
+// for one or its offsets cannot be read.
+struct BinaryTrailer {
+    quint64 start = 0; // where the trailer begins: objects and table lie before it
+    quint64 offsetWidth = 0;
+    quint64 refWidth = 0;
+    quint64 objectCount = 0;
+    quint64 topObject = 0;
+    quint64 tableOffset = 0;
+};
+
+std::optional<BinaryTrailer> binaryTrailer(const QByteArray &bytes)
+{
+    constexpr quint64 trailerSize = 32;
+    const auto size = quint64(bytes.size());
+    if (size < 8 + trailerSize)
+        return std::nullopt;
+    BinaryTrailer trailer;
+    trailer.start = size - trailerSize;
+    trailer.offsetWidth = static_cast<unsigned char>(bytes[qsizetype(trailer.start + 6)]);
+    trailer.refWidth = static_cast<unsigned char>(bytes[qsizetype(trailer.start + 7)]);
+    const auto objectCount = readBigEndian(bytes, trailer.start + 8, 8);
+    const auto topObject = readBigEndian(bytes, trailer.start + 16, 8);
+    const auto tableOffset = readBigEndian(bytes, trailer.start + 24, 8);
+    if (trailer.offsetWidth < 1 || trailer.offsetWidth > 8 || !objectCount || !topObject || !tableOffset
+        || *tableOffset > trailer.start)
+        return std::nullopt;
+    trailer.objectCount = *objectCount;
+    trailer.topObject = *topObject;
+    trailer.tableOffset = *tableOffset;
+    return trailer;
+}
+
+// Where the contents of the object whose marker is at `offset` start, and
+// how many units they hold: the marker's low nibble, or the integer object
+// that follows it when that is 15. None when that cannot be read.
+std::optional<std::pair<quint64, quint64>> objectContents(const QByteArray &bytes, quint64 offset)
+{
+    const auto size = quint64(bytes.size());
+    if (offset >= size)
+        return std::nullopt;
+    quint64 length = static_cast<unsigned char>(bytes[qsizetype(offset)]) & 0x0f;
+    quint64 start = offset + 1;
+    if (length == 0x0f) {
+        if (start >= size)
+            return std::nullopt;
+        const auto lengthMarker = static_cast<unsigned char>(bytes[qsizetype(start)]);
+        if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0f) > 3)
+            return std::nullopt;
+        const quint64 width = quint64(1) << (lengthMarker & 0x0f);
+        const auto value = readBigEndian(bytes, start + 1, width);
+        if (!value)
+            return std::nullopt;
+        length = *value;
+        start += 1 + width;
+    }
+    return std::pair<quint64, quint64>(start, length);
+}
+
 // libplist 2.2 aborts on an assertion when a text it hands out holds a NUL,
 // which a binary list can encode. Looks through every string object the
 // offset table names; any structure this cannot follow is left to libplist,
@@ -94,43 +153,26 @@ std::optional<quint64> readBigEndian(const QByteArray &bytes, quint64 offset, qu
 // linear on a file whose offsets all point into one long text.
 bool binaryListHasUnsafeText(const QByteArray &bytes)
 {
-    constexpr quint64 trailerSize = 32;
+    const auto trailer = binaryTrailer(bytes);
+    if (!trailer)
+        return false;
     const auto size = quint64(bytes.size());
-    if (size < 8 + trailerSize)
-        return false;
-    const quint64 trailer = size - trailerSize;
-    const quint64 offsetWidth = static_cast<unsigned char>(bytes[qsizetype(trailer + 6)]);
-    const auto objectCount = readBigEndian(bytes, trailer + 8, 8);
-    const auto tableOffset = readBigEndian(bytes, trailer + 24, 8);
-    if (offsetWidth < 1 || offsetWidth > 8 || !objectCount || !tableOffset || *tableOffset > trailer)
-        return false;
-    const quint64 count = std::min(*objectCount, (trailer - *tableOffset) / offsetWidth);
+    const quint64 count = std::min(trailer->objectCount, (trailer->start - trailer->tableOffset) / trailer->offsetWidth);
 
     const char *data = bytes.constData();
     quint64 textBytes = 0;
     for (quint64 i = 0; i < count; ++i) {
-        const auto offset = readBigEndian(bytes, *tableOffset + i * offsetWidth, offsetWidth);
-        if (!offset || *offset >= trailer)
+        const auto offset =
+            readBigEndian(bytes, trailer->tableOffset + i * trailer->offsetWidth, trailer->offsetWidth);
+        if (!offset || *offset >= trailer->start)
             continue;
-        const auto marker = static_cast<unsigned char>(data[*offset]);
-        const int kind = marker >> 4;
+        const int kind = static_cast<unsigned char>(data[*offset]) >> 4;
         if (kind != 0x5 && kind != 0x6 && kind != 0x7) // ASCII, UTF-16, UTF-8
             continue;
-        quint64 length = marker & 0x0f;
-        quint64 start = *offset + 1;
-        if (length == 0x0f) {
-            if (start >= size)
-                continue;
-            const auto lengthMarker = static_cast<unsigned char>(data[start]);
-            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0f) > 3)
-                continue;
-            const quint64 width = quint64(1) << (lengthMarker & 0x0f);
-            const auto value = readBigEndian(bytes, start + 1, width);
-            if (!value)
-                continue;
-            length = *value;
-            start += 1 + width;
-        }
+        const auto contents = objectContents(bytes, *offset);
+        if (!contents)
+            continue;
+        const auto [start, length] = *contents;
         const quint64 unit = kind == 0x6 ? 2 : 1;
         if (start > size || length > (size - start) / unit)
             continue;
@@ -209,47 +251,29 @@ bool xmlNestsDeeperThan(const QByteArray &bytes, int limit)
 // would refuse it anyway.
 bool binaryNestsDeeperThan(const QByteArray &bytes, int limit, quint64 maxNodes)
 {
-    constexpr quint64 trailerSize = 32;
-    const auto size = quint64(bytes.size());
-    if (size < 8 + trailerSize)
-        return false;
-    const quint64 trailer = size - trailerSize;
-    const quint64 offsetWidth = static_cast<unsigned char>(bytes[qsizetype(trailer + 6)]);
-    const quint64 refWidth = static_cast<unsigned char>(bytes[qsizetype(trailer + 7)]);
-    const auto objectCount = readBigEndian(bytes, trailer + 8, 8);
-    const auto topObject = readBigEndian(bytes, trailer + 16, 8);
-    const auto tableOffset = readBigEndian(bytes, trailer + 24, 8);
-    if (offsetWidth < 1 || offsetWidth > 8 || refWidth < 1 || refWidth > 8 || !objectCount || !topObject
-        || !tableOffset || *tableOffset > trailer || *objectCount > (trailer - *tableOffset) / offsetWidth
-        || *topObject >= *objectCount)
-        return true; // no sound list looks like this
+    const auto layout = binaryTrailer(bytes);
+    if (!layout)
+        return bytes.size() >= 40; // no sound list looks like this
+    const quint64 trailer = layout->start;
+    const quint64 offsetWidth = layout->offsetWidth;
+    const quint64 refWidth = layout->refWidth;
+    if (refWidth < 1 || refWidth > 8 || layout->objectCount > (trailer - layout->tableOffset) / offsetWidth
+        || layout->topObject >= layout->objectCount)
+        return true;
 
-    const auto count = qsizetype(*objectCount);
-    const char *data = bytes.constData();
+    const auto count = qsizetype(layout->objectCount);
     // The references an object holds: where they start, and how many.
     auto references = [&](quint64 object) -> std::optional<std::pair<quint64, quint64>> {
-        const auto offset = readBigEndian(bytes, *tableOffset + object * offsetWidth, offsetWidth);
+        const auto offset = readBigEndian(bytes, layout->tableOffset + object * offsetWidth, offsetWidth);
         if (!offset || *offset >= trailer)
             return std::nullopt;
-        const auto marker = static_cast<unsigned char>(data[*offset]);
-        const int kind = marker >> 4;
+        const int kind = static_cast<unsigned char>(bytes[qsizetype(*offset)]) >> 4;
         if (kind != 0xa && kind != 0xb && kind != 0xc && kind != 0xd)
             return std::pair<quint64, quint64>(0, 0);
-        quint64 length = marker & 0x0f;
-        quint64 start = *offset + 1;
-        if (length == 0x0f) {
-            if (start >= trailer)
-                return std::nullopt;
-            const auto lengthMarker = static_cast<unsigned char>(data[start]);
-            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0f) > 3)
-                return std::nullopt;
-            const quint64 width = quint64(1) << (lengthMarker & 0x0f);
-            const auto value = readBigEndian(bytes, start + 1, width);
-            if (!value)
-                return std::nullopt;
-            length = *value;
-            start += 1 + width;
-        }
+        const auto contents = objectContents(bytes, *offset);
+        if (!contents)
+            return std::nullopt;
+        const auto [start, length] = *contents;
         const quint64 refs = kind == 0xd ? 2 * length : length;
         if (length > trailer || start > trailer || refs > (trailer - start) / refWidth)
             return std::nullopt;
@@ -276,7 +300,7 @@ bool binaryNestsDeeperThan(const QByteArray &bytes, int limit, quint64 maxNodes)
         stack.push_back({object, held->first, held->second, 0});
         return true;
     };
-    if (!enter(*topObject))
+    if (!enter(layout->topObject))
         return true;
     while (!stack.empty()) {
         Frame &frame = stack.back();

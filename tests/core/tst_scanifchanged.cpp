@@ -1,5 +1,6 @@
 // The timer's scan skips stores that cannot have changed; every way a store
 // does change must still reach a scan.
+#include "FileAge.h"
 #include "ScannerFixture.h"
 
 #include <QDateTime>
@@ -16,9 +17,7 @@ namespace {
 // As if last written a minute ago, so that the scanner trusts its stamp.
 void age(const QString &path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+    QVERIFY(ageFile(path));
 }
 
 QVariantMap camera(const QString &client)

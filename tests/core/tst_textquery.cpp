@@ -39,6 +39,30 @@ private slots:
         QCOMPARE(TextQuery::contains(text, typed, QLocale(locale)), matches);
         QCOMPARE(query.isEmpty(), typed.trimmed().isEmpty());
     }
+
+    // The fully-trusted picker's search: taken as typed, spaces included.
+    void asTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("capitals find lower case") << "ZOOM" << "zoom.us" << true;
+        QTest::newRow("trailing space is kept") << "zoom " << "zoom.us" << false;
+        QTest::newRow("trailing space before a word") << "visual " << "Visual Studio Code" << true;
+        QTest::newRow("only spaces keep spaced names") << "  " << "A  B" << true;
+        QTest::newRow("only spaces drop unspaced names") << " " << "Slack" << false;
+        QTest::newRow("empty keeps all") << "" << "Slack" << true;
+    }
+
+    void asTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        const TextQuery query = TextQuery::asTyped(typed, QLocale(QStringLiteral("en_US")));
+        QCOMPARE(query.matches(text), matches);
+        QCOMPARE(query.isEmpty(), typed.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TextQueryTest)

@@ -402,8 +402,12 @@ private slots:
         QVERIFY(model.canMoveToTrash(neighbour));
         model.requestMoveToTrash(grant);
         model.performPendingAction();
-        QVERIFY2(model.actionMessage()->startsWith(QStringLiteral("Move to Trash failed: \u201c") + path),
-                 qPrintable(*model.actionMessage()));
+        // A folder above home may also hold this test program (a checkout under
+        // the temporary folder); that refusal comes first and is as good.
+        const QString message = *model.actionMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("Move to Trash failed: \u201c") + path)
+                     || message == QStringLiteral("Move to Trash failed: Quillmere can't move itself to the Trash."),
+                 qPrintable(message));
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "ActionFixture.h"
+#include "ExtensionRecords.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -13,15 +14,7 @@ InstalledExtension extension(const QString &name, const QString &label, int orde
                              const std::optional<QString> &parent = std::nullopt,
                              const std::optional<QString> &parentID = std::nullopt)
 {
-    InstalledExtension e;
-    e.id = label + QLatin1Char('|') + name + parent.value_or(QString());
-    e.extensionBundleID = QStringLiteral("com.example.") + name;
-    e.displayName = name;
-    e.typeLabel = label;
-    e.typeOrder = order;
-    e.parentAppPath = parent;
-    e.parentBundleID = parentID;
-    return e;
+    return makeExtension(name, label, order, parent, parentID);
 }
 
 QStringList titles(const QList<ExtensionGroup> &groups)
@@ -117,7 +110,7 @@ private slots:
         QSignalSpy changed(&model, &AppModel::extensionGroupsChanged);
         model.setExtensions(sample());
         QCOMPARE(list->rowCount(), 5);
-        QCOMPARE(list->data(list->index(3), ExtensionGroupListModel::TitleRole).toString(), QStringLiteral("Sharing"));
+        QCOMPARE(list->data(list->index(3), list->roleFor("title")).toString(), QStringLiteral("Sharing"));
         QCOMPARE(model.selectedExtensionGroup()->id, QStringLiteral("type|Actions")); // none chosen: the first
 
         model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
@@ -129,9 +122,186 @@ private slots:
         QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Sharing"));
 
         model.setExtensionGrouping(ExtensionGrouping::byApp); // the old id matches no group
-        QCOMPARE(resets.count(), resetsBefore + 1);
+        QCOMPARE(list->rowCount(), 4);
+        QCOMPARE(list->idAt(3), QStringLiteral("app|__system__"));
         QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Odd"));
         QVERIFY(changed.count() >= 3);
+    }
+
+    void typeSymbols_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("description");
+        const QString generic = QStringLiteral("App extension registered with macOS.");
+        QTest::newRow("finder actions") << "Finder" << "wand.and.stars"
+                                        << "Quick Actions available in Finder \u2014 its preview pane and right-click menu.";
+        QTest::newRow("finder extensions") << "Finder Extensions" << "macwindow" << generic;
+        QTest::newRow("screen savers") << "Screen Savers" << "display" << generic;
+        QTest::newRow("audio") << "Audio Plug-ins" << "waveform" << "Provide audio effects or instruments to other apps.";
+        QTest::newRow("case matters") << "screen savers" << "puzzlepiece.extension" << generic;
+        QTest::newRow("empty") << "" << "puzzlepiece.extension" << generic;
+    }
+
+    void typeSymbols()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, symbol);
+        QFETCH(QString, description);
+        QCOMPARE(extensionTypeSymbol(label), symbol);
+        QCOMPARE(extensionTypeDescription(label), description);
+        // The views reach the same answers through the model.
+        ActionFixture f;
+        AppModel &model = f.start();
+        QString viaModel;
+        QVERIFY(QMetaObject::invokeMethod(&model, "extensionTypeSymbol", Q_RETURN_ARG(QString, viaModel), Q_ARG(QString, label)));
+        QCOMPARE(viaModel, symbol);
+        QVERIFY(QMetaObject::invokeMethod(&model, "extensionTypeDescription", Q_RETURN_ARG(QString, viaModel), Q_ARG(QString, label)));
+        QCOMPARE(viaModel, description);
+    }
+
+    void selectionFollowsRescans()
+    {
+        ActionFixture f;
+        f.extensions = sample();
+        AppModel &model = f.start();
+        QCOMPARE(model.extensionCount(), 6);
+        model.setSelectedExtensionGroupID(QStringLiteral("type|Quick Look"));
+        QCOMPARE(model.extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
+
+        // The picked group is gone: the first is shown, and the pick is kept.
+        QList<InstalledExtension> without = sample();
+        without.removeAt(4);
+        model.setExtensions(without);
+        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
+        QCOMPARE(model.selectedExtensionGroup()->id, QStringLiteral("type|Actions"));
+        QCOMPARE(model.extensionDetail()->groupID(), QStringLiteral("type|Actions"));
+        QCOMPARE(model.extensionDetail()->title(), QStringLiteral("Actions"));
+
+        // It comes back: picked again.
+        model.setExtensions(sample());
+        QCOMPARE(model.extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
+
+        // Nothing left: no group, an empty detail.
+        model.setExtensions({});
+        QCOMPARE(model.extensionCount(), 0);
+        QCOMPARE(model.selectedExtensionGroup(), std::nullopt);
+        QVERIFY(!model.extensionDetail()->hasGroup());
+        QCOMPARE(model.extensionDetail()->members()->rowCount(), 0);
+    }
+
+    void memberTexts_data()
+    {
+        QTest::addColumn<bool>("byApp");
+        QTest::addColumn<bool>("inApp");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("secondary");
+        QTest::newRow("by type, in an app") << false << true << "Notes" << "com.example.notes.share";
+        QTest::newRow("by type, no app") << false << false << "Notes" << "com.example.notes.share";
+        QTest::newRow("by app, in an app") << true << true << "Sharing" << "com.example.notes.share";
+        QTest::newRow("by app, macOS group") << true << false << "Notes" << "Sharing \u00b7 com.example.notes.share";
+    }
+
+    void memberTexts()
+    {
+        QFETCH(bool, byApp);
+        QFETCH(bool, inApp);
+        QFETCH(QString, primary);
+        QFETCH(QString, secondary);
+        InstalledExtension ext = extension(QStringLiteral("Notes"), QStringLiteral("Sharing"), 11,
+                                           inApp ? std::optional<QString>(QStringLiteral("/Applications/Notes.app"))
+                                                 : std::nullopt);
+        ext.extensionBundleID = QStringLiteral("com.example.notes.share");
+        const ExtensionMemberRow row{ext, byApp ? ExtensionGrouping::byApp : ExtensionGrouping::byExtension};
+        QCOMPARE(row.primaryText(), primary);
+        QCOMPARE(row.secondaryText(), secondary);
+    }
+
+    void countHeading_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("byApp");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("one app") << 1 << false << "1 app";
+        QTest::newRow("two apps") << 2 << false << "2 apps";
+        QTest::newRow("one extension") << 1 << true << "1 extension";
+        QTest::newRow("twelve extensions") << 12 << true << "12 extensions";
+    }
+
+    void countHeading()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, byApp);
+        QFETCH(QString, heading);
+        QCOMPARE(ExtensionGroupDetail::countHeading(count, byApp ? ExtensionGrouping::byApp : ExtensionGrouping::byExtension),
+                 heading);
+    }
+
+    void detailFollowsTheSelectedGroup()
+    {
+        ActionFixture f;
+        f.extensions = sample();
+        AppModel &model = f.start();
+        ExtensionGroupDetail *detail = model.extensionDetail();
+        ExtensionMemberListModel *members = detail->members();
+        QAbstractItemModelTester tester(members, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        QCOMPARE(detail->title(), QStringLiteral("Sharing"));
+        QCOMPARE(detail->subtitle(), QStringLiteral("Add destinations to the system Share menu."));
+        QCOMPARE(detail->symbol().toString(), QStringLiteral("square.and.arrow.up"));
+        QVERIFY(detail->iconPath().isNull());
+        QCOMPARE(detail->countHeading(), QStringLiteral("2 apps"));
+        QCOMPARE(members->rowCount(), 2);
+        QCOMPARE(members->data(members->index(0), members->roleFor("primaryText")).toString(), QStringLiteral("alpha share"));
+
+        // A rescan that finds the same extensions announces nothing.
+        QSignalSpy changed(detail, &ExtensionGroupDetail::changed);
+        QSignalSpy resets(members, &QAbstractItemModel::modelReset);
+        QSignalSpy rowChanges(members, &QAbstractItemModel::dataChanged);
+        model.setExtensions({});
+        model.setExtensions(sample());
+        changed.clear();
+        resets.clear();
+        rowChanges.clear();
+        model.setExtensions(sample());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(rowChanges.count(), 0);
+
+        // One member turned off: only its row changes.
+        QList<InstalledExtension> changedSample = sample();
+        changedSample[0].isEnabled = true;
+        model.setExtensions(changedSample);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(rowChanges.count(), 1);
+        QCOMPARE(members->data(members->index(1), members->roleFor("isEnabled")).toBool(), true);
+
+        // By app: the app's group with its path as icon and the rows' type texts.
+        model.setSelectedExtensionGroupID(std::nullopt);
+        model.setExtensionGrouping(ExtensionGrouping::byApp);
+        model.setSelectedExtensionGroupID(QStringLiteral("app|/Applications/Notes.app"));
+        QVERIFY(detail->byApp());
+        QCOMPARE(detail->iconPath().toString(), QStringLiteral("/Applications/Notes.app"));
+        QVERIFY(detail->symbol().isNull());
+        QCOMPARE(detail->countHeading(), QStringLiteral("3 extensions"));
+        QCOMPARE(members->data(members->index(0), members->roleFor("primaryText")).toString(), QStringLiteral("Quick Look"));
+        QCOMPARE(members->data(members->index(0), members->roleFor("typeSymbol")).toString(), QStringLiteral("eye"));
+    }
+
+    void plainRevealAndCopy()
+    {
+        ActionFixture f;
+        AppModel &model = f.start();
+        QSignalSpy messages(&model, &AppModel::actionMessageChanged);
+        // Not tested for existence first, and nothing is reported either way.
+        QVERIFY(QMetaObject::invokeMethod(&model, "revealInFileManager", Q_ARG(QString, QStringLiteral("/Applications/Gone.app"))));
+        QVERIFY(QMetaObject::invokeMethod(&model, "revealInFileManager", Q_ARG(QString, QString())));
+        QCOMPARE(f.workspace->revealed, (QStringList{"/Applications/Gone.app"}));
+        f.pasteboard->texts = {QStringLiteral("earlier")};
+        QVERIFY(QMetaObject::invokeMethod(&model, "copyToPasteboard", Q_ARG(QString, QStringLiteral("com.example.share"))));
+        QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.share"));
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(model.actionMessage(), std::nullopt);
     }
 };
 

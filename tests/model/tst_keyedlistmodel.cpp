@@ -26,11 +26,11 @@ public:
 };
 
 // "a b c" → items a, b, c; "a=2" gives the item the value 2 (default 0).
-QList<Item> items(const QString &spec)
+QList<Item> items(const QString &rows)
 {
     QList<Item> out;
-    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList idValue = part.split(QLatin1Char('='));
+    for (const QString &word : rows.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList idValue = word.split(QLatin1Char('='));
         out.append(Item{idValue.first(), idValue.size() > 1 ? idValue.at(1).toInt() : 0});
     }
     return out;

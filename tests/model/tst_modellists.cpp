@@ -1031,6 +1031,71 @@ private slots:
         QVERIFY(model.pathForAppKey(QStringLiteral("com.ex.unknown")).isNull());
     }
 
+    // The advanced settings list fully trusted apps by name, ignoring case,
+    // whatever their keys; a key without any grant still has a row.
+    void fullyTrustedAppsByName()
+    {
+        Fixture f;
+        const QList<Grant> grants{
+            makeGrant(camera, QStringLiteral("com.ex.a"), f.app("gamma"), 50, QStringLiteral("allowed"), QStringLiteral("gamma")),
+            makeGrant(camera, QStringLiteral("com.ex.b"), f.app("Beta"), 50, QStringLiteral("allowed"), QStringLiteral("Beta")),
+            makeGrant(camera, QStringLiteral("com.ex.c"), f.app("alpha"), 50, QStringLiteral("allowed"), QStringLiteral("alpha")),
+            makeGrant(postEvent, QStringLiteral("com.ex.d"), f.app("Delta"), 88, QStringLiteral("allowed"), QStringLiteral("Delta")),
+        };
+        AppModel &model = f.startWith(grants);
+        FullyTrustableAppListModel *list = model.fullyTrustedAppsModel();
+        QCOMPARE(list->count(), 0);
+        for (const char *key : {"com.ex.a", "com.ex.b", "com.ex.c", "com.ex.d", "com.ex.gone"})
+            model.toggleFullyTrust(QString::fromLatin1(key));
+        QCoreApplication::processEvents();
+
+        QStringList order;
+        for (const FullyTrustableApp &app : model.fullyTrustedApps())
+            order << app.name;
+        // "com.ex.gone" has no grant: its key is its name.
+        QCOMPARE(order, (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("com.ex.gone"),
+                                     QStringLiteral("Delta"), QStringLiteral("gamma")}));
+        QCOMPARE(list->count(), 5);
+        QCOMPARE(list->idAt(0), QStringLiteral("com.ex.c"));
+        const QModelIndex delta = list->index(3);
+        QCOMPARE(delta.data(list->roleFor("path")).toString(), f.appsFolder + QStringLiteral("/Delta.app"));
+        QVERIFY(list->index(2).data(list->roleFor("path")).isNull());
+
+        model.removeFullyTrust(QStringLiteral("com.ex.b"));
+        QCoreApplication::processEvents();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->indexOf(QStringLiteral("com.ex.b")), -1);
+    }
+
+    // The picker's search is taken as typed, ignoring case.
+    void fullyTrustableAppsBySearch_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty") << "" << QStringList{"Visual Studio", "Zoom", "zoomer"};
+        QTest::newRow("capitals find lower case") << "ZOOM" << QStringList{"Zoom", "zoomer"};
+        QTest::newRow("trailing space kept") << "zoom " << QStringList{};
+        QTest::newRow("inner space") << "visual " << QStringList{"Visual Studio"};
+        QTest::newRow("only a space") << " " << QStringList{"Visual Studio"};
+        QTest::newRow("no match") << "slack" << QStringList{};
+    }
+
+    void fullyTrustableAppsBySearch()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, names);
+        Fixture f;
+        AppModel &model = f.startWith({
+            makeGrant(camera, QStringLiteral("us.zoom"), f.app("zoom"), 50, QStringLiteral("allowed"), QStringLiteral("Zoom")),
+            makeGrant(camera, QStringLiteral("com.ex.zoomer"), f.app("zoomer"), 50, QStringLiteral("allowed"), QStringLiteral("zoomer")),
+            makeGrant(camera, QStringLiteral("com.ex.vs"), f.app("vs"), 50, QStringLiteral("allowed"), QStringLiteral("Visual Studio")),
+        });
+        QStringList found;
+        for (const FullyTrustableApp &app : model.fullyTrustableApps(search))
+            found << app.name;
+        QCOMPARE(found, names);
+    }
+
     void trustedAppGroupsAndTheirSelection()
     {
         Fixture f;
@@ -1066,7 +1131,8 @@ private slots:
         const QList<QAbstractItemModel *> lists{
             model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
             model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel()};
+            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel(),
+            model.fullyTrustedAppsModel()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         for (QAbstractItemModel *list : lists)
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
@@ -1145,6 +1211,224 @@ private slots:
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionInserts.size(), 1);
         QCOMPARE(attention->count(), 2);
+    }
+
+    // --- app detail -------------------------------------------------------------------
+
+    // The detail splits the refused grants by their change marker, follows the
+    // selection, the trust lists and the disk, and a rescan that changes
+    // nothing announces nothing.
+    void appDetailSectionsAndFacts()
+    {
+        Fixture f;
+        const QString path = f.app(QStringLiteral("Cam"));
+        const Grant granted = makeGrant(camera, QStringLiteral("Cam"), path, 90);
+        const Grant turnedOff = makeGrant(microphone, QStringLiteral("Cam"), path, 80, QStringLiteral("denied"));
+        const Grant refusedNew = makeGrant(screenCapture, QStringLiteral("Cam"), path, 70, QStringLiteral("denied"));
+        const Grant refused = makeGrant(accessibility, QStringLiteral("Cam"), path, 60, QStringLiteral("unknown(9)"));
+        const Grant other = makeGrant(camera, QStringLiteral("com.ex.other"), std::nullopt, 95);
+        AppModel &model = f.startWith({granted, turnedOff, refusedNew, refused, other});
+        model.setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
+                                {refusedNew.journalKey(), GrantChangeKind::new_}});
+        AppGroupDetail *detail = model.selectedAppDetail();
+        QAbstractItemModelTester tester(detail->granted(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCoreApplication::processEvents();
+
+        // No key: the first listed app, which has no path and so is missing.
+        QCOMPARE(detail->appKey(), QStringLiteral("com.ex.other"));
+        QVERIFY(detail->isMissing());
+        QVERIFY(!detail->pathExists());
+
+        model.setSelectedAppKey(QStringLiteral("Cam"));
+        QCoreApplication::processEvents();
+        QCOMPARE(detail->appKey(), QStringLiteral("Cam"));
+        QCOMPARE(detail->path(), std::optional<QString>(path));
+        QVERIFY(detail->pathExists());
+        QVERIFY(!detail->isMissing());
+        QCOMPARE(detail->granted()->idAt(0), granted.id());
+        QCOMPARE(detail->granted()->count(), 1);
+        QCOMPARE(detail->turnedOff()->count(), 1);
+        QCOMPARE(detail->turnedOff()->idAt(0), turnedOff.id());
+        QCOMPARE(detail->refused()->count(), 2);
+        QCOMPARE(detail->refused()->idAt(0), refusedNew.id());
+        QCOMPARE(detail->refused()->idAt(1), refused.id());
+
+        QSignalSpy changed(detail, &AppGroupDetail::changed);
+        QSignalSpy resets(detail->granted(), &QAbstractItemModel::modelReset);
+        QSignalSpy rows(detail->granted(), &QAbstractItemModel::dataChanged);
+        f.nextScan.generatedAt = QStringLiteral("2026-03-10T12:00:15Z");
+        f.rescan();
+        QCoreApplication::processEvents();
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(rows.size(), 0);
+
+        // Trust shows in the facts and in the rows' flag, not as a new list.
+        model.toggleTrust(QStringLiteral("Cam"));
+        QCoreApplication::processEvents();
+        QVERIFY(detail->isTrusted());
+        QVERIFY(!detail->isFullyTrusted());
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().at(2).value<QList<int>>(), QList<int>{detail->granted()->roleFor("isTrusted")});
+        model.toggleFullyTrust(QStringLiteral("Cam"));
+        QCoreApplication::processEvents();
+        QVERIFY(detail->isFullyTrusted());
+        QVERIFY(detail->isTrusted());
+
+        // The bundle goes away: the next refresh asks the disk again.
+        QVERIFY(QDir(path).removeRecursively());
+        f.rescan();
+        QCoreApplication::processEvents();
+        QVERIFY(detail->isMissing());
+
+        // A key whose app holds nothing granted any more shows no app.
+        model.setSelectedAppKey(QStringLiteral("com.ex.nobody"));
+        QCoreApplication::processEvents();
+        QVERIFY(!detail->hasGroup());
+        QVERIFY(!detail->isMissing());
+        QCOMPARE(detail->granted()->count(), 0);
+        QCOMPARE(detail->refused()->count(), 0);
+    }
+
+    // The Trusted section's detail keeps its own selection and still shows an
+    // app that stopped being trusted.
+    void trustedDetailKeepsItsOwnSelection()
+    {
+        Fixture f;
+        const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app(QStringLiteral("A")), 90);
+        const Grant b = makeGrant(microphone, QStringLiteral("com.ex.b"), f.app(QStringLiteral("B")), 60);
+        AppModel &model = f.startWith({a, b});
+        AppGroupDetail *trusted = model.selectedTrustedAppDetail();
+        QCoreApplication::processEvents();
+        QVERIFY(!trusted->hasGroup());
+        model.toggleTrust(QStringLiteral("com.ex.b"));
+        QCoreApplication::processEvents();
+        QCOMPARE(trusted->appKey(), QStringLiteral("com.ex.b"));
+        QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
+        model.setSelectedTrustedAppKey(QStringLiteral("com.ex.b"));
+        model.toggleTrust(QStringLiteral("com.ex.b"));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.trustedAppGroupsModel()->count(), 0);
+        QCOMPARE(trusted->appKey(), QStringLiteral("com.ex.b"));
+        QVERIFY(!trusted->isTrusted());
+    }
+
+    void extensionsOfAnApp_data()
+    {
+        QTest::addColumn<bool>("groupHasPath");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("by identifier or path") << true << QStringList{"B.share", "a.share", "x.path", "z.both"};
+        QTest::newRow("no path: identifier only") << false << QStringList{"B.share", "a.share", "z.both"};
+    }
+
+    void extensionsOfAnApp()
+    {
+        QFETCH(bool, groupHasPath);
+        QFETCH(QStringList, expected);
+        const QString path = QStringLiteral("/Applications/App.app");
+        AppGroup group{QStringLiteral("com.ex.app"), QStringLiteral("App"), QStringLiteral("com.ex.app"),
+                       groupHasPath ? std::optional<QString>(path) : std::nullopt, {}, {}};
+        const auto ext = [](const QString &id, std::int64_t order, std::optional<QString> bundle,
+                            std::optional<QString> parentPath) {
+            InstalledExtension e;
+            e.id = id;
+            e.extensionBundleID = id;
+            e.typeOrder = order;
+            e.parentBundleID = std::move(bundle);
+            e.parentAppPath = std::move(parentPath);
+            return e;
+        };
+        const QList<InstalledExtension> all{
+            ext(QStringLiteral("z.both"), 12, QStringLiteral("com.ex.app"), path),
+            ext(QStringLiteral("a.share"), 11, QStringLiteral("com.ex.app"), QStringLiteral("/elsewhere/App.app")),
+            ext(QStringLiteral("B.share"), 11, QStringLiteral("com.ex.app"), std::nullopt),
+            ext(QStringLiteral("x.path"), 11, QStringLiteral("com.ex.other"), path),
+            ext(QStringLiteral("orphan"), 1, std::nullopt, std::nullopt),
+            ext(QStringLiteral("other"), 1, QStringLiteral("com.ex.other"), QStringLiteral("/Applications/O.app")),
+        };
+        QStringList shown;
+        for (const InstalledExtension &e : AppGroupDetail::extensionsOf(all, group))
+            shown << e.extensionBundleID;
+        QCOMPARE(shown, expected);
+    }
+
+    void detailListsNoExtensionsWhenSwitchedOff()
+    {
+        AppConfigValues edition;
+        edition.extensionsEnabled = false;
+        Fixture f(edition);
+        const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app(QStringLiteral("A")), 90);
+        AppModel &model = f.startWith({a});
+        InstalledExtension e;
+        e.id = QStringLiteral("Sharing|com.ex.a");
+        e.extensionBundleID = QStringLiteral("com.ex.a.share");
+        e.parentBundleID = QStringLiteral("com.ex.a");
+        model.setExtensions({e});
+        QCoreApplication::processEvents();
+        QCOMPARE(model.selectedAppDetail()->extensions()->count(), 0);
+    }
+
+    // A forced installed-apps rescan forgets every verdict; a check that was
+    // running then hands back nothing, and the next request checks again.
+    void forcedAppRescanDropsSignatures()
+    {
+        Fixture f;
+        AppModel &model = f.startWith({});
+        const QString path = QStringLiteral("/Applications/A.app");
+        model.loadSignature(path);
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(model.signatures().contains(path));
+
+        model.scanInstalledApps(false); // the first scan of the inventory is not forced
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(model.signatures().contains(path));
+
+        model.loadSignature(QStringLiteral("/Applications/B.app")); // still running at the drop
+        QSignalSpy changed(&model, &AppModel::signaturesChanged);
+        model.refresh(true);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(model.signatures().isEmpty());
+        QVERIFY(model.pendingSignatures().isEmpty());
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(model.signatures().isEmpty());
+
+        model.loadSignature(path);
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(model.signatures().keys(), QStringList{path});
+        QCOMPARE(f.signatureChecks.count(path), 2);
+    }
+
+    // What a link row needs of each grant row: reset, trust and automatic flags.
+    void grantRowFlags()
+    {
+        Fixture f;
+        Grant automatic = makeGrant(camera, QStringLiteral("com.ex.a"), f.app(QStringLiteral("A")), 90);
+        automatic.authReason = 11;
+        const Grant noReset = makeGrant(QStringLiteral("kTCCServiceLocation"), QStringLiteral("com.ex.b"),
+                                        f.app(QStringLiteral("B")), 90);
+        AppModel &model = f.startWith({automatic, noReset});
+        model.toggleFullyTrust(QStringLiteral("com.ex.b"));
+        model.setShowAllPermissions(true);
+        QCoreApplication::processEvents();
+        GrantListModel *list = model.highRiskGrantsModel();
+        const auto flag = [list](const Grant &grant, const char *role) {
+            return list->index(list->indexOf(grant.id())).data(list->roleFor(role));
+        };
+        QCOMPARE(flag(automatic, "grantID").toString(), automatic.id());
+        QCOMPARE(flag(automatic, "isAutomatic").toBool(), true);
+        QCOMPARE(flag(automatic, "canReset").toBool(), true);
+        QCOMPARE(flag(automatic, "isTrusted").toBool(), false);
+        QCOMPARE(flag(noReset, "isAutomatic").toBool(), false);
+        QCOMPARE(flag(noReset, "canReset").toBool(), false);
+        QCOMPARE(flag(noReset, "isTrusted").toBool(), true);
+        AppGroupListModel *apps = model.filteredAppGroupsModel();
+        QCOMPARE(apps->index(apps->indexOf(QStringLiteral("com.ex.a"))).data(apps->roleFor("firstGrantID")).toString(),
+                 automatic.id());
     }
 };
 

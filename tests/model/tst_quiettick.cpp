@@ -3,6 +3,7 @@
 // window still shows what a full scan would.
 #include "AppModel.h"
 #include "BundleBuilder.h"
+#include "FileAge.h"
 #include "FixedClock.h"
 #include "ModelTestServices.h"
 #include "TCCScanner.h"
@@ -25,9 +26,7 @@ namespace {
 // As if last written a minute ago, so that the scanner trusts its stamp.
 void age(const QString &path)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-60), QFileDevice::FileModificationTime));
+    QVERIFY(ageFile(path));
 }
 
 struct Fixture {

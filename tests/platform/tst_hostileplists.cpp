@@ -1,5 +1,6 @@
 // Property lists that libplist 2.2 parses but then aborts on when a text is
 // read: a NUL inside a key or string. Such files are refused at parse time.
+#include "HostilePlists.h"
 #include "PropertyList.h"
 #include "TestHome.h"
 
@@ -7,6 +8,7 @@
 #include <QTest>
 
 using namespace qm;
+using namespace qm::test;
 
 namespace {
 
@@ -34,58 +36,6 @@ QByteArray binaryList(const QList<QByteArray> &objects, int lastRepeated = 0)
 QByteArray bytes(const char *text, qsizetype size)
 {
     return QByteArray(text, size);
-}
-
-// A binary list whose objects are arrays holding the given objects, four-byte
-// offsets and references; an empty list of references is an empty array.
-QByteArray binaryArrays(const QList<QList<quint32>> &arrays)
-{
-    auto bigEndian = [](quint64 value, int width) {
-        QByteArray out(width, '\0');
-        for (int i = width - 1; i >= 0; --i, value >>= 8)
-            out[i] = char(value & 0xff);
-        return out;
-    };
-    QByteArray bytes("bplist00");
-    QByteArray table;
-    for (const QList<quint32> &refs : arrays) {
-        table.append(bigEndian(quint64(bytes.size()), 4));
-        if (refs.size() < 15) {
-            bytes.append(char(0xa0 | refs.size()));
-        } else {
-            bytes.append(char(0xaf));
-            bytes.append(char(0x12));
-            bytes.append(bigEndian(quint64(refs.size()), 4));
-        }
-        for (quint32 ref : refs)
-            bytes.append(bigEndian(ref, 4));
-    }
-    const qsizetype tableOffset = bytes.size();
-    bytes.append(table);
-    QByteArray trailer(32, '\0');
-    trailer[6] = 4;
-    trailer[7] = 4;
-    trailer.replace(8, 8, bigEndian(quint64(arrays.size()), 8));
-    trailer.replace(24, 8, bigEndian(quint64(tableOffset), 8));
-    return bytes + trailer;
-}
-
-// Arrays nested `levels` deep in binary form.
-QByteArray binaryNested(int levels)
-{
-    QList<QList<quint32>> arrays;
-    for (int i = 0; i + 1 < levels; ++i)
-        arrays.append(QList<quint32>{quint32(i + 1)});
-    arrays.append(QList<quint32>());
-    return binaryArrays(arrays);
-}
-
-// Arrays nested so that the document's elements, <plist> included, nest `levels` deep.
-QByteArray xmlNested(int levels)
-{
-    const qsizetype arrays = levels - 1;
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
-        + QByteArray("<array>").repeated(arrays) + QByteArray("</array>").repeated(arrays) + "</plist>";
 }
 
 const QByteArray trueObject("\x09", 1);
@@ -151,9 +101,9 @@ private slots:
         QTest::addColumn<bool>("parses");
         const int limit = PropertyList::maxNesting;
 
-        QTest::newRow("XML, 150,000 levels") << xmlNested(150'000) << false;
-        QTest::newRow("XML, at the limit") << xmlNested(limit) << true;
-        QTest::newRow("XML, one past the limit") << xmlNested(limit + 1) << false;
+        QTest::newRow("XML, 150,000 levels") << xmlNestedPlist(150'000) << false;
+        QTest::newRow("XML, at the limit") << xmlNestedPlist(limit) << true;
+        QTest::newRow("XML, one past the limit") << xmlNestedPlist(limit + 1) << false;
         QTest::newRow("XML, dictionaries past the limit")
             << "<plist>" + QByteArray("<dict><key>k</key>").repeated(limit) + "<true/>"
                    + QByteArray("</dict>").repeated(limit) + "</plist>"
@@ -175,22 +125,22 @@ private slots:
                    + "</plist>"
             << false;
 
-        QTest::newRow("binary, 150,000 levels") << binaryNested(150'000) << false;
-        QTest::newRow("binary, 40,000 levels") << binaryNested(40'000) << false;
-        QTest::newRow("binary, at the limit") << binaryNested(limit) << true;
-        QTest::newRow("binary, one past the limit") << binaryNested(limit + 1) << false;
+        QTest::newRow("binary, 150,000 levels") << binaryNestedPlist(150'000) << false;
+        QTest::newRow("binary, 40,000 levels") << binaryNestedPlist(40'000) << false;
+        QTest::newRow("binary, at the limit") << binaryNestedPlist(limit) << true;
+        QTest::newRow("binary, one past the limit") << binaryNestedPlist(limit + 1) << false;
         // Each level names the next twice: 2^40 nodes once every reference is followed.
         QList<QList<quint32>> doubling;
         for (quint32 i = 0; i < 40; ++i)
             doubling.append(QList<quint32>{i + 1, i + 1});
         doubling.append(QList<quint32>());
-        QTest::newRow("binary, shared arrays that multiply") << binaryArrays(doubling) << false;
-        QTest::newRow("binary, an array that holds itself") << binaryArrays({{1}, {1}}) << false;
+        QTest::newRow("binary, shared arrays that multiply") << binaryArraysPlist(doubling) << false;
+        QTest::newRow("binary, an array that holds itself") << binaryArraysPlist({{1}, {1}}) << false;
         QList<quint32> many;
         for (quint32 i = 1; i <= 3000; ++i)
             many.append(i % 2 ? 1 : 2);
         QTest::newRow("binary, shared empty arrays named many times")
-            << binaryArrays({many, {}, {}}) << true;
+            << binaryArraysPlist({many, {}, {}}) << true;
     }
 
     void nestingBombs()

@@ -5,6 +5,7 @@
 
 #include "AppModel.h"
 #include "FakeNotificationService.h"
+#include "FakePasteboard.h"
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
@@ -17,16 +18,19 @@
 #include "TestHome.h"
 #include "UserDefaults.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -99,8 +103,12 @@ struct ModelFixture {
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
+    // The product web site the build would name.
+    QString productWebSite;
     ScanResult nextScan;
+    QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
     QList<InstalledApp> installedApps;
     int scanCount = 0;
@@ -122,9 +130,12 @@ struct ModelFixture {
             ++appScanCount;
             return installedApps;
         };
+        services.extensionScan = [this] { return nextExtensions; };
         services.workspace = workspace;
         services.savePanel = savePanel;
+        services.pasteboard = pasteboard;
         services.notifications = std::make_shared<NotificationManager>(notices);
+        services.productWebSite = productWebSite;
         services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
@@ -214,6 +225,23 @@ public:
         return m_window ? m_window->findChild<QObject *>(objectName) : nullptr;
     }
 
+    // The items that take keyboard focus as Tab is pressed, in order, once
+    // round the window (or until `limit` presses).
+    QList<QQuickItem *> tabCycle(int limit = 200) const
+    {
+        QList<QQuickItem *> seen;
+        for (int i = 0; i < limit; ++i) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            QQuickItem *focused = m_window->activeFocusItem();
+            if (!focused || seen.contains(focused))
+                break;
+            seen.append(focused);
+        }
+        settle();
+        return seen;
+    }
+
     void click(QQuickItem *item) const
     {
         QVERIFY(item);
@@ -241,6 +269,130 @@ private:
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };
+
+// The window showing one section, made on first use.
+inline Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
+{
+    if (!ui) {
+        ui = std::make_unique<Ui>(model);
+        if (!QTest::qWaitForWindowExposed(ui->window()))
+            qWarning("the window did not show");
+    }
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return *ui;
+}
+
+// The text of the visible item with this object name, or an empty text.
+inline QString textOf(const Ui &ui, const QString &objectName)
+{
+    QQuickItem *item = ui.named(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+// The first visible item below `root` with this object name, or null.
+inline QQuickItem *visibleChild(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == objectName && child->isVisible())
+            return child;
+        if (QQuickItem *found = visibleChild(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// The entries of an EntryMenu as they are shown ("-" for a divider).
+inline QStringList menuTitles(QObject *menu)
+{
+    QVariant shown;
+    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+    return shown.toStringList();
+}
+
+// A window holding views made from inline QML, given initial properties
+// (such as the model) that its root declares as required.
+class SnippetHost {
+public:
+    SnippetHost(const QByteArray &body, const QVariantMap &properties)
+    {
+        m_engine.addUrlInterceptor(&m_localOnly);
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Quillmere\n"
+                          "ApplicationWindow { id: win; width: 640; height: 480; visible: true\n"
+                              + body + "\n}",
+                          QUrl(QStringLiteral("qrc:/snippet-host.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(properties)));
+        if (!m_window)
+            qWarning() << component.errorString();
+    }
+
+    QQuickWindow *window() const { return m_window.get(); }
+    bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
+    // The first item of the visual tree with this object name.
+    QQuickItem *find(const QString &name) const { return m_window ? itemNamed(m_window->contentItem(), name) : nullptr; }
+    QVariant property(const char *name) const { return m_window->property(name); }
+
+    static QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+    {
+        if (!root || root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *found = itemNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void settle() const
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPointF at = {-1, -1}) const
+    {
+        QVERIFY(item);
+        if (at.x() < 0)
+            at = QPointF(item->width() / 2, item->height() / 2);
+        QTest::mouseClick(m_window.get(), button, {}, item->mapToScene(at).toPoint());
+        settle();
+    }
+
+private:
+    LocalUrlInterceptor m_localOnly;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+// Whether the popup (dialog, alert, sheet, popover) with this name is open.
+inline bool popupOpen(const Ui &ui, const QString &name)
+{
+    const QObject *popup = ui.popup(name);
+    return popup && popup->property("opened").toBool();
+}
+
+// The visible items with this object name, top to bottom.
+inline QList<QQuickItem *> visibleNamed(const Ui &ui, const QString &name)
+{
+    QList<QQuickItem *> found = ui.items([&name](QQuickItem *item) {
+        return item->objectName() == name && item->isVisible();
+    });
+    std::sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    return found;
+}
+
+// What assistive technology is told the item is called.
+inline QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
 
 // Set up once per test executable: the style the app uses, and the warning log.
 inline void initUiTests()

@@ -45,10 +45,10 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-// An .icns file with one 128-pixel PNG entry, written by hand.
-QByteArray icnsWithColour(const QColor &colour)
+// An .icns file with one PNG entry, written by hand.
+QByteArray icnsWithColour(const QColor &colour, int side = 128)
 {
-    QImage image(128, 128, QImage::Format_ARGB32);
+    QImage image(side, side, QImage::Format_ARGB32);
     image.fill(colour);
     QByteArray png;
     QBuffer buffer(&png);
@@ -87,12 +87,6 @@ QStringList titles(const QList<MenuEntry> &menu)
     return list;
 }
 
-QString textOf(const Ui &ui, const QString &objectName)
-{
-    QQuickItem *item = ui.named(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
 QStringList visibleStateBadges(const Ui &ui)
 {
     QList<QQuickItem *> badges = ui.items([](QQuickItem *item) {
@@ -104,18 +98,6 @@ QStringList visibleStateBadges(const Ui &ui)
     for (QQuickItem *badge : badges)
         texts << badge->property("text").toString();
     return texts;
-}
-
-Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &section)
-{
-    if (!ui) {
-        ui = std::make_unique<Ui>(model);
-        if (!QTest::qWaitForWindowExposed(ui->window()))
-            qWarning("the window did not show");
-    }
-    model.setProperty("viewMode", section);
-    ui->settle();
-    return *ui;
 }
 
 } // namespace
@@ -228,6 +210,37 @@ private slots:
         QCOMPARE(square->width(), side);
         QCOMPARE(square->x(), (width - side) / 2);
         QCOMPARE(square->y(), (height - side) / 2);
+    }
+
+    // An .icns file whose sizes cannot be true gives no icon (and neither
+    // gigabytes of memory nor seconds of decoding); a 1024-pixel one reads.
+    void hostileIcons_data()
+    {
+        QTest::addColumn<QByteArray>("icns");
+        QTest::addColumn<bool>("shown");
+        const QByteArray sound = icnsWithColour(Qt::blue);
+        QByteArray wide = sound;
+        wide.replace(16 + 16, 4, QByteArray("\x21\x00\x00\x01", 4)); // the PNG header's width
+        QByteArray longEntry = sound;
+        longEntry.replace(12, 4, QByteArray("\x7f\xff\xff\xff", 4));
+        QByteArray longFile = sound;
+        longFile.replace(4, 4, QByteArray("\x7f\xff\xff\xff", 4));
+        QTest::newRow("a PNG half a billion pixels wide") << wide << false;
+        QTest::newRow("an entry longer than the file") << longEntry << false;
+        QTest::newRow("a file claiming more than it holds") << longFile << false;
+        // Entries past the declared length are still read by the image plugin.
+        QTest::newRow("an entry after the declared end") << sound + wide.mid(8) << false;
+        QTest::newRow("the largest icon size") << icnsWithColour(Qt::red, 1024) << true;
+        QTest::newRow("no icns at all") << QByteArray("GIF89a") << false;
+    }
+    void hostileIcons()
+    {
+        QFETCH(QByteArray, icns);
+        QFETCH(bool, shown);
+        TestHome home;
+        const QString bundle = bundleWithIcon(home, QStringLiteral("Odd"));
+        QVERIFY(writeFile(bundle + QStringLiteral("/Contents/Resources/AppIcon.icns"), icns));
+        QCOMPARE(!AppIconCache::loadBundleIcon(bundle).isNull(), shown);
     }
 
     // The icon of a bundle with an .icns file, cached per path text; the

@@ -1,5 +1,6 @@
 #include "UiHarness.h"
 
+#include "ExtensionGroup.h"
 #include "SidebarItem.h"
 #include "SymbolTable.h"
 #include "Symbols.h"
@@ -34,6 +35,8 @@ public:
     QQuickWindow *window() const { return m_window.get(); }
     bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
     QObject *find(const QString &name) const { return m_window->findChild<QObject *>(name); }
+    // An item made by a view (a repeater's, a list's), which findChild does not reach.
+    QQuickItem *item(const QString &name) const { return item(m_window->contentItem(), name); }
     QVariant property(const char *name) const { return m_window->property(name); }
     void key(Qt::Key key) const
     {
@@ -42,6 +45,17 @@ public:
     }
 
 private:
+    static QQuickItem *item(QQuickItem *from, const QString &name)
+    {
+        if (from->objectName() == name)
+            return from;
+        for (QQuickItem *child : from->childItems()) {
+            if (QQuickItem *found = item(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     LocalUrlInterceptor m_localOnly;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -49,7 +63,7 @@ private:
 
 QStringList symbolNamesInViews()
 {
-    static const QRegularExpression literal(QString::fromLatin1(R"re((?:symbol|name):\s*"([a-z0-9.]+)")re"));
+    static const QRegularExpression literal(QString::fromLatin1(R"re((?:symbol|name|icon|systemImage):\s*"([a-z0-9.]+)")re"));
     QStringList names;
     QDirIterator it(QStringLiteral(QM_QML_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -63,6 +77,13 @@ QStringList symbolNamesInViews()
     }
     for (SidebarItem item : Sidebar::allCases())
         names << Sidebar::icon(item);
+    // The extension groups name their type's symbol from data.
+    for (const char *label : {"Actions", "Camera Extensions", "Dock Tiles", "Driver Extensions", "File Providers",
+                              "File System Extensions", "Finder", "Finder Extensions", "Network Extensions",
+                              "Photos Editing", "Quick Look", "Sharing", "Spotlight", "Audio Plug-ins",
+                              "Screen Savers", "Unknown"})
+        names << extensionTypeSymbol(QString::fromLatin1(label));
+    names << QStringLiteral("apple.logo");
     names.removeDuplicates();
     return names;
 }
@@ -167,6 +188,53 @@ private slots:
         QTRY_VERIFY(popover->property("opened").toBool());
         w.key(Qt::Key_Escape);
         QVERIFY(!w.property("flag").toBool());
+    }
+
+    // The button that opens a popover also closes it; a press elsewhere closes it too.
+    void popoverTogglesOnItsOwnButton()
+    {
+        KitWindow w("property bool flag: false\n"
+                    "QmButton { id: anchor; objectName: 'anchor'; x: 20; y: 20; label: 'Info'; onClicked: flag = !flag\n"
+                    "  Popover { objectName: 'popover'; shown: flag; onDismissed: flag = false\n"
+                    "    contentItem: PlainLabel { text: 'About this' } } }");
+        QVERIFY(w.isShown());
+        auto *anchor = qobject_cast<QQuickItem *>(w.find(QStringLiteral("anchor")));
+        QObject *popover = w.find(QStringLiteral("popover"));
+        const QPoint onAnchor = anchor->mapToScene(QPointF(anchor->width() / 2, anchor->height() / 2)).toPoint();
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, onAnchor);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QVERIFY(w.property("flag").toBool());
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, onAnchor);
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(!w.property("flag").toBool());
+
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, onAnchor);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, QPoint(380, 280));
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(!w.property("flag").toBool());
+    }
+
+    void segmentedControlReportsPicks()
+    {
+        KitWindow w("property string choice: 'One'\n"
+                    "SegmentedControl { objectName: 'picker'; options: ['One', 'Two', 'Three']; current: choice\n"
+                    "  accessibleName: 'Count'; onPicked: (value) => choice = value }");
+        QVERIFY(w.isShown());
+        QQuickItem *two = w.item(QStringLiteral("segment-Two"));
+        QVERIFY(two);
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, two->mapToScene(QPointF(5, 5)).toPoint());
+        QTRY_COMPARE(w.property("choice").toString(), QStringLiteral("Two"));
+        auto *picker = qobject_cast<QQuickItem *>(w.find(QStringLiteral("picker")));
+        QVERIFY(picker->hasActiveFocus());
+        w.key(Qt::Key_Right);
+        QCOMPARE(w.property("choice").toString(), QStringLiteral("Three"));
+        w.key(Qt::Key_Right); // already the last
+        QCOMPARE(w.property("choice").toString(), QStringLiteral("Three"));
+        w.key(Qt::Key_Left);
+        w.key(Qt::Key_Left);
+        w.key(Qt::Key_Left);
+        QCOMPARE(w.property("choice").toString(), QStringLiteral("One"));
     }
 
     void disclosureGroupShowsItsContentWhenExpanded()

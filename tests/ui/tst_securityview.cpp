@@ -18,19 +18,6 @@ InstalledApp installed(const QString &name, const std::optional<QString> &bundle
                         CodeSignature{trust, signer}};
 }
 
-QQuickItem *child(QQuickItem *item, const QString &objectName)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *c : item->childItems()) {
-        if (c->objectName() == objectName && c->isVisible())
-            return c;
-        if (QQuickItem *found = child(c, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -50,34 +37,17 @@ QString sectionOf(const Ui &ui, const InstalledApp &app)
 
 QString sectionTitle(const Ui &ui, const QString &section)
 {
-    return textOf(ui.named(QStringLiteral("securitySectionTitle-") + section));
-}
-
-std::unique_ptr<Ui> showCheckup(AppModel &model)
-{
-    auto ui = std::make_unique<Ui>(model);
-    if (!ui->isLoaded())
-        qWarning("the window did not show");
-    model.setViewMode(SidebarItem::securityCheckup);
-    ui->settle();
-    return ui;
+    return textOf(ui, QStringLiteral("securitySectionTitle-") + section);
 }
 
 void typeInto(const Ui &ui, const QString &searchField, const QString &text)
 {
-    QQuickItem *input = child(ui.named(searchField), QStringLiteral("searchInput"));
+    QQuickItem *input = visibleChild(ui.named(searchField), QStringLiteral("searchInput"));
     QVERIFY(input);
     input->forceActiveFocus();
     for (const QChar c : text)
         QTest::keyClick(ui.window(), c.toLatin1());
     ui.settle();
-}
-
-QStringList menuTitles(QObject *menu)
-{
-    QVariant shown;
-    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-    return shown.toStringList();
 }
 
 } // namespace
@@ -96,7 +66,8 @@ private slots:
         f.installedApps = {installed(QStringLiteral("Editor"), QStringLiteral("com.ex.editor"), Trust::developerID,
                                      QStringLiteral("Acme Labs"))};
         AppModel &model = f.startScanned();
-        auto ui = showCheckup(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
         QCOMPARE(f.appScanCount, 0); // the scan runs on the work pool, not here
         QVERIFY(model.isScanningApps());
         QVERIFY(ui->visibleText(QStringLiteral("Checking installed apps…")));
@@ -140,7 +111,8 @@ private slots:
     {
         ModelFixture f;
         AppModel &model = f.startScanned();
-        auto ui = showCheckup(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No apps found to check.")));
@@ -173,7 +145,8 @@ private slots:
         AppModel &model = f.startScanned();
         // A stale mark on an app that is identified by now.
         model.toggleSecurityTrust(QStringLiteral("com.ex.c"));
-        auto ui = showCheckup(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
         ui->settle();
 
@@ -196,20 +169,20 @@ private slots:
             const Expected &e = expected.at(i);
             QQuickItem *row = rowOf(*ui, app);
             QVERIFY2(row, qPrintable(app.name));
-            QCOMPARE(textOf(child(row, QStringLiteral("securitySigner"))), e.signer);
-            QCOMPARE(child(row, QStringLiteral("markSafeButton")) ? child(row, QStringLiteral("markSafeButton"))
+            QCOMPARE(textOf(visibleChild(row, QStringLiteral("securitySigner"))), e.signer);
+            QCOMPARE(visibleChild(row, QStringLiteral("markSafeButton")) ? visibleChild(row, QStringLiteral("markSafeButton"))
                                                                         ->property("label").toString()
                                                                   : QString(),
                      e.button);
-            QCOMPARE(textOf(child(row, QStringLiteral("securityBadge"))), e.badge);
+            QCOMPARE(textOf(visibleChild(row, QStringLiteral("securityBadge"))), e.badge);
             QCOMPARE(sectionOf(*ui, app), e.section);
             if (!e.button.isEmpty()) {
-                ui->click(child(row, QStringLiteral("markSafeButton")));
+                ui->click(visibleChild(row, QStringLiteral("markSafeButton")));
                 row = rowOf(*ui, app);
-                QCOMPARE(child(row, QStringLiteral("markSafeButton"))->property("label").toString(), e.markedButton);
-                QCOMPARE(child(row, QStringLiteral("markSafeButton"))->property("tip").toString(),
+                QCOMPARE(visibleChild(row, QStringLiteral("markSafeButton"))->property("label").toString(), e.markedButton);
+                QCOMPARE(visibleChild(row, QStringLiteral("markSafeButton"))->property("tip").toString(),
                          QStringLiteral("Flag this app again"));
-                QCOMPARE(textOf(child(row, QStringLiteral("securityBadge"))), e.markedBadge);
+                QCOMPARE(textOf(visibleChild(row, QStringLiteral("securityBadge"))), e.markedBadge);
                 QCOMPARE(sectionOf(*ui, app), QStringLiteral("trustedByYou"));
             }
         }
@@ -235,13 +208,14 @@ private slots:
         f.installedApps = {holder, idle, loose};
         AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.ex.cam"), holder.path),
                                           makeGrant(camera, loose.path, loose.path)});
-        auto ui = showCheckup(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
         ui->settle();
 
-        QVERIFY(child(rowOf(*ui, holder), QStringLiteral("permissionsLink")));
-        QVERIFY(!child(rowOf(*ui, idle), QStringLiteral("permissionsLink")));
-        QVERIFY(!child(rowOf(*ui, loose), QStringLiteral("permissionsLink")));
+        QVERIFY(visibleChild(rowOf(*ui, holder), QStringLiteral("permissionsLink")));
+        QVERIFY(!visibleChild(rowOf(*ui, idle), QStringLiteral("permissionsLink")));
+        QVERIFY(!visibleChild(rowOf(*ui, loose), QStringLiteral("permissionsLink")));
         ui->click(rowOf(*ui, idle));
         ui->click(rowOf(*ui, loose));
         QCOMPARE(model.viewMode(), SidebarItem::securityCheckup);
@@ -267,7 +241,8 @@ private slots:
             installed(QStringLiteral("Tool Two"), QStringLiteral("com.ex.tool2"), Trust::unsigned_),
         };
         AppModel &model = f.startScanned();
-        auto ui = showCheckup(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
         ui->settle();
         const QString capsule = QStringLiteral("2 of 4 apps macOS can't identify");
@@ -307,7 +282,8 @@ private slots:
         const InstalledApp second = installed(QStringLiteral("Mic"), QStringLiteral("com.ex.mic"), Trust::unsigned_);
         f.installedApps = {first, second};
         AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.ex.mic"), second.path)});
-        auto ui = showCheckup(model);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
         ui->settle();
 

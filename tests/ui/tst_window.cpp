@@ -35,12 +35,6 @@ QStringList sidebarTitles(const Ui &ui)
     return titles;
 }
 
-bool popupOpen(const Ui &ui, const QString &name)
-{
-    const QObject *popup = ui.popup(name);
-    return popup && popup->property("opened").toBool();
-}
-
 } // namespace
 
 class WindowTest : public QObject {
@@ -518,6 +512,36 @@ private slots:
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         QCOMPARE(f.scanCount, scans);
         QVERIFY(!model.actionMessage().has_value());
+    }
+
+    // While tccutil runs the confirmation stays open, says so, and cannot be
+    // dismissed; its outcome then replaces it in the alert.
+    void confirmationWaitsForTheReset()
+    {
+        ModelFixture f;
+        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"));
+        AppModel &model = f.startScanned({grant});
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+
+        model.requestResetPermission(grant.id());
+        ui.settle();
+        ui.click(ui.visibleText(QStringLiteral("Disable")));
+        ui.settle();
+        QVERIFY(model.isResetting());
+        QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
+        QVERIFY(ui.visibleText(QStringLiteral("Disabling\u2026")));
+        ui.key(Qt::Key_Escape);
+        ui.settle();
+        QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
+
+        f.work->runAll();
+        QCoreApplication::processEvents();
+        ui.settle();
+        QVERIFY(!model.isResetting());
+        QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
+        QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
 
     void alertShowsTheMessageAsPlainText()

@@ -19,10 +19,16 @@ Menu {
     // heap: held here, they are not collected while the menu shows them.
     property var madeItems: []
 
-    function openWith(build) {
+    // With an item (a menu asked for from the keyboard) the menu opens below
+    // it instead.
+    function openWith(build, at) {
         menu.build = build
         fill(build())
-        if (menu.count > 0)
+        if (menu.count === 0)
+            return
+        if (at)
+            menu.popup(at, 0, at.height)
+        else
             menu.popup()
     }
 
@@ -57,6 +63,7 @@ Menu {
         function onAdvancedActionsEnabledChanged() { menu.follow() }
         function onTrustedAppKeysChanged() { menu.follow() }
         function onFullyTrustedAppKeysChanged() { menu.follow() }
+        function onExtensionsChanged() { menu.follow() }
     }
 
     function titles() {
@@ -83,13 +90,18 @@ Menu {
         id: item
         MenuItem {
             property var entry
-            text: entry.title
+            // Doubled so the menu shows a literal "&" and binds no shortcut to it.
+            text: entry.title.replace(/&/g, "&&")
+            Accessible.name: entry.title
             enabled: entry.enabled
             onTriggered: {
                 const action = entry.action
                 const argument = entry.argument
+                const noArgument = entry.noArgument === true
                 menu.close()
-                if (action !== "")
+                if (action !== "" && noArgument)
+                    menu.appModel[action]()
+                else if (action !== "")
                     menu.appModel[action](argument)
             }
         }

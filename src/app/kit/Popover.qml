@@ -3,27 +3,57 @@ import QtQuick.Controls
 import Quillmere
 
 // A small panel attached to an item, with an arrow on `arrowEdge` ("top" puts
-// the panel below the item). Follows `shown`; every close reports `dismissed`.
+// the panel below the item). When the window has no room on that side but
+// has on the other, it opens there instead (`shownEdge`), and it keeps
+// inside the window sideways. Follows `shown`; every close reports `dismissed`.
 Popup {
     id: popover
 
     property bool shown: false
     property Item target: parent
     property string arrowEdge: "top"
+    property string shownEdge: arrowEdge
     signal dismissed
 
     readonly property real arrowSize: 7
+    readonly property real windowMargin: 8
+    // Where the arrow points from, in the popover's own coordinates.
+    readonly property real arrowX: target ? target.width / 2 - x : width / 2
 
     parent: target
     x: target ? (target.width - width) / 2 : 0
-    y: arrowEdge === "top" ? (target ? target.height : 0) + arrowSize : -height - arrowSize
+    y: shownEdge === "top" ? (target ? target.height : 0) + arrowSize : -height - arrowSize
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A press on the item itself leaves the panel to the item, so a button
+    // that toggles `shown` closes it instead of closing and reopening it.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
     padding: 12
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
     onClosed: if (shown) dismissed()
+    onAboutToShow: place()
+
+    function place() {
+        const win = target ? target.Window.window : null
+        if (!win) {
+            shownEdge = arrowEdge
+            return
+        }
+        const h = implicitHeight + arrowSize
+        const top = target.mapToItem(null, 0, 0)
+        const roomBelow = win.height - (top.y + target.height) - windowMargin
+        const roomAbove = top.y - windowMargin
+        if (arrowEdge === "top")
+            shownEdge = h > roomBelow && h <= roomAbove ? "bottom" : "top"
+        else
+            shownEdge = h > roomAbove && h <= roomBelow ? "top" : "bottom"
+        const w = implicitWidth
+        const centred = (target.width - w) / 2
+        const lowest = windowMargin - top.x
+        const highest = win.width - windowMargin - w - top.x
+        x = Math.max(lowest, Math.min(centred, highest))
+    }
 
     background: Item {
         Rectangle {
@@ -38,8 +68,8 @@ Popup {
             rotation: 45
             color: Theme.textBackground
             border.color: Theme.separator
-            x: (parent.width - width) / 2
-            y: popover.arrowEdge === "top" ? -height / 2 : parent.height - height / 2
+            x: Math.max(8, Math.min(parent.width - width - 8, popover.arrowX - width / 2))
+            y: popover.shownEdge === "top" ? -height / 2 : parent.height - height / 2
             z: -1
         }
     }

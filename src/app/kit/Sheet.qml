@@ -5,18 +5,26 @@ import Quillmere
 // A modal sheet over the window. It follows `shown` (bound to a model flag)
 // and reports every close, by any means, through `dismissed`, so the owner
 // writes the flag back. Escape closes it; Return presses `defaultButton`.
+// Given a `page` (a SheetPage), the sheet builds it afresh each time it
+// opens, takes its default button from it and closes when it asks to.
 Popup {
     id: sheet
 
     property bool shown: false
-    property Item defaultButton: null
+    property Component page: null
+    // The page on show, while there is one.
+    readonly property SheetPage current: {
+        const body = sheet.contentItem as Loader
+        return body ? body.item as SheetPage : null
+    }
+    property QmButton defaultButton: current ? current.defaultButton : null
     signal dismissed
 
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
-    padding: 20
+    padding: page ? 0 : 20
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
@@ -28,9 +36,23 @@ Popup {
         border.color: Theme.separator
     }
 
+    contentItem: Loader {
+        active: sheet.visible
+        focus: true
+        sourceComponent: sheet.page
+    }
+
+    Connections {
+        target: sheet.current
+        function onDismissRequested() {
+            sheet.close()
+        }
+    }
+
     Shortcut {
         sequences: ["Return", "Enter"]
         enabled: sheet.opened && sheet.defaultButton !== null && sheet.defaultButton.enabled
+                 && !(sheet.current && sheet.current.holdsReturn)
         onActivated: sheet.defaultButton.clicked()
     }
 }

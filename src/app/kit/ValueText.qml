@@ -12,6 +12,9 @@ Item {
     property string value
     property alias font: input.font
     property alias color: input.color
+    // Off, it neither takes the focus nor the mouse, so a click goes to the
+    // row it stands in.
+    property bool selectable: true
     // The text on screen: the value, or its cut form.
     readonly property string text: input.text
     readonly property bool isCut: !input.activeFocus && input.text !== root.value
@@ -46,6 +49,7 @@ Item {
         anchors.fill: parent
         text: activeFocus ? root.value : root.cut(root.value, root.width)
         readOnly: true
+        enabled: root.selectable
         selectByMouse: true
         clip: true
         color: Theme.primary

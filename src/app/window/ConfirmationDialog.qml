@@ -16,7 +16,7 @@ Popup {
     modal: true
     focus: true
     // A reset under way cannot be called off: the dialog waits for it.
-    closePolicy: windowState.pendingBusy ? Popup.NoAutoClose : Popup.CloseOnEscape
+    closePolicy: dialog.windowState.pendingBusy ? Popup.NoAutoClose : Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     padding: 20
     width: 380

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
@@ -79,6 +80,25 @@ FocusScope {
     }
 
     Component {
+        id: appsPane
+        AppListPane {
+            objectName: "pane-apps"
+            appModel: root.appModel
+            appStoreMode: root.windowState.appStoreMode
+            extensionsEnabled: root.windowState.extensionsEnabled
+        }
+    }
+
+    Component {
+        id: trustedPane
+        TrustedPane {
+            objectName: "pane-trusted"
+            appModel: root.appModel
+            extensionsEnabled: root.windowState.extensionsEnabled
+        }
+    }
+
+    Component {
         id: recentChangesPane
         UtilityGrantView {
             objectName: "pane-recentChanges"
@@ -111,23 +131,75 @@ FocusScope {
     }
 
     Component {
+        id: extensionsPane
+        SplitView {
+            objectName: "pane-extensions"
+            orientation: Qt.Horizontal
+            ExtensionListPane {
+                appModel: root.appModel
+                SplitView.minimumWidth: 300
+                SplitView.fillWidth: true
+            }
+            ExtensionDetailPane {
+                appModel: root.appModel
+                SplitView.minimumWidth: 360
+                SplitView.preferredWidth: 440
+            }
+        }
+    }
+
+    Component {
+        id: permissionsPane
+        PermissionsView {
+            objectName: "pane-permissions"
+            appModel: root.appModel
+            appStoreMode: root.windowState.appStoreMode
+        }
+    }
+
+    Component {
         id: securityCheckupPane
         SecurityCheckupView {
             appModel: root.appModel
         }
     }
 
+    Component {
+        id: settingsPane
+        SettingsView {
+            appModel: root.appModel
+            windowState: root.windowState
+        }
+    }
+
+    Component {
+        id: learnPane
+        LearnView {
+            appStoreMode: root.windowState.appStoreMode
+        }
+    }
+
     function paneFor(section) {
-        if (section === "extensions" && !root.windowState.extensionsEnabled)
-            return unavailablePane
+        if (section === "extensions")
+            return root.windowState.extensionsEnabled ? extensionsPane : unavailablePane
+        if (section === "apps")
+            return appsPane
+        if (section === "trusted")
+            return trustedPane
         if (section === "recentChanges")
             return recentChangesPane
         if (section === "needsAttention")
             return needsAttentionPane
         if (section === "highRisk")
             return highRiskPane
+        if (section === "permissions")
+            return permissionsPane
         if (section === "securityCheckup")
             return securityCheckupPane
+        if (section === "settings")
+            return settingsPane
+        if (section === "learn")
+            return learnPane
         return emptyPane
     }
 
@@ -136,6 +208,12 @@ FocusScope {
         pane.sourceComponent = paneFor(section)
     }
 
-    onSectionChanged: showSection()
+    onSectionChanged: {
+        // The advanced settings sheet belongs to the Settings pane: leaving
+        // the section puts it away.
+        if (section !== "settings" && appModel.isShowingAdvanced)
+            appModel.isShowingAdvanced = false
+        showSection()
+    }
     Component.onCompleted: showSection()
 }

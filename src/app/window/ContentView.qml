@@ -9,10 +9,6 @@ Item {
     id: root
 
     required property AppModel appModel
-    // The sheets' contents, filled by the guidance views.
-    property Component onboardingContent: null
-    property Component cleanupHelpContent: null
-    property Component coverageContent: null
 
     WindowState {
         id: frameState
@@ -107,35 +103,38 @@ Item {
     }
 
     Sheet {
-        id: onboardingSheet
         objectName: "onboardingSheet"
         shown: root.appModel.isShowingOnboarding
         onDismissed: root.appModel.isShowingOnboarding = false
-        contentItem: SheetSlot {
-            content: root.onboardingContent
-            onCloseRequested: onboardingSheet.close()
+        page: Component {
+            OnboardingView {
+                appModel: root.appModel
+                windowState: frameState
+            }
         }
     }
 
     Sheet {
-        id: cleanupHelpSheet
         objectName: "cleanupHelpSheet"
         shown: root.appModel.isShowingCleanupHelp
         onDismissed: root.appModel.isShowingCleanupHelp = false
-        contentItem: SheetSlot {
-            content: root.cleanupHelpContent
-            onCloseRequested: cleanupHelpSheet.close()
+        page: Component {
+            CleanupHelpView {
+                appModel: root.appModel
+                windowState: frameState
+            }
         }
     }
 
     Sheet {
-        id: coverageSheet
         objectName: "coverageSheet"
         shown: root.appModel.isShowingCoverage
         onDismissed: root.appModel.isShowingCoverage = false
-        contentItem: SheetSlot {
-            content: root.coverageContent
-            onCloseRequested: coverageSheet.close()
+        page: Component {
+            CoverageView {
+                appModel: root.appModel
+                windowState: frameState
+            }
         }
     }
 }

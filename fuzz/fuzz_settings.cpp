@@ -1,0 +1,28 @@
+// The app's own settings file, after a crash or a hand edit.
+#include "FuzzSupport.h"
+#include "UserDefaults.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString path = qm::fuzz::workPath(QStringLiteral("config/UserDefaults.plist"));
+    qm::fuzz::writeInput(path, data, size);
+
+    qm::PlistUserDefaults defaults(path);
+    const QStringList keys{QStringLiteral("notifyOnNewGrants"), QStringLiteral("trustedApps"),
+                           QStringLiteral("fullyTrustedApps"), QStringLiteral("securityTrustedApps")};
+    for (const QString &key : keys) {
+        (void)defaults.boolForKey(key);
+        (void)defaults.dataForKey(key);
+        (void)defaults.arrayForKey(key);
+        (void)defaults.stringArrayForKey(key);
+    }
+    // A write rewrites the whole file: what was readable reads back the same.
+    const auto fully = defaults.stringArrayForKey(QStringLiteral("fullyTrustedApps"));
+    const auto trusted = defaults.dataForKey(QStringLiteral("trustedApps"));
+    defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    const qm::PlistUserDefaults again(path);
+    QM_FUZZ_REQUIRE(again.boolForKey(QStringLiteral("hasCompletedOnboarding")));
+    QM_FUZZ_REQUIRE(again.stringArrayForKey(QStringLiteral("fullyTrustedApps")) == fully);
+    QM_FUZZ_REQUIRE(again.dataForKey(QStringLiteral("trustedApps")) == trusted);
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+namespace qm {
+
+class AppModel;
+
+// The model's signature verdict for one app path, for a view to show. Setting
+// the path (and any later drop of the model's cache) asks the model to check
+// the bundle; until its verdict is stored, `known` is false.
+class SignatureLookup : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
+    Q_PROPERTY(bool known READ known NOTIFY verdictChanged)
+    // The trust class's raw value ("apple", "developerID", …), empty while unknown.
+    Q_PROPERTY(QString trust READ trust NOTIFY verdictChanged)
+    // The signer's name, or null.
+    Q_PROPERTY(QVariant signer READ signer NOTIFY verdictChanged)
+
+public:
+    using QObject::QObject;
+
+    QObject *model() const;
+    void setModel(QObject *model);
+    const QString &path() const { return m_path; }
+    void setPath(const QString &path);
+    bool known() const { return m_known; }
+    const QString &trust() const { return m_trust; }
+    QVariant signer() const { return m_signer; }
+
+signals:
+    void modelChanged();
+    void pathChanged();
+    void verdictChanged();
+
+private:
+    void follow();
+
+    QPointer<AppModel> m_model;
+    QString m_path;
+    bool m_known = false;
+    QString m_trust;
+    QVariant m_signer;
+};
+
+} // namespace qm

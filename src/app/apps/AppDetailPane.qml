@@ -1,0 +1,278 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// Everything known about one app: who it is and whether it is trusted, its
+// signature or a note that it is gone, the permissions it holds, those turned
+// off since the last review and those it was refused, its extensions, and a
+// link to what the app cannot see. "Select an app" when there is none.
+Item {
+    id: root
+
+    required property QtObject appModel
+    // The model's detail of the app to show (an AppGroupDetail).
+    required property QtObject detail
+    property bool extensionsEnabled: true
+
+    objectName: "appDetailPane"
+    implicitWidth: 440
+
+    EmptySelection {
+        objectName: "appDetailEmpty"
+        visible: !root.detail.hasGroup
+        anchors.fill: parent
+        anchors.margins: 24
+        text: "Select an app"
+    }
+
+    Flickable {
+        id: flick
+        objectName: "appDetailScroll"
+        visible: root.detail.hasGroup
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: column.implicitHeight + 36
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        // Keeps a row that takes the keyboard focus in view.
+        function reveal(item) {
+            const top = item.mapToItem(column, 0, 0).y + 18
+            if (top < contentY)
+                contentY = top - 4
+            else if (top + item.height > contentY + height)
+                contentY = Math.min(contentHeight - height, top + item.height - height + 4)
+        }
+
+        ColumnLayout {
+            id: column
+            x: 18
+            y: 18
+            width: flick.width - 36
+            spacing: 16
+
+            RowLayout {
+                objectName: "appDetailHeader"
+                spacing: 12
+                Layout.fillWidth: true
+
+                AppIcon {
+                    id: icon
+                    path: root.detail.path
+                    screenshotMode: root.appModel.screenshotMode
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 44
+                }
+                ColumnLayout {
+                    spacing: 4
+                    Layout.fillWidth: true
+                    PlainLabel {
+                        objectName: "appDetailName"
+                        text: root.detail.name
+                        font.pointSize: Theme.title3
+                        font.weight: Theme.semibold
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                    }
+                    ValueText {
+                        objectName: "appDetailIdentifier"
+                        value: root.detail.identifier
+                        font.pointSize: Theme.caption
+                        color: Theme.secondary
+                        Layout.fillWidth: true
+                    }
+                }
+                // The trust control over the Finder button, leaving the name room.
+                ColumnLayout {
+                    spacing: 4
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    Item {
+                        objectName: "fullyTrustedLabel"
+                        Layout.alignment: Qt.AlignRight
+                        visible: root.detail.isFullyTrusted
+                        implicitWidth: fullyTrusted.implicitWidth
+                        implicitHeight: fullyTrusted.implicitHeight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: fullyTrusted.text
+
+                        SymbolLabel {
+                            id: fullyTrusted
+                            anchors.fill: parent
+                            symbol: "checkmark.seal.fill"
+                            text: "Fully trusted"
+                            color: Theme.green
+                            pointSize: Theme.callout
+                            weight: Theme.medium
+                        }
+                        Tip {
+                            text: "Always trusted — never auto-untrusted or notified about. Remove it under Settings ▸ Fully trusted apps."
+                        }
+                    }
+                    QmButton {
+                        Layout.alignment: Qt.AlignRight
+                        objectName: "trustButton"
+                        visible: !root.detail.isFullyTrusted
+                        label: root.detail.isTrusted ? "Trusted" : "Mark Trusted"
+                        symbol: root.detail.isTrusted ? "checkmark.seal.fill" : "seal"
+                        buttonStyle: "bordered"
+                        controlSize: "small"
+                        labelColor: root.detail.isTrusted ? Theme.green : Theme.secondary
+                        tip: root.detail.isTrusted
+                             ? "Trusted with its current permissions. Click to remove. It stops being trusted if it gains a new permission."
+                             : "Mark this app as trusted with the permissions it has now."
+                        onClicked: root.appModel.toggleTrust(root.detail.appKey)
+                    }
+                    QmButton {
+                        Layout.alignment: Qt.AlignRight
+                        objectName: "showInFinder"
+                        visible: root.detail.pathExists
+                        label: "Show in Finder"
+                        symbol: "folder"
+                        controlSize: "small"
+                        onClicked: root.appModel.revealPath(root.detail.path)
+                    }
+                }
+            }
+
+            Loader {
+                active: root.detail.pathExists
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: AppSignatureRow {
+                    appModel: root.appModel
+                    path: root.detail.path
+                }
+            }
+
+            RowLayout {
+                objectName: "missingRow"
+                visible: root.detail.isMissing
+                spacing: 8
+                Layout.fillWidth: true
+                Layout.topMargin: 2
+                Layout.bottomMargin: 2
+
+                Symbol {
+                    name: "questionmark.app.dashed"
+                    color: Theme.secondary
+                }
+                PlainLabel {
+                    text: "No longer installed — leftover permissions can't be cleared from here."
+                    font.pointSize: Theme.caption
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 8
+                }
+                QmButton {
+                    label: "Hide deleted apps…"
+                    controlSize: "small"
+                    onClicked: root.appModel.viewMode = "settings"
+                }
+            }
+
+            Divider {}
+
+            PermissionSection {
+                objectName: "grantedSection"
+                appModel: root.appModel
+                grants: root.detail.granted
+                heading: "Granted permissions"
+                Layout.fillWidth: true
+                onRowFocused: (row) => flick.reveal(row)
+                onMenuRequested: (service, grantID) => permissionMenu.openFor(service, grantID)
+            }
+            PermissionSection {
+                objectName: "turnedOffSection"
+                visible: root.detail.turnedOff.count > 0
+                appModel: root.appModel
+                grants: root.detail.turnedOff
+                heading: "Previously enabled — now turned off"
+                denied: true
+                leadingDivider: true
+                Layout.fillWidth: true
+                onRowFocused: (row) => flick.reveal(row)
+                onMenuRequested: (service, grantID) => permissionMenu.openFor(service, grantID)
+            }
+            PermissionSection {
+                objectName: "refusedSection"
+                visible: root.detail.refused.count > 0
+                appModel: root.appModel
+                grants: root.detail.refused
+                heading: "Requested but not granted"
+                denied: true
+                leadingDivider: true
+                Layout.fillWidth: true
+                onRowFocused: (row) => flick.reveal(row)
+                onMenuRequested: (service, grantID) => permissionMenu.openFor(service, grantID)
+            }
+
+            Divider {
+                visible: extensionsGroup.visible
+            }
+            DisclosureGroup {
+                id: extensionsGroup
+                objectName: "extensionsGroup"
+                visible: root.extensionsEnabled && root.detail.extensions.count > 0
+                title: "Extensions (" + root.detail.extensions.count + ")"
+                sectionStyle: true
+                Layout.fillWidth: true
+                Repeater {
+                    model: root.detail.extensions
+                    delegate: AppExtensionRow {
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+
+            Divider {}
+
+            QmButton {
+                id: coverageLink
+                objectName: "coverageLink"
+                label: root.extensionsEnabled
+                       ? "Local Network & login items aren't shown here — what's covered?"
+                       : "Local Network, extensions & login items aren't shown here — what's covered?"
+                symbol: "info.circle"
+                buttonStyle: "plain"
+                controlSize: "small"
+                labelColor: Theme.secondary
+                Layout.topMargin: 2
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                onClicked: root.appModel.showCoverage()
+                // Wraps in a narrow pane instead of running past its edge.
+                contentItem: RowLayout {
+                    spacing: 5
+                    Symbol {
+                        name: coverageLink.symbol
+                        size: coverageLink.labelSize
+                        color: coverageLink.labelColor
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    PlainLabel {
+                        text: coverageLink.label
+                        color: coverageLink.labelColor
+                        font.pointSize: coverageLink.labelSize
+                        font.underline: coverageLink.hovered
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+    }
+
+    EntryMenu {
+        id: permissionMenu
+        objectName: "permissionContextMenu"
+        appModel: root.appModel
+
+        function openFor(service, grantID) {
+            openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, grantID))
+        }
+    }
+}

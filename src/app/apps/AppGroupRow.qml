@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One app of the Apps or Trusted list: icon, name, the number of granted
+// permissions, the green seal of a trusted app and the highest risk.
+Rectangle {
+    id: root
+
+    // Roles of an app group list model row.
+    required property string appKey
+    required property string name
+    required property var path
+    required property int grantedCount
+    required property string highestRiskBand
+    required property bool isTrusted
+    required property bool isMissing
+    required property var firstGrantID
+    // The Trusted list shows every row as trusted.
+    property bool alwaysTrusted: false
+    property bool selected: false
+    property bool screenshotMode: false
+
+    signal clicked()
+    signal controlClicked()
+    signal menuRequested()
+
+    objectName: "appRow-" + appKey
+    implicitHeight: content.implicitHeight + 4 + 8
+    color: selected ? Theme.selection : "transparent"
+    radius: 5
+    Accessible.role: Accessible.ListItem
+    Accessible.name: name
+    Accessible.selected: selected
+
+    // An app that went missing or came back: ask the disk again.
+    onIsMissingChanged: icon.recheck()
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.topMargin: 6
+        anchors.bottomMargin: 6
+        spacing: 8
+
+        AppIcon {
+            id: icon
+            path: root.path
+            screenshotMode: root.screenshotMode
+            Layout.preferredWidth: 26
+            Layout.preferredHeight: 26
+        }
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+            PlainLabel {
+                objectName: "appRowName"
+                text: root.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+            PlainLabel {
+                objectName: "appRowCount"
+                text: root.grantedCount + (root.grantedCount === 1 ? " permission" : " permissions")
+                font.pointSize: Theme.caption
+                color: Theme.secondary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
+        Symbol {
+            objectName: "trustSeal"
+            visible: root.isTrusted || root.alwaysTrusted
+            name: "checkmark.seal.fill"
+            color: Theme.green
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Trusted"
+            Tip {
+                text: "Trusted with its current permissions"
+            }
+        }
+        RiskBadge {
+            band: root.highestRiskBand
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.NoModifier
+        onTapped: root.clicked()
+    }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        acceptedModifiers: Qt.ControlModifier
+        onTapped: root.controlClicked()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: root.menuRequested()
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One app that holds a permission: icon, name with its "Trusted" and "Not
+// installed" tags, and identifier. A click leads to the app (the caller's
+// navigate handler).
+LinkRow {
+    id: root
+
+    // Roles of a grant list model row.
+    required property string appName
+    required property string appIdentifier
+    required property var appPath
+    required property bool isTrusted
+
+    objectName: "appLinkRow-" + grantID
+    verticalPadding: 4
+    spacing: 8
+    Accessible.name: appName
+
+    // An app that went missing or came back: ask the disk again.
+    onIsMissingChanged: icon.recheck()
+
+    AppIcon {
+        id: icon
+        path: root.appPath
+        screenshotMode: root.appModel.screenshotMode
+        Layout.preferredWidth: 22
+        Layout.preferredHeight: 22
+    }
+    ColumnLayout {
+        spacing: 1
+        Layout.fillWidth: true
+        RowLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            PlainLabel {
+                text: root.appName
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+            }
+            RowTag {
+                objectName: "trustedTag"
+                visible: root.isTrusted
+                text: "Trusted"
+                icon: "checkmark.seal.fill"
+                tint: Theme.green
+            }
+            RowTag {
+                objectName: "notInstalledTag"
+                visible: root.isMissing
+                text: "Not installed"
+                icon: "questionmark.app"
+                tint: Theme.secondary
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+        ValueText {
+            value: root.appIdentifier
+            selectable: false
+            font.pointSize: Theme.caption
+            color: Theme.secondary
+            Layout.fillWidth: true
+        }
+    }
+}

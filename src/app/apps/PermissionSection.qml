@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// A heading over one permission row per grant of a grant list model, as in
+// the app detail pane; each row leads to its permission and carries the
+// permission's context menu.
+ColumnLayout {
+    id: section
+
+    required property QtObject appModel
+    required property var grants
+    required property string heading
+    // The grants are refused or turned off.
+    property bool denied: false
+    // A divider above the heading.
+    property bool leadingDivider: false
+
+    signal rowFocused(Item row)
+    signal menuRequested(string service, string grantID)
+
+    spacing: 16
+
+    Divider {
+        visible: section.leadingDivider
+    }
+    SectionLabel {
+        text: section.heading
+    }
+    Repeater {
+        model: section.grants
+        delegate: PermissionLinkRow {
+            id: row
+            appModel: section.appModel
+            denied: section.denied
+            Layout.fillWidth: true
+            onNavigate: section.appModel.showPermission(row.service)
+            onMenuRequested: section.menuRequested(row.service, row.grantID)
+            onActiveFocusChanged: if (row.activeFocus) section.rowFocused(row)
+        }
+    }
+}

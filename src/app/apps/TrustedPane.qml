@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The Trusted section: the apps the user trusts with their current
+// permissions, beside the detail of the selected one; the search text and the
+// Apps filters do not apply. Only a message while there are none.
+FocusScope {
+    id: root
+
+    required property QtObject appModel
+    property bool extensionsEnabled: true
+    readonly property var apps: appModel.trustedAppGroupsModel
+
+
+    EmptySelection {
+        objectName: "trustedEmpty"
+        visible: root.apps.count === 0
+        anchors.fill: parent
+        anchors.margins: 24
+        text: "No trusted apps yet.\nMark an app Trusted from the Apps view or its right-click menu."
+    }
+
+    SplitView {
+        objectName: "trustedSplit"
+        visible: root.apps.count > 0
+        focus: true
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        ColumnLayout {
+            spacing: 0
+            clip: true
+            SplitView.minimumWidth: 300
+            SplitView.fillWidth: true
+
+            RowLayout {
+                objectName: "trustedHeader"
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
+
+                PlainLabel {
+                    text: "Apps you trust with their current permissions"
+                    font.pointSize: Theme.caption
+                    color: Theme.secondary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+                PlainLabel {
+                    objectName: "trustedCount"
+                    text: String(root.apps.count)
+                    font.pointSize: Theme.caption
+                    color: Theme.secondary
+                }
+            }
+            Divider {}
+            AppGroupList {
+                objectName: "trustedList"
+                appModel: root.appModel
+                model: root.apps
+                storedKey: root.appModel.selectedTrustedAppKey
+                alwaysTrusted: true
+                focus: true
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                onPicked: (key) => root.appModel.selectedTrustedAppKey = key
+                onMenuRequested: (grantID) => appMenu.openFor(grantID)
+            }
+        }
+
+        AppDetailPane {
+            appModel: root.appModel
+            detail: root.appModel.selectedTrustedAppDetail
+            extensionsEnabled: root.extensionsEnabled
+            SplitView.minimumWidth: 360
+            SplitView.preferredWidth: 440
+        }
+    }
+
+    EntryMenu {
+        id: appMenu
+        objectName: "trustedContextMenu"
+        appModel: root.appModel
+
+        function openFor(grantID) {
+            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""))
+        }
+    }
+}

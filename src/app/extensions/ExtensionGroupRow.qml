@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Layouts
+import Quillmere
+
+// One group of the extensions list: the app's icon or the type's symbol,
+// the title and the number of extensions.
+Rectangle {
+    id: root
+
+    required property string groupID
+    required property string title
+    required property var iconPath
+    required property var symbol
+    required property int itemCount
+    property bool selected: false
+    // The list has the keyboard and this is its current row.
+    property bool focused: false
+    property bool screenshotMode: false
+
+    signal chosen(string id)
+
+    objectName: "extensionGroupRow-" + groupID
+    implicitHeight: Math.max(row.implicitHeight, 20) + 2 + 8
+    radius: 5
+    color: selected ? Theme.selection : "transparent"
+    border.width: focused ? 2 : 0
+    border.color: Theme.accent
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title + ", " + itemCount
+    Accessible.selected: selected
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        anchors.topMargin: 5
+        anchors.bottomMargin: 5
+        spacing: 8
+
+        AppIcon {
+            visible: typeof root.iconPath === "string"
+            path: root.iconPath
+            screenshotMode: root.screenshotMode
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+        }
+        Symbol {
+            visible: typeof root.iconPath !== "string" && typeof root.symbol === "string"
+            name: typeof root.symbol === "string" ? root.symbol : ""
+            color: Theme.secondary
+            size: Theme.body
+            Layout.preferredWidth: 20
+        }
+        PlainLabel {
+            text: root.title
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+        PlainLabel {
+            objectName: "extensionGroupCount"
+            text: root.itemCount
+            font.pointSize: Theme.caption
+            color: Theme.secondary
+        }
+    }
+
+    TapHandler {
+        onTapped: root.chosen(root.groupID)
+    }
+}

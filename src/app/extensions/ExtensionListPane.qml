@@ -1,0 +1,178 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The list column of the Extensions section: the grouping picker, the total
+// and the info button over one row per group. Writes only the grouping and
+// the selected group.
+FocusScope {
+    id: root
+
+    required property QtObject appModel
+    readonly property var groups: appModel.extensionGroupModel
+    // The group the detail shows: the picked one, else the first.
+    readonly property string shownID: appModel.extensionDetail.groupID
+    property bool showInfo: false
+
+    objectName: "extensionListPane"
+    implicitWidth: 300
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            spacing: 10
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+
+            SegmentedControl {
+                objectName: "extensionGrouping"
+                options: ["By Extension", "By App"]
+                current: root.appModel.extensionGrouping
+                accessibleName: "Group extensions"
+                onPicked: (value) => root.appModel.extensionGrouping = value
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            PlainLabel {
+                objectName: "extensionTotal"
+                text: root.appModel.extensionCount
+                font.pointSize: Theme.caption
+                color: Theme.secondary
+                Accessible.name: root.appModel.extensionCount + " extensions"
+            }
+            QmButton {
+                id: infoButton
+                objectName: "extensionsInfoButton"
+                symbol: "info.circle"
+                buttonStyle: "borderless"
+                tip: "About this list and its limits"
+                Accessible.name: "About this list and its limits"
+                onClicked: root.showInfo = !root.showInfo
+
+                Popover {
+                    objectName: "extensionsInfoPopover"
+                    target: infoButton
+                    arrowEdge: "top"
+                    shown: root.showInfo
+                    width: 360
+                    padding: 16
+                    onDismissed: root.showInfo = false
+                    contentItem: ExtensionsInfoPopover {}
+                }
+            }
+        }
+
+        Divider {}
+
+        ColumnLayout {
+            objectName: "extensionsEmpty"
+            visible: root.appModel.extensionCount === 0
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Item {
+                Layout.fillHeight: true
+            }
+            Symbol {
+                name: "puzzlepiece.extension"
+                size: Theme.largeTitle
+                color: Theme.secondary
+                Layout.alignment: Qt.AlignHCenter
+            }
+            PlainLabel {
+                text: root.appModel.hasScanned ? "No app extensions found." : "Scanning…"
+                color: Theme.secondary
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+            }
+            Item {
+                Layout.fillHeight: true
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "extensionGroupList"
+            visible: root.appModel.extensionCount > 0
+            focus: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            clip: true
+            model: root.groups
+            spacing: 0
+            topMargin: 4
+            bottomMargin: 4
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            readonly property int shownIndex: root.groups.count > 0 ? root.groups.indexOf(root.shownID) : -1
+
+            Accessible.role: Accessible.List
+            Accessible.name: "Extension groups"
+
+            function choose(id) {
+                root.appModel.selectedExtensionGroupID = id === "" ? null : id
+            }
+
+            function moveTo(index) {
+                if (count === 0)
+                    return
+                const row = Math.max(0, Math.min(count - 1, index))
+                choose(root.groups.idAt(row))
+                positionViewAtIndex(row, ListView.Contain)
+            }
+
+            function pageRows() {
+                const first = itemAtIndex(0)
+                return Math.max(1, Math.floor(height / (first ? first.height : 30)) - 1)
+            }
+
+            Keys.onPressed: (event) => {
+                switch (event.key) {
+                case Qt.Key_Up: moveTo(shownIndex - 1); break
+                case Qt.Key_Down: moveTo(shownIndex + 1); break
+                case Qt.Key_Home: moveTo(0); break
+                case Qt.Key_End: moveTo(count - 1); break
+                case Qt.Key_PageUp: moveTo(shownIndex - pageRows()); break
+                case Qt.Key_PageDown: moveTo(shownIndex + pageRows()); break
+                default: return
+                }
+                event.accepted = true
+            }
+
+            delegate: ExtensionGroupRow {
+                required property int index
+                width: ListView.view.width - 8
+                x: 4
+                selected: index === list.shownIndex
+                focused: selected && list.activeFocus
+                screenshotMode: root.appModel.screenshotMode
+                onChosen: (id) => {
+                    list.forceActiveFocus()
+                    list.choose(id)
+                }
+            }
+
+            // A new grouping starts at its first group.
+            Connections {
+                target: root.appModel
+                enabled: root.appModel.extensionCount > 0
+                function onExtensionGroupingChanged() { root.appModel.selectedExtensionGroupID = null }
+            }
+        }
+    }
+}

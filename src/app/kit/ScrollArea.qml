@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Quillmere
+
+// A vertical scroll area for a column of content as wide as the area. It
+// keeps the control that has keyboard focus in view, and while its content
+// is taller than itself it takes focus by Tab so the arrow and page keys
+// scroll it.
+ScrollView {
+    id: root
+
+    readonly property Flickable flickable: contentItem as Flickable
+    readonly property bool overflows: flickable !== null && flickable.contentHeight > height + 1
+
+    contentWidth: availableWidth
+    clip: true
+    activeFocusOnTab: overflows
+    Accessible.role: Accessible.Pane
+
+    background: Rectangle {
+        color: "transparent"
+        radius: 4
+        border.color: Theme.accent
+        border.width: 2
+        visible: root.activeFocus
+    }
+
+    function scrollTo(y) {
+        if (!flickable)
+            return
+        const highest = Math.max(0, flickable.contentHeight - flickable.height)
+        flickable.contentY = Math.max(0, Math.min(y, highest))
+    }
+
+    // Scrolls so that this item, somewhere inside the content, is in view.
+    function reveal(item) {
+        if (!flickable || !item)
+            return
+        let inside = item.parent
+        while (inside && inside !== flickable.contentItem)
+            inside = inside.parent
+        if (!inside)
+            return
+        const top = item.mapToItem(flickable.contentItem, 0, 0).y
+        if (top < flickable.contentY)
+            scrollTo(top - 8)
+        else if (top + item.height > flickable.contentY + flickable.height)
+            scrollTo(top + item.height - flickable.height + 8)
+    }
+
+    Keys.onUpPressed: scrollTo(flickable.contentY - 40)
+    Keys.onDownPressed: scrollTo(flickable.contentY + 40)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_PageUp)
+            scrollTo(flickable.contentY - flickable.height + 40)
+        else if (event.key === Qt.Key_PageDown)
+            scrollTo(flickable.contentY + flickable.height - 40)
+        else if (event.key === Qt.Key_Home)
+            scrollTo(0)
+        else if (event.key === Qt.Key_End)
+            scrollTo(flickable.contentHeight)
+        else
+            return
+        event.accepted = true
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            root.reveal(root.Window.activeFocusItem)
+        }
+    }
+}

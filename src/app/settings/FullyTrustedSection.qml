@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The fully trusted apps: one row per app with a button to remove it, and
+// "Add an app…", which opens the picker below it.
+FormSection {
+    id: root
+
+    required property QtObject appModel
+    property bool showPicker: false
+    readonly property bool pickerOpen: popover.opened
+
+    objectName: "fullyTrustedSection"
+    title: "Fully trusted apps"
+
+    FormCaption {
+        text: "Fully-trusted apps are always trusted — never auto-untrusted and never notified about, even when they gain new permissions. This is the only place to add or remove them."
+    }
+
+    Repeater {
+        model: root.appModel.fullyTrustedAppsModel
+
+        delegate: RowLayout {
+            id: row
+
+            required property string key
+            required property string name
+            required property var path
+
+            objectName: "fullyTrustedRow"
+            spacing: 8
+            Layout.fillWidth: true
+
+            AppIcon {
+                path: row.path
+                screenshotMode: root.appModel.screenshotMode
+                Layout.preferredWidth: 22
+                Layout.preferredHeight: 22
+                Layout.alignment: Qt.AlignVCenter
+            }
+            ColumnLayout {
+                spacing: 1
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                PlainLabel {
+                    text: row.name
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                PlainLabel {
+                    objectName: "fullyTrustedKey"
+                    text: row.key
+                    color: Theme.secondary
+                    font.pointSize: Theme.caption2
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+            }
+            QmButton {
+                label: "Remove"
+                controlSize: "small"
+                Accessible.name: "Remove " + row.name
+                Layout.alignment: Qt.AlignVCenter
+                onClicked: root.appModel.removeFullyTrust(row.key)
+            }
+        }
+    }
+
+    QmButton {
+        id: add
+        label: "Add an app…"
+        Layout.alignment: Qt.AlignLeft
+        onClicked: root.showPicker = true
+
+        Popover {
+            id: popover
+            objectName: "fullyTrustPopover"
+            target: add
+            arrowEdge: "top"
+            padding: 0
+            shown: root.showPicker
+            onDismissed: root.showPicker = false
+
+            // A new picker, with an empty search, each time it opens.
+            contentItem: Loader {
+                active: popover.visible
+                focus: true
+                sourceComponent: FullyTrustAppPicker {
+                    focus: true
+                    appModel: root.appModel
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quillmere
+
+// The Settings section: notifications, what the lists show, privacy and the
+// product's pages, the advanced settings sheet, and the guidance sheets.
+// Every control is bound to the model; the pane keeps nothing of its own.
+FocusScope {
+    id: root
+
+    required property QtObject appModel
+    required property WindowState windowState
+
+    objectName: "pane-settings"
+
+    ScrollArea {
+        id: scroll
+        anchors.fill: parent
+
+        ColumnLayout {
+            width: scroll.availableWidth
+            spacing: 18
+
+            Item {
+                implicitHeight: 2
+            }
+
+            FormSection {
+                objectName: "settingsSection"
+                title: "Notifications"
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                FormToggle {
+                    label: "Notify me when an app gains a permission"
+                    value: root.appModel.notifyOnNewGrants
+                    onEdited: (value) => root.appModel.notifyOnNewGrants = value
+                }
+                FormCaption {
+                    text: "Off by default. When on, Quillmere posts a heads-up notification as new permissions are granted (while the app is running). Tapping it selects that grant."
+                }
+                QmButton {
+                    label: "Send test notification"
+                    Layout.alignment: Qt.AlignLeft
+                    onClicked: root.appModel.sendTestNotification()
+                }
+            }
+
+            FormSection {
+                objectName: "settingsSection"
+                title: "View"
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                FormToggle {
+                    label: "Show all permissions (including automatic ones)"
+                    value: root.appModel.showAllPermissions
+                    onEdited: (value) => root.appModel.showAllPermissions = value
+                }
+                FormCaption {
+                    text: "Off by default. macOS grants some access automatically — via entitlements or system policy — and keeps internal access types that never appear in System Settings. Off shows only the standard permissions you granted; on adds the rest (automatic ones are tagged “Automatic”)."
+                }
+                FormToggle {
+                    label: "Hide permissions from deleted apps"
+                    value: root.appModel.hideDeletedApps
+                    onEdited: (value) => root.appModel.hideDeletedApps = value
+                }
+                FormCaption {
+                    text: "Off by default. Leftover permissions from apps no longer on this Mac are surfaced so you can clean them up. Turn on to hide them from both the Apps and Permissions views."
+                }
+            }
+
+            FormSection {
+                objectName: "settingsSection"
+                title: "Privacy & Support"
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                FormCaption {
+                    objectName: "privacyCaption"
+                    text: "Quillmere has no network access. It contains no networking code of its own and opens no connection to the internet — nothing you see here leaves your Mac."
+                }
+                // Only with a web site to go to.
+                InfoLink {
+                    visible: root.appModel.hasProductSite
+                    title: "Privacy Policy"
+                    systemImage: "hand.raised"
+                    onClicked: root.appModel.openProductPage("privacy")
+                }
+                InfoLink {
+                    visible: root.appModel.hasProductSite
+                    title: "Support"
+                    systemImage: "envelope"
+                    onClicked: root.appModel.openProductPage("support")
+                }
+            }
+
+            FormSection {
+                objectName: "settingsSection"
+                title: "Advanced"
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                QmButton {
+                    label: "Advanced Settings…"
+                    Layout.alignment: Qt.AlignLeft
+                    onClicked: root.appModel.isShowingAdvanced = true
+                }
+                FormCaption {
+                    text: "Power-user toggles, plus the fully-trusted apps list."
+                }
+            }
+
+            FormSection {
+                objectName: "settingsSection"
+                title: "About"
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                InfoLink {
+                    title: "Show the welcome screen"
+                    systemImage: "hand.wave"
+                    onClicked: root.appModel.showOnboarding()
+                }
+                InfoLink {
+                    title: "Removing leftover permissions"
+                    systemImage: "questionmark.circle"
+                    onClicked: root.appModel.showCleanupHelp()
+                }
+                InfoLink {
+                    title: "What Quillmere can see"
+                    systemImage: "info.circle"
+                    onClicked: root.appModel.showCoverage()
+                }
+            }
+
+            Item {
+                implicitHeight: 6
+            }
+        }
+    }
+
+    Sheet {
+        objectName: "advancedSheet"
+        shown: root.appModel.isShowingAdvanced
+        onDismissed: root.appModel.isShowingAdvanced = false
+        page: Component {
+            AdvancedSettingsView {
+                appModel: root.appModel
+                windowState: root.windowState
+            }
+        }
+    }
+}

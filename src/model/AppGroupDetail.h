@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AppGroup.h"
+#include "GrantListModel.h"
+#include "InstalledExtension.h"
+#include "InstalledExtensionListModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+class AppModel;
+
+// What the app detail pane shows of one selected app: its facts, its grants
+// in the pane's three sections (granted, turned off since the last review,
+// refused), each a keyed list model, and its extensions. It follows the
+// model, and a refresh that changes nothing announces nothing, so a rescan
+// leaves the pane as it is.
+class AppGroupDetail final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
+    Q_PROPERTY(QString appKey READ appKey NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString identifier READ identifier NOTIFY changed)
+    // The bundle path, or null.
+    Q_PROPERTY(QVariant path READ pathVariant NOTIFY changed)
+    // A bundle exists at the path (asked of the disk at every refresh).
+    Q_PROPERTY(bool pathExists READ pathExists NOTIFY changed)
+    // There is a group and no bundle for it: no path, or nothing at the path.
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY changed)
+    Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY changed)
+    Q_PROPERTY(bool isFullyTrusted READ isFullyTrusted NOTIFY changed)
+    Q_PROPERTY(qm::GrantListModel *granted READ granted CONSTANT)
+    Q_PROPERTY(qm::GrantListModel *turnedOff READ turnedOff CONSTANT)
+    Q_PROPERTY(qm::GrantListModel *refused READ refused CONSTANT)
+    Q_PROPERTY(qm::InstalledExtensionListModel *extensions READ extensions CONSTANT)
+
+public:
+    using Source = std::function<std::optional<AppGroup>()>;
+
+    AppGroupDetail(const AppModel &model, Source source, QObject *parent = nullptr);
+
+    // Reads the group again from the model and announces what changed.
+    void refresh();
+
+    bool hasGroup() const { return m_facts.hasGroup; }
+    const QString &appKey() const { return m_facts.appKey; }
+    const QString &name() const { return m_facts.name; }
+    const QString &identifier() const { return m_facts.identifier; }
+    const std::optional<QString> &path() const { return m_facts.path; }
+    bool pathExists() const { return m_facts.pathExists; }
+    bool isMissing() const { return m_facts.hasGroup && !m_facts.pathExists; }
+    bool isTrusted() const { return m_facts.isTrusted; }
+    bool isFullyTrusted() const { return m_facts.isFullyTrusted; }
+    GrantListModel *granted() const { return m_granted; }
+    GrantListModel *turnedOff() const { return m_turnedOff; }
+    GrantListModel *refused() const { return m_refused; }
+    InstalledExtensionListModel *extensions() const { return m_extensions; }
+
+    // The extensions that belong to the group's app: by parent bundle
+    // identifier, or by parent app path when the group has one; ordered by
+    // type order, then identifier in plain text order.
+    static QList<InstalledExtension> extensionsOf(const QList<InstalledExtension> &all, const AppGroup &group);
+
+signals:
+    void changed();
+
+private:
+    struct Facts {
+        bool hasGroup = false;
+        QString appKey;
+        QString name;
+        QString identifier;
+        std::optional<QString> path;
+        bool pathExists = false;
+        bool isTrusted = false;
+        bool isFullyTrusted = false;
+
+        bool operator==(const Facts &) const = default;
+    };
+
+    QVariant pathVariant() const { return m_facts.path ? QVariant(*m_facts.path) : QVariant(); }
+
+    const AppModel &m_model;
+    Source m_source;
+    Facts m_facts;
+    GrantListModel *m_granted;
+    GrantListModel *m_turnedOff;
+    GrantListModel *m_refused;
+    InstalledExtensionListModel *m_extensions;
+};
+
+} // namespace qm

@@ -1,0 +1,787 @@
+#include "UiHarness.h"
+
+#include "BundleBuilder.h"
+#include "PermissionIconName.h"
+#include "SymbolTable.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString camera = QStringLiteral("kTCCServiceCamera");
+
+QString presentApp(const TestHome &home, const QString &name)
+{
+    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
+}
+
+QQuickItem *childNamed(QQuickItem *root, const QString &name)
+{
+    return SnippetHost::itemNamed(root, name);
+}
+
+// Both link rows over the model's high-risk list, each reporting its navigations.
+const QByteArray linkRowsQml = R"(
+    required property QtObject appModel
+    property bool denied: false
+    property string navigated: ""
+    Column {
+        width: 620
+        Repeater {
+            model: win.appModel.highRiskGrantsModel
+            delegate: PermissionLinkRow {
+                appModel: win.appModel
+                denied: win.denied
+                width: 620
+                onNavigate: win.navigated += "permission:" + service + ";"
+            }
+        }
+        Repeater {
+            model: win.appModel.highRiskGrantsModel
+            delegate: AppLinkRow {
+                appModel: win.appModel
+                width: 620
+                onNavigate: win.navigated += "app:" + appIdentifier + ";"
+            }
+        }
+    }
+)";
+
+// The app keys of the listed rows, top to bottom, and the one shown as selected.
+QStringList listedApps(const Ui &ui, QString *selected = nullptr)
+{
+    // A list takes inserted and removed rows at its next frame: draw one first.
+    ui.window()->grabWindow();
+    ui.settle();
+    QList<QQuickItem *> rows = ui.items([](QQuickItem *item) {
+        return item->objectName().startsWith(QLatin1String("appRow-")) && item->isVisible();
+    });
+    std::sort(rows.begin(), rows.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    QStringList keys;
+    for (QQuickItem *row : rows) {
+        const QString key = row->objectName().mid(7);
+        keys << key;
+        if (selected && row->property("selected").toBool())
+            *selected = selected->isEmpty() ? key : *selected + QLatin1Char('+') + key;
+    }
+    return keys;
+}
+
+// What the link rows of the snippet reported, in order.
+QStringList navigations(const SnippetHost &w)
+{
+    return w.property("navigated").toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class AppViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    void permissionSymbols_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("camera") << "kTCCServiceCamera" << "camera";
+        QTest::newRow("screen") << "kTCCServiceScreenCapture" << "rectangle.on.rectangle";
+        QTest::newRow("desktop") << "kTCCServiceSystemPolicyDesktopFolder" << "menubar.dock.rectangle";
+        QTest::newRow("location") << "kTCCServiceLocation" << "location";
+        QTest::newRow("contacts full") << "kTCCServiceContactsFull" << "person.crop.circle";
+        QTest::newRow("contacts limited") << "kTCCServiceContactsLimited" << "person.crop.circle";
+        QTest::newRow("address book") << "kTCCServiceAddressBook" << "person.crop.circle";
+        QTest::newRow("file provider presence") << "kTCCServiceFileProviderPresence" << "folder.badge.gearshape";
+        QTest::newRow("vm networking") << "kTCCServiceVirtualMachineNetworking" << "network";
+        QTest::newRow("developer files") << "kTCCServiceSystemPolicyDeveloperFiles" << "hammer";
+        QTest::newRow("photos add") << "kTCCServicePhotosAdd" << "photo.badge.plus";
+        QTest::newRow("developer tool is not developer files") << "kTCCServiceDeveloperTool" << "lock.shield";
+        QTest::newRow("catalogue service outside the table") << "kTCCServiceBluetoothAlways" << "lock.shield";
+        QTest::newRow("notifications") << "Notifications" << "lock.shield";
+        QTest::newRow("letter case") << "kTCCServicecamera" << "lock.shield";
+        QTest::newRow("leading space") << " kTCCServiceCamera" << "lock.shield";
+        QTest::newRow("trailing space") << "kTCCServiceCamera " << "lock.shield";
+        QTest::newRow("prefix only") << "kTCCService" << "lock.shield";
+        QTest::newRow("empty") << "" << "lock.shield";
+    }
+
+    void permissionSymbols()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, symbol);
+        QCOMPARE(permissionIconName(service), symbol);
+        // Every answer draws from the icon font, never as a missing-glyph box.
+        QVERIFY2(SymbolTable::codepoint(symbol).has_value(), qPrintable(symbol));
+    }
+
+    void everyPermissionSymbolHasAGlyph()
+    {
+        for (const char *service :
+             {"kTCCServiceMicrophone", "kTCCServiceAccessibility", "kTCCServiceListenEvent", "kTCCServiceAppleEvents",
+              "kTCCServiceSystemPolicyAllFiles", "kTCCServiceSystemPolicyDocumentsFolder",
+              "kTCCServiceSystemPolicyDownloadsFolder", "kTCCServiceSystemPolicyNetworkVolumes",
+              "kTCCServiceSystemPolicyRemovableVolumes", "kTCCServicePhotos", "kTCCServiceCalendar",
+              "kTCCServiceReminders", "kTCCServiceSystemPolicyAppData", "kTCCServiceSystemPolicyAppBundles",
+              "kTCCServiceAudioCapture", "kTCCServiceRemoteDesktop", "kTCCServicePasteboard",
+              "kTCCServiceFinancialData", "kTCCServiceSiri", "kTCCServiceFileProviderDomain"}) {
+            const QString symbol = permissionIconName(QString::fromLatin1(service));
+            QVERIFY2(symbol != QLatin1String("lock.shield"), service);
+            QVERIFY2(SymbolTable::codepoint(symbol).has_value(), service);
+        }
+    }
+
+    // Which action button a link row offers, and that a click on it runs
+    // only its own action while a click elsewhere navigates.
+    void linkRowButtons_data()
+    {
+        QTest::addColumn<QString>("app"); // present, gone, nopath, nobundle
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<bool>("appStore");
+        QTest::addColumn<bool>("denied");
+        QTest::addColumn<QString>("button");
+
+        QTest::newRow("resettable") << "present" << camera << false << false << "Disable";
+        QTest::newRow("refused") << "present" << camera << false << true << "Enable in Settings";
+        QTest::newRow("deleted app") << "gone" << camera << false << false << "Remove in Settings";
+        QTest::newRow("deleted app, refused") << "gone" << camera << false << true << "Enable in Settings";
+        QTest::newRow("no path") << "nopath" << camera << false << false << "Remove in Settings";
+        QTest::newRow("App Store edition") << "present" << camera << true << false << "Remove in Settings";
+        QTest::newRow("App Store edition, refused") << "present" << camera << true << true << "Enable in Settings";
+        QTest::newRow("no reset name") << "present" << "kTCCServiceLocation" << false << false << "Remove in Settings";
+        QTest::newRow("no bundle identifier") << "nobundle" << camera << false << false << "Remove in Settings";
+    }
+
+    void linkRowButtons()
+    {
+        QFETCH(QString, app);
+        QFETCH(QString, service);
+        QFETCH(bool, appStore);
+        QFETCH(bool, denied);
+        QFETCH(QString, button);
+
+        AppConfigValues edition;
+        edition.appStoreMode = appStore;
+        ModelFixture f(edition);
+        const QString path = app == QLatin1String("gone") ? f.home.filePath(QStringLiteral("Applications/Cam.app"))
+                                                          : presentApp(f.home, QStringLiteral("Cam"));
+        Grant grant = makeGrant(service, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        if (app == QLatin1String("nopath"))
+            grant.app.path.reset();
+        if (app == QLatin1String("nobundle")) {
+            grant.app.bundleIdentifier.reset();
+            grant.client = path;
+            grant.clientType = 1;
+            grant.identityKind = QStringLiteral("path");
+        }
+        AppModel &model = f.startScanned({grant});
+        model.setShowAllPermissions(true);
+        SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
+        QVERIFY(w.isShown());
+        w.window()->setProperty("denied", denied);
+        w.settle();
+
+        QQuickItem *permissionRow = w.find(QStringLiteral("permissionLinkRow-") + grant.id());
+        QQuickItem *appRow = w.find(QStringLiteral("appLinkRow-") + grant.id());
+        QVERIFY(permissionRow && appRow);
+        QQuickItem *permissionAction = childNamed(permissionRow, QStringLiteral("linkRowAction"));
+        QQuickItem *appAction = childNamed(appRow, QStringLiteral("linkRowAction"));
+        QCOMPARE(permissionAction->property("label").toString(), button);
+        // The app row knows no refused form.
+        QCOMPARE(appAction->property("label").toString(),
+                 denied ? (app == QLatin1String("present") && !appStore ? QStringLiteral("Disable")
+                                                                         : QStringLiteral("Remove in Settings"))
+                        : button);
+        QCOMPARE(childNamed(appRow, QStringLiteral("notInstalledTag"))->isVisible(), app == QLatin1String("gone")
+                                                                                      || app == QLatin1String("nopath"));
+
+        // A click beside the button navigates, once.
+        w.click(permissionRow, Qt::LeftButton, QPointF(permissionRow->width() * 0.4, permissionRow->height() / 2));
+        w.click(appRow, Qt::LeftButton, QPointF(appRow->width() * 0.4, appRow->height() / 2));
+        QCOMPARE(navigations(w),
+                 (QStringList{QStringLiteral("permission:") + service, QStringLiteral("app:") + grant.app.bestIdentifier()}));
+        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(f.workspace->opened.isEmpty());
+
+        // The button runs its own action and does not navigate.
+        w.click(permissionAction);
+        QCOMPARE(navigations(w).size(), 2);
+        if (button == QLatin1String("Disable")) {
+            QVERIFY(model.pendingAction().has_value());
+            QCOMPARE(model.pendingAction()->grant.id(), grant.id());
+            QVERIFY(f.workspace->opened.isEmpty());
+        } else {
+            QVERIFY(!model.pendingAction().has_value());
+            QVERIFY(!f.workspace->opened.isEmpty());
+            QVERIFY(f.workspace->opened.first().toString().startsWith(QLatin1String("x-apple.systempreferences:")));
+        }
+    }
+
+    // The app row's tags follow the trust lists and the disk; the permission
+    // row shows the "Automatic" mark and the permission's symbol.
+    void linkRowTagsAndMarks()
+    {
+        ModelFixture f;
+        const QString gone = f.home.filePath(QStringLiteral("Applications/Gone.app"));
+        Grant automatic = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Gone"), gone);
+        automatic.authReason = 11;
+        Grant chosen = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        chosen.authReason = 2;
+        AppModel &model = f.startScanned({automatic, chosen});
+        SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
+        QVERIFY(w.isShown());
+
+        const auto visibleChild = [&](const QString &row, const Grant &grant, const QString &name) {
+            QQuickItem *item = childNamed(w.find(row + grant.id()), name);
+            return item && item->isVisible();
+        };
+        const QString appRow = QStringLiteral("appLinkRow-");
+        const QString permissionRow = QStringLiteral("permissionLinkRow-");
+        QVERIFY(visibleChild(permissionRow, automatic, QStringLiteral("automaticMark")));
+        QVERIFY(!visibleChild(permissionRow, chosen, QStringLiteral("automaticMark")));
+        QCOMPARE(childNamed(w.find(permissionRow + chosen.id()), QStringLiteral("permissionSymbol"))->property("name"),
+                 QVariant(QStringLiteral("camera")));
+
+        QVERIFY(!visibleChild(appRow, automatic, QStringLiteral("trustedTag")));
+        QVERIFY(visibleChild(appRow, automatic, QStringLiteral("notInstalledTag")));
+        // Fully trusted first: every trust change counts towards the model's
+        // two-strikes rule for a trusted app whose bundle is gone.
+        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        model.toggleTrust(QStringLiteral("com.example.Gone"));
+        model.updateListModels();
+        w.settle();
+        // A trusted app that is gone shows both tags; a fully trusted one is trusted too.
+        QVERIFY(visibleChild(appRow, automatic, QStringLiteral("trustedTag")));
+        QVERIFY(visibleChild(appRow, automatic, QStringLiteral("notInstalledTag")));
+        QVERIFY(visibleChild(appRow, chosen, QStringLiteral("trustedTag")));
+        QVERIFY(!visibleChild(appRow, chosen, QStringLiteral("notInstalledTag")));
+    }
+
+
+    // The filters and the search act together on the list and its count;
+    // the permission count of a row is singular for one.
+    void appListFilters_data()
+    {
+        QTest::addColumn<bool>("highRiskOnly");
+        QTest::addColumn<bool>("hideTrusted");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("all") << false << false << "" << QStringList{"com.example.Cam", "com.example.Rec", "com.example.Mic"};
+        QTest::newRow("high risk") << true << false << "" << QStringList{"com.example.Cam", "com.example.Rec"};
+        QTest::newRow("hide trusted") << false << true << "" << QStringList{"com.example.Rec", "com.example.Mic"};
+        QTest::newRow("both") << true << true << "" << QStringList{"com.example.Rec"};
+        QTest::newRow("search") << false << false << "  mic " << QStringList{"com.example.Mic"};
+        QTest::newRow("all three") << true << true << "mic" << QStringList{};
+    }
+
+    void appListFilters()
+    {
+        QFETCH(bool, highRiskOnly);
+        QFETCH(bool, hideTrusted);
+        QFETCH(QString, search);
+        QFETCH(QStringList, rows);
+
+        ModelFixture f;
+        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        const QString recPath = presentApp(f.home, QStringLiteral("Rec"));
+        Grant recScreen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Rec"), recPath);
+        recScreen.riskRank = 85;
+        Grant recMic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Rec"), recPath);
+        recMic.riskRank = 60;
+        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"),
+                              presentApp(f.home, QStringLiteral("Mic")));
+        mic.riskRank = 60;
+        AppModel &model = f.startScanned({cam, recScreen, recMic, mic});
+        model.toggleTrust(QStringLiteral("com.example.Cam"));
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QVERIFY(ui->named(QStringLiteral("pane-apps")));
+
+        if (highRiskOnly)
+            ui->click(ui->named(QStringLiteral("highRiskOnly")));
+        if (hideTrusted)
+            ui->click(ui->named(QStringLiteral("hideTrusted")));
+        model.setSearchText(search);
+        ui->settle();
+        QCOMPARE(model.appsHighRiskOnly(), highRiskOnly);
+        QCOMPARE(model.hideTrustedApps(), hideTrusted);
+
+        QString selected;
+        QCOMPARE(listedApps(*ui, &selected), rows);
+        QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QString::number(rows.size()) + QStringLiteral(" apps"));
+        // Nothing picked: the first row shows as selected and in the detail.
+        QCOMPARE(selected, rows.value(0));
+        QQuickItem *identifier = ui->named(QStringLiteral("appDetailIdentifier"));
+        QCOMPARE(identifier ? identifier->property("value").toString() : QString(), rows.value(0));
+        QCOMPARE(bool(ui->named(QStringLiteral("appDetailEmpty"))), rows.isEmpty());
+        if (rows.contains(QStringLiteral("com.example.Rec"))) {
+            QQuickItem *rec = ui->named(QStringLiteral("appRow-com.example.Rec"));
+            QCOMPARE(childNamed(rec, QStringLiteral("appRowCount"))->property("text").toString(),
+                     QStringLiteral("2 permissions"));
+            QVERIFY(!childNamed(rec, QStringLiteral("trustSeal"))->isVisible());
+        }
+        if (rows.contains(QStringLiteral("com.example.Cam"))) {
+            QQuickItem *camRow = ui->named(QStringLiteral("appRow-com.example.Cam"));
+            QCOMPARE(childNamed(camRow, QStringLiteral("appRowCount"))->property("text").toString(),
+                     QStringLiteral("1 permission"));
+            QVERIFY(childNamed(camRow, QStringLiteral("trustSeal"))->isVisible());
+        }
+    }
+
+    // A picked app stays picked (and shown) while a filter hides it; clearing
+    // the pick brings back the first-row rule.
+    void appListSelection()
+    {
+        ModelFixture f;
+        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"),
+                              presentApp(f.home, QStringLiteral("Mic")));
+        mic.riskRank = 60;
+        AppModel &model = f.startScanned({cam, mic});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Mic")));
+        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Mic")));
+        QString selected;
+        listedApps(*ui, &selected);
+        QCOMPARE(selected, QStringLiteral("com.example.Mic"));
+        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Mic"));
+
+        // Hidden by a filter: no row is highlighted, the detail keeps the app.
+        ui->click(ui->named(QStringLiteral("highRiskOnly")));
+        selected.clear();
+        QCOMPARE(listedApps(*ui, &selected), QStringList{QStringLiteral("com.example.Cam")});
+        QCOMPARE(selected, QString());
+        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Mic"));
+
+        // Shown again and cleared with Control-click: the first row is back.
+        ui->click(ui->named(QStringLiteral("highRiskOnly")));
+        listedApps(*ui); // lays out the row that came back
+        QQuickItem *row = ui->named(QStringLiteral("appRow-com.example.Mic"));
+        QVERIFY(row);
+        QTest::mouseClick(ui->window(), Qt::LeftButton, Qt::ControlModifier,
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        ui->settle();
+        QCOMPARE(model.selectedAppKey(), std::nullopt);
+        selected.clear();
+        listedApps(*ui, &selected);
+        QCOMPARE(selected, QStringLiteral("com.example.Cam"));
+        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Cam"));
+
+        // The Apps and Trusted sections keep separate picks.
+        model.toggleTrust(QStringLiteral("com.example.Mic"));
+        model.toggleTrust(QStringLiteral("com.example.Cam"));
+        showSection(model, ui, QStringLiteral("trusted"));
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Mic")));
+        QCOMPARE(model.selectedTrustedAppKey(), std::optional<QString>(QStringLiteral("com.example.Mic")));
+        QCOMPARE(model.selectedAppKey(), std::nullopt);
+    }
+
+    // A click takes the focus; the arrow, Home and End keys move the pick.
+    void appListKeyboard()
+    {
+        ModelFixture f;
+        QList<Grant> grants;
+        for (const char *name : {"A", "B", "C", "D"}) {
+            Grant g = makeGrant(camera, QStringLiteral("com.example.") + QLatin1String(name),
+                                presentApp(f.home, QLatin1String(name)));
+            grants << g;
+        }
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        ui->click(ui->named(QStringLiteral("appRow-com.example.A")));
+        QVERIFY(ui->named(QStringLiteral("appList"))->hasActiveFocus());
+        const auto key = [&model] { return model.selectedAppKey().value_or(QString()); };
+        ui->key(Qt::Key_Down);
+        QCOMPARE(key(), QStringLiteral("com.example.B"));
+        ui->key(Qt::Key_End);
+        QCOMPARE(key(), QStringLiteral("com.example.D"));
+        ui->key(Qt::Key_Down);
+        QCOMPARE(key(), QStringLiteral("com.example.D"));
+        ui->key(Qt::Key_Up);
+        QCOMPARE(key(), QStringLiteral("com.example.C"));
+        ui->key(Qt::Key_Home);
+        QCOMPARE(key(), QStringLiteral("com.example.A"));
+        ui->key(Qt::Key_PageDown);
+        QCOMPARE(key(), QStringLiteral("com.example.D"));
+        QVERIFY(ui->named(QStringLiteral("focusRing")));
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+    }
+
+    void appStoreHeader()
+    {
+        AppConfigValues edition;
+        edition.appStoreMode = true;
+        ModelFixture f(edition);
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"),
+                                                    presentApp(f.home, QStringLiteral("Cam")), systemDb)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QVERIFY(!ui->named(QStringLiteral("highRiskOnly")));
+        QVERIFY(ui->named(QStringLiteral("hideTrusted")));
+        QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QStringLiteral("1 apps"));
+    }
+
+    // A rescan that changes nothing keeps the list, its scroll position, the
+    // pick and an open context menu; the menu is the app menu of the row's
+    // first granted grant.
+    void rescanKeepsTheAppList()
+    {
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < 40; ++i)
+            grants << makeGrant(camera, QStringLiteral("com.example.App%1").arg(i, 2, 10, QLatin1Char('0')),
+                                presentApp(f.home, QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))));
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(list);
+        list->setProperty("contentY", 200);
+        ui->settle();
+        const qreal scrolled = list->property("contentY").toReal();
+        QVERIFY(scrolled > 0);
+        QQuickItem *row = ui->named(QStringLiteral("appRow-com.example.App12"));
+        QVERIFY(row);
+        ui->click(row);
+        QTest::mouseClick(ui->window(), Qt::RightButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("appContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu),
+                 (QStringList{"Mark as Trusted", "-", "Show in Finder", "Copy Identifier", "Copy Path"}));
+
+        const int resets = model.filteredAppGroupsModel()->resetCount();
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(model.filteredAppGroupsModel()->resetCount(), resets);
+        QCOMPARE(ui->named(QStringLiteral("appList")), list);
+        QCOMPARE(ui->named(QStringLiteral("appRow-com.example.App12")), row);
+        QCOMPARE(list->property("contentY").toReal(), scrolled);
+        QVERIFY(menu->property("opened").toBool());
+        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App12")));
+
+        QVariant ran;
+        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Mark as Trusted"));
+        QVERIFY(ran.toBool());
+        ui->settle();
+        QVERIFY(model.isTrusted(QStringLiteral("com.example.App12")));
+        QVERIFY(childNamed(row, QStringLiteral("trustSeal"))->isVisible());
+    }
+
+
+    // The detail pane of a present app, a deleted one and one without a path:
+    // trust control, Finder button, signature or missing row, the sections.
+    void appDetail_data()
+    {
+        QTest::addColumn<QString>("app"); // present, gone, nopath
+        QTest::addColumn<QString>("button");
+        QTest::newRow("present") << "present" << "Disable";
+        QTest::newRow("deleted") << "gone" << "Remove in Settings";
+        QTest::newRow("no path") << "nopath" << "Remove in Settings";
+    }
+
+    void appDetail()
+    {
+        QFETCH(QString, app);
+        QFETCH(QString, button);
+        ModelFixture f;
+        const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
+                                                             : f.home.filePath(QStringLiteral("Applications/Cam.app"));
+        const auto grantOf = [&](const QString &service, const QString &state) {
+            Grant g = makeGrant(service, QStringLiteral("com.example.Cam"), path);
+            if (app == QLatin1String("nopath"))
+                g.app.path.reset();
+            g.state = state;
+            return g;
+        };
+        const Grant granted = grantOf(camera, QStringLiteral("allowed"));
+        const Grant turnedOff = grantOf(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("denied"));
+        const Grant refused = grantOf(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("denied"));
+        AppModel &model = f.startScanned({granted, turnedOff, refused});
+        model.setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+
+        const bool present = app == QLatin1String("present");
+        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Cam"));
+        QCOMPARE(bool(ui->named(QStringLiteral("showInFinder"))), present);
+        QCOMPARE(bool(ui->named(QStringLiteral("signatureRow"))), present);
+        QCOMPARE(bool(ui->named(QStringLiteral("missingRow"))), !present);
+        QVERIFY(!ui->named(QStringLiteral("fullyTrustedLabel")));
+        QCOMPARE(ui->named(QStringLiteral("trustButton"))->property("label").toString(), QStringLiteral("Mark Trusted"));
+
+        // Each denied grant in exactly one section, drawn refused.
+        const auto actionOf = [&](const Grant &g) {
+            QQuickItem *row = ui->named(QStringLiteral("permissionLinkRow-") + g.id());
+            return row ? childNamed(row, QStringLiteral("linkRowAction"))->property("label").toString() : QString();
+        };
+        QCOMPARE(actionOf(granted), button);
+        QCOMPARE(actionOf(turnedOff), QStringLiteral("Enable in Settings"));
+        QCOMPARE(actionOf(refused), QStringLiteral("Enable in Settings"));
+        QVERIFY(childNamed(ui->named(QStringLiteral("turnedOffSection")),
+                           QStringLiteral("permissionLinkRow-") + turnedOff.id()));
+        QVERIFY(childNamed(ui->named(QStringLiteral("refusedSection")), QStringLiteral("permissionLinkRow-") + refused.id()));
+        QVERIFY(!childNamed(ui->named(QStringLiteral("refusedSection")),
+                            QStringLiteral("permissionLinkRow-") + turnedOff.id()));
+
+        // The refused row's menu cannot disable; the granted row's can, when the app is here.
+        QQuickItem *refusedRow = ui->named(QStringLiteral("permissionLinkRow-") + refused.id());
+        QTest::mouseClick(ui->window(), Qt::RightButton, {},
+                          refusedRow->mapToScene(QPointF(20, refusedRow->height() / 2)).toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("permissionContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu), (QStringList{"Open in Privacy Settings", "Copy Permission Summary"}));
+        QMetaObject::invokeMethod(menu, "close");
+        ui->settle();
+
+        // A click on a permission row shows that permission.
+        QQuickItem *grantedRow = ui->named(QStringLiteral("permissionLinkRow-") + granted.id());
+        QTest::mouseClick(ui->window(), Qt::LeftButton, {},
+                          grantedRow->mapToScene(QPointF(30, grantedRow->height() / 2)).toPoint());
+        ui->settle();
+        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(camera));
+    }
+
+    // The trust control and the buttons that leave the pane.
+    void appDetailActions()
+    {
+        ModelFixture f;
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+
+        ui->click(ui->named(QStringLiteral("trustButton")));
+        QVERIFY(model.isTrusted(QStringLiteral("com.example.Cam")));
+        QCOMPARE(ui->named(QStringLiteral("trustButton"))->property("label").toString(), QStringLiteral("Trusted"));
+        ui->click(ui->named(QStringLiteral("trustButton")));
+        QVERIFY(!model.isTrusted(QStringLiteral("com.example.Cam")));
+
+        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        ui->settle();
+        QVERIFY(!ui->named(QStringLiteral("trustButton")));
+        QVERIFY(ui->named(QStringLiteral("fullyTrustedLabel")));
+
+        ui->click(ui->named(QStringLiteral("showInFinder")));
+        QCOMPARE(f.workspace->revealed, QStringList{path});
+
+        QCOMPARE(ui->named(QStringLiteral("coverageLink"))->property("label").toString(),
+                 QStringLiteral("Local Network & login items aren't shown here — what's covered?"));
+        ui->click(ui->named(QStringLiteral("coverageLink")));
+        QVERIFY(model.isShowingCoverage());
+        model.setIsShowingCoverage(false);
+        ui->settle();
+
+        // The app goes away: the next scan shows the missing row, whose button leads to Settings.
+        QVERIFY(QDir(path).removeRecursively());
+        model.refresh();
+        f.finishScan();
+        ui->settle();
+        QVERIFY(!ui->named(QStringLiteral("showInFinder")));
+        QVERIFY(ui->named(QStringLiteral("missingRow")));
+        ui->click(ui->visibleText(QStringLiteral("Hide deleted apps…")));
+        QCOMPARE(model.viewMode(), SidebarItem::settings);
+    }
+
+    // The extensions of the shown app, collapsed until opened; none when the
+    // edition has no extensions.
+    void appDetailExtensions_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("extensions on") << true;
+        QTest::newRow("extensions off") << false;
+    }
+
+    void appDetailExtensions()
+    {
+        QFETCH(bool, enabled);
+        AppConfigValues edition;
+        edition.extensionsEnabled = enabled;
+        ModelFixture f(edition);
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        const auto ext = [&](const QString &label, std::int64_t order, const QString &id, bool on) {
+            InstalledExtension e;
+            e.id = label + QLatin1Char('|') + id;
+            e.extensionBundleID = id;
+            e.displayName = QStringLiteral("Cam");
+            e.typeLabel = label;
+            e.typeOrder = order;
+            e.parentAppPath = path;
+            e.isEnabled = on;
+            return e;
+        };
+        model.setExtensions({ext(QStringLiteral("Sharing"), 11, QStringLiteral("com.example.Cam.share"), false),
+                             ext(QStringLiteral("Quick Look"), 10, QStringLiteral("com.example.Cam.look"), true),
+                             ext(QStringLiteral("Odd Kind"), 12, QStringLiteral("com.example.Cam.odd"), true)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QCOMPARE(ui->named(QStringLiteral("coverageLink"))->property("label").toString(),
+                 enabled ? QStringLiteral("Local Network & login items aren't shown here — what's covered?")
+                         : QStringLiteral("Local Network, extensions & login items aren't shown here — what's covered?"));
+        QQuickItem *group = ui->named(QStringLiteral("extensionsGroup"));
+        QCOMPARE(bool(group), enabled);
+        if (!enabled)
+            return;
+        QCOMPARE(group->property("title").toString(), QStringLiteral("Extensions (3)"));
+        QVERIFY(!ui->named(QStringLiteral("extensionRow-com.example.Cam.share")));
+        ui->click(ui->named(QStringLiteral("disclosureTitle")));
+        QQuickItem *share = ui->named(QStringLiteral("extensionRow-com.example.Cam.share"));
+        QQuickItem *look = ui->named(QStringLiteral("extensionRow-com.example.Cam.look"));
+        QVERIFY(share && look);
+        QVERIFY(look->mapToScene({}).y() < share->mapToScene({}).y());
+        QVERIFY(ui->visibleText(QStringLiteral("Disabled")));
+        QVERIFY(ui->visibleText(QStringLiteral("Odd Kind")));
+        QCOMPARE(ui->named(QStringLiteral("extensionRow-com.example.Cam.odd"))->property("symbol").toString(),
+                 QStringLiteral("puzzlepiece.extension"));
+    }
+
+    // What the signature row shows while waiting and for each verdict.
+    void signatureRow_data()
+    {
+        QTest::addColumn<QString>("trust");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+
+        QTest::newRow("apple") << "apple" << "Somebody" << "checkmark.seal.fill" << "Apple" << "Apple system software";
+        QTest::newRow("developer ID") << "developerID" << "Jane Dev (AB12)" << "checkmark.seal.fill"
+                                      << "Jane Dev (AB12)" << "Identified developer (Developer ID)";
+        QTest::newRow("developer ID, no name") << "developerID" << "" << "checkmark.seal.fill"
+                                               << "Identified developer" << "Identified developer (Developer ID)";
+        QTest::newRow("App Store") << "appStore" << "x" << "checkmark.seal.fill" << "Mac App Store"
+                                   << "Distributed through the Mac App Store";
+        QTest::newRow("other") << "otherSigned" << "Local Cert" << "seal" << "Local Cert"
+                               << "Signed, but not a recognized distribution certificate";
+        QTest::newRow("other, no name") << "otherSigned" << "" << "seal" << "Signed"
+                                        << "Signed, but not a recognized distribution certificate";
+        QTest::newRow("unsigned") << "unsigned" << "" << "exclamationmark.triangle.fill" << "Unsigned"
+                                  << "The developer can't be verified — be cautious granting it powerful access";
+        QTest::newRow("invalid") << "invalid" << "" << "xmark.seal.fill" << "Invalid signature"
+                                 << "The code signature failed verification — this app may have been tampered with";
+    }
+
+    void signatureRow()
+    {
+        QFETCH(QString, trust);
+        QFETCH(QString, signer);
+        QFETCH(QString, symbol);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        ModelFixture f;
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+
+        // Waiting: the check was asked for once, and its row says so.
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Checking developer…"));
+        QCOMPARE(ui->named(QStringLiteral("signatureSymbol"))->property("name").toString(), QStringLiteral("hourglass"));
+        QVERIFY(!ui->named(QStringLiteral("signatureSubtitle")));
+        QVERIFY(ui->named(QStringLiteral("signatureProgress")));
+
+        // The verdict arrives without any user action.
+        CodeSignature verdict{*CodeSignature::trustFromRawValue(trust),
+                              signer.isEmpty() ? std::nullopt : std::optional<QString>(signer)};
+        model.setSignatures({{path, verdict}});
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), title);
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureSubtitle")), subtitle);
+        QCOMPARE(ui->named(QStringLiteral("signatureSymbol"))->property("name").toString(), symbol);
+        QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
+        const QColor tone = ui->named(QStringLiteral("signatureTitle"))->property("color").value<QColor>();
+        const QColor box = ui->named(QStringLiteral("signatureRow"))->property("color").value<QColor>();
+        const QString expectedTone = trust == QLatin1String("developerID") ? QStringLiteral("#248a3d")
+                                   : trust == QLatin1String("unsigned")    ? QStringLiteral("#e07800")
+                                   : trust == QLatin1String("invalid")     ? QStringLiteral("#d70015")
+                                                                           : QStringLiteral("#6e6e73");
+        QCOMPARE(tone.name(), expectedTone);
+        QCOMPARE(box.name(), expectedTone == QLatin1String("#248a3d") ? QStringLiteral("#6e6e73") : expectedTone);
+    }
+
+    // The Trusted section: its empty text, its count and seal, and the pane
+    // following the trust lists.
+    void trustedPane()
+    {
+        ModelFixture f;
+        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        const Grant gone = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Gone"),
+                                     f.home.filePath(QStringLiteral("Applications/Gone.app")));
+        AppModel &model = f.startScanned({cam, gone});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("trusted"));
+        QCOMPARE(textOf(*ui, QStringLiteral("emptySelection")),
+                 QStringLiteral("No trusted apps yet.\nMark an app Trusted from the Apps view or its right-click menu."));
+        QVERIFY(!ui->named(QStringLiteral("trustedSplit")));
+        QVERIFY(!ui->named(QStringLiteral("appDetailPane")));
+
+        // A search, the Apps filters and hide deleted apps play no part here.
+        model.setSearchText(QStringLiteral("nothing"));
+        model.setHideTrustedApps(true);
+        model.setHideDeletedApps(true);
+        // Fully trusted first: each trust change counts towards the model's
+        // two-strikes rule for a trusted app whose bundle is gone.
+        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("trustedCount")), QStringLiteral("1"));
+        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Cam"));
+        model.toggleTrust(QStringLiteral("com.example.Gone"));
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("trustedCount")), QStringLiteral("2"));
+        QCOMPARE(listedApps(*ui), (QStringList{QStringLiteral("com.example.Cam"), QStringLiteral("com.example.Gone")}));
+        QQuickItem *goneRow = ui->named(QStringLiteral("appRow-com.example.Gone"));
+        QVERIFY(childNamed(goneRow, QStringLiteral("trustSeal"))->isVisible());
+        QCOMPARE(childNamed(goneRow, QStringLiteral("appIcon"))->property("shows").toString(), QStringLiteral("placeholder"));
+
+        // A fully trusted app's menu shows the fully trusted entry.
+        QQuickItem *camRow = ui->named(QStringLiteral("appRow-com.example.Cam"));
+        QTest::mouseClick(ui->window(), Qt::RightButton, {},
+                          camRow->mapToScene(QPointF(camRow->width() / 2, camRow->height() / 2)).toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("trustedContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu).first(), QStringLiteral("Fully trusted ✓"));
+        QMetaObject::invokeMethod(menu, "close");
+
+        // Unmarking the last one while shown brings back the empty text.
+        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        model.toggleTrust(QStringLiteral("com.example.Gone"));
+        ui->settle();
+        QVERIFY(ui->named(QStringLiteral("emptySelection")));
+        QVERIFY(!ui->named(QStringLiteral("trustedSplit")));
+    }
+
+    // Return on a focused row navigates, as a click does.
+    void linkRowKeyboard()
+    {
+        ModelFixture f;
+        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        AppModel &model = f.startScanned({grant});
+        SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
+        QVERIFY(w.isShown());
+        QQuickItem *row = w.find(QStringLiteral("permissionLinkRow-") + grant.id());
+        QVERIFY(row->activeFocusOnTab());
+        row->forceActiveFocus();
+        QTest::keyClick(w.window(), Qt::Key_Return);
+        w.settle();
+        QCOMPARE(navigations(w), QStringList{QStringLiteral("permission:") + camera});
+    }
+};
+
+QTEST_MAIN(AppViewsTest)
+#include "tst_appviews.moc"

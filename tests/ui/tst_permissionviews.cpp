@@ -1,0 +1,237 @@
+#include "UiHarness.h"
+
+#include "BundleBuilder.h"
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString camera = QStringLiteral("kTCCServiceCamera");
+const QString microphone = QStringLiteral("kTCCServiceMicrophone");
+const QString screen = QStringLiteral("kTCCServiceScreenCapture");
+const QString location = QStringLiteral("kTCCServiceLocation");
+
+Grant grantOf(const QString &service, const QString &client, const std::optional<QString> &path, std::int64_t rank)
+{
+    Grant g = makeGrant(service, client, path.value_or(QString()));
+    if (!path)
+        g.app.path.reset();
+    g.clientType = 0;
+    g.riskRank = rank;
+    return g;
+}
+
+QString presentApp(const TestHome &home, const QString &name)
+{
+    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
+}
+
+// The list's rows from top to bottom: section headers as "[title]", "None"
+// rows as "None", permissions as "name count".
+QStringList listLines(const Ui &ui)
+{
+    QList<QQuickItem *> items = ui.items([](QQuickItem *item) {
+        const QString name = item->objectName();
+        return item->isVisible()
+            && (name.startsWith(QLatin1String("permissionSection-")) || name == QLatin1String("permissionNone")
+                || name.startsWith(QLatin1String("permissionRow-")));
+    });
+    std::sort(items.begin(), items.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    QStringList lines;
+    for (QQuickItem *item : items) {
+        const QString name = item->objectName();
+        if (name.startsWith(QLatin1String("permissionSection-")))
+            lines << QLatin1Char('[') + item->property("text").toString() + QLatin1Char(']');
+        else if (name == QLatin1String("permissionNone"))
+            lines << QStringLiteral("None");
+        else
+            lines << visibleChild(item, QStringLiteral("permissionName"))->property("text").toString() + QLatin1Char(' ')
+                    + visibleChild(item, QStringLiteral("permissionCount"))->property("text").toString();
+    }
+    return lines;
+}
+
+QString highlighted(const Ui &ui)
+{
+    const auto rows = ui.items([](QQuickItem *item) {
+        return item->isVisible() && item->objectName().startsWith(QLatin1String("permissionRow-"))
+            && item->property("selected").toBool();
+    });
+    return rows.isEmpty() ? QString() : rows.first()->objectName().mid(int(qstrlen("permissionRow-")));
+}
+
+QStringList detailApps(const Ui &ui)
+{
+    QList<QQuickItem *> rows = ui.items([](QQuickItem *item) {
+        return item->isVisible() && item->objectName().startsWith(QLatin1String("appLinkRow-"));
+    });
+    std::sort(rows.begin(), rows.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+    QStringList apps;
+    for (QQuickItem *row : rows)
+        apps << row->property("appName").toString() + QLatin1Char('/')
+                + visibleChild(row, QStringLiteral("linkRowAction"))->property("label").toString();
+    return apps;
+}
+
+} // namespace
+
+class PermissionViewsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    // Bands in order with "None" for the empty ones; the first permission of
+    // the unfiltered list is highlighted and shown until the user picks one.
+    void listGroupsByBandAndSelectsTheFirstRow()
+    {
+        ModelFixture f;
+        const QString cam = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({
+            grantOf(camera, QStringLiteral("com.example.Cam"), cam, 60),
+            grantOf(microphone, QStringLiteral("com.example.Cam"), cam, 60),
+            grantOf(screen, QStringLiteral("com.example.Cam"), cam, 90),
+            grantOf(screen, QStringLiteral("com.example.Other"), std::nullopt, 90),
+        });
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 2", "[Medium risk]", "Camera 1",
+                                              "Microphone 1", "[Lower risk]", "None", "[Unrecognized — review]",
+                                              "None"}));
+        QCOMPARE(highlighted(*ui), screen);
+        QVERIFY(!model.selectedPermissionService());
+        QCOMPARE(ui->named(QStringLiteral("permissionDetailName"))->property("text").toString(),
+                 QStringLiteral("ScreenCapture"));
+        QCOMPARE(ui->named(QStringLiteral("permissionDetailSymbol"))->property("name").toString(),
+                 QStringLiteral("rectangle.on.rectangle"));
+        QCOMPARE(ui->named(QStringLiteral("permissionAppCount"))->property("text").toString(),
+                 QStringLiteral("2 apps with this permission"));
+
+        // A click picks a row; the keyboard steps over section headers.
+        ui->click(ui->named(QStringLiteral("permissionRow-") + camera));
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(camera));
+        QCOMPARE(highlighted(*ui), camera);
+        QCOMPARE(ui->named(QStringLiteral("permissionAppCount"))->property("text").toString(),
+                 QStringLiteral("1 app with this permission"));
+        ui->key(Qt::Key_Up);
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(screen));
+        ui->key(Qt::Key_End);
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(microphone));
+        ui->key(Qt::Key_Down);
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(microphone));
+        ui->key(Qt::Key_Home);
+        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(screen));
+
+        // A search that hides the chosen permission leaves the detail as it was.
+        model.setSelectedPermissionService(camera);
+        model.setSearchText(QStringLiteral("Other"));
+        ui->settle();
+        QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 1"}));
+        QCOMPARE(highlighted(*ui), QString());
+        QCOMPARE(ui->named(QStringLiteral("permissionDetailName"))->property("text").toString(),
+                 QStringLiteral("Camera"));
+
+        // A chosen permission that no longer has a grant: nothing to show.
+        model.setSearchText(QString());
+        model.setSelectedPermissionService(location);
+        ui->settle();
+        QCOMPARE(highlighted(*ui), QString());
+        QVERIFY(ui->visibleText(QStringLiteral("Select a permission")));
+    }
+
+    // Each app row offers "Disable" only when the model can reset the grant
+    // of an app that is still there; a click outside the button opens the app.
+    void detailRowsChooseTheirAction()
+    {
+        ModelFixture f;
+        const QString cam = presentApp(f.home, QStringLiteral("Cam"));
+        Grant noBundle = grantOf(camera, QStringLiteral("/opt/tool"), cam, 60);
+        noBundle.clientType = 1;
+        noBundle.app.bundleIdentifier.reset();
+        noBundle.app.displayName = QStringLiteral("Tool");
+        Grant gone = grantOf(camera, QStringLiteral("com.example.Gone"), std::nullopt, 60);
+        gone.app.displayName = QStringLiteral("Gone");
+        Grant here = grantOf(camera, QStringLiteral("com.example.Cam"), cam, 60);
+        here.app.displayName = QStringLiteral("Cam");
+        AppModel &model = f.startScanned({noBundle, gone, here});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        QCOMPARE(detailApps(*ui), (QStringList{"Cam/Disable", "Gone/Remove in Settings", "Tool/Remove in Settings"}));
+
+        QQuickItem *row = ui->named(QStringLiteral("appLinkRow-") + here.id());
+        ui->click(visibleChild(row, QStringLiteral("linkRowAction")));
+        QVERIFY(model.pendingAction().has_value()); // asks for a confirmation, nothing more
+        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+        model.cancelPendingAction();
+        ui->settle();
+
+        ui->click(ui->named(QStringLiteral("showInPrivacySettings")));
+        QVERIFY(!f.workspace->opened.isEmpty());
+        QVERIFY(f.workspace->opened.first().toString().endsWith(QStringLiteral("Privacy_Camera")));
+
+        row = ui->named(QStringLiteral("appLinkRow-") + here.id());
+        QTest::mouseClick(ui->window(), Qt::LeftButton, {}, row->mapToScene(QPointF(8, row->height() / 2)).toPoint());
+        ui->settle();
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Cam")));
+    }
+
+    // A permission's menu holds only "Open in Privacy Settings".
+    void permissionMenu()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned({grantOf(camera, QStringLiteral("com.example.Cam"), std::nullopt, 60)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        QQuickItem *row = ui->named(QStringLiteral("permissionRow-") + camera);
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, row->mapToScene(QPointF(8, row->height() / 2)).toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("permissionContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QVariant shown;
+        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
+        QCOMPARE(shown.toStringList(), QStringList{QStringLiteral("Open in Privacy Settings")});
+        QVariant ran;
+        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran),
+                                  Q_ARG(QVariant, QStringLiteral("Open in Privacy Settings")));
+        QVERIFY(ran.toBool());
+        QVERIFY(f.workspace->opened.first().toString().endsWith(QStringLiteral("Privacy_Camera")));
+    }
+
+    // The App Store edition: no "None" rows and a closing note; with the
+    // system database refused, the Full Disk Access prompt alone.
+    void appStoreFaces()
+    {
+        AppConfigValues edition;
+        edition.appStoreMode = true;
+        edition.extensionsEnabled = false;
+        {
+            ModelFixture f(edition);
+            AppModel &model = f.startScanned({grantOf(screen, QStringLiteral("com.example.Cam"), std::nullopt, 90)});
+            std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+            QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 1"}));
+            QVERIFY(ui->named(QStringLiteral("appStoreNote")));
+            QVERIFY(!ui->named(QStringLiteral("fullDiskAccessPrompt")));
+        }
+        {
+            ModelFixture f(edition);
+            AppModel &model = f.startScanned(
+                {}, {ScanIssue{systemDb, QStringLiteral("authorization denied"), std::nullopt}});
+            QVERIFY(model.appStoreNeedsFDA());
+            std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+            QVERIFY(ui->named(QStringLiteral("fullDiskAccessPrompt")));
+            QVERIFY(!ui->named(QStringLiteral("appStoreNote")));
+            QCOMPARE(listLines(*ui), QStringList());
+            ui->click(ui->named(QStringLiteral("openFullDiskAccess")));
+            QVERIFY(f.workspace->opened.first().toString().endsWith(QStringLiteral("Privacy_AllFiles")));
+        }
+    }
+};
+
+QTEST_MAIN(PermissionViewsTest)
+#include "tst_permissionviews.moc"
