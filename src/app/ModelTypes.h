@@ -4,8 +4,11 @@
 // window's QML module by name, so that views declare `AppModel appModel` and
 // the QML linter checks every member they use.
 
+#include "AppGroupDetail.h"
 #include "AppModel.h"
+#include "ExtensionGroupDetail.h"
 #include "KeyedListModel.h"
+#include "PermissionListModel.h"
 #include "SavePanel.h"
 #include "SecurityCheckup.h"
 #include "SelectedPermission.h"
@@ -26,6 +29,27 @@ struct KeyedListModelForeign {
     QML_FOREIGN(qm::KeyedListModel)
     QML_NAMED_ELEMENT(KeyedListModel)
     QML_UNCREATABLE("Lists come from the model.")
+};
+
+struct PermissionListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::PermissionListModel)
+    QML_NAMED_ELEMENT(PermissionListModel)
+    QML_UNCREATABLE("Lists come from the model.")
+};
+
+struct AppGroupDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::AppGroupDetail)
+    QML_NAMED_ELEMENT(AppGroupDetail)
+    QML_UNCREATABLE("The model owns the app detail.")
+};
+
+struct ExtensionGroupDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::ExtensionGroupDetail)
+    QML_NAMED_ELEMENT(ExtensionGroupDetail)
+    QML_UNCREATABLE("The model owns the extension detail.")
 };
 
 struct SecurityCheckupForeign {

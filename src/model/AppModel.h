@@ -415,7 +415,7 @@ public:
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
     // The extension list reads the groups through this list model, which
     // resets only when the groups change.
-    Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
     Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
     // The detail pane's group: header, count heading and members.
     Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
@@ -518,7 +518,7 @@ public:
     // Settings pane shows no links to it.
     Q_PROPERTY(bool hasProductSite READ hasProductSite CONSTANT)
     // The fully trusted apps in the order the advanced settings list them.
-    Q_PROPERTY(qm::FullyTrustableAppListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
 
 public:
     bool hasProductSite() const;

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,7 +42,7 @@ FocusScope {
         color: Theme.secondary
     }
 
-    Loader {
+    BoundLoader {
         id: content
         objectName: "detailContent"
         anchors.fill: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -28,7 +29,7 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
 
-        Loader {
+        BoundLoader {
             active: root.windowState.isSearchable(root.section)
             visible: active
             Layout.fillWidth: true
@@ -48,7 +49,7 @@ FocusScope {
             }
         }
 
-        Loader {
+        BoundLoader {
             id: pane
             objectName: "sectionPane"
             focus: true
@@ -204,7 +205,7 @@ FocusScope {
     }
 
     function showSection() {
-        pane.sourceComponent = undefined
+        pane.sourceComponent = null
         pane.sourceComponent = paneFor(section)
     }
 

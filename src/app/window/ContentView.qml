@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Quillmere
@@ -15,7 +16,7 @@ Item {
         model: root.appModel
     }
 
-    Loader {
+    BoundLoader {
         id: stateLoader
         anchors.fill: parent
         focus: true
@@ -42,7 +43,7 @@ Item {
             objectName: "mainLayout"
             spacing: 0
 
-            Loader {
+            BoundLoader {
                 active: frameState.showIssueBar
                 visible: active
                 Layout.fillWidth: true
