@@ -1,6 +1,7 @@
 #include "UiHarness.h"
 
 #include "BundleBuilder.h"
+#include "ExtensionRecords.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -90,6 +91,29 @@ QStringList pastTheEdge(QQuickItem *root, qreal right)
     return found;
 }
 
+
+// Every pane's material: three apps with high-risk grants (one with two
+// permissions), two of them trusted, their extensions and installed copies.
+AppModel &startWithEveryPane(ModelFixture &f)
+{
+    QList<Grant> grants = threeGrants(f.home);
+    grants.append(makeGrant(camera, grants.at(0).client, *grants.at(0).app.path));
+    for (const Grant &g : std::as_const(grants)) {
+        f.installedApps.append(InstalledApp{g.app.displayName.value_or(QString()), g.client, *g.app.path,
+                                            CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+    }
+    f.installedApps.removeLast();
+    f.nextExtensions = {
+        makeExtension(QStringLiteral("Alpha"), QStringLiteral("Sharing"), 11, grants.at(0).app.path, grants.at(0).client),
+        makeExtension(QStringLiteral("Bravo"), QStringLiteral("Actions"), 1, grants.at(1).app.path, grants.at(1).client),
+        makeExtension(QStringLiteral("Charlie"), QStringLiteral("Quick Look"), 10, grants.at(2).app.path, grants.at(2).client),
+    };
+    AppModel &model = f.startScanned(grants);
+    model.toggleTrust(grants.at(0).client);
+    model.toggleTrust(grants.at(1).client);
+    return model;
+}
+
 } // namespace
 
 class WindowUseTest : public QObject {
@@ -165,6 +189,68 @@ private slots:
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
         QVERIFY(ui->named(QStringLiteral("pane-") + Sidebar::rawValue(model.viewMode())));
         QVERIFY(!ui->named(pane));
+    }
+
+
+    // From the window's start in the sidebar, Right enters the pane's list
+    // (not the search field or the pane's first button), Down moves its
+    // selection, Right goes on into the detail and Left comes back each step.
+    void arrowsReachEveryPanesList_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("selection");
+        QTest::newRow("apps") << "apps" << "appList" << "appDetailPane" << "selectedAppKey";
+        QTest::newRow("trusted") << "trusted" << "trustedList" << "appDetailPane" << "selectedTrustedAppKey";
+        QTest::newRow("permissions") << "permissions" << "permissionList" << "permissionDetail"
+                                     << "selectedPermissionService";
+        QTest::newRow("extensions") << "extensions" << "extensionGroupList" << "extensionDetailPane"
+                                    << "selectedExtensionGroupID";
+        QTest::newRow("app security") << "securityCheckup" << "securityList" << "" << "currentPath";
+        QTest::newRow("high risk") << "highRisk" << "grantList" << "detailView" << "selectedGrantID";
+    }
+
+    void arrowsReachEveryPanesList()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, list);
+        QFETCH(QString, detail);
+        QFETCH(QString, selection);
+        ModelFixture f;
+        AppModel &model = startWithEveryPane(f);
+        auto ui = showSection(model, section);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->window()->grabWindow();
+        ui->settle();
+        QQuickItem *sidebar = ui->named(QStringLiteral("sidebar"));
+        QQuickItem *listItem = ui->named(list);
+        QVERIFY(listItem);
+        const auto selected = [&] {
+            const QByteArray name = selection.toLatin1();
+            return section == QLatin1String("securityCheckup") ? listItem->property(name).toString()
+                                                                : model.property(name).toString();
+        };
+
+        QVERIFY2(isInside(focused(*ui), sidebar), qPrintable(focused(*ui)->metaObject()->className()));
+        ui->key(Qt::Key_Right);
+        QVERIFY2(isInside(focused(*ui), listItem), qPrintable(focused(*ui)->objectName()));
+        const QString first = selected();
+        ui->key(Qt::Key_Down);
+        QVERIFY(!selected().isEmpty());
+        QVERIFY2(selected() != first, qPrintable(first));
+        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+        QVERIFY(isInside(focused(*ui), listItem));
+        if (!detail.isEmpty()) {
+            ui->key(Qt::Key_Right);
+            QVERIFY2(isInside(focused(*ui), ui->named(detail)), qPrintable(focused(*ui)->objectName()));
+            ui->key(Qt::Key_Left);
+            QVERIFY(isInside(focused(*ui), listItem));
+        }
+        ui->key(Qt::Key_Left);
+        QVERIFY(isInside(focused(*ui), sidebar));
+        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
     }
 
     // Tab runs sidebar, search field, list, detail pane; typing lands in the focused field.

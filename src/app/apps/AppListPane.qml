@@ -5,7 +5,7 @@ import Quillmere
 
 // The Apps section: every app that holds a displayed granted permission,
 // under the two filter checkboxes and the count, beside the detail of the
-// selected app.
+// selected app. Right goes from the list into the detail, Left back.
 SplitView {
     id: root
 
@@ -66,11 +66,14 @@ SplitView {
             Layout.fillHeight: true
             onPicked: (key) => root.appModel.selectedAppKey = key
             onMenuRequested: (grantID) => appMenu.openFor(grantID)
+            Keys.onRightPressed: KeyboardFocus.enter(detail)
         }
     }
 
     AppDetailPane {
+        id: detail
         appModel: root.appModel
+        Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         detail: root.appModel.selectedAppDetail
         extensionsEnabled: root.extensionsEnabled
         SplitView.minimumWidth: 360

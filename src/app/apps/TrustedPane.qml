@@ -5,7 +5,8 @@ import Quillmere
 
 // The Trusted section: the apps the user trusts with their current
 // permissions, beside the detail of the selected one; the search text and the
-// Apps filters do not apply. Only a message while there are none.
+// Apps filters do not apply. Only a message while there are none. Right
+// goes from the list into the detail, Left back.
 FocusScope {
     id: root
 
@@ -25,7 +26,6 @@ FocusScope {
     SplitView {
         objectName: "trustedSplit"
         visible: root.apps.count > 0
-        focus: true
         anchors.fill: parent
         orientation: Qt.Horizontal
 
@@ -60,6 +60,7 @@ FocusScope {
             }
             Divider {}
             AppGroupList {
+                id: list
                 objectName: "trustedList"
                 appModel: root.appModel
                 model: root.apps
@@ -70,11 +71,14 @@ FocusScope {
                 Layout.fillHeight: true
                 onPicked: (key) => root.appModel.selectedTrustedAppKey = key
                 onMenuRequested: (grantID) => appMenu.openFor(grantID)
+                Keys.onRightPressed: KeyboardFocus.enter(detail)
             }
         }
 
         AppDetailPane {
+            id: detail
             appModel: root.appModel
+            Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
             detail: root.appModel.selectedTrustedAppDetail
             extensionsEnabled: root.extensionsEnabled
             SplitView.minimumWidth: 360
