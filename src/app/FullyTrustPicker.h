@@ -19,7 +19,7 @@ class FullyTrustPicker : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    Q_PROPERTY(qm::FullyTrustableAppListModel *candidates READ candidates CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *candidates READ candidates CONSTANT)
 
 public:
     explicit FullyTrustPicker(QObject *parent = nullptr);

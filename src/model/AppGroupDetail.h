@@ -21,7 +21,7 @@ class AppModel;
 // refused), each a keyed list model, and its extensions. It follows the
 // model, and a refresh that changes nothing announces nothing, so a rescan
 // leaves the pane as it is.
-class AppGroupDetail final : public QObject {
+class AppGroupDetail : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
     Q_PROPERTY(QString appKey READ appKey NOTIFY changed)
@@ -35,10 +35,10 @@ class AppGroupDetail final : public QObject {
     Q_PROPERTY(bool isMissing READ isMissing NOTIFY changed)
     Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY changed)
     Q_PROPERTY(bool isFullyTrusted READ isFullyTrusted NOTIFY changed)
-    Q_PROPERTY(qm::GrantListModel *granted READ granted CONSTANT)
-    Q_PROPERTY(qm::GrantListModel *turnedOff READ turnedOff CONSTANT)
-    Q_PROPERTY(qm::GrantListModel *refused READ refused CONSTANT)
-    Q_PROPERTY(qm::InstalledExtensionListModel *extensions READ extensions CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *granted READ granted CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *turnedOff READ turnedOff CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *refused READ refused CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *extensions READ extensions CONSTANT)
 
 public:
     using Source = std::function<std::optional<AppGroup>()>;

@@ -299,12 +299,13 @@ public:
     // --- section lists, groups, App Security lists, journal editing ----------
     // Long lists reach views as list models, made on first use and brought up
     // to date once per event-loop turn after the state they follow changed.
-    Q_PROPERTY(qm::GrantListModel *recentGrantsModel READ recentGrantsModel CONSTANT)
-    Q_PROPERTY(qm::GrantListModel *needsAttentionGrantsModel READ needsAttentionGrantsModel CONSTANT)
-    Q_PROPERTY(qm::GrantListModel *highRiskGrantsModel READ highRiskGrantsModel CONSTANT)
-    Q_PROPERTY(qm::AppGroupListModel *filteredAppGroupsModel READ filteredAppGroupsModel CONSTANT)
-    Q_PROPERTY(qm::PermissionGroupListModel *filteredPermissionGroupsModel READ filteredPermissionGroupsModel CONSTANT)
-    Q_PROPERTY(qm::AppGroupListModel *trustedAppGroupsModel READ trustedAppGroupsModel CONSTANT)
+    // QML sees them as keyed lists (count, indexOf, idAt) and reads their roles.
+    Q_PROPERTY(qm::KeyedListModel *recentGrantsModel READ recentGrantsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *needsAttentionGrantsModel READ needsAttentionGrantsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *highRiskGrantsModel READ highRiskGrantsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *filteredAppGroupsModel READ filteredAppGroupsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *filteredPermissionGroupsModel READ filteredPermissionGroupsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *trustedAppGroupsModel READ trustedAppGroupsModel CONSTANT)
     // The App Security pane's lists, searched by its own field, and its summary.
     Q_PROPERTY(qm::SecurityCheckup *securityCheckup READ securityCheckup CONSTANT)
     // The Permissions list by band, and the permission its detail pane shows.
@@ -414,7 +415,7 @@ public:
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
     // The extension list reads the groups through this list model, which
     // resets only when the groups change.
-    Q_PROPERTY(qm::ExtensionGroupListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *extensionGroupModel READ extensionGroupModel CONSTANT)
     Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
     // The detail pane's group: header, count heading and members.
     Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
@@ -517,7 +518,7 @@ public:
     // Settings pane shows no links to it.
     Q_PROPERTY(bool hasProductSite READ hasProductSite CONSTANT)
     // The fully trusted apps in the order the advanced settings list them.
-    Q_PROPERTY(qm::FullyTrustableAppListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
 
 public:
     bool hasProductSite() const;

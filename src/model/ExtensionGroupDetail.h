@@ -16,7 +16,7 @@ namespace qm {
 // the member count heading and the members as a keyed list. Announces a
 // change only when one of its values changed, so a rescan that finds the
 // same extensions redraws nothing.
-class ExtensionGroupDetail final : public QObject {
+class ExtensionGroupDetail : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
     Q_PROPERTY(QString groupID READ groupID NOTIFY changed)
@@ -26,7 +26,7 @@ class ExtensionGroupDetail final : public QObject {
     Q_PROPERTY(QVariant symbol READ symbol NOTIFY changed)
     Q_PROPERTY(bool byApp READ byApp NOTIFY changed)
     Q_PROPERTY(QString countHeading READ countHeading NOTIFY changed)
-    Q_PROPERTY(qm::ExtensionMemberListModel *members READ members CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *members READ members CONSTANT)
 
 public:
     explicit ExtensionGroupDetail(QObject *parent = nullptr);

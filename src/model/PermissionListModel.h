@@ -28,7 +28,13 @@ struct PermissionListRow {
 // The Permissions list, band by band in the order of orderedRiskBands(), each
 // band's rows carrying its section title. Roles: id, kind ("permission" or
 // "none"), service, section, band, displayName, grantCount.
-class PermissionListModel final : public RecordListModel<PermissionListRow> {
+// moc is shown the keyed base (the template adds no meta-object of its own),
+// so that QML and its linter see count, indexOf and idAt on this list.
+#ifdef Q_MOC_RUN
+class PermissionListModel : public qm::KeyedListModel {
+#else
+class PermissionListModel : public RecordListModel<PermissionListRow> {
+#endif
     Q_OBJECT
 
 public:

@@ -12,7 +12,7 @@ namespace qm {
 // by the pane's own search, and the summary of the unfiltered lists. The
 // model hands it the whole lists after each change; the search is applied
 // here, so typing never asks the model for anything.
-class SecurityCheckup final : public QObject {
+class SecurityCheckup : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int total READ total NOTIFY summaryChanged)
@@ -20,9 +20,9 @@ class SecurityCheckup final : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
     // The summary warns (orange) rather than reassures (green).
     Q_PROPERTY(bool summaryWarns READ summaryWarns NOTIFY summaryChanged)
-    Q_PROPERTY(qm::InstalledAppListModel *needingLook READ needingLook CONSTANT)
-    Q_PROPERTY(qm::InstalledAppListModel *trustedByYou READ trustedByYou CONSTANT)
-    Q_PROPERTY(qm::InstalledAppListModel *identified READ identified CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *needingLook READ needingLook CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *trustedByYou READ trustedByYou CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *identified READ identified CONSTANT)
 
 public:
     explicit SecurityCheckup(QObject *parent = nullptr);

@@ -14,7 +14,7 @@ namespace qm {
 // The Permissions section's choice: the service key its list highlights
 // (the stored one, else the first permission of the unfiltered groups) and
 // the group the detail pane shows for it, with the rows of its grants.
-class SelectedPermission final : public QObject {
+class SelectedPermission : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString listKey READ listKey NOTIFY changed)
     Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
@@ -23,7 +23,7 @@ class SelectedPermission final : public QObject {
     Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
     Q_PROPERTY(QString riskBand READ riskBand NOTIFY changed)
     Q_PROPERTY(int grantCount READ grantCount NOTIFY changed)
-    Q_PROPERTY(qm::GrantListModel *grants READ grants CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *grants READ grants CONSTANT)
 
 public:
     explicit SelectedPermission(QObject *parent = nullptr);

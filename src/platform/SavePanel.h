@@ -39,7 +39,7 @@ public:
 // A panel the window's file dialog answers: a request is announced through
 // `requested`, and the dialog calls accept or cancel. A new request cancels
 // one still open.
-class DialogSavePanel final : public QObject, public SavePanel {
+class DialogSavePanel : public QObject, public SavePanel {
     Q_OBJECT
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY isOpenChanged)
 public:

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,9 +11,9 @@ import Quillmere
 Item {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The model's detail of the app to show (an AppGroupDetail).
-    required property QtObject detail
+    required property AppGroupDetail detail
     property bool extensionsEnabled: true
 
     objectName: "appDetailPane"
@@ -137,13 +138,13 @@ Item {
                 }
             }
 
-            Loader {
+            BoundLoader {
                 active: root.detail.pathExists
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: AppSignatureRow {
                     appModel: root.appModel
-                    path: root.detail.path
+                    path: typeof root.detail.path === "string" ? root.detail.path : ""
                 }
             }
 

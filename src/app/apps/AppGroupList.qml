@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere
@@ -10,7 +11,7 @@ import Quillmere
 KeyedListView {
     id: list
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The model's stored key: a string, or null.
     property var storedKey: null
     property bool alwaysTrusted: false
@@ -36,7 +37,7 @@ KeyedListView {
     bottomMargin: 4
     ScrollBar.vertical: ScrollBar {}
     onKeyChosen: (key) => list.picked(key)
-    Keys.onMenuPressed: if (list.currentItem) list.menuRequested(list.currentItem.firstGrantID)
+    Keys.onMenuPressed: if (list.currentItem) list.menuRequested((list.currentItem as AppGroupRow).firstGrantID)
 
     Connections {
         target: list.model

@@ -9,10 +9,10 @@ import Quillmere
 SplitView {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     property bool appStoreMode: false
     property bool extensionsEnabled: true
-    readonly property var apps: appModel.filteredAppGroupsModel
+    readonly property KeyedListModel apps: appModel.filteredAppGroupsModel
 
     orientation: Qt.Horizontal
 

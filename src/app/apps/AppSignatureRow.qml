@@ -8,7 +8,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property string path
 
     readonly property bool known: lookup.known

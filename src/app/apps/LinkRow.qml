@@ -11,7 +11,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // Roles of a grant list model row.
     required property string grantID
     required property string service

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Quillmere
@@ -8,7 +9,7 @@ import Quillmere
 ColumnLayout {
     id: section
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property var grants
     required property string heading
     // The grants are refused or turned off.

@@ -9,9 +9,9 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     property bool extensionsEnabled: true
-    readonly property var apps: appModel.trustedAppGroupsModel
+    readonly property KeyedListModel apps: appModel.trustedAppGroupsModel
 
 
     EmptySelection {

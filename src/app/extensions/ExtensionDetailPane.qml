@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,8 +10,8 @@ import Quillmere
 Item {
     id: root
 
-    required property QtObject appModel
-    readonly property var detail: appModel.extensionDetail
+    required property AppModel appModel
+    readonly property ExtensionGroupDetail detail: appModel.extensionDetail
 
     objectName: "extensionDetailPane"
     implicitWidth: 440
@@ -37,77 +38,9 @@ Item {
 
         readonly property real columnWidth: width - 36
 
-        header: ColumnLayout {
-            x: 18
-            width: members.columnWidth
-            spacing: 16
-
-            RowLayout {
-                spacing: 12
-                Layout.fillWidth: true
-                Layout.topMargin: 0
-
-                AppIcon {
-                    visible: typeof root.detail.iconPath === "string"
-                    path: root.detail.iconPath
-                    screenshotMode: root.appModel.screenshotMode
-                    Layout.preferredWidth: 30
-                    Layout.preferredHeight: 30
-                    Layout.alignment: Qt.AlignTop
-                }
-                Symbol {
-                    visible: typeof root.detail.iconPath !== "string" && typeof root.detail.symbol === "string"
-                    name: typeof root.detail.symbol === "string" ? root.detail.symbol : ""
-                    size: Theme.title2
-                    color: Theme.accent
-                    Layout.preferredWidth: 30
-                    Layout.alignment: Qt.AlignTop
-                }
-                ColumnLayout {
-                    spacing: 4
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    PlainLabel {
-                        objectName: "extensionGroupTitle"
-                        text: root.detail.title
-                        font.pointSize: Theme.title3
-                        font.weight: Theme.semibold
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                    PlainLabel {
-                        objectName: "extensionGroupSubtitle"
-                        visible: root.detail.subtitle !== ""
-                        text: root.detail.subtitle
-                        font.pointSize: Theme.callout
-                        color: Theme.secondary
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                    }
-                }
-            }
-
-            QmButton {
-                objectName: "manageExtensions"
-                label: "Manage in Login Items & Extensions"
-                symbol: "arrow.up.forward.app"
-                buttonStyle: "bordered"
-                onClicked: root.appModel.openLoginItemsExtensions()
-                Layout.maximumWidth: members.columnWidth
-            }
-
-            Divider {}
-
-            SectionLabel {
-                objectName: "extensionCountHeading"
-                text: root.detail.countHeading
-                Layout.bottomMargin: 0
-            }
-            // The column's spacing before the first member.
-            Item {
-                Layout.preferredHeight: 0
-            }
-        }
+        // Qt 6.4's ListView cannot build a bound header: it is a BoundLoader (a
+        // file of its own, so not bound) given its content below.
+        header: Qt.createComponent("../kit/BoundLoader.qml", Component.PreferSynchronous, members)
 
         delegate: ExtensionRow {
             x: 18
@@ -116,6 +49,95 @@ Item {
             screenshotMode: root.appModel.screenshotMode
             onMenuRequested: (id, at) => extensionMenu.openWith(() => ContextMenuEntries.extensionMenu(root.appModel, id), at)
         }
+    }
+
+    Binding {
+        target: members.headerItem
+        property: "sourceComponent"
+        value: groupHeader
+    }
+    Binding {
+        target: members.headerItem
+        property: "x"
+        value: 18
+    }
+    Binding {
+        target: members.headerItem
+        property: "width"
+        value: members.columnWidth
+    }
+
+    Component {
+        id: groupHeader
+    ColumnLayout {
+        spacing: 16
+
+        RowLayout {
+            spacing: 12
+            Layout.fillWidth: true
+            Layout.topMargin: 0
+
+            AppIcon {
+                visible: typeof root.detail.iconPath === "string"
+                path: root.detail.iconPath
+                screenshotMode: root.appModel.screenshotMode
+                Layout.preferredWidth: 30
+                Layout.preferredHeight: 30
+                Layout.alignment: Qt.AlignTop
+            }
+            Symbol {
+                visible: typeof root.detail.iconPath !== "string" && typeof root.detail.symbol === "string"
+                name: typeof root.detail.symbol === "string" ? root.detail.symbol : ""
+                size: Theme.title2
+                color: Theme.accent
+                Layout.preferredWidth: 30
+                Layout.alignment: Qt.AlignTop
+            }
+            ColumnLayout {
+                spacing: 4
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                PlainLabel {
+                    objectName: "extensionGroupTitle"
+                    text: root.detail.title
+                    font.pointSize: Theme.title3
+                    font.weight: Theme.semibold
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                PlainLabel {
+                    objectName: "extensionGroupSubtitle"
+                    visible: root.detail.subtitle !== ""
+                    text: root.detail.subtitle
+                    font.pointSize: Theme.callout
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        QmButton {
+            objectName: "manageExtensions"
+            label: "Manage in Login Items & Extensions"
+            symbol: "arrow.up.forward.app"
+            buttonStyle: "bordered"
+            onClicked: root.appModel.openLoginItemsExtensions()
+            Layout.maximumWidth: members.columnWidth
+        }
+
+        Divider {}
+
+        SectionLabel {
+            objectName: "extensionCountHeading"
+            text: root.detail.countHeading
+            Layout.bottomMargin: 0
+        }
+        // The column's spacing before the first member.
+        Item {
+            Layout.preferredHeight: 0
+        }
+    }
     }
 
     EntryMenu {

@@ -10,8 +10,8 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
-    readonly property var groups: appModel.extensionGroupModel
+    required property AppModel appModel
+    readonly property KeyedListModel groups: appModel.extensionGroupModel
     // The group the detail shows: the picked one, else the first.
     readonly property string shownID: appModel.extensionDetail.groupID
     property bool showInfo: false

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Quillmere
 
@@ -27,7 +28,7 @@ Item {
         visible: root.shows === "icon"
     }
 
-    Loader {
+    BoundLoader {
         anchors.fill: parent
         active: root.shows === "demo"
         sourceComponent: DemoAppIcon {

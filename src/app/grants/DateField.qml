@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -87,8 +88,8 @@ RowLayout {
                 }
             }
             DayOfWeekRow {
-                locale: grid.locale
-                Layout.fillWidth: true
+                Layout.preferredWidth: grid.width
+                Layout.alignment: Qt.AlignHCenter
                 delegate: PlainLabel {
                     required property string shortName
                     text: shortName
@@ -97,14 +98,22 @@ RowLayout {
                     horizontalAlignment: Text.AlignHCenter
                 }
             }
-            MonthGrid {
+            // Six weeks from the locale's first day of the week on or before
+            // the month's first day. Not a MonthGrid: Qt 6.4's sets a context
+            // property on each day, which a bound delegate does not allow.
+            Grid {
                 id: grid
                 objectName: "monthGrid"
-                Layout.fillWidth: true
-                implicitWidth: 7 * 28
+                columns: 7
+                Layout.alignment: Qt.AlignHCenter
                 focus: true
-                year: grid.cursor.getFullYear()
-                month: grid.cursor.getMonth()
+                activeFocusOnTab: true
+                readonly property int year: grid.cursor.getFullYear()
+                readonly property int month: grid.cursor.getMonth()
+                readonly property date firstShown: {
+                    const back = (new Date(grid.year, grid.month, 1).getDay() - Qt.locale().firstDayOfWeek + 7) % 7
+                    return new Date(grid.year, grid.month, 1 - back)
+                }
                 Accessible.role: Accessible.Table
                 Accessible.name: new Date(grid.year, grid.month, 1).toLocaleDateString(Qt.locale(), "MMMM yyyy")
 
@@ -141,33 +150,39 @@ RowLayout {
                     event.accepted = true
                 }
 
-                delegate: Rectangle {
-                    id: cell
-                    required property int day
-                    required property int month
-                    required property int year
-                    readonly property bool chosen: year === root.date.getFullYear() && month === root.date.getMonth()
-                                                   && day === root.date.getDate()
-                    readonly property bool marked: year === grid.cursor.getFullYear() && month === grid.cursor.getMonth()
-                                                   && day === grid.cursor.getDate()
-                    objectName: "day-" + year + "-" + (month + 1) + "-" + day
-                    implicitWidth: 28
-                    implicitHeight: 22
-                    radius: 4
-                    color: chosen ? Theme.accent : "transparent"
-                    border.width: marked && grid.activeFocus ? 2 : 0
-                    border.color: chosen ? Theme.primary : Theme.accent
-                    Accessible.role: Accessible.Cell
-                    Accessible.name: new Date(cell.year, cell.month, cell.day).toLocaleDateString(Qt.locale(), Locale.LongFormat)
-                    Accessible.selected: cell.chosen
-                    PlainLabel {
-                        anchors.centerIn: parent
-                        text: cell.day
-                        color: cell.chosen ? Theme.white : Theme.primary
-                        opacity: cell.month === grid.month ? 1 : 0.4
-                    }
-                    TapHandler {
-                        onTapped: root.pick(new Date(cell.year, cell.month, cell.day))
+                Repeater {
+                    model: 42
+                    delegate: Rectangle {
+                        id: cell
+                        required property int index
+                        readonly property date shows: new Date(grid.firstShown.getFullYear(), grid.firstShown.getMonth(),
+                                                               grid.firstShown.getDate() + index)
+                        readonly property int day: shows.getDate()
+                        readonly property int month: shows.getMonth()
+                        readonly property int year: shows.getFullYear()
+                        readonly property bool chosen: year === root.date.getFullYear() && month === root.date.getMonth()
+                                                       && day === root.date.getDate()
+                        readonly property bool marked: year === grid.cursor.getFullYear() && month === grid.cursor.getMonth()
+                                                       && day === grid.cursor.getDate()
+                        objectName: "day-" + year + "-" + (month + 1) + "-" + day
+                        implicitWidth: 28
+                        implicitHeight: 22
+                        radius: 4
+                        color: chosen ? Theme.accent : "transparent"
+                        border.width: marked && grid.activeFocus ? 2 : 0
+                        border.color: chosen ? Theme.primary : Theme.accent
+                        Accessible.role: Accessible.Cell
+                        Accessible.name: new Date(cell.year, cell.month, cell.day).toLocaleDateString(Qt.locale(), Locale.LongFormat)
+                        Accessible.selected: cell.chosen
+                        PlainLabel {
+                            anchors.centerIn: parent
+                            text: cell.day
+                            color: cell.chosen ? Theme.white : Theme.primary
+                            opacity: cell.month === grid.month ? 1 : 0.4
+                        }
+                        TapHandler {
+                            onTapped: root.pick(new Date(cell.year, cell.month, cell.day))
+                        }
                     }
                 }
             }

@@ -6,7 +6,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     readonly property int count: appModel.missingGrantCount
 
     objectName: "deletedAppsBanner"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     readonly property var grant: appModel.selectedGrantDetail
     // The last grant shown: the pane's content reads this, so it never sees
     // the selection go away before the content is taken down.
@@ -41,7 +42,7 @@ FocusScope {
         color: Theme.secondary
     }
 
-    Loader {
+    BoundLoader {
         id: content
         objectName: "detailContent"
         anchors.fill: parent

@@ -8,7 +8,7 @@ import Quillmere
 Menu {
     id: menu
 
-    required property QtObject appModel
+    required property AppModel appModel
 
     // Makes the entries that `build` returns and opens the menu where the
     // pointer is. While open, the menu follows the model: when a change
@@ -48,9 +48,10 @@ Menu {
     }
 
     function follow() {
-        if (!menu.opened || !menu.build)
+        const build = menu.build
+        if (!menu.opened || !build)
             return
-        fill(menu.build())
+        fill(build())
         if (menu.count === 0)
             menu.close()
     }

@@ -8,7 +8,7 @@ import Quillmere
 ColumnLayout {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The selected grant's detail (AppModel.selectedGrantDetail).
     required property var grant
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Quillmere
@@ -7,7 +8,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     property bool expanded: false
     readonly property var removed: appModel.removedGrantRows
     readonly property int count: removed.length
@@ -55,6 +56,7 @@ Rectangle {
             Repeater {
                 model: root.removed
                 RowLayout {
+                    id: entryRow
                     required property var modelData
                     spacing: 8
                     Layout.fillWidth: true
@@ -67,12 +69,12 @@ Rectangle {
                         spacing: 1
                         Layout.fillWidth: true
                         PlainLabel {
-                            text: modelData.permission + " — " + modelData.appName
+                            text: entryRow.modelData.permission + " — " + entryRow.modelData.appName
                             font.pointSize: Theme.subheadline
                             Layout.fillWidth: true
                         }
                         PlainLabel {
-                            text: modelData.identifier
+                            text: entryRow.modelData.identifier
                             font.pointSize: Theme.caption
                             color: Theme.secondary
                             elide: Text.ElideMiddle

@@ -7,7 +7,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The row's roles of the grant list model.
     required property var model
     readonly property string grantID: model.id

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +14,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The section's list model (already searched and sorted by the model).
     required property var grants
     required property string emptyText
@@ -24,7 +25,7 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
 
-        Loader {
+        BoundLoader {
             active: root.showDeletedAppsCleanup && root.appModel.missingGrantCount > 0
             visible: active
             Layout.fillWidth: true
@@ -38,7 +39,7 @@ FocusScope {
             }
         }
 
-        Loader {
+        BoundLoader {
             active: root.showRemoved && root.appModel.removedGrantRows.length > 0
             visible: active
             Layout.fillWidth: true

@@ -8,7 +8,7 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
     readonly property bool appStoreMode: windowState.appStoreMode
 

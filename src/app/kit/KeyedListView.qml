@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Quillmere
@@ -48,15 +49,14 @@ ListView {
     highlightFollowsCurrentItem: true
     highlightMoveDuration: 0
     highlightResizeDuration: 0
-    highlight: Rectangle {
-        objectName: "focusRing"
-        // Over the row, whose own background shows the selection.
-        z: 2
-        visible: list.activeFocus
-        color: "transparent"
-        radius: 5
-        border.width: 2
-        border.color: Theme.accent
+    // Qt 6.4's ListView cannot build a bound highlight: the ring comes from
+    // its own file, whose component is not bound.
+    highlight: Qt.createComponent("FocusRing.qml", Component.PreferSynchronous, list)
+    Binding {
+        target: list.highlightItem
+        when: list.highlightItem !== null
+        property: "visible"
+        value: list.activeFocus
     }
 
     Accessible.role: Accessible.List

@@ -14,7 +14,7 @@ Popup {
     property Component page: null
     // The page on show, while there is one.
     readonly property SheetPage current: {
-        const body = sheet.contentItem as Loader
+        const body = sheet.contentItem as BoundLoader
         return body ? body.item as SheetPage : null
     }
     property QmButton defaultButton: current ? current.defaultButton : null
@@ -36,7 +36,7 @@ Popup {
         border.color: Theme.separator
     }
 
-    contentItem: Loader {
+    contentItem: BoundLoader {
         active: sheet.visible
         focus: true
         sourceComponent: sheet.page

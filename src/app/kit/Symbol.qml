@@ -15,12 +15,17 @@ Item {
     implicitWidth: Math.ceil(size * 1.4)
     implicitHeight: Math.ceil(size * 1.4)
 
+    // The window's own font, for the fallback mark.
+    FontMetrics {
+        id: plainFont
+    }
+
     Text {
         anchors.centerIn: parent
         text: root.missing ? "?" : root.glyph
         textFormat: Text.PlainText
         color: root.color
-        font.family: root.missing ? Qt.application.font.family : Symbols.fontFamily
+        font.family: root.missing ? plainFont.font.family : Symbols.fontFamily
         font.pointSize: root.missing ? root.size * 0.8 : root.size * 1.15
     }
 

@@ -11,8 +11,8 @@ import Quillmere
 Item {
     id: root
 
-    required property QtObject appModel
-    readonly property QtObject chosen: appModel.selectedPermission
+    required property AppModel appModel
+    readonly property SelectedPermission chosen: appModel.selectedPermission
 
     objectName: "permissionDetail"
     implicitWidth: 440

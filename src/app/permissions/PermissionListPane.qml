@@ -1,4 +1,4 @@
-// Not "pragma ComponentBehavior: Bound": Qt 6.4 cannot create a bound section delegate.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,10 +13,10 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property bool appStoreMode
-    readonly property QtObject rows: appModel.permissionListModel
-    readonly property QtObject chosen: appModel.selectedPermission
+    readonly property PermissionListModel rows: appModel.permissionListModel
+    readonly property SelectedPermission chosen: appModel.selectedPermission
     readonly property bool needsAccess: appModel.appStoreNeedsFDA
     // Moves whenever the lists were brought up to date, so the highlight is
     // looked up again after rows come and go.
@@ -85,19 +85,9 @@ FocusScope {
         }
 
         section.property: "section"
-        section.delegate: PlainLabel {
-            required property string section
-            objectName: "permissionSection-" + section
-            width: ListView.view.width
-            text: section
-            font.pointSize: Theme.callout
-            font.weight: Theme.semibold
-            color: Theme.secondary
-            leftPadding: 12
-            topPadding: 10
-            bottomPadding: 4
-            Accessible.role: Accessible.Heading
-        }
+        // Qt 6.4's ListView cannot build a bound section delegate: the heading
+        // comes from its own file, whose component is not bound.
+        section.delegate: Qt.createComponent("PermissionSectionHeading.qml", Component.PreferSynchronous, list)
 
         delegate: Rectangle {
             id: row
@@ -172,89 +162,111 @@ FocusScope {
             }
         }
 
-        header: Loader {
-            width: list.width
-            active: root.needsAccess
-            visible: active
-            sourceComponent: ColumnLayout {
-                objectName: "fullDiskAccessPrompt"
-                spacing: 6
-                SymbolLabel {
-                    symbol: "lock.shield"
-                    text: "See which apps hold high-risk permissions"
-                    pointSize: Theme.callout
-                    weight: Theme.medium
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                    Layout.topMargin: 8
-                }
-                PlainLabel {
-                    text: "This is the one view that needs Full Disk Access, to read which apps hold system-level permissions like Accessibility, Screen Recording, and Input Monitoring. Everything else in Quillmere works without it."
-                    font.pointSize: Theme.caption
-                    color: Theme.secondary
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                }
-                QmButton {
-                    objectName: "openFullDiskAccess"
-                    label: "Open Full Disk Access"
-                    controlSize: "small"
-                    onClicked: root.appModel.openFullDiskAccessSettings()
-                    Layout.leftMargin: 12
-                    Layout.topMargin: 2
-                }
-                PlainLabel {
-                    text: "After granting it, quit and reopen Quillmere."
-                    font.pointSize: Theme.caption2
-                    color: Theme.tertiary
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                    Layout.bottomMargin: 4
-                }
+        // Qt 6.4's ListView cannot build a bound header or footer: each is a
+        // BoundLoader (a file of its own, so not bound) given its content below.
+        header: Qt.createComponent("../kit/BoundLoader.qml", Component.PreferSynchronous, list)
+        footer: Qt.createComponent("../kit/BoundLoader.qml", Component.PreferSynchronous, list)
+    }
+
+    Binding {
+        target: list.headerItem
+        property: "sourceComponent"
+        value: root.needsAccess ? fullDiskAccessPrompt : null
+    }
+    Binding {
+        target: list.headerItem
+        property: "width"
+        value: list.width
+    }
+    Binding {
+        target: list.footerItem
+        property: "sourceComponent"
+        value: root.appStoreMode && !root.needsAccess ? appStoreNote : null
+    }
+    Binding {
+        target: list.footerItem
+        property: "width"
+        value: list.width
+    }
+
+    Component {
+        id: fullDiskAccessPrompt
+        ColumnLayout {
+            objectName: "fullDiskAccessPrompt"
+            spacing: 6
+            SymbolLabel {
+                symbol: "lock.shield"
+                text: "See which apps hold high-risk permissions"
+                pointSize: Theme.callout
+                weight: Theme.medium
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 8
+            }
+            PlainLabel {
+                text: "This is the one view that needs Full Disk Access, to read which apps hold system-level permissions like Accessibility, Screen Recording, and Input Monitoring. Everything else in Quillmere works without it."
+                font.pointSize: Theme.caption
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+            }
+            QmButton {
+                objectName: "openFullDiskAccess"
+                label: "Open Full Disk Access"
+                controlSize: "small"
+                onClicked: root.appModel.openFullDiskAccessSettings()
+                Layout.leftMargin: 12
+                Layout.topMargin: 2
+            }
+            PlainLabel {
+                text: "After granting it, quit and reopen Quillmere."
+                font.pointSize: Theme.caption2
+                color: Theme.tertiary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 4
             }
         }
+    }
 
-        footer: Loader {
-            width: list.width
-            active: root.appStoreMode && !root.needsAccess
-            visible: active
-            sourceComponent: ColumnLayout {
-                objectName: "appStoreNote"
-                spacing: 8
-                SymbolLabel {
-                    symbol: "lock.shield"
-                    text: "Why only these are listed"
-                    pointSize: Theme.callout
-                    weight: Theme.medium
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                    Layout.topMargin: 12
-                }
-                PlainLabel {
-                    text: "This App Store version shows the system-level permissions macOS keeps in its system database — the high-risk grants that can do the most: control your Mac, read every file, record your screen, or log your keystrokes."
-                    font.pointSize: Theme.caption
-                    color: Theme.secondary
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                }
-                PlainLabel {
-                    text: "Per-user permissions — Camera, Microphone, Contacts, Calendars, Photos, Location and Notifications — live in a separate database the sandbox can't read. Manage those in System Settings › Privacy & Security."
-                    font.pointSize: Theme.caption
-                    color: Theme.secondary
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 12
-                    Layout.rightMargin: 12
-                    Layout.bottomMargin: 4
-                }
+    Component {
+        id: appStoreNote
+        ColumnLayout {
+            objectName: "appStoreNote"
+            spacing: 8
+            SymbolLabel {
+                symbol: "lock.shield"
+                text: "Why only these are listed"
+                pointSize: Theme.callout
+                weight: Theme.medium
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.topMargin: 12
+            }
+            PlainLabel {
+                text: "This App Store version shows the system-level permissions macOS keeps in its system database — the high-risk grants that can do the most: control your Mac, read every file, record your screen, or log your keystrokes."
+                font.pointSize: Theme.caption
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+            }
+            PlainLabel {
+                text: "Per-user permissions — Camera, Microphone, Contacts, Calendars, Photos, Location and Notifications — live in a separate database the sandbox can't read. Manage those in System Settings › Privacy & Security."
+                font.pointSize: Theme.caption
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 4
             }
         }
     }

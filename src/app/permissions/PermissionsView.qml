@@ -7,7 +7,7 @@ import Quillmere
 SplitView {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     property bool appStoreMode: false
 
     orientation: Qt.Horizontal

@@ -12,8 +12,8 @@ import Quillmere
 Flickable {
     id: root
 
-    required property QtObject appModel
-    required property QtObject checkup
+    required property AppModel appModel
+    required property SecurityCheckup checkup
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
     property Item currentRow: null
@@ -110,7 +110,7 @@ Flickable {
                 id: section
 
                 required property string modelData
-                readonly property QtObject list: root.checkup[modelData]
+                readonly property KeyedListModel list: root.checkup[modelData]
 
                 objectName: "securitySection-" + modelData
                 visible: list.count > 0

@@ -8,7 +8,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     // The row's roles of the checkup's list model.
     required property string name
     required property var bundleID

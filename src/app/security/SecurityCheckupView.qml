@@ -11,8 +11,8 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
-    readonly property QtObject checkup: appModel.securityCheckup
+    required property AppModel appModel
+    readonly property SecurityCheckup checkup: appModel.securityCheckup
     readonly property bool scanning: appModel.isScanningApps
     readonly property int total: checkup.total
 

@@ -10,7 +10,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
 
     objectName: "fullyTrustPicker"
     implicitWidth: 320

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,7 +9,7 @@ import Quillmere
 FormSection {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     property bool showPicker: false
     readonly property bool pickerOpen: popover.opened
 
@@ -85,7 +86,7 @@ FormSection {
             onDismissed: root.showPicker = false
 
             // A new picker, with an empty search, each time it opens.
-            contentItem: Loader {
+            contentItem: BoundLoader {
                 active: popover.visible
                 focus: true
                 sourceComponent: FullyTrustAppPicker {

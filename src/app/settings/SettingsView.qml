@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
 
     objectName: "pane-settings"

@@ -8,7 +8,7 @@ import Quillmere
 Popup {
     id: alert
 
-    required property QtObject appModel
+    required property AppModel appModel
     readonly property bool hasMessage: appModel.actionMessage !== null && appModel.actionMessage !== undefined
 
     objectName: "actionAlert"

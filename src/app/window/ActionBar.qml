@@ -7,7 +7,7 @@ import Quillmere
 RowLayout {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
     // A timer's scan that ends quickly shows nothing and leaves Refresh alone.
     readonly property bool scanning: appModel.isShowingScanProgress || appModel.isScanningApps

@@ -9,7 +9,7 @@ import Quillmere
 Popup {
     id: dialog
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
 
     objectName: "confirmationDialog"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +14,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
     readonly property string section: appModel.viewMode
 
@@ -28,7 +29,7 @@ FocusScope {
         anchors.fill: parent
         spacing: 0
 
-        Loader {
+        BoundLoader {
             active: root.windowState.isSearchable(root.section)
             visible: active
             Layout.fillWidth: true
@@ -48,7 +49,7 @@ FocusScope {
             }
         }
 
-        Loader {
+        BoundLoader {
             id: pane
             objectName: "sectionPane"
             focus: true
@@ -71,7 +72,11 @@ FocusScope {
         id: unavailablePane
         Item {
             objectName: "pane-unavailable"
-            Component.onCompleted: Qt.callLater(() => root.appModel.viewMode = "apps")
+            Timer {
+                interval: 0
+                running: true
+                onTriggered: root.appModel.viewMode = "apps"
+            }
         }
     }
 
@@ -200,7 +205,7 @@ FocusScope {
     }
 
     function showSection() {
-        pane.sourceComponent = undefined
+        pane.sourceComponent = null
         pane.sourceComponent = paneFor(section)
     }
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Quillmere
@@ -8,14 +9,14 @@ import Quillmere
 Item {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
 
     WindowState {
         id: frameState
         model: root.appModel
     }
 
-    Loader {
+    BoundLoader {
         id: stateLoader
         anchors.fill: parent
         focus: true
@@ -42,7 +43,7 @@ Item {
             objectName: "mainLayout"
             spacing: 0
 
-            Loader {
+            BoundLoader {
                 active: frameState.showIssueBar
                 visible: active
                 Layout.fillWidth: true
@@ -98,7 +99,7 @@ Item {
     }
 
     SaveDialog {
-        panel: root.appModel.savePanel
+        panel: root.appModel.savePanel as SavePanel
         folder: frameState.homeFolder
     }
 

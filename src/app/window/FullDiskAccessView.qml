@@ -7,7 +7,7 @@ import Quillmere
 Item {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
 
     objectName: "fullDiskAccessPage"
 

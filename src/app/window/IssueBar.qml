@@ -7,7 +7,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property QtObject appModel
+    required property AppModel appModel
     required property WindowState windowState
 
     objectName: "issueBar"

@@ -6,7 +6,7 @@ import Quillmere
 ApplicationWindow {
     id: window
 
-    required property QtObject appModel
+    required property AppModel appModel
 
     title: "Quillmere"
     width: 1280

@@ -11,7 +11,7 @@ import Quillmere
 Dialog {
     id: dialog
 
-    required property QtObject panel
+    required property SavePanel panel
     property url folder
     property string message
     // What Save writes: the folder and the typed name, with the extension;
@@ -77,7 +77,8 @@ Dialog {
         elide: Text.ElideRight
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        anchors.fill: parent
         spacing: 12
 
         PlainLabel {

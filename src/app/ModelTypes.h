@@ -1,0 +1,76 @@
+#pragma once
+
+// The model library knows nothing of QML. These register its types with the
+// window's QML module by name, so that views declare `AppModel appModel` and
+// the QML linter checks every member they use.
+
+#include "AppGroupDetail.h"
+#include "AppModel.h"
+#include "ExtensionGroupDetail.h"
+#include "KeyedListModel.h"
+#include "PermissionListModel.h"
+#include "SavePanel.h"
+#include "SecurityCheckup.h"
+#include "SelectedPermission.h"
+
+#include <QtQml/qqmlregistration.h>
+
+namespace qm {
+
+struct AppModelForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::AppModel)
+    QML_NAMED_ELEMENT(AppModel)
+    QML_UNCREATABLE("The window is given its one model.")
+};
+
+struct KeyedListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::KeyedListModel)
+    QML_NAMED_ELEMENT(KeyedListModel)
+    QML_UNCREATABLE("Lists come from the model.")
+};
+
+struct PermissionListModelForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::PermissionListModel)
+    QML_NAMED_ELEMENT(PermissionListModel)
+    QML_UNCREATABLE("Lists come from the model.")
+};
+
+struct AppGroupDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::AppGroupDetail)
+    QML_NAMED_ELEMENT(AppGroupDetail)
+    QML_UNCREATABLE("The model owns the app detail.")
+};
+
+struct ExtensionGroupDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::ExtensionGroupDetail)
+    QML_NAMED_ELEMENT(ExtensionGroupDetail)
+    QML_UNCREATABLE("The model owns the extension detail.")
+};
+
+struct SecurityCheckupForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::SecurityCheckup)
+    QML_NAMED_ELEMENT(SecurityCheckup)
+    QML_UNCREATABLE("The model owns the checkup.")
+};
+
+struct SelectedPermissionForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::SelectedPermission)
+    QML_NAMED_ELEMENT(SelectedPermission)
+    QML_UNCREATABLE("The model owns the selection.")
+};
+
+struct DialogSavePanelForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::DialogSavePanel)
+    QML_NAMED_ELEMENT(SavePanel)
+    QML_UNCREATABLE("The model owns the save panel.")
+};
+
+} // namespace qm

@@ -1,0 +1,57 @@
+import QtQuick
+
+// A Loader for components of files with `pragma ComponentBehavior: Bound`.
+// Qt 6.4's Loader (and a ListView's header, footer, highlight and section
+// heading) gives the item a context of its own and so refuses a bound
+// component ("Cannot instantiate bound component outside its creation
+// context"); createObject builds it in the context it is bound to. Like a
+// Loader it builds the item while `active`, afresh whenever the component
+// changes, sizes it to itself, takes its implicit size and gives it the focus.
+// Unlike a Loader's, an item taken down keeps its bindings until it is deleted
+// at the next turn of the event loop: bind it to values that stay valid.
+// This file has no such pragma, so that a ListView can build it as a header.
+FocusScope {
+    id: slot
+
+    property Component sourceComponent: null
+    property bool active: true
+    readonly property Item item: built.item
+    signal loaded
+
+    implicitWidth: item ? item.implicitWidth : 0
+    implicitHeight: item ? item.implicitHeight : 0
+
+    QtObject {
+        id: built
+        property Item item: null
+        property bool ready: false
+    }
+
+    function rebuild() {
+        const old = built.item
+        built.item = null
+        if (old) {
+            // Out of the scene at once, as a Loader's item is; deleted later.
+            old.visible = false
+            old.parent = null
+            old.destroy()
+        }
+        if (!built.ready || !slot.active || !slot.sourceComponent)
+            return
+        const made = slot.sourceComponent.createObject(slot) as Item
+        if (!made)
+            return
+        made.width = Qt.binding(() => slot.width)
+        made.height = Qt.binding(() => slot.height)
+        made.focus = true
+        built.item = made
+        slot.loaded()
+    }
+
+    onSourceComponentChanged: rebuild()
+    onActiveChanged: rebuild()
+    Component.onCompleted: {
+        built.ready = true
+        rebuild()
+    }
+}
