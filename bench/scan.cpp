@@ -3,7 +3,9 @@
 // both in fresh processes, interleaved run by run so that the machine's load
 // falls on either side alike. A scan in a fresh process meets a cold heap, as
 // the app's first scan does; the warm scans reuse the bench's own heap with a
-// new scanner each time. The last line is the ratio.
+// new scanner each time. A first scan with an empty app folder shows how much
+// of it is naming the apps, which the tool has no part in. The last line is
+// the ratio of the first scan with the apps, the whole path of the app's scan.
 //
 //   scan [--rows N] [--clients N] [--runs N]
 //   scan --first-scan DATABASE APPS   (the child: one scan, one line of figures)
@@ -14,6 +16,7 @@
 #include "TestHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -167,19 +170,27 @@ int main(int argc, char **argv)
                 rows, clients, double(setup.elapsed()) / 1000);
     malloc_trim(0);
 
+    // The same first scan with an empty app folder: no bundle to index or
+    // read, so what is left is reading the rows and making the grants.
+    const QString noApps = home.filePath(QStringLiteral("no-apps"));
+    QDir().mkpath(noApps);
+
     // Interleaved: a fresh process's first scan, the tool, a warm scan here.
     QList<ScanFigures> cold;
+    QList<ScanFigures> coldNoApps;
     QList<ScanFigures> tool;
     QList<ScanFigures> warm;
     for (int i = 0; i < runs; ++i) {
         const auto first = firstScanInFreshProcess(store.database, store.appsFolder);
         const auto reading = toolRun(store.database);
-        if (!first || !reading) {
-            std::fprintf(stderr, "%s failed\n", first ? "sqlite3" : "the scan in a fresh process");
+        const auto firstNoApps = firstScanInFreshProcess(store.database, noApps);
+        if (!first || !reading || !firstNoApps) {
+            std::fprintf(stderr, "%s failed\n", reading ? "the scan in a fresh process" : "sqlite3");
             return 1;
         }
         cold.append(*first);
         tool.append(*reading);
+        coldNoApps.append(*firstNoApps);
         warm.append(scanOnce(store.database, store.appsFolder, false));
     }
 
@@ -195,12 +206,16 @@ int main(int argc, char **argv)
     }
 
     const double coldCpu = median(field(cold, &ScanFigures::cpu));
+    const double coldNoAppsCpu = median(field(coldNoApps, &ScanFigures::cpu));
     const double warmCpu = median(field(warm, &ScanFigures::cpu));
     const double toolCpu = median(field(tool, &ScanFigures::cpu));
     std::printf("CPU times in ms (medians of %d interleaved runs)\n", runs);
     std::printf("first scan in a fresh process -> %lld grants: %.1f, %.0f page faults (runs: %s)\n",
                 qlonglong(cold.first().grants), coldCpu, median(field(cold, &ScanFigures::faults)),
                 qPrintable(runsText(field(cold, &ScanFigures::cpu))));
+    std::printf("first scan in a fresh process, no app to index or read: %.1f, %.0f page faults (runs: %s)\n",
+                coldNoAppsCpu, median(field(coldNoApps, &ScanFigures::faults)),
+                qPrintable(runsText(field(coldNoApps, &ScanFigures::cpu))));
     std::printf("scan with a new scanner, warm heap: %.1f, %.0f page faults (runs: %s)\n", warmCpu,
                 median(field(warm, &ScanFigures::faults)), qPrintable(runsText(field(warm, &ScanFigures::cpu))));
     std::printf("sqlite3 tool, same 12 columns to /dev/null, whole process: %.1f, %.0f page faults (runs: %s)\n",
@@ -208,6 +223,7 @@ int main(int argc, char **argv)
     std::printf("re-scan of %d rows by one scanner: %.2f ms\n", small.rows, median(steadyRuns));
     std::printf("peak memory of the first scan: %.0f bytes per grant\n",
                 median(field(cold, &ScanFigures::peakBytesPerGrant)));
+    std::printf("ratio scan/sqlite3, no app to index or read: %.2f\n", coldNoAppsCpu / toolCpu);
     std::printf("ratio scan/sqlite3, warm heap: %.2f\n", warmCpu / toolCpu);
     std::printf("ratio scan/sqlite3: %.2f\n", coldCpu / toolCpu);
     return 0;

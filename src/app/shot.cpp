@@ -94,7 +94,10 @@ QQuickItem *findVisible(QQuickItem *item, const QRegularExpression &name)
 // Clicks the middle of the first visible item with a matching name.
 bool clickItem(QQuickWindow *window, const QString &pattern)
 {
-    const QRegularExpression name(QRegularExpression::wildcardToRegularExpression(pattern));
+    // Not wildcardToRegularExpression: its * stops at a "/", and grant ids hold paths.
+    QString text = QRegularExpression::escape(pattern);
+    text.replace(QStringLiteral("\\*"), QStringLiteral(".*"));
+    const QRegularExpression name(QRegularExpression::anchoredPattern(text));
     QQuickItem *item = findVisible(window->contentItem(), name);
     if (!item) {
         std::fprintf(stderr, "quillmere-shot: no visible item named %s\n", qPrintable(pattern));

@@ -88,8 +88,9 @@ AppIdentity AppResolver::resolveBundleIdentifier(const QString &identifier)
 {
     if (const auto location = m_registry->applicationPath(identifier))
         return identityForBundle(*location, identifier);
+    // The index found the bundle by the identifier it declares: no need to read it again.
     if (const auto location = indexedBundlePath(identifier))
-        return identityForBundle(*location, identifier);
+        return AppIdentity{displayNameAtPath(*location), identifier, *location};
     return AppIdentity{std::nullopt, identifier, std::nullopt};
 }
 

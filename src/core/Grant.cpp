@@ -73,6 +73,54 @@ QString Grant::id() const
     return keys().id;
 }
 
+namespace {
+
+// Decimal text; the small values that fill most cells share one copy each.
+QString decimal(std::int64_t value)
+{
+    static const QList<QString> small = [] {
+        QList<QString> texts;
+        for (int i = -1; i < 256; ++i)
+            texts.append(QString::number(i));
+        return texts;
+    }();
+    if (value >= -1 && value < 256)
+        return small[value + 1];
+    return QString::number(value);
+}
+
+} // namespace
+
+void Grant::forEachCellField(const std::function<void(QLatin1String name, const QString &value)> &visit) const
+{
+    if (!cells)
+        return;
+    const auto number = [&visit](const char *name, const std::optional<std::int64_t> &value) {
+        if (value)
+            visit(QLatin1String(name), decimal(*value));
+    };
+    // The columns the scan reads that make a field, under their names in the database.
+    number("allowed", cells->allowed);
+    number("auth_reason", authReason);
+    number("auth_value", cells->authValue);
+    number("auth_version", cells->authVersion);
+    visit(QLatin1String("client"), client);
+    number("client_type", clientType);
+    number("flags", cells->flags);
+    if (cells->indirectObjectIdentifier)
+        visit(QLatin1String("indirect_object_identifier"), *cells->indirectObjectIdentifier);
+    number("indirect_object_identifier_type", cells->indirectObjectIdentifierType);
+    number("last_modified", cells->lastModified);
+    visit(QLatin1String("service"), service);
+}
+
+QMap<QString, QString> Grant::rawFields() const
+{
+    QMap<QString, QString> fields = raw;
+    forEachCellField([&fields](QLatin1String name, const QString &value) { fields.insert(name, value); });
+    return fields;
+}
+
 bool Grant::isEverydayPermission() const
 {
     return quillmerePaneBackedServices().contains(service);

@@ -2,11 +2,13 @@
 
 #include "AppIdentity.h"
 #include "RiskBand.h"
+#include "TccCells.h"
 
 #include <QMap>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,7 +29,18 @@ struct Grant {
     std::optional<AppIdentity> automationTarget;
     std::optional<QString> lastModified;
     std::optional<std::int64_t> authReason;
+    // The cells of a privacy database row that no field above holds; absent
+    // for the grants of the property-list stores.
+    std::optional<TccCells> cells;
+    // Further raw fields by name (those of the property-list stores).
     QMap<QString, QString> raw;
+
+    // Every raw field by name: `raw` and the columns of a privacy database
+    // row under their column names. Made when asked for, not kept.
+    QMap<QString, QString> rawFields() const;
+    // The columns of a privacy database row as raw fields, in ascending
+    // order of their (ASCII) names; nothing for a grant without cells.
+    void forEachCellField(const std::function<void(QLatin1String name, const QString &value)> &visit) const;
 
     // Base64 of service, identity kind, client and automation target joined
     // by "."; stable across scans and stores.
@@ -64,3 +77,7 @@ private:
 QString keyPart(const std::optional<QString> &text);
 
 } // namespace qm
+
+// Nothing in a grant points into the grant itself: a list of them grows by
+// moving its memory, never by copying grant after grant.
+Q_DECLARE_TYPEINFO(qm::Grant, Q_RELOCATABLE_TYPE);

@@ -192,9 +192,6 @@ GrantSnapshotEntry ScanSnapshotStore::snapshotEntry(const Grant &grant)
 
 QString ScanSnapshotStore::fingerprint(const Grant &grant)
 {
-    QStringList rawKeys = grant.raw.keys();
-    std::stable_sort(rawKeys.begin(), rawKeys.end(), TextOrder::plainLess);
-
     // The fields joined by the unit separator, then the raw pairs "key=value" joined likewise.
     QString text;
     text.reserve(512);
@@ -214,13 +211,25 @@ QString ScanSnapshotStore::fingerprint(const Grant &grant)
     field(grant.app.path ? QStringView(*grant.app.path) : QStringView());
     field(grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString());
     field(grant.lastModified ? QStringView(*grant.lastModified) : QStringView());
-    for (qsizetype i = 0; i < rawKeys.size(); ++i) {
-        if (i > 0)
+    bool first = true;
+    const auto pair = [&text, &first](const auto &key, QStringView value) {
+        if (!first)
             text.append(unitSeparator);
-        text.append(rawKeys.at(i));
+        first = false;
+        text.append(key);
         text.append(QLatin1Char('='));
-        text.append(grant.raw.value(rawKeys.at(i)));
+        text.append(value);
+    };
+    if (grant.raw.isEmpty()) {
+        // A database row alone: its column names are ASCII, already in plain order.
+        grant.forEachCellField([&pair](QLatin1String name, const QString &value) { pair(name, value); });
+        return text;
     }
+    const QMap<QString, QString> raw = grant.rawFields();
+    QStringList rawKeys = raw.keys();
+    std::stable_sort(rawKeys.begin(), rawKeys.end(), TextOrder::plainLess);
+    for (const QString &key : std::as_const(rawKeys))
+        pair(key, raw.value(key));
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Catalog.h"
 #include "IsoDate.h"
+#include "MemoryHint.h"
 #include "PropertyList.h"
 #include "ScannerError.h"
 #include "TextOrder.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -196,6 +196,26 @@ void requireAccessTable(sqlite3 *db)
         throw ScannerError::missingAccessTable();
 }
 
+// How many rows `access` holds, about: its largest row number, found without
+// reading the table. That is the count for a table whose rows were only ever
+// added, and more for one that lost rows; only a hint, 0 when there is none.
+qsizetype rowCountHint(sqlite3 *db)
+{
+    Statement probe;
+    // A table without row numbers has no such statement; the list then grows as it must.
+    if (sqlite3_prepare_v2(db, "SELECT max(rowid) FROM access", -1, &probe.stmt, nullptr) != SQLITE_OK || !probe.stmt)
+        return 0;
+    const int rc = sqlite3_step(probe.stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw ScannerError::sqlite(sqliteError(db));
+    if (rc != SQLITE_ROW || sqlite3_column_type(probe.stmt, 0) != SQLITE_INTEGER)
+        return 0;
+    return qsizetype(std::max<sqlite3_int64>(0, sqlite3_column_int64(probe.stmt, 0)));
+}
+
+// A hint beyond any real store reserves no more than this.
+constexpr qsizetype maxReservedRows = qsizetype(1) << 18;
+
 QSet<QString> accessTableColumns(sqlite3 *db)
 {
     QSet<QString> columns;
@@ -255,42 +275,6 @@ QString identityKind(std::optional<std::int64_t> clientType)
     return kindUnknown;
 }
 
-// Decimal text; the small values that fill most cells share one copy each.
-QString decimal(std::int64_t value)
-{
-    static const QList<QString> small = [] {
-        QList<QString> texts;
-        for (int i = -1; i < 256; ++i)
-            texts.append(QString::number(i));
-        return texts;
-    }();
-    if (value >= -1 && value < 256)
-        return small[value + 1];
-    return QString::number(value);
-}
-
-std::optional<QString> valueString(std::optional<std::int64_t> value)
-{
-    if (!value)
-        return std::nullopt;
-    return decimal(*value);
-}
-
-// Builds a raw map from keys given in ascending order, each appended at the
-// end in constant time.
-class RawMapBuilder {
-public:
-    void add(const QString &key, const std::optional<QString> &value)
-    {
-        if (value)
-            m_map.emplace_hint(m_map.end(), key, *value);
-    }
-    QMap<QString, QString> take() { return QMap<QString, QString>(std::move(m_map)); }
-
-private:
-    std::map<QString, QString> m_map;
-};
-
 void insertIfPresent(QMap<QString, QString> &raw, const QString &key, const std::optional<QString> &value)
 {
     if (value)
@@ -299,52 +283,96 @@ void insertIfPresent(QMap<QString, QString> &raw, const QString &key, const std:
 
 // Equal exactly when the journal keys are equal (Base64 is one-to-one and "."
 // is no Base64 character; absent and empty both give an empty part), without
-// encoding every grant. The hash is kept so that a probe that meets another
-// key rarely has to compare texts.
-struct MergeKey {
-    QString service;
-    QString identityKind;
-    QString client;
-    QString target;
-    size_t hash;
-
-    explicit MergeKey(const Grant &grant)
-        : service(grant.service)
-        , identityKind(grant.identityKind)
-        , client(grant.client)
-        , target(grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString())
-        , hash(qHashMulti(0, client, service, target))
-    {
-    }
-    bool operator==(const MergeKey &other) const
-    {
-        return hash == other.hash && client == other.client && service == other.service
-            && identityKind == other.identityKind && target == other.target;
-    }
-};
-
-size_t qHash(const MergeKey &key, size_t seed = 0)
+// encoding every grant.
+QString mergeTarget(const Grant &grant)
 {
-    return key.hash ^ seed;
+    return grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString();
 }
+
+size_t mergeHash(const Grant &grant)
+{
+    return qHashMulti(0, grant.client, grant.service, mergeTarget(grant));
+}
+
+bool sameMergeKey(const Grant &a, const Grant &b)
+{
+    return a.client == b.client && a.service == b.service && a.identityKind == b.identityKind
+        && mergeTarget(a) == mergeTarget(b);
+}
+
+// Finds the slot of a grant's merge key, a slot being a place in `kept`: an
+// open-addressing table of slot numbers, with each slot's hash beside it so
+// that a probe that meets another key rarely compares texts.
+class MergeSlots {
+public:
+    explicit MergeSlots(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_table.assign(size, empty);
+        m_hashes.reserve(count);
+    }
+    // The slot holding the key of `grant`, or `newSlot` after making it one.
+    template <typename GrantAt>
+    size_t find(const Grant &grant, size_t newSlot, const GrantAt &grantInSlot)
+    {
+        const size_t hash = mergeHash(grant);
+        const size_t mask = m_table.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = m_table[at];
+            if (slot == empty) {
+                m_table[at] = std::uint32_t(newSlot);
+                m_hashes.push_back(hash);
+                return newSlot;
+            }
+            if (m_hashes[slot] == hash && sameMergeKey(grantInSlot(slot), grant))
+                return slot;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t empty = ~std::uint32_t(0);
+    std::vector<std::uint32_t> m_table;
+    std::vector<size_t> m_hashes;
+};
 
 // The position of each text in plain order, equal texts sharing one; a sort
 // then compares integers instead of the few distinct texts over and over.
-std::vector<int> plainRanks(const std::vector<QString> &texts)
+// `textAt(i)` gives the i-th of `count` texts; most share their buffer with
+// others, which finds them without hashing their characters.
+template <typename TextAt>
+std::vector<int> plainRanks(size_t count, const TextAt &textAt)
 {
     QHash<QString, int> distinctIndex;
+    QHash<const QChar *, int> bufferIndex; // of non-empty texts
+    std::vector<QString> buffersHeld;      // so that no indexed buffer is freed and reused
     std::vector<QString> distinct;
     std::vector<int> indexOfText;
-    indexOfText.reserve(texts.size());
-    for (const QString &text : texts) {
-        const auto it = distinctIndex.constFind(text);
-        if (it != distinctIndex.constEnd()) {
-            indexOfText.push_back(*it);
+    indexOfText.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const QString text = textAt(i);
+        // A buffer holds one text for its life, and each one indexed is held.
+        const QChar *buffer = text.isEmpty() ? nullptr : text.constData();
+        if (buffer) {
+            if (const auto it = bufferIndex.constFind(buffer); it != bufferIndex.constEnd()) {
+                indexOfText.push_back(*it);
+                continue;
+            }
+        }
+        int index = 0;
+        if (const auto it = distinctIndex.constFind(text); it != distinctIndex.constEnd()) {
+            index = *it;
         } else {
-            distinctIndex.insert(text, int(distinct.size()));
-            indexOfText.push_back(int(distinct.size()));
+            index = int(distinct.size());
+            distinctIndex.insert(text, index);
             distinct.push_back(text);
         }
+        if (buffer) {
+            bufferIndex.insert(buffer, index);
+            buffersHeld.push_back(text);
+        }
+        indexOfText.push_back(index);
     }
     std::vector<int> byOrder(distinct.size());
     for (size_t i = 0; i < byOrder.size(); ++i)
@@ -359,11 +387,34 @@ std::vector<int> plainRanks(const std::vector<QString> &texts)
             ++rank;
         rankOfDistinct[byOrder[i]] = rank;
     }
-    std::vector<int> ranks;
-    ranks.reserve(texts.size());
-    for (int index : indexOfText)
-        ranks.push_back(rankOfDistinct[index]);
-    return ranks;
+    for (int &index : indexOfText)
+        index = rankOfDistinct[index];
+    return indexOfText;
+}
+
+// Puts the element at `from[i]` at `i`, for every i; `from` is a permutation
+// of the list's indexes. Each element moves once, along the cycles.
+void gatherInPlace(QList<Grant> &list, const std::vector<size_t> &from)
+{
+    std::vector<bool> done(from.size(), false);
+    for (size_t start = 0; start < from.size(); ++start) {
+        if (done[start] || from[start] == start) {
+            done[start] = true;
+            continue;
+        }
+        Grant held = std::move(list[qsizetype(start)]);
+        size_t at = start;
+        for (;;) {
+            done[at] = true;
+            const size_t next = from[at];
+            if (next == start) {
+                list[qsizetype(at)] = std::move(held);
+                break;
+            }
+            list[qsizetype(at)] = std::move(list[qsizetype(next)]);
+            at = next;
+        }
+    }
 }
 
 bool passesStateFilter(const Grant &grant, bool includeDenied)
@@ -512,72 +563,66 @@ TCCScanner::TCCScanner(TCCScannerOptions options, Environment environment)
 {
 }
 
-// The grants of one scan, in blocks small enough to come from the heap,
-// which keeps its pages from scan to scan. One growing list would ask the
-// system for fresh pages every scan, and each first touch of a page costs a
-// fault; the result list is then made once, at its final size.
-class TCCScanner::GrantStore {
-public:
-    Grant &emplace()
-    {
-        if (m_blocks.empty() || m_blocks.back().size() == blockSize) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(blockSize);
-        }
-        ++m_size;
-        return m_blocks.back().emplace_back();
-    }
-    void append(QList<Grant> &&grants)
-    {
-        for (Grant &grant : grants)
-            emplace() = std::move(grant);
-    }
-    // Every block but the last is full, so an index finds its block directly.
-    Grant &operator[](size_t index) { return m_blocks[index / blockSize][index % blockSize]; }
-    size_t size() const { return m_size; }
-    void truncate(size_t size)
-    {
-        while (m_size > size) {
-            m_blocks.back().pop_back();
-            if (m_blocks.back().empty())
-                m_blocks.pop_back();
-            --m_size;
-        }
-    }
-
-private:
-    static constexpr size_t blockSize = 64; // well under the allocator's mmap threshold
-    std::vector<std::vector<Grant>> m_blocks;
-    size_t m_size = 0;
-};
-
 // What one database's rows have in common: a store holds few distinct
 // services, clients and targets across many rows. Sharing their texts and
 // identities keeps a large scan from decoding and resolving each row anew;
 // the resolver caches every answer for its life, so asking once per database
 // gives the same identities.
 struct TCCScanner::RowMemo {
+    // A client's text and the app each client type of it names.
+    struct Client {
+        QString text;
+        std::vector<std::pair<std::optional<std::int64_t>, AppIdentity>> apps;
+    };
+    // The cell last seen in one column and its text: rows sorted by service,
+    // and most rows' indirect object, repeat the row before.
+    struct LastText {
+        std::optional<std::string> bytes;
+        QString text;
+    };
+
     TextMap<QString> texts;
-    TextMap<AppIdentity> apps;    // client type, ":", client
+    TextMap<Client> clients;
     TextMap<std::optional<AppIdentity>> targets;
-    std::string lookup;
-    QString service;
+    LastText service;
+    LastText indirect;
     ServiceInfo info;
+    bool appleEvents = false;
 
     QString text(std::string_view bytes)
     {
         if (const auto it = texts.find(bytes); it != texts.end())
             return it->second;
-        // fromUtf8 replaces invalid sequences with U+FFFD.
-        const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        const QString decoded = decodeText(bytes);
         texts.emplace(std::string(bytes), decoded);
         return decoded;
+    }
+    // Puts the text of `cell` in `last`; true when it is not the cell `last` held.
+    bool repeatedText(LastText &last, std::string_view cell)
+    {
+        if (last.bytes && *last.bytes == cell)
+            return false;
+        last.bytes = std::string(cell);
+        last.text = text(cell);
+        return true;
+    }
+    Client &client(std::string_view bytes)
+    {
+        auto it = clients.find(bytes);
+        if (it == clients.end())
+            it = clients.emplace(std::string(bytes), Client{decodeText(bytes), {}}).first;
+        return it->second;
+    }
+    static QString decodeText(std::string_view bytes)
+    {
+        // fromUtf8 replaces invalid sequences with U+FFFD.
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     }
 };
 
 // ---- one database --------------------------------------------------------------
 
-void TCCScanner::scanDatabase(const QString &path, GrantStore &into)
+void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
 {
     if (m_openCheck) {
         if (const int error = m_openCheck(path))
@@ -618,21 +663,29 @@ void TCCScanner::scanDatabase(const QString &path, GrantStore &into)
     if (sqlite3_prepare_v2(db, text.constData(), -1, &select.stmt, nullptr) != SQLITE_OK || !select.stmt)
         throw ScannerError::sqlite(sqliteError(db));
 
+    // Room for the rows at once: a list that grew as they came would copy
+    // itself each time, holding them twice. A large one goes on huge pages,
+    // as each first touch of a page costs a fault.
+    if (const qsizetype rows = std::min(rowCountHint(db), maxReservedRows); rows > 0) {
+        into.reserve(into.size() + rows);
+        adviseHugePages(into.constData(), size_t(into.capacity()) * sizeof(Grant));
+    }
+
     // A database that fails half-way gives nothing: what it added is taken back.
-    const size_t start = into.size();
+    const qsizetype start = into.size();
     RowMemo memo;
     for (;;) {
         const int rc = sqlite3_step(select.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
-            into.truncate(start);
+            into.resize(start);
             throw ScannerError::sqlite(sqliteError(db));
         }
-        // Built in place: a grant is large, and most rows become one.
-        Grant &mapped = into.emplace();
+        // Built in place: most rows become a grant.
+        Grant &mapped = into.emplaceBack();
         if (!grant(select.stmt, path, memo, mapped) || !passesStateFilter(mapped, m_options.includeDenied))
-            into.truncate(into.size() - 1);
+            into.removeLast();
     }
 }
 
@@ -641,22 +694,25 @@ bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo
     const auto serviceBytes = textBytes(row, colService);
     if (!serviceBytes || serviceBytes->empty())
         return false;
-    const QString service = memo.text(*serviceBytes);
-    if (service.constData() != memo.service.constData()) {
-        memo.service = service;
-        memo.info = quillmereServiceInfo(service);
+    if (memo.repeatedText(memo.service, *serviceBytes)) {
+        memo.info = quillmereServiceInfo(memo.service.text);
+        memo.appleEvents = memo.service.text == serviceAppleEvents;
     }
+    const QString &service = memo.service.text;
     const ServiceInfo &info = memo.info;
     const std::string_view clientBytes = textBytes(row, colClient).value_or(std::string_view());
-    const QString client = memo.text(clientBytes);
+    RowMemo::Client &client = memo.client(clientBytes);
     const auto clientType = intColumn(row, colClientType);
     const auto authValue = intColumn(row, colAuthValue);
     const auto allowed = intColumn(row, colAllowed);
     const auto lastModifiedSeconds = intColumn(row, colLastModified);
     const auto authReason = intColumn(row, colAuthReason);
     const auto indirectBytes = textBytes(row, colIndirectIdentifier);
-    const std::optional<QString> indirectIdentifier =
-        indirectBytes ? std::optional<QString>(memo.text(*indirectBytes)) : std::nullopt;
+    std::optional<QString> indirectIdentifier;
+    if (indirectBytes) {
+        memo.repeatedText(memo.indirect, *indirectBytes);
+        indirectIdentifier = memo.indirect.text;
+    }
 
     grant.sourceDatabase = sourceDatabase;
     grant.service = service;
@@ -664,19 +720,18 @@ bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo
     grant.explanation = info.explanation;
     grant.riskRank = info.riskRank;
     grant.state = permissionState(authValue, allowed);
-    grant.client = client;
+    grant.client = client.text;
     grant.clientType = clientType;
     grant.identityKind = identityKind(clientType);
 
-    memo.lookup.assign(clientType ? std::to_string(*clientType) : std::string("nil"));
-    memo.lookup += ':';
-    memo.lookup.append(clientBytes);
-    if (const auto it = memo.apps.find(memo.lookup); it != memo.apps.end())
-        grant.app = it->second;
+    const auto app = std::find_if(client.apps.cbegin(), client.apps.cend(),
+                                  [&clientType](const auto &entry) { return entry.first == clientType; });
+    if (app != client.apps.cend())
+        grant.app = app->second;
     else
-        grant.app = memo.apps.emplace(memo.lookup, m_resolver.resolve(client, clientType)).first->second;
+        grant.app = client.apps.emplace_back(clientType, m_resolver.resolve(client.text, clientType)).second;
 
-    if (service == serviceAppleEvents) {
+    if (memo.appleEvents) {
         if (!indirectBytes)
             grant.automationTarget = m_resolver.resolveAutomationTarget(std::nullopt);
         else if (const auto it = memo.targets.find(*indirectBytes); it != memo.targets.end())
@@ -695,19 +750,14 @@ bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo
     }
     grant.authReason = authReason;
 
-    RawMapBuilder raw; // keys in ascending order
-    raw.add(QStringLiteral("allowed"), valueString(allowed));
-    raw.add(QStringLiteral("auth_reason"), valueString(authReason));
-    raw.add(QStringLiteral("auth_value"), valueString(authValue));
-    raw.add(QStringLiteral("auth_version"), valueString(intColumn(row, colAuthVersion)));
-    raw.add(QStringLiteral("client"), client);
-    raw.add(QStringLiteral("client_type"), valueString(clientType));
-    raw.add(QStringLiteral("flags"), valueString(intColumn(row, colFlags)));
-    raw.add(QStringLiteral("indirect_object_identifier"), indirectIdentifier);
-    raw.add(QStringLiteral("indirect_object_identifier_type"), valueString(intColumn(row, colIndirectType)));
-    raw.add(QStringLiteral("last_modified"), valueString(lastModifiedSeconds));
-    raw.add(QStringLiteral("service"), service);
-    grant.raw = raw.take();
+    // Kept typed: the raw fields are made from them only when shown.
+    grant.cells = TccCells{allowed,
+                           authValue,
+                           intColumn(row, colAuthVersion),
+                           intColumn(row, colFlags),
+                           intColumn(row, colIndirectType),
+                           lastModifiedSeconds,
+                           indirectIdentifier};
     return true;
 }
 
@@ -868,7 +918,7 @@ std::optional<ScanResult> TCCScanner::scanIfChanged()
 
 ScanResult TCCScanner::scanAll()
 {
-    GrantStore grants;
+    QList<Grant> grants;
     QList<ScanIssue> issues;
 
     for (const QString &path : m_options.databasePaths) {
@@ -895,7 +945,7 @@ ScanResult TCCScanner::scanAll()
                 QList<Grant> location = scanLocationClients(path);
                 for (Grant &grant : location) {
                     if (passesStateFilter(grant, m_options.includeDenied))
-                        grants.emplace() = std::move(grant);
+                        grants.append(std::move(grant));
                 }
                 read = true;
                 break;
@@ -930,33 +980,25 @@ ScanResult TCCScanner::scanAll()
     // One grant per journal key; a later one replaces the held one only when
     // strictly stronger. Grants stay where they are; only indexes move.
     std::vector<size_t> kept;
-    kept.reserve(grants.size());
+    kept.reserve(size_t(grants.size()));
     {
-        QHash<MergeKey, size_t> slotByKey;
-        slotByKey.reserve(qsizetype(grants.size()));
-        for (size_t i = 0; i < grants.size(); ++i) {
-            MergeKey key(grants[i]);
-            const auto it = slotByKey.constFind(key);
-            if (it == slotByKey.constEnd()) {
-                slotByKey.insert(std::move(key), kept.size());
+        MergeSlots merge(size_t(grants.size()));
+        const auto grantInSlot = [&](size_t slot) -> const Grant & { return grants.at(qsizetype(kept[slot])); };
+        for (size_t i = 0; i < size_t(grants.size()); ++i) {
+            const Grant &grant = grants.at(qsizetype(i));
+            const size_t slot = merge.find(grant, kept.size(), grantInSlot);
+            if (slot == kept.size())
                 kept.push_back(i);
-            } else if (stateStrength(grants[i].state) > stateStrength(grants[kept[*it]].state)) {
-                kept[*it] = i;
-            }
+            else if (stateStrength(grant.state) > stateStrength(grants.at(qsizetype(kept[slot])).state))
+                kept[slot] = i;
         }
     }
 
     // Risk first, then permission and app name in plain order.
-    std::vector<QString> permissions;
-    std::vector<QString> appNames;
-    permissions.reserve(kept.size());
-    appNames.reserve(kept.size());
-    for (size_t i : kept) {
-        permissions.push_back(grants[i].permission);
-        appNames.push_back(grants[i].app.bestDisplayName());
-    }
-    const std::vector<int> permissionRanks = plainRanks(permissions);
-    const std::vector<int> appNameRanks = plainRanks(appNames);
+    const std::vector<int> permissionRanks =
+        plainRanks(kept.size(), [&](size_t k) { return grants.at(qsizetype(kept[k])).permission; });
+    const std::vector<int> appNameRanks =
+        plainRanks(kept.size(), [&](size_t k) { return grants.at(qsizetype(kept[k])).app.bestDisplayName(); });
     struct SortEntry {
         std::int64_t riskRank;
         int permission;
@@ -966,7 +1008,7 @@ ScanResult TCCScanner::scanAll()
     std::vector<SortEntry> order;
     order.reserve(kept.size());
     for (size_t k = 0; k < kept.size(); ++k)
-        order.push_back({grants[kept[k]].riskRank, permissionRanks[k], appNameRanks[k], kept[k]});
+        order.push_back({grants.at(qsizetype(kept[k])).riskRank, permissionRanks[k], appNameRanks[k], kept[k]});
     std::stable_sort(order.begin(), order.end(), [](const SortEntry &a, const SortEntry &b) {
         if (a.riskRank != b.riskRank)
             return a.riskRank > b.riskRank;
@@ -975,15 +1017,31 @@ ScanResult TCCScanner::scanAll()
         return a.appName < b.appName;
     });
 
-    QList<Grant> sorted;
-    sorted.reserve(qsizetype(order.size()));
+    // Into that order where they stand, the grants merged away behind, then
+    // cut off: the list is never held twice.
+    std::vector<size_t> from;
+    from.reserve(size_t(grants.size()));
     for (const SortEntry &entry : order)
-        sorted.append(std::move(grants[entry.index]));
+        from.push_back(entry.index);
+    {
+        std::vector<bool> placed(size_t(grants.size()), false);
+        for (size_t k : kept)
+            placed[k] = true;
+        for (size_t i = 0; i < size_t(grants.size()); ++i) {
+            if (!placed[i])
+                from.push_back(i);
+        }
+    }
+    gatherInPlace(grants, from);
+    grants.resize(qsizetype(order.size()));
+    // Row numbers far beyond the rows reserved room the result need not keep.
+    if (grants.capacity() > 2 * grants.size() + 1024)
+        grants.squeeze();
 
     ScanResult result;
     result.generatedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
     result.databases = m_options.databasePaths + m_options.locationClientsPaths;
-    result.grants = std::move(sorted);
+    result.grants = std::move(grants);
     result.issues = std::move(issues);
     return result;
 }

@@ -54,7 +54,6 @@ public:
 
 private:
     struct RowMemo;
-    class GrantStore;
     // The stamps of every file a scan reads, and what the open check says of each.
     struct Inputs {
         QList<FileStamp> stamps;
@@ -66,7 +65,7 @@ private:
 
 
     // Appends the grants of one database; on failure adds none.
-    void scanDatabase(const QString &path, GrantStore &into);
+    void scanDatabase(const QString &path, QList<Grant> &into);
     // Fills a default grant from one row; false for a row that makes none.
     bool grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant);
     QList<Grant> scanLocationClients(const QString &path);

@@ -34,10 +34,11 @@ QList<std::pair<QString, QString>> AppModel::rawDetailRows(const Grant &grant)
     };
     if (grant.automationTarget)
         rows.append({QStringLiteral("automation_target"), grant.automationTarget->bestIdentifier()});
-    QStringList keys = grant.raw.keys();
+    const QMap<QString, QString> fields = grant.rawFields();
+    QStringList keys = fields.keys();
     std::sort(keys.begin(), keys.end(), codePointLess);
     for (const QString &key : std::as_const(keys))
-        rows.append({key, grant.raw.value(key)});
+        rows.append({key, fields.value(key)});
     return rows;
 }
 

@@ -1,9 +1,11 @@
+#include "ScanSnapshotStore.h"
 #include "ScannerFixture.h"
 
 #include <QTest>
 
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,7 +67,7 @@ private slots:
         const QString db = f->database(QStringLiteral("TCC.db"), {row});
         const Grant g = onlyGrant(f->scanner({db}).scan());
         QCOMPARE(g.state, state);
-        QCOMPARE(g.raw.value(QStringLiteral("auth_value"), QStringLiteral("<none>")),
+        QCOMPARE(g.rawFields().value(QStringLiteral("auth_value"), QStringLiteral("<none>")),
                  authValue.isValid() ? authValue.toString() : QStringLiteral("<none>"));
     }
 
@@ -131,7 +133,162 @@ private slots:
             {QStringLiteral("indirect_object_identifier"), QStringLiteral("com.example.finder")},
             {QStringLiteral("flags"), QStringLiteral("0")},
         };
-        QCOMPARE(g.raw, raw);
+        QCOMPARE(g.rawFields(), raw);
+    }
+
+    // What a row becomes in the reviewed baseline and in the detail pane.
+    // Stored baselines compare the fingerprint text, so it must not drift:
+    // "^" stands for the unit separator, "{db}" for the database.
+    void rowsKeepTheirFingerprintAndRawFields_data()
+    {
+        QTest::addColumn<QString>("schema"); // empty: the standard columns
+        QTest::addColumn<Row>("row");
+        QTest::addColumn<QString>("fingerprint");
+        QTest::addColumn<QStringList>("rawFields"); // in name order
+
+        const QString emoji = QStringLiteral("com.caf\u00e9.\u00c9moji") + QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("automation, non-ASCII client, every column")
+            << QString()
+            << tccRow(QStringLiteral("kTCCServiceAppleEvents"), emoji, 0, 3,
+                      {{QStringLiteral("auth_reason"), 11},
+                       {QStringLiteral("auth_version"), 1},
+                       {QStringLiteral("csreq"), QByteArray("\x00\xff", 2)},
+                       {QStringLiteral("indirect_object_identifier_type"), 0},
+                       {QStringLiteral("indirect_object_identifier"), QStringLiteral("com.example.finder")},
+                       {QStringLiteral("indirect_object_code_identity"), QByteArray("\xfa\xde", 2)},
+                       {QStringLiteral("flags"), -5},
+                       {QStringLiteral("last_modified"), 1700000000}})
+            << QStringLiteral("{db}^kTCCServiceAppleEvents^Automation^limited^%1^0^bundleIdentifier^^%1^^"
+                              "com.example.finder^2023-11-14T22:13:20Z^auth_reason=11^auth_value=3^auth_version=1^"
+                              "client=%1^client_type=0^flags=-5^indirect_object_identifier=com.example.finder^"
+                              "indirect_object_identifier_type=0^last_modified=1700000000^service=kTCCServiceAppleEvents")
+                   .arg(emoji)
+            << QStringList{QStringLiteral("auth_reason=11"),
+                           QStringLiteral("auth_value=3"),
+                           QStringLiteral("auth_version=1"),
+                           QStringLiteral("client=") + emoji,
+                           QStringLiteral("client_type=0"),
+                           QStringLiteral("flags=-5"),
+                           QStringLiteral("indirect_object_identifier=com.example.finder"),
+                           QStringLiteral("indirect_object_identifier_type=0"),
+                           QStringLiteral("last_modified=1700000000"),
+                           QStringLiteral("service=kTCCServiceAppleEvents")};
+        QTest::newRow("path client, allowed only, a time past year 9999")
+            << QString()
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+                   {QStringLiteral("client"), QStringLiteral("/opt/tool")},
+                   {QStringLiteral("client_type"), 1},
+                   {QStringLiteral("allowed"), 1},
+                   {QStringLiteral("last_modified"), Q_INT64_C(253402300800)}}
+            << QStringLiteral("{db}^kTCCServiceCamera^Camera^allowed^/opt/tool^1^path^^^/opt/tool^^^allowed=1^"
+                              "client=/opt/tool^client_type=1^last_modified=253402300800^service=kTCCServiceCamera")
+            << QStringList{QStringLiteral("allowed=1"), QStringLiteral("client=/opt/tool"),
+                           QStringLiteral("client_type=1"), QStringLiteral("last_modified=253402300800"),
+                           QStringLiteral("service=kTCCServiceCamera")};
+        QTest::newRow("service alone")
+            << QString() << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceMicrophone")}}
+            << QStringLiteral("{db}^kTCCServiceMicrophone^Microphone^unknown^^^unknown^^^^^^client=^"
+                              "service=kTCCServiceMicrophone")
+            << QStringList{QStringLiteral("client="), QStringLiteral("service=kTCCServiceMicrophone")};
+        QTest::newRow("unknown service, state and type; extreme numbers; empty target")
+            << QString()
+            << tccRow(QStringLiteral("kTCCServiceOddOne"), QStringLiteral("x"), 5, 7,
+                      {{QStringLiteral("auth_reason"), 0},
+                       {QStringLiteral("indirect_object_identifier_type"), -1},
+                       {QStringLiteral("indirect_object_identifier"), QString(QLatin1String(""))},
+                       {QStringLiteral("flags"), std::numeric_limits<qint64>::max()},
+                       {QStringLiteral("last_modified"), Q_INT64_C(-62135596800)}})
+            << QStringLiteral("{db}^kTCCServiceOddOne^Odd One^unknown(7)^x^5^unknown^^^^^0001-01-01T00:00:00Z^"
+                              "auth_reason=0^auth_value=7^client=x^client_type=5^flags=9223372036854775807^"
+                              "indirect_object_identifier=^indirect_object_identifier_type=-1^"
+                              "last_modified=-62135596800^service=kTCCServiceOddOne")
+            << QStringList{QStringLiteral("auth_reason=0"),
+                           QStringLiteral("auth_value=7"),
+                           QStringLiteral("client=x"),
+                           QStringLiteral("client_type=5"),
+                           QStringLiteral("flags=9223372036854775807"),
+                           QStringLiteral("indirect_object_identifier="),
+                           QStringLiteral("indirect_object_identifier_type=-1"),
+                           QStringLiteral("last_modified=-62135596800"),
+                           QStringLiteral("service=kTCCServiceOddOne")};
+        const QString replaced = QStringLiteral("\uFFFD\uFFFDabc");
+        QTest::newRow("client stored as a blob of invalid UTF-8")
+            << QString()
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+                   {QStringLiteral("client"), QByteArray("\xff\xfe" "abc")},
+                   {QStringLiteral("client_type"), 0},
+                   {QStringLiteral("auth_value"), 2},
+                   {QStringLiteral("last_modified"), 0}}
+            << QStringLiteral("{db}^kTCCServiceCamera^Camera^allowed^%1^0^bundleIdentifier^^%1^^^"
+                              "1970-01-01T00:00:00Z^auth_value=2^client=%1^client_type=0^last_modified=0^"
+                              "service=kTCCServiceCamera")
+                   .arg(replaced)
+            << QStringList{QStringLiteral("auth_value=2"), QStringLiteral("client=") + replaced,
+                           QStringLiteral("client_type=0"), QStringLiteral("last_modified=0"),
+                           QStringLiteral("service=kTCCServiceCamera")};
+        QTest::newRow("text and a fraction in number columns")
+            << QString()
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceScreenCapture")},
+                   {QStringLiteral("client"), QStringLiteral("com.example.Texty")},
+                   {QStringLiteral("client_type"), QStringLiteral("abc")},
+                   {QStringLiteral("auth_value"), QStringLiteral("abc")},
+                   {QStringLiteral("flags"), QStringLiteral("12abc")},
+                   {QStringLiteral("last_modified"), 1700000000.7}}
+            << QStringLiteral("{db}^kTCCServiceScreenCapture^Screen Recording^denied^com.example.Texty^0^"
+                              "bundleIdentifier^^com.example.Texty^^^2023-11-14T22:13:20Z^auth_value=0^"
+                              "client=com.example.Texty^client_type=0^flags=12^last_modified=1700000000^"
+                              "service=kTCCServiceScreenCapture")
+            << QStringList{QStringLiteral("auth_value=0"), QStringLiteral("client=com.example.Texty"),
+                           QStringLiteral("client_type=0"), QStringLiteral("flags=12"),
+                           QStringLiteral("last_modified=1700000000"),
+                           QStringLiteral("service=kTCCServiceScreenCapture")};
+        const QString oldSchema = QStringLiteral(
+            "CREATE TABLE access (service TEXT NOT NULL, client TEXT NOT NULL, client_type INTEGER NOT NULL,"
+            " allowed INTEGER NOT NULL, prompt_count INTEGER NOT NULL, csreq BLOB,"
+            " CONSTRAINT key PRIMARY KEY (service, client, client_type))");
+        const QString oldTool = QStringLiteral("/Applications/Old Tool.app/Contents/MacOS/tool");
+        QTest::newRow("old schema")
+            << oldSchema
+            << Row{{QStringLiteral("service"), QStringLiteral("kTCCServiceAddressBook")},
+                   {QStringLiteral("client"), oldTool},
+                   {QStringLiteral("client_type"), 1},
+                   {QStringLiteral("allowed"), 0},
+                   {QStringLiteral("prompt_count"), 3},
+                   {QStringLiteral("csreq"), QByteArray("\x01")}}
+            << QStringLiteral("{db}^kTCCServiceAddressBook^Contacts^denied^%1^1^path^^^%1^^^allowed=0^client=%1^"
+                              "client_type=1^service=kTCCServiceAddressBook")
+                   .arg(oldTool)
+            << QStringList{QStringLiteral("allowed=0"), QStringLiteral("client=") + oldTool,
+                           QStringLiteral("client_type=1"), QStringLiteral("service=kTCCServiceAddressBook")};
+    }
+    void rowsKeepTheirFingerprintAndRawFields()
+    {
+        QFETCH(QString, schema);
+        QFETCH(Row, row);
+        QFETCH(QString, fingerprint);
+        QFETCH(QStringList, rawFields);
+        const QString db = f->path(QStringLiteral("TCC.db"));
+        {
+            TccDbBuilder builder(db);
+            QVERIFY(schema.isEmpty() ? builder.createAccessTable() : builder.exec(schema));
+            QVERIFY2(builder.insert(row), qPrintable(builder.lastError()));
+        }
+        const Grant g = onlyGrant(f->scanner({db}).scan());
+
+        ScanSnapshotStore store(f->path(QStringLiteral("LastScan.json")));
+        ScanResult result;
+        result.grants = {g};
+        store.saveBaseline(result);
+        const auto baseline = store.load();
+        QVERIFY(baseline && baseline->grants.size() == 1);
+        QCOMPARE(baseline->grants.first().fingerprint,
+                 QString(fingerprint).replace(QLatin1String("{db}"), db).replace(QLatin1Char('^'), QChar(0x1F)));
+
+        QStringList fields;
+        const QMap<QString, QString> raw = g.rawFields();
+        for (auto it = raw.cbegin(); it != raw.cend(); ++it)
+            fields.append(it.key() + QLatin1Char('=') + it.value());
+        QCOMPARE(fields, rawFields);
     }
 
     void nullCellsLeaveNoTrace()
@@ -147,7 +304,7 @@ private slots:
         QCOMPARE(g.lastModified, std::nullopt);
         QCOMPARE(g.authReason, std::nullopt);
         QCOMPARE(g.app, AppIdentity{});
-        QCOMPARE(g.raw, (QMap<QString, QString>{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
+        QCOMPARE(g.rawFields(), (QMap<QString, QString>{{QStringLiteral("service"), QStringLiteral("kTCCServiceCamera")},
                                                 {QStringLiteral("client"), QString()}}));
     }
 
@@ -199,7 +356,7 @@ private slots:
         else
             QCOMPARE(g.automationTarget.value_or(AppIdentity{}).bestIdentifier(), targetIdentifier);
         // The raw map keeps the cell whatever the service.
-        QCOMPARE(g.raw.contains(QStringLiteral("indirect_object_identifier")), !indirect.isNull());
+        QCOMPARE(g.rawFields().contains(QStringLiteral("indirect_object_identifier")), !indirect.isNull());
     }
 
     void lastModifiedTimes_data()
@@ -221,7 +378,7 @@ private slots:
                                {{QStringLiteral("last_modified"), seconds}});
         const Grant g = onlyGrant(f->scanner({f->database(QStringLiteral("TCC.db"), {row})}).scan());
         QCOMPARE(g.lastModified, iso.isEmpty() ? std::nullopt : std::optional<QString>(iso));
-        QCOMPARE(g.raw.value(QStringLiteral("last_modified")), QString::number(seconds));
+        QCOMPARE(g.rawFields().value(QStringLiteral("last_modified")), QString::number(seconds));
     }
 
     void missingAndMiscasedColumnsReadAsNull_data()
@@ -276,7 +433,7 @@ private slots:
         QCOMPARE(result.grants.size(), grants);
         if (grants) {
             QCOMPARE(result.grants.first().state, state);
-            QCOMPARE(result.grants.first().raw.keys(), rawKeys);
+            QCOMPARE(result.grants.first().rawFields().keys(), rawKeys);
         }
     }
 
@@ -299,6 +456,54 @@ private slots:
         // Same rank, permission and (unresolved) app name: the statement's order stands.
         QCOMPARE(result.grants.at(0).client, QStringLiteral("a"));
         QCOMPARE(result.grants.at(1).client, QStringLiteral("b"));
+    }
+
+    // The scan sizes its list from the table's row numbers; however they run,
+    // or if there are none, every row is read and nothing else.
+    void rowNumbersOnlyHint_data()
+    {
+        QTest::addColumn<QString>("sql");
+        const QString values = QStringLiteral(" ('kTCCServiceCamera', 'c', 0, 2), ('kTCCServiceCamera', 'a', 0, 2),"
+                                              " ('kTCCServiceMicrophone', 'b', 1, 0)");
+        QTest::newRow("far apart") << QStringLiteral(
+                                          "CREATE TABLE access (service TEXT, client TEXT, client_type INTEGER,"
+                                          " auth_value INTEGER);"
+                                          "INSERT INTO access (rowid, service, client, client_type, auth_value)"
+                                          " VALUES (4611686018427387904, 'kTCCServiceCamera', 'c', 0, 2),"
+                                          " (9223372036854775807, 'kTCCServiceCamera', 'a', 0, 2),"
+                                          " (7, 'kTCCServiceMicrophone', 'b', 1, 0)");
+        QTest::newRow("negative") << QStringLiteral("CREATE TABLE access (service TEXT, client TEXT, client_type"
+                                                    " INTEGER, auth_value INTEGER);"
+                                                    "INSERT INTO access (rowid, service, client, client_type,"
+                                                    " auth_value) VALUES (-5, 'kTCCServiceCamera', 'c', 0, 2),"
+                                                    " (-9, 'kTCCServiceCamera', 'a', 0, 2),"
+                                                    " (-1, 'kTCCServiceMicrophone', 'b', 1, 0)");
+        QTest::newRow("none") << QStringLiteral("CREATE TABLE access (service TEXT, client TEXT, client_type INTEGER,"
+                                                " auth_value INTEGER, PRIMARY KEY (service, client)) WITHOUT ROWID;"
+                                                "INSERT INTO access VALUES")
+                + values;
+        QTest::newRow("a column named rowid") << QStringLiteral(
+                                                     "CREATE TABLE access (rowid TEXT, service TEXT, client TEXT,"
+                                                     " client_type INTEGER, auth_value INTEGER);"
+                                                     "INSERT INTO access (service, client, client_type, auth_value)"
+                                                     " VALUES")
+                + values + QStringLiteral("; UPDATE access SET rowid = 'many'");
+    }
+    void rowNumbersOnlyHint()
+    {
+        QFETCH(QString, sql);
+        const QString db = f->path(QStringLiteral("TCC.db"));
+        {
+            TccDbBuilder builder(db);
+            QVERIFY2(builder.exec(sql), qPrintable(builder.lastError()));
+        }
+        const ScanResult result = f->scanner({db}).scan();
+        QCOMPARE(result.issues, QList<ScanIssue>{});
+        QStringList clients;
+        for (const Grant &g : result.grants)
+            clients.append(g.client + QLatin1Char(':') + g.state);
+        QCOMPARE(clients, (QStringList{QStringLiteral("a:allowed"), QStringLiteral("c:allowed"),
+                                       QStringLiteral("b:denied")}));
     }
 
     // Each unreadable database becomes one issue with SQLite's or our text; the

@@ -6,6 +6,7 @@
 #include "Symbols.h"
 
 #include <QDirIterator>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -18,12 +19,13 @@ namespace {
 // A window holding one piece of the kit, made from inline QML.
 class KitWindow {
 public:
-    explicit KitWindow(const QByteArray &body)
+    // `pragmas` go before the imports, as QML wants them.
+    explicit KitWindow(const QByteArray &body, const QByteArray &pragmas = {})
     {
         m_engine.addUrlInterceptor(&m_localOnly);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere\n"
+        component.setData(pragmas + "import QtQuick\nimport QtQuick.Controls\nimport Quillmere\n"
                           "ApplicationWindow { width: 400; height: 300; visible: true\n"
                               + body + "\n}",
                           QUrl(QStringLiteral("qrc:/kit-test.qml")));
@@ -151,6 +153,65 @@ private slots:
         // No mnemonic: Alt+C does not press it.
         QTest::keyClick(w.window(), Qt::Key_C, Qt::AltModifier);
         QCOMPARE(w.property("clicks").toInt(), 0);
+    }
+
+    // Qt 6.4's Loader refuses a component of a file with ComponentBehavior
+    // Bound; BoundLoader builds it, rebuilds it for another component and
+    // takes it out of the scene when inactive.
+    void boundLoaderBuildsBoundComponents()
+    {
+        KitWindow w("id: root\n property string word: 'one'\n property bool on: true\n"
+                    "property Component shown: first\n property Component other: second\n"
+                    "Component { id: first; PlainLabel { objectName: 'first'; text: root.word } }\n"
+                    "Component { id: second; PlainLabel { objectName: 'second'; text: root.word + '!' } }\n"
+                    "BoundLoader { objectName: 'slot'; width: 120; active: root.on; sourceComponent: root.shown }",
+                    "pragma ComponentBehavior: Bound\n");
+        QVERIFY(w.isShown());
+        QQuickItem *slot = w.item(QStringLiteral("slot"));
+        QVERIFY(slot);
+        QPointer<QQuickItem> first = w.item(QStringLiteral("first"));
+        QVERIFY(first);
+        QCOMPARE(slot->property("item").value<QQuickItem *>(), first.data());
+        QCOMPARE(first->width(), 120.0);
+        QCOMPARE(slot->implicitHeight(), first->implicitHeight());
+        w.window()->setProperty("word", QStringLiteral("two"));
+        QCOMPARE(first->property("text").toString(), QStringLiteral("two"));
+
+        w.window()->setProperty("shown", w.property("other"));
+        QVERIFY(!w.item(QStringLiteral("first")));
+        QQuickItem *second = w.item(QStringLiteral("second"));
+        QVERIFY(second);
+        QCOMPARE(second->property("text").toString(), QStringLiteral("two!"));
+        QTRY_VERIFY(first.isNull());
+
+        w.window()->setProperty("on", false);
+        QVERIFY(!w.item(QStringLiteral("second")));
+        QVERIFY(!slot->property("item").value<QQuickItem *>());
+        QCOMPARE(slot->implicitHeight(), 0.0);
+    }
+
+    // What Qt 6.4 cannot build from a file with ComponentBehavior Bound: a
+    // Loader's component, a ListView's highlight or section heading given
+    // inline. Such a file fails only when that part is shown, so look for them.
+    void boundViewsUseNothingQtCannotBuild()
+    {
+        static const QRegularExpression refused(
+            QString::fromLatin1(R"re(\bLoader\s*\{|^\s*(highlight|section\.delegate)\s*:\s*(Component\s*)?[A-Z]\w*\s*\{)re"),
+            QRegularExpression::MultilineOption);
+        int bound = 0;
+        QDirIterator it(QStringLiteral(QM_QML_SOURCE_DIR), {QStringLiteral("*.qml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            if (!source.startsWith(QLatin1String("pragma ComponentBehavior: Bound")))
+                continue;
+            ++bound;
+            const QRegularExpressionMatch match = refused.match(source);
+            QVERIFY2(!match.hasMatch(), qPrintable(file.fileName() + QStringLiteral(": ") + match.captured(0)));
+        }
+        QVERIFY(bound > 0);
     }
 
     void sheetFollowsItsFlag()

@@ -165,8 +165,9 @@ RowLayout {
                         readonly property bool marked: year === grid.cursor.getFullYear() && month === grid.cursor.getMonth()
                                                        && day === grid.cursor.getDate()
                         objectName: "day-" + year + "-" + (month + 1) + "-" + day
-                        implicitWidth: 28
-                        implicitHeight: 22
+                        // Room between two-digit days at the body size.
+                        implicitWidth: 34
+                        implicitHeight: 26
                         radius: 4
                         color: chosen ? Theme.accent : "transparent"
                         border.width: marked && grid.activeFocus ? 2 : 0

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+namespace qm {
+
+// Asks the system to back the whole 2 MB pages inside [data, data + bytes)
+// with huge pages when they are first touched: a large block filled from
+// start to end then costs a few page faults instead of one per 4 KB. Only a
+// hint; nothing happens where the system has no such pages or says no.
+void adviseHugePages(const void *data, std::size_t bytes);
+
+} // namespace qm
