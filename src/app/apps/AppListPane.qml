@@ -19,10 +19,13 @@ SplitView {
     ColumnLayout {
         spacing: 0
         clip: true
-        SplitView.minimumWidth: 300
+        // Never narrower than the filters and the count: a narrower column
+        // would still be laid out at their width and cut off the rows' right.
+        SplitView.minimumWidth: Math.max(300, Math.ceil(header.implicitWidth) + 24)
         SplitView.fillWidth: true
 
         RowLayout {
+            id: header
             objectName: "appListHeader"
             spacing: 14
             Layout.fillWidth: true
@@ -65,7 +68,7 @@ SplitView {
             Layout.fillWidth: true
             Layout.fillHeight: true
             onPicked: (key) => root.appModel.selectedAppKey = key
-            onMenuRequested: (grantID) => appMenu.openFor(grantID)
+            onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
             Keys.onRightPressed: KeyboardFocus.enter(detail)
         }
     }
@@ -85,8 +88,8 @@ SplitView {
         objectName: "appContextMenu"
         appModel: root.appModel
 
-        function openFor(grantID) {
-            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""))
+        function openFor(grantID, at) {
+            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""), at)
         }
     }
 }

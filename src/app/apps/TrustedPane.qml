@@ -70,7 +70,7 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 onPicked: (key) => root.appModel.selectedTrustedAppKey = key
-                onMenuRequested: (grantID) => appMenu.openFor(grantID)
+                onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
                 Keys.onRightPressed: KeyboardFocus.enter(detail)
             }
         }
@@ -91,8 +91,8 @@ FocusScope {
         objectName: "trustedContextMenu"
         appModel: root.appModel
 
-        function openFor(grantID) {
-            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""))
+        function openFor(grantID, at) {
+            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""), at)
         }
     }
 }
