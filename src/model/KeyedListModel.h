@@ -148,7 +148,7 @@ private:
     // For each new id, the row that holds it now, or -1 for an id that is new;
     // nothing when the kept rows would change their order or an id repeats
     // (then `unique` tells whether the new ids are distinct).
-    std::optional<QList<qsizetype>> keptPlaces(const QList<QString> &ids, bool &unique) const
+    std::optional<QList<qsizetype>> keptPlaces(const QList<QString> &ids, bool &unique)
     {
         unique = true;
         QList<qsizetype> oldPlaces(ids.size(), -1);
@@ -167,13 +167,24 @@ private:
         }
 
         QHash<QString, qsizetype> newPlace;
-        newPlace.reserve(ids.size());
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (newPlace.contains(ids.at(i))) {
+        const auto placeNewIds = [&] {
+            newPlace.reserve(ids.size());
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                if (newPlace.contains(ids.at(i)))
+                    return false;
+                newPlace.insert(ids.at(i), i);
+            }
+            return true;
+        };
+        // Ids once found distinct need no hashing again: typically the whole
+        // list that a search is taken back to.
+        const bool knownDistinct = !ids.isEmpty() && ids == m_distinctIds;
+        if (!knownDistinct) {
+            if (!placeNewIds()) {
                 unique = false;
                 return std::nullopt;
             }
-            newPlace.insert(ids.at(i), i);
+            m_distinctIds = ids;
         }
         if (m_uniqueIds && ids.size() >= m_ids.size()) {
             qsizetype old = 0;
@@ -185,6 +196,8 @@ private:
                 return oldPlaces;
             oldPlaces.fill(-1);
         }
+        if (knownDistinct)
+            placeNewIds();
         qsizetype lastKept = -1;
         for (qsizetype i = 0; i < m_ids.size(); ++i) {
             const auto found = newPlace.constFind(m_ids.at(i));
@@ -279,6 +292,8 @@ private:
     // The ids of m_rows, each worked out once, and whether they are distinct.
     QList<QString> m_ids;
     bool m_uniqueIds = true;
+    // The last new ids that were hashed and found distinct.
+    QList<QString> m_distinctIds;
     // During an update: the old rows, of which those from m_leavingFrom on
     // are not reached yet.
     QList<Row> m_leaving;
