@@ -141,7 +141,7 @@ protected:
     {
         if (row < 0 || row >= rowCount())
             return QString();
-        return row < m_ids.size() ? m_ids.at(row) : m_leavingIds.at(m_leavingFrom + row - m_ids.size());
+        return row < m_rows.size() ? m_ids.at(row) : m_leavingIds.at(m_leavingFrom + row - m_rows.size());
     }
 
 private:
@@ -228,10 +228,10 @@ private:
                 staying[place] = true;
         }
         m_leaving = std::exchange(m_rows, {});
-        m_leavingIds = std::exchange(m_ids, {});
+        // The new ids from the start: the rows done so far are its first ones.
+        m_leavingIds = std::exchange(m_ids, ids);
         m_leavingFrom = 0;
         m_rows.reserve(rows.size());
-        m_ids.reserve(rows.size());
         qsizetype next = 0;
         while (m_leavingFrom < m_leaving.size() || next < rows.size()) {
             if (m_leavingFrom < m_leaving.size() && !staying.at(m_leavingFrom)) {
@@ -248,15 +248,12 @@ private:
                     ++end;
                 const int at = int(m_rows.size());
                 beginInsertRows(QModelIndex(), at, at + int(end - next) - 1);
-                for (; next < end; ++next) {
+                for (; next < end; ++next)
                     m_rows.append(take(rows, next));
-                    m_ids.append(ids.at(next));
-                }
                 endInsertRows();
             } else {
                 // The next old row and the next new one are the same kept row.
                 m_rows.append(take(m_leaving, m_leavingFrom));
-                m_ids.append(m_leavingIds.at(m_leavingFrom));
                 ++m_leavingFrom;
                 ++next;
             }
