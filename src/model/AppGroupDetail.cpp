@@ -38,7 +38,11 @@ QList<InstalledExtension> AppGroupDetail::extensionsOf(const QList<InstalledExte
 
 void AppGroupDetail::refresh()
 {
-    const std::optional<AppGroup> group = m_source();
+    show(m_source());
+}
+
+void AppGroupDetail::show(const std::optional<AppGroup> &group)
+{
     Facts facts;
     QList<Grant> turnedOff;
     QList<Grant> refused;

@@ -47,6 +47,8 @@ public:
 
     // Reads the group again from the model and announces what changed.
     void refresh();
+    // Shows this group (the one the model's source would give now).
+    void show(const std::optional<AppGroup> &group);
 
     bool hasGroup() const { return m_facts.hasGroup; }
     const QString &appKey() const { return m_facts.appKey; }

@@ -6,6 +6,38 @@
 
 namespace qm {
 
+namespace {
+
+bool rowMatches(const GrantRow &row, const SearchMatcher &search)
+{
+    return search.matches(*row.grant);
+}
+
+bool rowMatches(const AppGroupRow &row, const SearchMatcher &search)
+{
+    return search.matches(row.group.name) || search.matches(row.group.identifier);
+}
+
+// The rows the search keeps, copying only those; a list the search keeps
+// whole is shared.
+template <typename Row>
+QList<Row> matchingRows(const QList<Row> &rows, const SearchMatcher &search)
+{
+    qsizetype first = 0;
+    while (first < rows.size() && rowMatches(rows.at(first), search))
+        ++first;
+    if (first == rows.size())
+        return rows;
+    QList<Row> kept = rows.first(first);
+    for (qsizetype i = first + 1; i < rows.size(); ++i) {
+        if (rowMatches(rows.at(i), search))
+            kept.append(rows.at(i));
+    }
+    return kept;
+}
+
+} // namespace
+
 void AppModel::ensureListModels()
 {
     if (m_recentGrantsModel)
@@ -56,7 +88,7 @@ QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
     const QTimeZone zone = calendarZone();
     for (const Grant &grant : grants) {
         const JournalEntry journal = entry(grant);
-        rows.append(GrantRow{grant, changeKind(grant), isMissingAppOrFile(grant), journal.status,
+        rows.append(GrantRow{SharedGrant(grant), changeKind(grant), isMissingAppOrFile(grant), journal.status,
                              journal.isReviewDue(moment, zone), canResetPermission(grant),
                              isTrusted(grant.app.bestIdentifier())});
     }
@@ -125,25 +157,23 @@ void AppModel::updateListModels()
         m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
     }
     const SearchMatcher search(m_searchText);
-    const auto searchedRows = [&search](QList<GrantRow> rows) {
-        if (!search.isEmpty())
-            rows.removeIf([&search](const GrantRow &row) { return !search.matches(row.grant); });
-        return rows;
-    };
-    m_recentGrantsModel->setRows(searchedRows(m_unsearched.recent));
-    m_needsAttentionGrantsModel->setRows(searchedRows(m_unsearched.needsAttention));
-    m_highRiskGrantsModel->setRows(searchedRows(m_unsearched.highRisk));
-    QList<AppGroupRow> appGroups = m_unsearched.appGroups;
-    if (!search.isEmpty()) {
-        appGroups.removeIf([&search](const AppGroupRow &row) {
-            return !search.matches(row.group.name) && !search.matches(row.group.identifier);
-        });
-    }
+    m_recentGrantsModel->setRows(matchingRows(m_unsearched.recent, search));
+    m_needsAttentionGrantsModel->setRows(matchingRows(m_unsearched.needsAttention, search));
+    m_highRiskGrantsModel->setRows(matchingRows(m_unsearched.highRisk, search));
+    QList<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
+    const std::optional<AppGroup> firstListed =
+        appGroups.isEmpty() ? std::nullopt : std::optional<AppGroup>(appGroups.first().group);
     m_filteredAppGroupsModel->setRows(std::move(appGroups));
     updatePermissionLists(search, stale);
-    // The Apps detail follows the search too: with no app picked it shows the first listed.
-    m_selectedAppDetail->refresh();
-    m_selectedTrustedAppDetail->refresh();
+    // The Apps detail follows the search too: with no app picked it shows the
+    // first listed, the group its unfiltered lookup would find. A picked app
+    // and the trusted apps' detail do not depend on the search.
+    if (stale) {
+        m_selectedAppDetail->refresh();
+        m_selectedTrustedAppDetail->refresh();
+    } else if (!m_selectedAppKey) {
+        m_selectedAppDetail->show(firstListed);
+    }
     emit listsUpdated();
 }
 

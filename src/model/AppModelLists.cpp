@@ -283,14 +283,20 @@ QList<PermissionGroup> AppModel::searched(QList<PermissionGroup> groups, const S
             kept.append(std::move(group));
             continue;
         }
-        QList<Grant> grants;
-        for (const Grant &grant : std::as_const(group.grants)) {
-            if (search.matches(grant.app.bestDisplayName()) || search.matches(grant.app.bestIdentifier()))
-                grants.append(grant);
+        const auto matches = [&search](const Grant &grant) {
+            return search.matches(grant.app.bestDisplayName()) || search.matches(grant.app.bestIdentifier());
+        };
+        // A group whose grants all match keeps its list as it is.
+        if (!std::all_of(group.grants.cbegin(), group.grants.cend(), matches)) {
+            QList<Grant> grants;
+            for (const Grant &grant : std::as_const(group.grants)) {
+                if (matches(grant))
+                    grants.append(grant);
+            }
+            if (grants.isEmpty())
+                continue;
+            group.grants = std::move(grants);
         }
-        if (grants.isEmpty())
-            continue;
-        group.grants = std::move(grants);
         kept.append(std::move(group));
     }
     return kept;

@@ -4,6 +4,7 @@
 #include "GrantChangeKind.h"
 #include "JournalStatus.h"
 #include "KeyedListModel.h"
+#include "SharedGrant.h"
 
 #include <optional>
 
@@ -11,7 +12,7 @@ namespace qm {
 
 // One row of a grant list: the grant with the badges its row shows.
 struct GrantRow {
-    Grant grant;
+    SharedGrant grant;
     std::optional<GrantChangeKind> change;
     bool isMissing = false;
     JournalStatus journalStatus = JournalStatus::unknown;

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -63,7 +64,13 @@ public:
     {
     }
 
+    // The rows as last set. While an update is under way, rowAt() and
+    // rowCount() give the rows a view sees at that step instead.
     const QList<Row> &rows() const { return m_rows; }
+    const Row &rowAt(int row) const
+    {
+        return row < m_rows.size() ? m_rows.at(row) : m_leaving.at(m_leavingFrom + row - m_rows.size());
+    }
 
     static constexpr int firstRole = Qt::UserRole + 1;
     int roleFor(const QByteArray &name) const
@@ -82,23 +89,24 @@ public:
     void setRows(QList<Row> rows)
     {
         const qsizetype oldCount = m_rows.size();
-        if (!applyRowDiff(rows)) {
+        QList<QString> ids;
+        ids.reserve(rows.size());
+        for (const Row &row : std::as_const(rows))
+            ids.append(m_id(row));
+        bool unique = true;
+        const std::optional<QList<qsizetype>> oldPlaces = keptPlaces(ids, unique);
+        m_uniqueIds = unique;
+        if (!oldPlaces) {
             beginResetModel();
             m_rows = std::move(rows);
+            m_ids = std::move(ids);
             endResetModel();
             noteReset();
         } else {
+            applyRowDiff(rows, ids, *oldPlaces);
             for (qsizetype row = 0; row < rows.size(); ++row) {
-                QList<int> changed;
-                for (qsizetype r = 0; r < m_roles.size(); ++r) {
-                    if (m_roles.at(r).value(m_rows.at(row)) != m_roles.at(r).value(rows.at(row)))
-                        changed.append(firstRole + int(r));
-                }
-                m_rows[row] = std::move(rows[row]);
-                if (!changed.isEmpty()) {
-                    const QModelIndex at = index(int(row));
-                    emit dataChanged(at, at, changed);
-                }
+                if (oldPlaces->at(row) >= 0)
+                    updateKeptRow(row, rows);
             }
         }
         if (m_rows.size() != oldCount)
@@ -107,7 +115,7 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(m_rows.size());
+        return parent.isValid() ? 0 : int(m_rows.size() + m_leaving.size() - m_leavingFrom);
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -117,7 +125,7 @@ public:
         const qsizetype r = role - firstRole;
         if (r < 0 || r >= m_roles.size())
             return {};
-        return m_roles.at(r).value(m_rows.at(index.row()));
+        return m_roles.at(r).value(rowAt(index.row()));
     }
 
     QHash<int, QByteArray> roleNames() const override
@@ -131,75 +139,151 @@ public:
 protected:
     QString idOfRow(int row) const override
     {
-        return row >= 0 && row < m_rows.size() ? m_id(m_rows.at(row)) : QString();
+        if (row < 0 || row >= rowCount())
+            return QString();
+        return row < m_ids.size() ? m_ids.at(row) : m_leavingIds.at(m_leavingFrom + row - m_ids.size());
     }
 
 private:
-    // Removes the rows whose ids are not in `rows` and inserts the new ones
-    // at their places, leaving m_rows with the ids of `rows` in their order
-    // (kept rows still hold their old values). Returns false, changing
-    // nothing, when that cannot be done without reordering.
-    bool applyRowDiff(const QList<Row> &rows)
+    // For each new id, the row that holds it now, or -1 for an id that is new;
+    // nothing when the kept rows would change their order or an id repeats
+    // (then `unique` tells whether the new ids are distinct).
+    std::optional<QList<qsizetype>> keptPlaces(const QList<QString> &ids, bool &unique) const
     {
-        QHash<QString, qsizetype> newPlace;
-        newPlace.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            if (newPlace.contains(m_id(rows.at(i))))
-                return false;
-            newPlace.insert(m_id(rows.at(i)), i);
-        }
-        QHash<QString, qsizetype> oldPlace;
-        oldPlace.reserve(m_rows.size());
-        qsizetype lastKept = -1;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
-            const QString id = m_id(m_rows.at(i));
-            if (oldPlace.contains(id))
-                return false;
-            oldPlace.insert(id, i);
-            const auto found = newPlace.constFind(id);
-            if (found == newPlace.cend())
-                continue;
-            if (*found < lastKept)
-                return false;
-            lastKept = *found;
+        unique = true;
+        QList<qsizetype> oldPlaces(ids.size(), -1);
+        // The common updates, a search typed or taken back, leave rows out or
+        // bring them back in their order: one walk over distinct ids finds
+        // the kept rows, without hashing them.
+        if (m_uniqueIds && ids.size() <= m_ids.size()) {
+            qsizetype next = 0;
+            for (qsizetype i = 0; i < m_ids.size() && next < ids.size(); ++i) {
+                if (m_ids.at(i) == ids.at(next))
+                    oldPlaces[next++] = i;
+            }
+            if (next == ids.size())
+                return oldPlaces;
+            oldPlaces.fill(-1);
         }
 
-        // Removals from the end, a run of neighbours at a time.
-        for (qsizetype end = m_rows.size(); end > 0;) {
-            if (newPlace.contains(m_id(m_rows.at(end - 1)))) {
-                --end;
-                continue;
+        QHash<QString, qsizetype> newPlace;
+        newPlace.reserve(ids.size());
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            if (newPlace.contains(ids.at(i))) {
+                unique = false;
+                return std::nullopt;
             }
-            qsizetype first = end - 1;
-            while (first > 0 && !newPlace.contains(m_id(m_rows.at(first - 1))))
-                --first;
-            beginRemoveRows(QModelIndex(), int(first), int(end - 1));
-            m_rows.remove(first, end - first);
-            endRemoveRows();
-            end = first;
+            newPlace.insert(ids.at(i), i);
         }
-        // Insertions from the start: the rows before `at` already match.
-        for (qsizetype at = 0; at < rows.size();) {
-            if (oldPlace.contains(m_id(rows.at(at)))) {
-                ++at;
-                continue;
+        if (m_uniqueIds && ids.size() >= m_ids.size()) {
+            qsizetype old = 0;
+            for (qsizetype i = 0; i < ids.size() && old < m_ids.size(); ++i) {
+                if (ids.at(i) == m_ids.at(old))
+                    oldPlaces[i] = old++;
             }
-            qsizetype end = at + 1;
-            while (end < rows.size() && !oldPlace.contains(m_id(rows.at(end))))
-                ++end;
-            beginInsertRows(QModelIndex(), int(at), int(end - 1));
-            m_rows.reserve(m_rows.size() + (end - at));
-            for (qsizetype i = at; i < end; ++i)
-                m_rows.insert(i, rows.at(i));
-            endInsertRows();
-            at = end;
+            if (old == m_ids.size())
+                return oldPlaces;
+            oldPlaces.fill(-1);
         }
-        return true;
+        qsizetype lastKept = -1;
+        for (qsizetype i = 0; i < m_ids.size(); ++i) {
+            const auto found = newPlace.constFind(m_ids.at(i));
+            if (found == newPlace.cend())
+                continue;
+            // An earlier place, or a place another row took: reordered or repeated.
+            if (*found < lastKept || oldPlaces.at(*found) >= 0)
+                return std::nullopt;
+            lastKept = *found;
+            oldPlaces[*found] = i;
+        }
+        return oldPlaces;
+    }
+
+    // The row at `i`, moved out of the list when nothing else shares it.
+    static Row take(QList<Row> &list, qsizetype i) { return list.isDetached() ? std::move(list[i]) : list.at(i); }
+
+    // Walks the old and the new rows once, front to back, removing the runs
+    // of neighbours whose ids left and inserting the runs that came, into a
+    // list built once. At each step a view sees the rows done so far followed
+    // by the old rows not reached yet, so every signal's rows are right when
+    // it is sent. Kept rows still hold their old values afterwards.
+    void applyRowDiff(QList<Row> &rows, const QList<QString> &ids, const QList<qsizetype> &oldPlaces)
+    {
+        QList<bool> staying(m_rows.size(), false);
+        for (const qsizetype place : oldPlaces) {
+            if (place >= 0)
+                staying[place] = true;
+        }
+        m_leaving = std::exchange(m_rows, {});
+        m_leavingIds = std::exchange(m_ids, {});
+        m_leavingFrom = 0;
+        m_rows.reserve(rows.size());
+        m_ids.reserve(rows.size());
+        qsizetype next = 0;
+        while (m_leavingFrom < m_leaving.size() || next < rows.size()) {
+            if (m_leavingFrom < m_leaving.size() && !staying.at(m_leavingFrom)) {
+                qsizetype end = m_leavingFrom + 1;
+                while (end < m_leaving.size() && !staying.at(end))
+                    ++end;
+                const int at = int(m_rows.size());
+                beginRemoveRows(QModelIndex(), at, at + int(end - m_leavingFrom) - 1);
+                m_leavingFrom = end;
+                endRemoveRows();
+            } else if (next < rows.size() && oldPlaces.at(next) < 0) {
+                qsizetype end = next + 1;
+                while (end < rows.size() && oldPlaces.at(end) < 0)
+                    ++end;
+                const int at = int(m_rows.size());
+                beginInsertRows(QModelIndex(), at, at + int(end - next) - 1);
+                for (; next < end; ++next) {
+                    m_rows.append(take(rows, next));
+                    m_ids.append(ids.at(next));
+                }
+                endInsertRows();
+            } else {
+                // The next old row and the next new one are the same kept row.
+                m_rows.append(take(m_leaving, m_leavingFrom));
+                m_ids.append(m_leavingIds.at(m_leavingFrom));
+                ++m_leavingFrom;
+                ++next;
+            }
+        }
+        m_leaving.clear();
+        m_leavingIds.clear();
+        m_leavingFrom = 0;
+    }
+
+    // Gives a kept row its new value, announcing the roles that changed. An
+    // equal row is taken too: it shares the caller's texts and lists, so the
+    // next comparison with them is quick.
+    void updateKeptRow(qsizetype row, QList<Row> &rows)
+    {
+        QList<int> changed;
+        bool equal = false;
+        if constexpr (std::equality_comparable<Row>)
+            equal = m_rows.at(row) == rows.at(row);
+        for (qsizetype r = 0; r < m_roles.size() && !equal; ++r) {
+            if (m_roles.at(r).value(m_rows.at(row)) != m_roles.at(r).value(rows.at(row)))
+                changed.append(firstRole + int(r));
+        }
+        m_rows[row] = take(rows, row);
+        if (!changed.isEmpty()) {
+            const QModelIndex at = index(int(row));
+            emit dataChanged(at, at, changed);
+        }
     }
 
     std::function<QString(const Row &)> m_id;
     QList<Role> m_roles;
     QList<Row> m_rows;
+    // The ids of m_rows, each worked out once, and whether they are distinct.
+    QList<QString> m_ids;
+    bool m_uniqueIds = true;
+    // During an update: the old rows, of which those from m_leavingFrom on
+    // are not reached yet.
+    QList<Row> m_leaving;
+    QList<QString> m_leavingIds;
+    qsizetype m_leavingFrom = 0;
 };
 
 // An optional text as a role value: the text, or null.

@@ -36,6 +36,14 @@ QList<Item> items(const QString &rows)
     return out;
 }
 
+QStringList ids(const ItemListModel &model)
+{
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.idAt(row);
+    return out;
+}
+
 QString shown(const ItemListModel &model)
 {
     QStringList out;
@@ -72,12 +80,23 @@ private slots:
         QTest::newRow("remove the last") << "a b c" << "a b" << false << 0 << 1;
         QTest::newRow("remove two runs") << "a b c d e f" << "c f" << false << 0 << 2;
         QTest::newRow("remove and insert with a change") << "a b c d" << "a x=1 c=5 d y" << false << 2 << 1;
+        QTest::newRow("scattered removals and insertions")
+            << "a b c d e f g" << "x a c y z e g w" << false << 3 << 3;
+        QTest::newRow("insert and remove at both ends") << "a b c d" << "x b c y" << false << 2 << 2;
+        QTest::newRow("insert at both ends") << "b c" << "a b c d" << false << 2 << 0;
+        QTest::newRow("remove at both ends") << "a b c d" << "b c" << false << 0 << 2;
+        QTest::newRow("fewer rows, one new") << "a b c d" << "b x" << false << 1 << 2;
+        QTest::newRow("more rows, one gone") << "a b" << "x b y z" << false << 2 << 1;
         QTest::newRow("everything replaced") << "a b" << "x y z" << false << 1 << 1;
+        QTest::newRow("everything replaced by fewer") << "a b c" << "x" << false << 1 << 1;
         QTest::newRow("empty to full") << "" << "a b" << false << 1 << 0;
         QTest::newRow("full to empty") << "a b" << "" << false << 0 << 1;
         QTest::newRow("kept rows swap") << "a b c" << "a c b" << true << 0 << 0;
         QTest::newRow("swap with an insert") << "a b" << "b x a" << true << 0 << 0;
+        QTest::newRow("kept rows swap among fewer") << "a b c d" << "c a" << true << 0 << 0;
+        QTest::newRow("kept rows swap among more") << "a b" << "b a c" << true << 0 << 0;
         QTest::newRow("repeated new id") << "a b" << "a b b" << true << 0 << 0;
+        QTest::newRow("repeated old id") << "a b b" << "a b" << true << 0 << 0;
     }
 
     void updatesRowsInPlace()
@@ -103,8 +122,31 @@ private slots:
         QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
         const int resetsBefore = model.resetCount();
 
-        model.setRows(items(after));
+        // Follow the signals as a view does: at every step the rows it holds
+        // must be the model's rows.
+        QStringList followed = ids(model);
+        bool inStep = true;
+        const auto connections = {
+            connect(&model, &QAbstractItemModel::rowsInserted, this,
+                    [&](const QModelIndex &, int first, int last) {
+                        for (int row = first; row <= last; ++row)
+                            followed.insert(row, model.idAt(row));
+                        inStep = inStep && followed == ids(model);
+                    }),
+            connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                    [&](const QModelIndex &, int first, int last) {
+                        followed.remove(first, last - first + 1);
+                        inStep = inStep && followed == ids(model);
+                    }),
+            connect(&model, &QAbstractItemModel::modelReset, this, [&] { followed = ids(model); }),
+        };
 
+        model.setRows(items(after));
+        for (const QMetaObject::Connection &connection : connections)
+            disconnect(connection);
+
+        QVERIFY(inStep);
+        QCOMPARE(followed.join(QLatin1Char(' ')), ids(model).join(QLatin1Char(' ')));
         QCOMPARE(shown(model), after);
         QCOMPARE(resetSpy.size(), resets ? 1 : 0);
         QCOMPARE(model.resetCount() - resetsBefore, resets ? 1 : 0);

@@ -353,6 +353,12 @@ private slots:
         const Grant trusted = makeGrant(microphone, QStringLiteral("com.ex.trusted"), f.app("Trusted"), 50, QStringLiteral("allowed"), QStringLiteral("Trusted"));
         AppModel &model = f.startWith({high, gone, trusted});
         model.toggleTrust(QStringLiteral("com.ex.trusted"));
+        // The detail pane shows what selectedAppGroup() gives, after the list update.
+        AppGroupDetail *detail = model.selectedAppDetail();
+        const auto shownInDetail = [detail] {
+            QCoreApplication::processEvents();
+            return detail->hasGroup() ? detail->appKey() : QString();
+        };
         const QString all = QStringLiteral("com.ex.high,com.ex.gone,com.ex.trusted");
         QCOMPARE(ids(model.filteredAppGroups()), all);
 
@@ -374,15 +380,25 @@ private slots:
         // With nothing selected the first filtered app is shown, and none when
         // the search leaves none.
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
+        QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
         model.setSearchText(QStringLiteral("trust"));
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.trusted"));
+        QCOMPARE(shownInDetail(), QStringLiteral("com.ex.trusted"));
+        QCOMPARE(detail->granted()->idAt(0), trusted.id());
         model.setSearchText(QStringLiteral("no such app"));
         QVERIFY(!model.selectedAppGroup());
+        QCOMPARE(shownInDetail(), QString());
+        QCOMPARE(detail->granted()->count(), 0);
+        model.setSearchText(QString());
+        QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
         // A selected app stays shown while the filters hide it; one without grants is gone.
         model.setSelectedAppKey(QStringLiteral("com.ex.high"));
+        model.setSearchText(QStringLiteral("trust"));
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
+        QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
         model.setSelectedAppKey(QStringLiteral("com.ex.nobody"));
         QVERIFY(!model.selectedAppGroup());
+        QCOMPARE(shownInDetail(), QString());
     }
 
     void permissionGroupsAndTheirSearch()
@@ -415,6 +431,9 @@ private slots:
         QCOMPARE(ids(model.filteredPermissionGroups()), screenCapture + QLatin1Char(',') + camera);
         QCOMPARE(names(model.filteredPermissionGroups().at(1).grants), QStringLiteral("Beta:Camera"));
         QCOMPARE(model.filteredPermissionGroups().at(1).riskRank, 60);
+        // Every app matches: every group stays whole.
+        model.setSearchText(QStringLiteral("com.ex."));
+        QCOMPARE(model.filteredPermissionGroups(), model.permissionGroups());
 
         // With nothing selected, the first permission of the unfiltered list.
         QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
