@@ -667,7 +667,7 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
     // itself each time, holding them twice. A large one goes on huge pages,
     // as each first touch of a page costs a fault.
     if (const qsizetype rows = std::min(rowCountHint(db), maxReservedRows); rows > 0) {
-        into.reserve(into.size() + rows);
+        into.reserve(qsizetype(fillHugePages(size_t(into.size() + rows), sizeof(Grant))));
         adviseHugePages(into.constData(), size_t(into.capacity()) * sizeof(Grant));
     }
 

@@ -141,14 +141,14 @@ protected:
     {
         if (row < 0 || row >= rowCount())
             return QString();
-        return row < m_ids.size() ? m_ids.at(row) : m_leavingIds.at(m_leavingFrom + row - m_ids.size());
+        return row < m_rows.size() ? m_ids.at(row) : m_leavingIds.at(m_leavingFrom + row - m_rows.size());
     }
 
 private:
     // For each new id, the row that holds it now, or -1 for an id that is new;
     // nothing when the kept rows would change their order or an id repeats
     // (then `unique` tells whether the new ids are distinct).
-    std::optional<QList<qsizetype>> keptPlaces(const QList<QString> &ids, bool &unique) const
+    std::optional<QList<qsizetype>> keptPlaces(const QList<QString> &ids, bool &unique)
     {
         unique = true;
         QList<qsizetype> oldPlaces(ids.size(), -1);
@@ -167,13 +167,24 @@ private:
         }
 
         QHash<QString, qsizetype> newPlace;
-        newPlace.reserve(ids.size());
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (newPlace.contains(ids.at(i))) {
+        const auto placeNewIds = [&] {
+            newPlace.reserve(ids.size());
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                if (newPlace.contains(ids.at(i)))
+                    return false;
+                newPlace.insert(ids.at(i), i);
+            }
+            return true;
+        };
+        // Ids once found distinct need no hashing again: typically the whole
+        // list that a search is taken back to.
+        const bool knownDistinct = !ids.isEmpty() && ids == m_distinctIds;
+        if (!knownDistinct) {
+            if (!placeNewIds()) {
                 unique = false;
                 return std::nullopt;
             }
-            newPlace.insert(ids.at(i), i);
+            m_distinctIds = ids;
         }
         if (m_uniqueIds && ids.size() >= m_ids.size()) {
             qsizetype old = 0;
@@ -185,6 +196,8 @@ private:
                 return oldPlaces;
             oldPlaces.fill(-1);
         }
+        if (knownDistinct)
+            placeNewIds();
         qsizetype lastKept = -1;
         for (qsizetype i = 0; i < m_ids.size(); ++i) {
             const auto found = newPlace.constFind(m_ids.at(i));
@@ -215,10 +228,10 @@ private:
                 staying[place] = true;
         }
         m_leaving = std::exchange(m_rows, {});
-        m_leavingIds = std::exchange(m_ids, {});
+        // The new ids from the start: the rows done so far are its first ones.
+        m_leavingIds = std::exchange(m_ids, ids);
         m_leavingFrom = 0;
         m_rows.reserve(rows.size());
-        m_ids.reserve(rows.size());
         qsizetype next = 0;
         while (m_leavingFrom < m_leaving.size() || next < rows.size()) {
             if (m_leavingFrom < m_leaving.size() && !staying.at(m_leavingFrom)) {
@@ -235,15 +248,12 @@ private:
                     ++end;
                 const int at = int(m_rows.size());
                 beginInsertRows(QModelIndex(), at, at + int(end - next) - 1);
-                for (; next < end; ++next) {
+                for (; next < end; ++next)
                     m_rows.append(take(rows, next));
-                    m_ids.append(ids.at(next));
-                }
                 endInsertRows();
             } else {
                 // The next old row and the next new one are the same kept row.
                 m_rows.append(take(m_leaving, m_leavingFrom));
-                m_ids.append(m_leavingIds.at(m_leavingFrom));
                 ++m_leavingFrom;
                 ++next;
             }
@@ -279,6 +289,8 @@ private:
     // The ids of m_rows, each worked out once, and whether they are distinct.
     QList<QString> m_ids;
     bool m_uniqueIds = true;
+    // The last new ids that were hashed and found distinct.
+    QList<QString> m_distinctIds;
     // During an update: the old rows, of which those from m_leavingFrom on
     // are not reached yet.
     QList<Row> m_leaving;

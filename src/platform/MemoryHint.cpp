@@ -1,5 +1,6 @@
 #include "MemoryHint.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__linux__)
@@ -8,10 +9,25 @@
 
 namespace qm {
 
+namespace {
+
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+} // namespace
+
+std::size_t fillHugePages(std::size_t count, std::size_t elementSize)
+{
+    // The allocator's and the container's headers together stay well under this.
+    constexpr std::size_t headers = 256;
+    if (elementSize == 0 || count > (SIZE_MAX - hugePage) / elementSize || count * elementSize < hugePage)
+        return count;
+    const std::size_t pages = (count * elementSize + headers + hugePage - 1) / hugePage;
+    return std::max(count, (pages * hugePage - headers) / elementSize);
+}
+
 void adviseHugePages(const void *data, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     if (!data || bytes < hugePage || begin > UINTPTR_MAX - bytes)
         return;

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <random>
 #include <sys/stat.h>
 
 using namespace qm;
@@ -498,8 +499,29 @@ private slots:
     // targets: the scan's merge and sort agree with their plain definition
     // (journal keys, the first strongest wins, plain order), worked out here
     // from each row read on its own.
+    void mergeAndSortAgreeWithTheirPlainDefinition_data()
+    {
+        QTest::addColumn<bool>("asTheSystemKeepsThem");
+        QTest::newRow("plain table, rows in order") << false;
+        // The real table's primary key, rows written in no order.
+        QTest::newRow("primary key, rows in random order") << true;
+    }
     void mergeAndSortAgreeWithTheirPlainDefinition()
     {
+        QFETCH(bool, asTheSystemKeepsThem);
+        const auto database = [&](const QString &name, QList<Row> rows) {
+            if (!asTheSystemKeepsThem)
+                return f->database(name, rows);
+            std::shuffle(rows.begin(), rows.end(), std::mt19937(20261215));
+            const QString file = f->path(name);
+            TccDbBuilder builder(file);
+            if (!builder.createAccessTable(TccDbBuilder::standardColumns()
+                                           << QStringLiteral("PRIMARY KEY (service, client, client_type,"
+                                                             " indirect_object_identifier)"))
+                || !builder.insertAll(rows))
+                qFatal("fixture: %s", qPrintable(builder.lastError()));
+            return file;
+        };
         const QStringList names{QStringLiteral("Caf\u00e9"), QStringLiteral("Cafe\u0301"), QStringLiteral("cafe"),
                                 QStringLiteral("Zed"), QStringLiteral("\u00c5ngstr\u00f6m")};
         for (int i = 0; i < names.size(); ++i)
@@ -509,7 +531,8 @@ private slots:
                                    QStringLiteral("kTCCServiceSystemPolicyAllFiles")};
         const QStringList clients{QStringLiteral("com.app0"), QStringLiteral("com.app1"), QStringLiteral("com.app2"),
                                   QStringLiteral("com.app3"), QStringLiteral("com.app4"), QStringLiteral("com.gone"),
-                                  QStringLiteral("/opt/tool"), QStringLiteral("/opt/other")};
+                                  QStringLiteral("/opt/tool"), QStringLiteral("/opt/other"),
+                                  QStringLiteral("com.\u00e9t\u00e9.gone"), QStringLiteral("/opt/\u00fcber")};
         // One row per service and client in each database; the two overlap in part.
         QList<Row> user;
         QList<Row> system;
@@ -527,8 +550,8 @@ private slots:
             if (i % 2 == 0)
                 system.append(row((i + 1) % 4, (i * 3) % 4));
         }
-        const QString userDb = f->database(QStringLiteral("user/TCC.db"), user);
-        const QString systemDb = f->database(QStringLiteral("system/TCC.db"), system);
+        const QString userDb = database(QStringLiteral("user/TCC.db"), user);
+        const QString systemDb = database(QStringLiteral("system/TCC.db"), system);
         const ScanResult result = f->scanner({userDb, systemDb}).scan();
 
         auto strength = [](const QString &state) {

@@ -164,6 +164,29 @@ private slots:
         }
     }
 
+    // A search typed and taken back again and again, as the window does it:
+    // rows leave and come back without a reset; a repeated id still resets.
+    void searchTypedAndTakenBack()
+    {
+        ItemListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString all = QStringLiteral("a b c d e");
+        model.setRows(items(all));
+        const QPersistentModelIndex d(model.index(3));
+        const int resets = model.resetCount();
+        for (const QString &step : {QStringLiteral("b d"), all, QStringLiteral("d"), all, QStringLiteral("d e=1"), all}) {
+            model.setRows(items(step));
+            QCOMPARE(shown(model), step);
+            QCOMPARE(model.resetCount(), resets);
+            QCOMPARE(d.row(), model.indexOf(QStringLiteral("d")));
+        }
+        model.setRows(items(QStringLiteral("a b c d e e")));
+        QCOMPARE(model.resetCount(), resets + 1);
+        model.setRows(items(all));
+        QCOMPARE(shown(model), all);
+        QCOMPARE(model.resetCount(), resets + 2);
+    }
+
     // A kept row announces only what changed, once, after the rows moved.
     void changedRolesOfKeptRows()
     {

@@ -1,6 +1,7 @@
 #include "BundleBuilder.h"
 #include "BundleInfo.h"
 #include "DisplayName.h"
+#include "MemoryHint.h"
 #include "Paths.h"
 #include "PropertyList.h"
 #include "TestHome.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cstdint>
 #include <sys/stat.h>
 
 using namespace qm;
@@ -271,6 +273,29 @@ private slots:
         QCOMPARE(displayNameAtPath(QStringLiteral("/no/such/Thing.app")), QStringLiteral("Thing.app"));
         QCOMPARE(displayNameAtPath(QStringLiteral("/usr/bin/tool")), QStringLiteral("tool"));
         QCOMPARE(displayNameAtPath(QStringLiteral("/")), QStringLiteral("/"));
+    }
+
+    // A block asked to fill huge pages ends just short of a huge page
+    // boundary, by less than one element beyond the headers' room.
+    void fillHugePages_data()
+    {
+        QTest::addColumn<qulonglong>("count");
+        QTest::addColumn<qulonglong>("elementSize");
+        QTest::addColumn<qulonglong>("filled");
+        const qulonglong huge = 2 << 20;
+        QTest::newRow("under one huge page stays") << 100ULL << 600ULL << 100ULL;
+        QTest::newRow("just over one huge page") << (huge / 600 + 1) << 600ULL << ((2 * huge - 256) / 600);
+        QTest::newRow("fifty thousand grants") << 50000ULL << 600ULL << ((15 * huge - 256) / 600);
+        QTest::newRow("already whole pages but for the headers") << (huge / 8) << 8ULL << ((2 * huge - 256) / 8);
+        QTest::newRow("no element size") << 5ULL << 0ULL << 5ULL;
+        QTest::newRow("would overflow") << qulonglong(SIZE_MAX / 16) << 600ULL << qulonglong(SIZE_MAX / 16);
+    }
+    void fillHugePages()
+    {
+        QFETCH(qulonglong, count);
+        QFETCH(qulonglong, elementSize);
+        QFETCH(qulonglong, filled);
+        QCOMPARE(qulonglong(qm::fillHugePages(count, elementSize)), filled);
     }
 
     void linuxPathsFollowTheEnvironment()
