@@ -4,30 +4,15 @@
 
 namespace qm {
 
-FullyTrustPicker::FullyTrustPicker(QObject *parent) : QObject(parent) {}
+FullyTrustPicker::FullyTrustPicker(QObject *parent) : ModelFollower(parent) {}
 
-QObject *FullyTrustPicker::model() const
+void FullyTrustPicker::connectModel(AppModel &model)
 {
-    return m_model.data();
-}
-
-void FullyTrustPicker::setModel(QObject *model)
-{
-    auto *appModel = qobject_cast<AppModel *>(model);
-    if (appModel == m_model)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = appModel;
-    if (m_model) {
-        // What the candidates are made of: the apps with grants, which of
-        // them are shown, and which are fully trusted already.
-        for (const auto signal : {&AppModel::resultChanged, &AppModel::showAllPermissionsChanged,
-                                  &AppModel::fullyTrustedAppKeysChanged})
-            connect(m_model, signal, this, &FullyTrustPicker::refresh);
-    }
-    emit modelChanged();
-    refresh();
+    // What the candidates are made of: the apps with grants, which of them
+    // are shown, and which are fully trusted already.
+    for (const auto signal : {&AppModel::resultChanged, &AppModel::showAllPermissionsChanged,
+                              &AppModel::fullyTrustedAppKeysChanged})
+        connect(&model, signal, this, &FullyTrustPicker::refresh);
 }
 
 void FullyTrustPicker::setSearch(const QString &search)
@@ -41,7 +26,7 @@ void FullyTrustPicker::setSearch(const QString &search)
 
 void FullyTrustPicker::refresh()
 {
-    m_candidates.setRows(m_model ? m_model->fullyTrustableApps(m_search) : QList<FullyTrustableApp>{});
+    m_candidates.setRows(appModel() ? appModel()->fullyTrustableApps(m_search) : QList<FullyTrustableApp>{});
 }
 
 } // namespace qm

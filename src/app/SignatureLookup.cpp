@@ -4,23 +4,9 @@
 
 namespace qm {
 
-QObject *SignatureLookup::model() const
+void SignatureLookup::connectModel(AppModel &model)
 {
-    return m_model.data();
-}
-
-void SignatureLookup::setModel(QObject *model)
-{
-    auto *appModel = qobject_cast<AppModel *>(model);
-    if (appModel == m_model)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = appModel;
-    if (m_model)
-        connect(m_model, &AppModel::signaturesChanged, this, &SignatureLookup::follow);
-    emit modelChanged();
-    follow();
+    connect(&model, &AppModel::signaturesChanged, this, &SignatureLookup::follow);
 }
 
 void SignatureLookup::setPath(const QString &path)
@@ -35,12 +21,12 @@ void SignatureLookup::setPath(const QString &path)
 void SignatureLookup::follow()
 {
     std::optional<CodeSignature> verdict;
-    if (m_model && !m_path.isEmpty()) {
-        const auto it = m_model->signatures().constFind(m_path);
-        if (it != m_model->signatures().cend())
+    if (AppModel *model = appModel(); model && !m_path.isEmpty()) {
+        const auto it = model->signatures().constFind(m_path);
+        if (it != model->signatures().cend())
             verdict = *it;
         else
-            m_model->loadSignature(m_path);
+            model->loadSignature(m_path);
     }
     const QString trust = verdict ? CodeSignature::rawValue(verdict->trust) : QString();
     const QVariant signer = verdict && verdict->signer ? QVariant(*verdict->signer) : QVariant();

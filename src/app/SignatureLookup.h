@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "ModelFollower.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 namespace qm {
 
-class AppModel;
-
 // The model's signature verdict for one app path, for a view to show. Setting
 // the path (and any later drop of the model's cache) asks the model to check
 // the bundle; until its verdict is stored, `known` is false.
-class SignatureLookup : public QObject {
+class SignatureLookup : public qm::ModelFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(bool known READ known NOTIFY verdictChanged)
     // The trust class's raw value ("apple", "developerID", …), empty while unknown.
@@ -25,10 +22,8 @@ class SignatureLookup : public QObject {
     Q_PROPERTY(QVariant signer READ signer NOTIFY verdictChanged)
 
 public:
-    using QObject::QObject;
+    using ModelFollower::ModelFollower;
 
-    QObject *model() const;
-    void setModel(QObject *model);
     const QString &path() const { return m_path; }
     void setPath(const QString &path);
     bool known() const { return m_known; }
@@ -36,14 +31,14 @@ public:
     QVariant signer() const { return m_signer; }
 
 signals:
-    void modelChanged();
     void pathChanged();
     void verdictChanged();
 
 private:
+    void connectModel(AppModel &model) override;
+    void modelReplaced() override { follow(); }
     void follow();
 
-    QPointer<AppModel> m_model;
     QString m_path;
     bool m_known = false;
     QString m_trust;

@@ -6,49 +6,37 @@
 
 namespace qm {
 
-WindowState::WindowState(QObject *parent) : QObject(parent) {}
+WindowState::WindowState(QObject *parent) : ModelFollower(parent) {}
 
-QObject *WindowState::model() const
+void WindowState::connectModel(AppModel &model)
 {
-    return m_model.data();
+    connect(&model, &AppModel::resultChanged, this, &WindowState::refreshIssues);
+    connect(&model, &AppModel::journalErrorChanged, this, &WindowState::issuesChanged);
+    connect(&model, &AppModel::snapshotErrorChanged, this, &WindowState::issuesChanged);
+    connect(&model, &AppModel::pendingActionChanged, this, &WindowState::pendingActionChanged);
+    connect(&model, &AppModel::isResettingChanged, this, &WindowState::pendingActionChanged);
 }
 
-void WindowState::setModel(QObject *model)
+void WindowState::modelReplaced()
 {
-    auto *appModel = qobject_cast<AppModel *>(model);
-    if (appModel == m_model)
-        return;
-    if (m_model)
-        disconnect(m_model, nullptr, this, nullptr);
-    m_model = appModel;
-    if (m_model) {
-        connect(m_model, &AppModel::resultChanged, this, &WindowState::refreshIssues);
-        connect(m_model, &AppModel::journalErrorChanged, this, &WindowState::issuesChanged);
-        connect(m_model, &AppModel::snapshotErrorChanged, this, &WindowState::issuesChanged);
-        connect(m_model, &AppModel::pendingActionChanged, this, &WindowState::pendingActionChanged);
-        connect(m_model, &AppModel::isResettingChanged, this, &WindowState::pendingActionChanged);
-        m_sections.setSections(Sidebar::visibleCases(m_model->config()));
-    } else {
-        m_sections.setSections({});
-    }
-    emit modelChanged();
+    m_sections.setSections(appModel() ? Sidebar::visibleCases(appModel()->config()) : QList<SidebarItem>{});
     refreshIssues();
     emit pendingActionChanged();
 }
 
 bool WindowState::appStoreMode() const
 {
-    return m_model && m_model->config().appStoreMode;
+    return appModel() && appModel()->config().appStoreMode;
 }
 
 bool WindowState::extensionsEnabled() const
 {
-    return m_model && m_model->config().extensionsEnabled;
+    return appModel() && appModel()->config().extensionsEnabled;
 }
 
 void WindowState::refreshIssues()
 {
-    const QList<ScanIssue> issues = m_model ? m_model->appWideIssues() : QList<ScanIssue>();
+    const QList<ScanIssue> issues = appModel() ? appModel()->appWideIssues() : QList<ScanIssue>();
     m_issues.setSummaries(IssueSummaries::summarize(issues));
     m_hasAccessIssue = IssueSummaries::hasAccessIssue(issues);
     emit issuesChanged();
@@ -56,56 +44,56 @@ void WindowState::refreshIssues()
 
 bool WindowState::showIssueBar() const
 {
-    if (!m_model)
+    if (!appModel())
         return false;
-    return !m_model->appWideIssues().isEmpty() || m_model->journalError().has_value()
-        || m_model->snapshotError().has_value();
+    return !appModel()->appWideIssues().isEmpty() || appModel()->journalError().has_value()
+        || appModel()->snapshotError().has_value();
 }
 
 bool WindowState::showFullDiskAccessState() const
 {
-    return m_model && m_model->shouldShowFullDiskAccessState();
+    return appModel() && appModel()->shouldShowFullDiskAccessState();
 }
 
 bool WindowState::resultHasIssues() const
 {
-    return m_model && !m_model->result().issues.isEmpty();
+    return appModel() && !appModel()->result().issues.isEmpty();
 }
 
 bool WindowState::hasPendingAction() const
 {
-    return m_model && m_model->pendingAction().has_value();
+    return appModel() && appModel()->pendingAction().has_value();
 }
 
 QString WindowState::pendingTitle() const
 {
-    return hasPendingAction() ? m_model->pendingAction()->title() : QString();
+    return hasPendingAction() ? appModel()->pendingAction()->title() : QString();
 }
 
 QString WindowState::pendingMessage() const
 {
-    return hasPendingAction() ? m_model->pendingAction()->message() : QString();
+    return hasPendingAction() ? appModel()->pendingAction()->message() : QString();
 }
 
 QString WindowState::pendingConfirmTitle() const
 {
     if (pendingBusy())
         return QStringLiteral("Disabling\u2026");
-    return hasPendingAction() ? m_model->pendingAction()->confirmTitle() : QString();
+    return hasPendingAction() ? appModel()->pendingAction()->confirmTitle() : QString();
 }
 
 bool WindowState::pendingBusy() const
 {
-    return hasPendingAction() && m_model->isResetting();
+    return hasPendingAction() && appModel()->isResetting();
 }
 
 void WindowState::selectSection(const QString &section)
 {
-    if (!m_model || section.isEmpty() || section == Sidebar::rawValue(m_model->viewMode()))
+    if (!appModel() || section.isEmpty() || section == Sidebar::rawValue(appModel()->viewMode()))
         return;
     const auto item = Sidebar::fromRawValue(section);
     if (item)
-        m_model->setViewMode(*item);
+        appModel()->setViewMode(*item);
 }
 
 QUrl WindowState::homeFolder()

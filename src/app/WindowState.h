@@ -1,25 +1,21 @@
 #pragma once
 
 #include "IssueListModel.h"
+#include "ModelFollower.h"
 #include "SectionListModel.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace qm {
 
-class AppModel;
-
 // What the window's frame reads of the model in a form QML can use: the
 // sidebar's sections, the issue bar's summaries, the window state and the
 // pending action's texts. Holds no state of its own beyond these derived values.
-class WindowState : public QObject {
+class WindowState : public qm::ModelFollower {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(qm::SectionListModel *sections READ sections CONSTANT)
     Q_PROPERTY(qm::IssueListModel *issues READ issues CONSTANT)
     Q_PROPERTY(bool appStoreMode READ appStoreMode NOTIFY modelChanged)
@@ -39,9 +35,6 @@ class WindowState : public QObject {
 
 public:
     explicit WindowState(QObject *parent = nullptr);
-
-    QObject *model() const;
-    void setModel(QObject *model);
 
     SectionListModel *sections() { return &m_sections; }
     IssueListModel *issues() { return &m_issues; }
@@ -64,14 +57,14 @@ public:
     Q_INVOKABLE static bool isSearchable(const QString &section);
 
 signals:
-    void modelChanged();
     void issuesChanged();
     void pendingActionChanged();
 
 private:
+    void connectModel(AppModel &model) override;
+    void modelReplaced() override;
     void refreshIssues();
 
-    QPointer<AppModel> m_model;
     SectionListModel m_sections;
     IssueListModel m_issues;
     bool m_hasAccessIssue = false;

@@ -1,0 +1,26 @@
+#include "ModelFollower.h"
+
+#include "AppModel.h"
+
+namespace qm {
+
+QObject *ModelFollower::model() const
+{
+    return m_model.data();
+}
+
+void ModelFollower::setModel(QObject *model)
+{
+    auto *appModel = qobject_cast<AppModel *>(model);
+    if (appModel == m_model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = appModel;
+    if (m_model)
+        connectModel(*m_model);
+    emit modelChanged();
+    modelReplaced();
+}
+
+} // namespace qm
