@@ -187,6 +187,16 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // Draws a frame, in which the lists lay out their latest changes (a list
+    // takes inserted and removed rows at its next frame, not at once) and the
+    // layouts their sizes, then lets what they let go be deleted.
+    void frame() const
+    {
+        if (m_window)
+            m_window->grabWindow();
+        settle();
+    }
+
     QList<QQuickItem *> items(const std::function<bool(QQuickItem *)> &match) const
     {
         QList<QQuickItem *> found;

@@ -54,9 +54,7 @@ const QByteArray linkRowsQml = R"(
 // The app keys of the listed rows, top to bottom, and the one shown as selected.
 QStringList listedApps(const Ui &ui, QString *selected = nullptr)
 {
-    // A list takes inserted and removed rows at its next frame: draw one first.
-    ui.window()->grabWindow();
-    ui.settle();
+    ui.frame();
     QList<QQuickItem *> rows = ui.items([](QQuickItem *item) {
         return item->objectName().startsWith(QLatin1String("appRow-")) && item->isVisible();
     });

@@ -23,18 +23,6 @@ QList<InstalledExtension> sample()
     };
 }
 
-Ui &showExtensions(AppModel &model, std::unique_ptr<Ui> &ui)
-{
-    if (!ui) {
-        ui = std::make_unique<Ui>(model);
-        if (!QTest::qWaitForWindowExposed(ui->window()))
-            qWarning("the window did not show");
-    }
-    model.setViewMode(SidebarItem::extensions);
-    ui->settle();
-    return *ui;
-}
-
 // The titles of the group rows, top to bottom, and the one shown as selected.
 QStringList rowTitles(const Ui &ui, QString *selected = nullptr)
 {
@@ -51,18 +39,9 @@ QStringList rowTitles(const Ui &ui, QString *selected = nullptr)
     return titles;
 }
 
-// Draws a frame, in which the lists lay out their latest changes (a list
-// takes inserted and removed rows at its next frame, not at once), then
-// lets the rows they let go be deleted.
-void frame(const Ui &ui)
-{
-    ui.window()->grabWindow();
-    ui.settle();
-}
-
 QQuickItem *settledRow(const Ui &ui, const QString &name)
 {
-    frame(ui);
+    ui.frame();
     return ui.named(name);
 }
 
@@ -108,7 +87,7 @@ private slots:
         ModelFixture f;
         AppModel &model = f.startScanned();
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         QVERIFY(ui->named(QStringLiteral("pane-extensions")));
         QVERIFY(ui->visibleText(QStringLiteral("No app extensions found.")));
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("0"));
@@ -127,7 +106,7 @@ private slots:
         f.nextExtensions = sample();
         AppModel &model = f.startScanned();
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
 
         QString selected;
         QCOMPARE(rowTitles(*ui, &selected),
@@ -174,7 +153,7 @@ private slots:
         // The grouping and the pick live in the model: they survive a trip to another section.
         model.setViewMode(SidebarItem::apps);
         ui->settle();
-        showExtensions(model, *&ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Zip"));
         QVERIFY(ui->named(QStringLiteral("segment-By App"))->property("chosen").toBool());
     }
@@ -212,7 +191,7 @@ private slots:
         model.setExtensionGrouping(byApp ? ExtensionGrouping::byApp : ExtensionGrouping::byExtension);
         model.setSelectedExtensionGroupID(group);
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         QCOMPARE(ui->named(QStringLiteral("extensionCountHeading"))->property("text").toString(), heading);
         QTRY_COMPARE(memberTexts(*ui), rows);
         // By type a row shows its app's icon (a placeholder without one), by app its type's symbol.
@@ -236,7 +215,7 @@ private slots:
         AppModel &model = f.startScanned();
         model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         QObject *menu = ui->popup(QStringLiteral("extensionContextMenu"));
         QVERIFY(menu);
 
@@ -291,7 +270,7 @@ private slots:
         f.nextExtensions = sample();
         AppModel &model = f.startScanned();
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         ui->click(ui->named(QStringLiteral("extensionGroupRow-type|Actions")));
         QVERIFY(ui->named(QStringLiteral("extensionGroupList"))->hasActiveFocus());
         QVERIFY(ui->named(QStringLiteral("extensionGroupRow-type|Actions"))->property("focused").toBool());
@@ -331,7 +310,7 @@ private slots:
         f.nextExtensions = sample();
         AppModel &model = f.startScanned();
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         QQuickItem *button = ui->named(QStringLiteral("extensionsInfoButton"));
         QObject *popover = ui->popup(QStringLiteral("extensionsInfoPopover"));
         QVERIFY(button && popover);
@@ -371,7 +350,7 @@ private slots:
         f.nextExtensions = {longOne};
         AppModel &model = f.startScanned();
         std::unique_ptr<Ui> ui;
-        showExtensions(model, ui);
+        showSection(model, ui, QStringLiteral("extensions"));
         ui->window()->resize(ui->window()->minimumWidth(), 600);
         ui->settle();
         QQuickItem *row = ui->named(QStringLiteral("extensionRow-") + longOne.id);

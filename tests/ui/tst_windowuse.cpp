@@ -126,9 +126,7 @@ void dragSplitTo(const Ui &ui, QQuickItem *detail, int x)
     for (int i = 1; i <= 10; ++i)
         QTest::mouseMove(ui.window(), from + (to - from) * i / 10);
     QTest::mouseRelease(ui.window(), Qt::LeftButton, {}, to);
-    ui.settle();
-    ui.window()->grabWindow();
-    ui.settle();
+    ui.frame();
 }
 
 // Whether a text item (a label, or a ValueText) shows less than its text.
@@ -267,8 +265,7 @@ private slots:
         auto ui = showSection(model, section);
         QVERIFY(ui->isLoaded());
         f.finishScan();
-        ui->window()->grabWindow();
-        ui->settle();
+        ui->frame();
         QQuickItem *sidebar = ui->named(QStringLiteral("sidebar"));
         QQuickItem *listItem = ui->named(list);
         QVERIFY(listItem);
@@ -329,8 +326,7 @@ private slots:
             model.setIsShowingCleanupHelp(true);
         else if (sheet == QLatin1String("welcome"))
             model.setIsShowingOnboarding(true);
-        ui->settle();
-        ui->window()->grabWindow();
+        ui->frame();
         const QList<QQuickItem *> stops = ui->tabCycle();
         QVERIFY(!stops.isEmpty());
         for (QQuickItem *item : stops) {
@@ -376,15 +372,13 @@ private slots:
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         f.finishScan();
-        ui->window()->grabWindow();
-        ui->settle();
+        ui->frame();
 
         QQuickItem *target = nullptr;
         if (row.isEmpty()) {
             ui->key(Qt::Key_Right);
             ui->key(Qt::Key_End);
-            ui->window()->grabWindow();
-            ui->settle();
+            ui->frame();
             target = focused(*ui);
             // The focus rests on the list, or on its current row.
             const QVariant current = target->property("currentItem");
@@ -449,15 +443,13 @@ private slots:
         model.setSelectedPermissionService(screen);
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());
-        ui->window()->grabWindow();
-        ui->settle();
+        ui->frame();
         QQuickItem *pane = ui->named(detail);
         QVERIFY(pane);
         if (narrowest)
             dragSplitTo(*ui, pane, ui->window()->width() - 1);
         QCOMPARE(pane->width(), narrowest ? 360.0 : 440.0);
-        ui->window()->grabWindow();
-        ui->settle();
+        ui->frame();
 
         const qreal column = sceneRect(pane).right() - 18;
         const QList<QQuickItem *> rows = ui->items([&](QQuickItem *i) {
@@ -528,8 +520,7 @@ private slots:
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         f.finishScan();
-        ui->window()->grabWindow();
-        ui->settle();
+        ui->frame();
 
         const QString whole = shows == QLatin1String("name") ? app.name
             : shows == QLatin1String("identifier")           ? app.identifier
