@@ -575,6 +575,69 @@ private slots:
             QVERIFY2(sceneRect(badge).right() <= edge, qPrintable(QString::number(sceneRect(badge).right())));
     }
 
+
+    // A popover opens beside its button and inside the window: the
+    // extensions' info next to its button at the top right, the fully trusted
+    // apps' picker above its button when that stands low in the sheet.
+    void popoversOpenBesideTheirButton_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("popover");
+        QTest::newRow("extensions info") << "extensions" << "extensionsInfoButton" << "extensionsInfoPopover";
+        QTest::newRow("fully trusted picker") << "settings" << "Add an app…" << "fullyTrustPopover";
+    }
+
+    void popoversOpenBesideTheirButton()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, button);
+        QFETCH(QString, popover);
+        ModelFixture f;
+        AppModel &model = startWithEveryPane(f);
+        QList<Grant> more;
+        for (int i = 0; i < 16; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            more.append(makeGrant(camera, QStringLiteral("com.example.") + name, presentApp(f.home, name)));
+        }
+        f.nextScan.grants += more;
+        model.refresh();
+        f.finishScan();
+        for (const Grant &g : std::as_const(more))
+            model.toggleFullyTrust(g.client);
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        if (section == QLatin1String("settings"))
+            model.setIsShowingAdvanced(true);
+        ui->frame();
+        QQuickItem *opener = ui->named(button);
+        if (!opener)
+            opener = ui->visibleText(button);
+        QVERIFY(opener);
+        // Scrolled into view, as Tab would.
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        ui->frame();
+        ui->key(Qt::Key_Space);
+        ui->frame();
+        QObject *panel = ui->popup(popover);
+        QVERIFY(panel && panel->property("opened").toBool());
+        auto *background = panel->property("background").value<QQuickItem *>();
+        const QRectF shown = sceneRect(background);
+        const QRectF at = sceneRect(opener);
+        const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
+        const QString where = QStringLiteral("panel %1,%2 %3x%4, button %5,%6")
+                                  .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                  .arg(at.x()).arg(at.y());
+        QVERIFY2(window.contains(shown), qPrintable(where));
+        // Whole, not squeezed into what is left below the button.
+        QVERIFY2(shown.height() >= panel->property("implicitHeight").toReal() - 1, qPrintable(where));
+        QVERIFY2(shown.left() <= at.center().x() && at.center().x() <= shown.right(), qPrintable(where));
+        QVERIFY2(shown.top() >= at.bottom() || shown.bottom() <= at.top(), qPrintable(where));
+        QVERIFY2(qMin(qAbs(shown.top() - at.bottom()), qAbs(at.top() - shown.bottom())) <= 12, qPrintable(where));
+        ui->key(Qt::Key_Escape);
+        QVERIFY(!panel->property("opened").toBool());
+    }
+
     // Tab runs sidebar, search field, list, detail pane; typing lands in the focused field.
     void tabOrderAndTyping()
     {

@@ -33,6 +33,10 @@ Popup {
     Component.onCompleted: if (shown) open()
     onClosed: if (shown) dismissed()
     onAboutToShow: place()
+    // Content built as the panel opens, or text that wraps to a set width,
+    // gives the panel its size only after it is shown: place it again then.
+    onWidthChanged: if (visible) place()
+    onHeightChanged: if (visible) place()
 
     function place() {
         const win = target ? target.Window.window : null
@@ -40,7 +44,7 @@ Popup {
             shownEdge = arrowEdge
             return
         }
-        const h = implicitHeight + arrowSize
+        const h = height + arrowSize
         const top = target.mapToItem(null, 0, 0)
         const roomBelow = win.height - (top.y + target.height) - windowMargin
         const roomAbove = top.y - windowMargin
@@ -48,7 +52,7 @@ Popup {
             shownEdge = h > roomBelow && h <= roomAbove ? "bottom" : "top"
         else
             shownEdge = h > roomAbove && h <= roomBelow ? "top" : "bottom"
-        const w = implicitWidth
+        const w = width
         const centred = (target.width - w) / 2
         const lowest = windowMargin - top.x
         const highest = win.width - windowMargin - w - top.x
