@@ -72,6 +72,13 @@ QStringList listedApps(const Ui &ui, QString *selected = nullptr)
     return keys;
 }
 
+// The name of the app the detail shows (on screen it may be cut to fit).
+QString shownDetailName(const Ui &ui)
+{
+    QQuickItem *name = ui.named(QStringLiteral("appDetailName"));
+    return name ? name->property("value").toString() : QString();
+}
+
 // What the link rows of the snippet reported, in order.
 QStringList navigations(const SnippetHost &w)
 {
@@ -352,14 +359,14 @@ private slots:
         QString selected;
         listedApps(*ui, &selected);
         QCOMPARE(selected, QStringLiteral("com.example.Mic"));
-        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Mic"));
+        QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Mic"));
 
         // Hidden by a filter: no row is highlighted, the detail keeps the app.
         ui->click(ui->named(QStringLiteral("highRiskOnly")));
         selected.clear();
         QCOMPARE(listedApps(*ui, &selected), QStringList{QStringLiteral("com.example.Cam")});
         QCOMPARE(selected, QString());
-        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Mic"));
+        QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Mic"));
 
         // Shown again and cleared with Control-click: the first row is back.
         ui->click(ui->named(QStringLiteral("highRiskOnly")));
@@ -373,7 +380,7 @@ private slots:
         selected.clear();
         listedApps(*ui, &selected);
         QCOMPARE(selected, QStringLiteral("com.example.Cam"));
-        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Cam"));
+        QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Cam"));
 
         // The Apps and Trusted sections keep separate picks.
         model.toggleTrust(QStringLiteral("com.example.Mic"));
@@ -514,7 +521,7 @@ private slots:
         showSection(model, ui, QStringLiteral("apps"));
 
         const bool present = app == QLatin1String("present");
-        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Cam"));
+        QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Cam"));
         QCOMPARE(bool(ui->named(QStringLiteral("showInFinder"))), present);
         QCOMPARE(bool(ui->named(QStringLiteral("signatureRow"))), present);
         QCOMPARE(bool(ui->named(QStringLiteral("missingRow"))), !present);
@@ -537,8 +544,8 @@ private slots:
 
         // The refused row's menu cannot disable; the granted row's can, when the app is here.
         QQuickItem *refusedRow = ui->named(QStringLiteral("permissionLinkRow-") + refused.id());
-        QTest::mouseClick(ui->window(), Qt::RightButton, {},
-                          refusedRow->mapToScene(QPointF(20, refusedRow->height() / 2)).toPoint());
+        // On the name: a row too narrow for its button beside the name has it below.
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, refusedRow->mapToScene(QPointF(20, 16)).toPoint());
         ui->settle();
         QObject *menu = ui->popup(QStringLiteral("permissionContextMenu"));
         QVERIFY(menu && menu->property("opened").toBool());
@@ -549,7 +556,7 @@ private slots:
         // A click on a permission row shows that permission.
         QQuickItem *grantedRow = ui->named(QStringLiteral("permissionLinkRow-") + granted.id());
         QTest::mouseClick(ui->window(), Qt::LeftButton, {},
-                          grantedRow->mapToScene(QPointF(30, grantedRow->height() / 2)).toPoint());
+                          grantedRow->mapToScene(QPointF(30, 16)).toPoint());
         ui->settle();
         QCOMPARE(model.viewMode(), SidebarItem::permissions);
         QCOMPARE(model.selectedPermissionService(), std::optional<QString>(camera));
@@ -739,7 +746,7 @@ private slots:
         model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
         ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("trustedCount")), QStringLiteral("1"));
-        QCOMPARE(textOf(*ui, QStringLiteral("appDetailName")), QStringLiteral("com.example.Cam"));
+        QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Cam"));
         model.toggleTrust(QStringLiteral("com.example.Gone"));
         ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("trustedCount")), QStringLiteral("2"));

@@ -378,7 +378,7 @@ private slots:
         QQuickItem *text = ui->named(QStringLiteral("extensionSecondaryText"));
         QQuickItem *capsule = ui->named(QStringLiteral("extensionState"));
         QVERIFY(row && text && capsule);
-        QVERIFY(text->property("truncated").toBool());
+        QVERIFY(text->property("isCut").toBool());
         const qreal capsuleRight = capsule->mapToItem(row, QPointF(capsule->width(), 0)).x();
         QVERIFY2(capsuleRight <= row->width() + 0.5, qPrintable(QString::number(capsuleRight)));
         QVERIFY(text->mapToItem(row, QPointF(text->width(), 0)).x() <= capsule->mapToItem(row, QPointF(0, 0)).x() - 8);

@@ -1,6 +1,7 @@
 #include "UiHarness.h"
 
 #include "BundleBuilder.h"
+#include "ExtensionRecords.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -90,6 +91,74 @@ QStringList pastTheEdge(QQuickItem *root, qreal right)
     return found;
 }
 
+
+
+// A name of exactly 120 characters, a bundle 300 characters deep below the
+// test's home, and a long identifier: one app with every long value.
+struct LongApp {
+    QString name;
+    QString identifier;
+    QString path;
+};
+
+LongApp makeLongApp(const TestHome &home)
+{
+    LongApp app;
+    while (app.name.size() < 120)
+        app.name += QStringLiteral("Extraordinarily Long Named Productivity Suite ");
+    app.name = app.name.left(119) + QLatin1Char('X');
+    app.identifier = QStringLiteral("com.example.an.identifier.that.goes.on.and.on.for.a.very.long.time.indeed");
+    QString folder = home.filePath(QStringLiteral("Applications"));
+    const QString bundle = QStringLiteral("/Long App.app");
+    while (folder.size() + bundle.size() < 300)
+        folder += QStringLiteral("/Nested Folder");
+    folder = folder.left(300 - bundle.size());
+    app.path = makeBundle(folder, bundle.mid(1), app.identifier);
+    return app;
+}
+
+// Drags the handle left of `detail` to `x` in the window, as a user would.
+void dragSplitTo(const Ui &ui, QQuickItem *detail, int x)
+{
+    const QPoint from = detail->mapToScene(QPointF(-3, detail->height() / 2)).toPoint();
+    const QPoint to(x, from.y());
+    QTest::mousePress(ui.window(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(ui.window(), from + (to - from) * i / 10);
+    QTest::mouseRelease(ui.window(), Qt::LeftButton, {}, to);
+    ui.settle();
+    ui.window()->grabWindow();
+    ui.settle();
+}
+
+// Whether a text item (a label, or a ValueText) shows less than its text.
+bool isShortened(const QQuickItem *item)
+{
+    return item->property("truncated").toBool() || item->property("isCut").toBool();
+}
+
+// Every pane's material: three apps with high-risk grants (one with two
+// permissions), two of them trusted, their extensions and installed copies.
+AppModel &startWithEveryPane(ModelFixture &f)
+{
+    QList<Grant> grants = threeGrants(f.home);
+    grants.append(makeGrant(camera, grants.at(0).client, *grants.at(0).app.path));
+    for (const Grant &g : std::as_const(grants)) {
+        f.installedApps.append(InstalledApp{g.app.displayName.value_or(QString()), g.client, *g.app.path,
+                                            CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+    }
+    f.installedApps.removeLast();
+    f.nextExtensions = {
+        makeExtension(QStringLiteral("Alpha"), QStringLiteral("Sharing"), 11, grants.at(0).app.path, grants.at(0).client),
+        makeExtension(QStringLiteral("Bravo"), QStringLiteral("Actions"), 1, grants.at(1).app.path, grants.at(1).client),
+        makeExtension(QStringLiteral("Charlie"), QStringLiteral("Quick Look"), 10, grants.at(2).app.path, grants.at(2).client),
+    };
+    AppModel &model = f.startScanned(grants);
+    model.toggleTrust(grants.at(0).client);
+    model.toggleTrust(grants.at(1).client);
+    return model;
+}
+
 } // namespace
 
 class WindowUseTest : public QObject {
@@ -165,6 +234,354 @@ private slots:
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
         QVERIFY(ui->named(QStringLiteral("pane-") + Sidebar::rawValue(model.viewMode())));
         QVERIFY(!ui->named(pane));
+    }
+
+
+    // From the window's start in the sidebar, Right enters the pane's list
+    // (not the search field or the pane's first button), Down moves its
+    // selection, Right goes on into the detail and Left comes back each step.
+    void arrowsReachEveryPanesList_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("selection");
+        QTest::newRow("apps") << "apps" << "appList" << "appDetailPane" << "selectedAppKey";
+        QTest::newRow("trusted") << "trusted" << "trustedList" << "appDetailPane" << "selectedTrustedAppKey";
+        QTest::newRow("permissions") << "permissions" << "permissionList" << "permissionDetail"
+                                     << "selectedPermissionService";
+        QTest::newRow("extensions") << "extensions" << "extensionGroupList" << "extensionDetailPane"
+                                    << "selectedExtensionGroupID";
+        QTest::newRow("app security") << "securityCheckup" << "securityList" << "" << "currentPath";
+        QTest::newRow("high risk") << "highRisk" << "grantList" << "detailView" << "selectedGrantID";
+    }
+
+    void arrowsReachEveryPanesList()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, list);
+        QFETCH(QString, detail);
+        QFETCH(QString, selection);
+        ModelFixture f;
+        AppModel &model = startWithEveryPane(f);
+        auto ui = showSection(model, section);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->window()->grabWindow();
+        ui->settle();
+        QQuickItem *sidebar = ui->named(QStringLiteral("sidebar"));
+        QQuickItem *listItem = ui->named(list);
+        QVERIFY(listItem);
+        const auto selected = [&] {
+            const QByteArray name = selection.toLatin1();
+            return section == QLatin1String("securityCheckup") ? listItem->property(name).toString()
+                                                                : model.property(name).toString();
+        };
+
+        QVERIFY2(isInside(focused(*ui), sidebar), qPrintable(focused(*ui)->metaObject()->className()));
+        ui->key(Qt::Key_Right);
+        QVERIFY2(isInside(focused(*ui), listItem), qPrintable(focused(*ui)->objectName()));
+        const QString first = selected();
+        ui->key(Qt::Key_Down);
+        QVERIFY(!selected().isEmpty());
+        QVERIFY2(selected() != first, qPrintable(first));
+        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+        QVERIFY(isInside(focused(*ui), listItem));
+        if (!detail.isEmpty()) {
+            ui->key(Qt::Key_Right);
+            QVERIFY2(isInside(focused(*ui), ui->named(detail)), qPrintable(focused(*ui)->objectName()));
+            ui->key(Qt::Key_Left);
+            QVERIFY(isInside(focused(*ui), listItem));
+        }
+        ui->key(Qt::Key_Left);
+        QVERIFY(isInside(focused(*ui), sidebar));
+        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+    }
+
+
+    // Every stop of Tab, in each pane and sheet at the smallest window, tells
+    // assistive technology its name.
+    void everyTabStopHasAName_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("sheet");
+        for (const char *section :
+             {"apps", "trusted", "permissions", "securityCheckup", "extensions", "highRisk", "settings", "learn"})
+            QTest::newRow(section) << QString::fromLatin1(section) << QString();
+        for (const char *sheet : {"advanced", "coverage", "cleanupHelp", "welcome"})
+            QTest::newRow(sheet) << QStringLiteral("settings") << QString::fromLatin1(sheet);
+    }
+
+    void everyTabStopHasAName()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, sheet);
+        ModelFixture f;
+        AppModel &model = startWithEveryPane(f);
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        if (sheet == QLatin1String("advanced"))
+            model.setIsShowingAdvanced(true);
+        else if (sheet == QLatin1String("coverage"))
+            model.setIsShowingCoverage(true);
+        else if (sheet == QLatin1String("cleanupHelp"))
+            model.setIsShowingCleanupHelp(true);
+        else if (sheet == QLatin1String("welcome"))
+            model.setIsShowingOnboarding(true);
+        ui->settle();
+        ui->window()->grabWindow();
+        const QList<QQuickItem *> stops = ui->tabCycle();
+        QVERIFY(!stops.isEmpty());
+        for (QQuickItem *item : stops) {
+            QVERIFY2(!accessibleName(item).isEmpty(),
+                     qPrintable(QString::fromLatin1(item->metaObject()->className()) + QLatin1Char(' ') + item->objectName()
+                                + QLatin1String(" in ") + (item->parentItem() ? item->parentItem()->objectName() : QString())));
+        }
+    }
+
+    // The menu key opens a row's menu under that row, inside the window, also
+    // for the last row at the window's bottom edge; Escape gives the list its
+    // focus back.
+    void menuKeyOpensTheMenuAtTheRow_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("apps list") << "apps" << "" << "appContextMenu";
+        QTest::newRow("trusted list") << "trusted" << "" << "trustedContextMenu";
+        QTest::newRow("permission list") << "permissions" << "" << "permissionContextMenu";
+        QTest::newRow("app security") << "securityCheckup" << "" << "securityContextMenu";
+        QTest::newRow("app's permission") << "apps" << "permissionLinkRow-" << "permissionContextMenu";
+        QTest::newRow("permission's app") << "permissions" << "appLinkRow-" << "permissionAppContextMenu";
+    }
+
+    void menuKeyOpensTheMenuAtTheRow()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, row);
+        QFETCH(QString, menu);
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < 24; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            grants.append(makeGrant(i % 2 ? camera : microphone, QStringLiteral("com.example.") + name,
+                                    presentApp(f.home, name)));
+            f.installedApps.append(InstalledApp{name, QStringLiteral("com.example.") + name, *grants.last().app.path,
+                                                CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+        }
+        AppModel &model = f.startScanned(grants);
+        for (const Grant &g : std::as_const(grants))
+            model.toggleTrust(g.client);
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->window()->grabWindow();
+        ui->settle();
+
+        QQuickItem *target = nullptr;
+        if (row.isEmpty()) {
+            ui->key(Qt::Key_Right);
+            ui->key(Qt::Key_End);
+            ui->window()->grabWindow();
+            ui->settle();
+            target = focused(*ui);
+            // The focus rests on the list, or on its current row.
+            const QVariant current = target->property("currentItem");
+            if (current.isValid() && current.value<QQuickItem *>())
+                target = current.value<QQuickItem *>();
+            else if (target->property("currentRow").isValid())
+                target = target->property("currentRow").value<QQuickItem *>();
+        } else {
+            target = ui->items([&](QQuickItem *i) { return i->objectName().startsWith(row) && i->isVisible(); }).value(0);
+            QVERIFY(target);
+            target->forceActiveFocus(Qt::TabFocusReason);
+            ui->settle();
+        }
+        QVERIFY(target);
+        QQuickItem *before = focused(*ui);
+        ui->key(Qt::Key_Menu);
+        QObject *popup = ui->popup(menu);
+        QVERIFY(popup && popup->property("opened").toBool());
+        auto *background = popup->property("background").value<QQuickItem *>();
+        QVERIFY(background);
+        const QRectF shown = sceneRect(background);
+        const QRectF at = sceneRect(target);
+        const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
+        QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("menu at %1,%2").arg(shown.x()).arg(shown.y())));
+        QVERIFY2(qAbs(shown.left() - at.left()) <= 2 && shown.top() <= at.bottom() + 2 && shown.bottom() >= at.top() - 2,
+                 qPrintable(QStringLiteral("menu at %1,%2, row at %3,%4")
+                                .arg(shown.x()).arg(shown.y()).arg(at.x()).arg(at.y())));
+        ui->key(Qt::Key_Escape);
+        QVERIFY(!popup->property("opened").toBool());
+        QCOMPARE(focused(*ui), before);
+    }
+
+    // The detail panes keep their rows inside their column, at the width they
+    // open with and at the narrowest a user can drag them to: names that fit
+    // are whole, and a button too wide beside the text goes below it.
+    void detailRowsFitTheColumn_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("narrowest");
+        for (const bool narrowest : {false, true}) {
+            const char *width = narrowest ? " narrowest" : "";
+            QTest::newRow(QByteArray("apps") + width) << "apps" << "appDetailPane" << narrowest;
+            QTest::newRow(QByteArray("permissions") + width) << "permissions" << "permissionDetail" << narrowest;
+            QTest::newRow(QByteArray("extensions") + width) << "extensions" << "extensionDetailPane" << narrowest;
+        }
+    }
+
+    void detailRowsFitTheColumn()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, detail);
+        QFETCH(bool, narrowest);
+        ModelFixture f;
+        const QString alpha = presentApp(f.home, QStringLiteral("Alpha"));
+        Grant granted = makeGrant(screen, QStringLiteral("com.example.Alpha"), alpha);
+        Grant refused = makeGrant(camera, QStringLiteral("com.example.Alpha"), alpha);
+        refused.state = QStringLiteral("denied");
+        f.nextExtensions = {makeExtension(QStringLiteral("Alpha"), QStringLiteral("Sharing"), 11, alpha,
+                                          QStringLiteral("com.example.Alpha"), true)};
+        AppModel &model = f.startScanned({granted, refused});
+        model.setSelectedPermissionService(screen);
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        ui->window()->grabWindow();
+        ui->settle();
+        QQuickItem *pane = ui->named(detail);
+        QVERIFY(pane);
+        if (narrowest)
+            dragSplitTo(*ui, pane, ui->window()->width() - 1);
+        QCOMPARE(pane->width(), narrowest ? 360.0 : 440.0);
+        ui->window()->grabWindow();
+        ui->settle();
+
+        const qreal column = sceneRect(pane).right() - 18;
+        const QList<QQuickItem *> rows = ui->items([&](QQuickItem *i) {
+            const QString name = i->objectName();
+            return i->isVisible() && isInside(i, pane)
+                && (name.startsWith(QLatin1String("permissionLinkRow-")) || name.startsWith(QLatin1String("appLinkRow-"))
+                    || name == QLatin1String("manageExtensions") || name.startsWith(QLatin1String("extensionRow-")));
+        });
+        QVERIFY(!rows.isEmpty());
+        for (QQuickItem *row : rows) {
+            const QStringList past = pastTheEdge(row, column);
+            QVERIFY2(past.isEmpty(), qPrintable(row->objectName() + QLatin1Char('\n') + past.join(QLatin1Char('\n'))));
+        }
+        for (QQuickItem *name : ui->items([&](QQuickItem *i) {
+                 return i->isVisible() && isInside(i, pane)
+                     && (i->objectName() == QLatin1String("permissionName") || i->objectName() == QLatin1String("appLinkName"));
+             }))
+            QVERIFY2(!isShortened(name), qPrintable(name->property("text").toString()));
+    }
+
+    // Long app names, identifiers, signers and extension names are cut in the
+    // middle, the whole text in the tooltip; a non-ASCII name that fits is whole.
+    void longTextsAreCutInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("app list") << "apps" << "appRowName" << "name";
+        QTest::newRow("app detail name") << "apps" << "appDetailName" << "name";
+        QTest::newRow("app detail identifier") << "apps" << "appDetailIdentifier" << "identifier";
+        QTest::newRow("trusted list") << "trusted" << "appRowName" << "name";
+        QTest::newRow("permission's app") << "permissions" << "appLinkName" << "name";
+        QTest::newRow("extension name") << "extensions" << "extensionPrimaryText" << "name";
+        QTest::newRow("extension identifier") << "extensions" << "extensionSecondaryText" << "extension";
+        QTest::newRow("extension group by app") << "extensions" << "extensionGroupName" << "name";
+        QTest::newRow("signer") << "securityCheckup" << "securitySigner" << "signer";
+        QTest::newRow("non-ASCII name, whole") << "apps" << "appRowName" << "unicode";
+    }
+
+    void longTextsAreCutInTheMiddle()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, item);
+        QFETCH(QString, shows);
+        ModelFixture f;
+        const LongApp app = makeLongApp(f.home);
+        QCOMPARE(app.name.size(), 120);
+        QCOMPARE(app.path.size(), 300);
+        Grant grant = makeGrant(screen, app.identifier, app.path);
+        grant.app.displayName = app.name;
+        const QString unicodeName = QStringLiteral("Ünïcødé Ëditor — Приложение");
+        Grant unicode = makeGrant(camera, QStringLiteral("com.example.unicode"),
+                                  presentApp(f.home, QStringLiteral("Unicode")));
+        unicode.app.displayName = unicodeName;
+        const QString signer = QStringLiteral("Developer ID Application: ") + QString(60, QLatin1Char('N'))
+            + QStringLiteral(" Incorporated (ABCDEFGHIJ)");
+        f.installedApps = {InstalledApp{app.name, app.identifier, app.path,
+                                        CodeSignature{CodeSignature::Trust::developerID, signer}}};
+        const QString extension = app.identifier + QStringLiteral(".sharing.extension.with.a.long.tail.as.well");
+        f.nextExtensions = {makeExtension(app.name, QStringLiteral("Sharing"), 11, app.path, app.identifier, true)};
+        f.nextExtensions[0].extensionBundleID = extension;
+        AppModel &model = f.startScanned({grant, unicode});
+        model.toggleTrust(app.identifier);
+        model.setSelectedAppKey(shows == QLatin1String("unicode") ? QStringLiteral("com.example.unicode") : app.identifier);
+        model.setSelectedPermissionService(screen);
+        if (item == QLatin1String("extensionGroupName"))
+            model.setExtensionGrouping(ExtensionGrouping::byApp);
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->window()->grabWindow();
+        ui->settle();
+
+        const QString whole = shows == QLatin1String("name") ? app.name
+            : shows == QLatin1String("identifier")           ? app.identifier
+            : shows == QLatin1String("extension")            ? extension
+            : shows == QLatin1String("signer")               ? signer
+                                                             : unicodeName;
+        QQuickItem *text = nullptr;
+        for (QQuickItem *i : visibleNamed(*ui, item)) {
+            if (i->property("value").toString() == whole)
+                text = i;
+        }
+        QVERIFY2(text, qPrintable(item));
+        const QString shown = text->property("text").toString();
+        if (shows == QLatin1String("unicode")) {
+            QCOMPARE(shown, whole);
+            QVERIFY(!isShortened(text));
+            return;
+        }
+        QVERIFY2(text->property("isCut").toBool(), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)) && !shown.startsWith(QChar(0x2026)) && !shown.endsWith(QChar(0x2026)),
+                 qPrintable(shown));
+        QVERIFY(shown.startsWith(whole.left(3)) && shown.endsWith(whole.right(2)));
+        QVERIFY(sceneRect(text).right() <= ui->window()->width());
+        QQuickItem *tip = nullptr;
+        for (QQuickItem *child : text->childItems()) {
+            if (child->property("text").toString() == whole && !child->inherits("QQuickTextInput"))
+                tip = child;
+        }
+        QVERIFY2(tip, "no tooltip holds the whole text");
+    }
+
+    // At the narrowest list a user can drag to, the Apps list keeps its rows'
+    // risk badges and its count inside the column.
+    void narrowestAppListKeepsItsRows()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned(threeGrants(f.home));
+        auto ui = showSection(model, QStringLiteral("apps"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        QQuickItem *detail = ui->named(QStringLiteral("appDetailPane"));
+        dragSplitTo(*ui, detail, 0);
+        const qreal edge = sceneRect(detail).left() - 4;
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(sceneRect(list).right() <= edge);
+        const QStringList header = pastTheEdge(ui->named(QStringLiteral("appListHeader")), edge);
+        QVERIFY2(header.isEmpty(), qPrintable(header.join(QLatin1Char('\n'))));
+        const QList<QQuickItem *> badges = ui->items([&](QQuickItem *i) {
+            return i->objectName() == QLatin1String("riskBadge") && i->isVisible() && isInside(i, list);
+        });
+        QCOMPARE(badges.size(), 3);
+        for (QQuickItem *badge : badges)
+            QVERIFY2(sceneRect(badge).right() <= edge, qPrintable(QString::number(sceneRect(badge).right())));
     }
 
     // Tab runs sidebar, search field, list, detail pane; typing lands in the focused field.

@@ -69,13 +69,11 @@ Item {
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
-                    PlainLabel {
+                    ValueText {
                         objectName: "appDetailName"
-                        text: root.detail.name
+                        value: root.detail.name
                         font.pointSize: Theme.title3
                         font.weight: Theme.semibold
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
                         Layout.fillWidth: true
                     }
                     ValueText {
@@ -184,7 +182,7 @@ Item {
                 heading: "Granted permissions"
                 Layout.fillWidth: true
                 onRowFocused: (row) => flick.reveal(row)
-                onMenuRequested: (service, grantID) => permissionMenu.openFor(service, grantID)
+                onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
             }
             PermissionSection {
                 objectName: "turnedOffSection"
@@ -196,7 +194,7 @@ Item {
                 leadingDivider: true
                 Layout.fillWidth: true
                 onRowFocused: (row) => flick.reveal(row)
-                onMenuRequested: (service, grantID) => permissionMenu.openFor(service, grantID)
+                onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
             }
             PermissionSection {
                 objectName: "refusedSection"
@@ -208,7 +206,7 @@ Item {
                 leadingDivider: true
                 Layout.fillWidth: true
                 onRowFocused: (row) => flick.reveal(row)
-                onMenuRequested: (service, grantID) => permissionMenu.openFor(service, grantID)
+                onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
             }
 
             Divider {
@@ -243,7 +241,8 @@ Item {
                 labelColor: Theme.secondary
                 Layout.topMargin: 2
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                // Whole pixels: a layout rounds the width down, which would wrap the label.
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 onClicked: root.appModel.showCoverage()
                 // Wraps in a narrow pane instead of running past its edge.
                 contentItem: RowLayout {
@@ -272,8 +271,8 @@ Item {
         objectName: "permissionContextMenu"
         appModel: root.appModel
 
-        function openFor(service, grantID) {
-            openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, grantID))
+        function openFor(service, grantID, at) {
+            openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, grantID), at)
         }
     }
 }

@@ -17,7 +17,8 @@ KeyedListView {
     property bool alwaysTrusted: false
 
     signal picked(var key)
-    signal menuRequested(var grantID)
+    // `at` is the current row when the keyboard asks, so the menu opens under it.
+    signal menuRequested(var grantID, Item at)
 
     // Bumped whenever the rows change, so the first row's id is read again.
     property int revision: 0
@@ -37,7 +38,7 @@ KeyedListView {
     bottomMargin: 4
     ScrollBar.vertical: ScrollBar {}
     onKeyChosen: (key) => list.picked(key)
-    Keys.onMenuPressed: if (list.currentItem) list.menuRequested((list.currentItem as AppGroupRow).firstGrantID)
+    Keys.onMenuPressed: if (list.currentItem) list.menuRequested((list.currentItem as AppGroupRow).firstGrantID, list.currentItem)
 
     Connections {
         target: list.model
@@ -59,6 +60,6 @@ KeyedListView {
             list.forceActiveFocus(Qt.MouseFocusReason)
             list.picked(row.selected ? null : row.appKey)
         }
-        onMenuRequested: list.menuRequested(row.firstGrantID)
+        onMenuRequested: list.menuRequested(row.firstGrantID, null)
     }
 }

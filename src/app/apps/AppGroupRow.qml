@@ -55,11 +55,10 @@ Rectangle {
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
-            PlainLabel {
+            ValueText {
                 objectName: "appRowName"
-                text: root.name
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                value: root.name
+                selectable: false
                 Layout.fillWidth: true
             }
             PlainLabel {

@@ -35,10 +35,10 @@ LinkRow {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            PlainLabel {
-                text: root.appName
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            ValueText {
+                objectName: "appLinkName"
+                value: root.appName
+                selectable: false
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
             }

@@ -5,7 +5,7 @@ import Quillmere
 
 // The Apps section: every app that holds a displayed granted permission,
 // under the two filter checkboxes and the count, beside the detail of the
-// selected app.
+// selected app. Right goes from the list into the detail, Left back.
 SplitView {
     id: root
 
@@ -19,10 +19,13 @@ SplitView {
     ColumnLayout {
         spacing: 0
         clip: true
-        SplitView.minimumWidth: 300
+        // Never narrower than the filters and the count: a narrower column
+        // would still be laid out at their width and cut off the rows' right.
+        SplitView.minimumWidth: Math.max(300, Math.ceil(header.implicitWidth) + 24)
         SplitView.fillWidth: true
 
         RowLayout {
+            id: header
             objectName: "appListHeader"
             spacing: 14
             Layout.fillWidth: true
@@ -65,12 +68,15 @@ SplitView {
             Layout.fillWidth: true
             Layout.fillHeight: true
             onPicked: (key) => root.appModel.selectedAppKey = key
-            onMenuRequested: (grantID) => appMenu.openFor(grantID)
+            onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
+            Keys.onRightPressed: KeyboardFocus.enter(detail)
         }
     }
 
     AppDetailPane {
+        id: detail
         appModel: root.appModel
+        Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         detail: root.appModel.selectedAppDetail
         extensionsEnabled: root.extensionsEnabled
         SplitView.minimumWidth: 360
@@ -82,8 +88,8 @@ SplitView {
         objectName: "appContextMenu"
         appModel: root.appModel
 
-        function openFor(grantID) {
-            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""))
+        function openFor(grantID, at) {
+            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""), at)
         }
     }
 }

@@ -105,14 +105,13 @@ Rectangle {
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
-            PlainLabel {
+            ValueText {
                 objectName: "signatureTitle"
-                text: root.title
+                value: root.title
+                selectable: false
                 color: root.tone
                 font.pointSize: Theme.subheadline
                 font.weight: Theme.medium
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 Layout.fillWidth: true
             }
             PlainLabel {

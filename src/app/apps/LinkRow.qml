@@ -7,7 +7,9 @@ import Quillmere
 // its own action; a chevron ends it. The button is "Enable in Settings" for a
 // refused grant, "Remove in Settings" when the app is gone or the model cannot
 // reset the grant, and otherwise the destructive "Disable", which only asks
-// the model for a confirmed reset.
+// the model for a confirmed reset. The button stands beside the row's content
+// while that keeps at least `leadingRoom` (or all it needs); in a narrower row
+// it goes below, so that nothing is cut or runs past the row.
 Rectangle {
     id: root
 
@@ -21,12 +23,16 @@ Rectangle {
     property bool denied: false
     property real verticalPadding: 6
     property real spacing: 10
+    property real leadingRoom: 200
     default property alias content: leading.data
 
     readonly property string buttonKind: denied ? "enable" : (isMissing || !canReset) ? "remove" : "disable"
+    readonly property bool stacked: width - row.anchors.leftMargin - row.anchors.rightMargin - action.implicitWidth
+                                    - chevron.implicitWidth - 2 * spacing < Math.min(leading.implicitWidth, leadingRoom)
 
     signal navigate()
-    signal menuRequested()
+    // `at` is the row when the keyboard asks, so the menu opens under it.
+    signal menuRequested(Item at)
 
     implicitHeight: row.implicitHeight + 2 * verticalPadding
     implicitWidth: row.implicitWidth
@@ -41,7 +47,13 @@ Rectangle {
     Keys.onReturnPressed: root.navigate()
     Keys.onEnterPressed: root.navigate()
     Keys.onSpacePressed: root.navigate()
-    Keys.onMenuPressed: root.menuRequested()
+    Keys.onMenuPressed: root.menuRequested(root)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            root.menuRequested(root)
+            event.accepted = true
+        }
+    }
 
     HoverHandler {
         id: hover
@@ -52,26 +64,33 @@ Rectangle {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: root.menuRequested()
+        onTapped: root.menuRequested(null)
     }
 
-    RowLayout {
+    GridLayout {
         id: row
         anchors.fill: parent
         anchors.topMargin: root.verticalPadding
         anchors.bottomMargin: root.verticalPadding
         anchors.leftMargin: 4
         anchors.rightMargin: 4
-        spacing: root.spacing
+        columnSpacing: root.spacing
+        rowSpacing: 6
 
         RowLayout {
             id: leading
             spacing: root.spacing
+            Layout.row: 0
+            Layout.column: 0
             Layout.fillWidth: true
         }
 
         QmButton {
+            id: action
             objectName: "linkRowAction"
+            Layout.row: root.stacked ? 1 : 0
+            Layout.column: root.stacked ? 0 : 1
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             label: root.buttonKind === "enable" ? "Enable in Settings"
                  : root.buttonKind === "remove" ? "Remove in Settings" : "Disable"
             symbol: root.buttonKind === "disable" ? "minus.circle" : "arrow.up.forward.app"
@@ -87,9 +106,12 @@ Rectangle {
         }
 
         Symbol {
+            id: chevron
             name: "chevron.right"
             size: Theme.caption
             color: Theme.tertiary
+            Layout.row: 0
+            Layout.column: root.stacked ? 1 : 2
         }
     }
 }

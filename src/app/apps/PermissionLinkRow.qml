@@ -37,7 +37,8 @@ LinkRow {
         elide: Text.ElideRight
         Layout.fillWidth: true
         Layout.minimumWidth: Math.min(implicitWidth, 60)
-        Layout.maximumWidth: implicitWidth
+        // Whole pixels: a layout rounds the width down, which would cut the name.
+        Layout.maximumWidth: Math.ceil(implicitWidth)
     }
     Rectangle {
         id: automatic

@@ -18,7 +18,7 @@ ColumnLayout {
     property bool leadingDivider: false
 
     signal rowFocused(Item row)
-    signal menuRequested(string service, string grantID)
+    signal menuRequested(string service, string grantID, Item at)
 
     spacing: 16
 
@@ -36,7 +36,7 @@ ColumnLayout {
             denied: section.denied
             Layout.fillWidth: true
             onNavigate: section.appModel.showPermission(row.service)
-            onMenuRequested: section.menuRequested(row.service, row.grantID)
+            onMenuRequested: (at) => section.menuRequested(row.service, row.grantID, at)
             onActiveFocusChanged: if (row.activeFocus) section.rowFocused(row)
         }
     }

@@ -5,7 +5,8 @@ import Quillmere
 
 // The Trusted section: the apps the user trusts with their current
 // permissions, beside the detail of the selected one; the search text and the
-// Apps filters do not apply. Only a message while there are none.
+// Apps filters do not apply. Only a message while there are none. Right
+// goes from the list into the detail, Left back.
 FocusScope {
     id: root
 
@@ -25,7 +26,6 @@ FocusScope {
     SplitView {
         objectName: "trustedSplit"
         visible: root.apps.count > 0
-        focus: true
         anchors.fill: parent
         orientation: Qt.Horizontal
 
@@ -60,6 +60,7 @@ FocusScope {
             }
             Divider {}
             AppGroupList {
+                id: list
                 objectName: "trustedList"
                 appModel: root.appModel
                 model: root.apps
@@ -69,12 +70,15 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 onPicked: (key) => root.appModel.selectedTrustedAppKey = key
-                onMenuRequested: (grantID) => appMenu.openFor(grantID)
+                onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
+                Keys.onRightPressed: KeyboardFocus.enter(detail)
             }
         }
 
         AppDetailPane {
+            id: detail
             appModel: root.appModel
+            Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
             detail: root.appModel.selectedTrustedAppDetail
             extensionsEnabled: root.extensionsEnabled
             SplitView.minimumWidth: 360
@@ -87,8 +91,8 @@ FocusScope {
         objectName: "trustedContextMenu"
         appModel: root.appModel
 
-        function openFor(grantID) {
-            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""))
+        function openFor(grantID, at) {
+            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""), at)
         }
     }
 }

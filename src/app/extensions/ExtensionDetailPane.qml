@@ -122,8 +122,11 @@ Item {
             label: "Manage in Login Items & Extensions"
             symbol: "arrow.up.forward.app"
             buttonStyle: "bordered"
+            wrapLabel: true
             onClicked: root.appModel.openLoginItemsExtensions()
-            Layout.maximumWidth: members.columnWidth
+            Layout.fillWidth: true
+            // Whole pixels: a layout rounds the width down, which would wrap the label.
+            Layout.maximumWidth: Math.min(members.columnWidth, Math.ceil(implicitWidth))
         }
 
         Divider {}

@@ -53,10 +53,10 @@ Rectangle {
             size: Theme.body
             Layout.preferredWidth: 20
         }
-        PlainLabel {
-            text: root.title
-            elide: Text.ElideRight
-            maximumLineCount: 1
+        ValueText {
+            objectName: "extensionGroupName"
+            value: root.title
+            selectable: false
             Layout.fillWidth: true
         }
         PlainLabel {

@@ -75,21 +75,20 @@ Item {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            PlainLabel {
-                text: root.primaryText
+            ValueText {
+                objectName: "extensionPrimaryText"
+                value: root.primaryText
+                selectable: false
                 font.pointSize: Theme.subheadline
                 font.weight: Theme.medium
-                elide: Text.ElideRight
-                maximumLineCount: 1
                 Layout.fillWidth: true
             }
-            PlainLabel {
+            ValueText {
                 objectName: "extensionSecondaryText"
-                text: root.secondaryText
+                value: root.secondaryText
+                selectable: false
                 font.pointSize: Theme.caption
                 color: Theme.secondary
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
                 Layout.fillWidth: true
             }
         }

@@ -24,6 +24,9 @@ Rectangle {
     implicitHeight: content.implicitHeight + 4 + 8
     color: selected ? Theme.selection : "transparent"
     radius: 5
+    Accessible.role: Accessible.ListItem
+    Accessible.name: root.model.appName + ", " + root.model.permission
+    Accessible.selected: selected
 
     RowLayout {
         id: content

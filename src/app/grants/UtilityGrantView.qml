@@ -64,7 +64,6 @@ FocusScope {
         SplitView {
             objectName: "grantSplit"
             visible: root.grants.count > 0
-            focus: true
             orientation: Qt.Horizontal
             Layout.fillWidth: true
             Layout.fillHeight: true

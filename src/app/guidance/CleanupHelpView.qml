@@ -44,6 +44,7 @@ SheetPage {
         ScrollArea {
             id: scroll
             objectName: "cleanupPoints"
+            Accessible.name: "Removing leftover permissions"
             Layout.fillWidth: true
             Layout.fillHeight: true
 

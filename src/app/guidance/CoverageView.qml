@@ -46,6 +46,7 @@ SheetPage {
         ScrollArea {
             id: scroll
             objectName: "coveragePoints"
+            Accessible.name: "What Quillmere can and can't see"
             Layout.fillWidth: true
             Layout.fillHeight: true
 

@@ -87,6 +87,7 @@ FocusScope {
         ScrollArea {
             id: scroll
             objectName: "learnTopics"
+            Accessible.name: "Learn topics"
             Layout.fillWidth: true
             Layout.fillHeight: true
 

@@ -6,7 +6,11 @@ import QtQuick
 // component ("Cannot instantiate bound component outside its creation
 // context"); createObject builds it in the context it is bound to. Like a
 // Loader it builds the item while `active`, afresh whenever the component
-// changes, sizes it to itself, takes its implicit size and gives it the focus.
+// changes, sizes it to itself and takes its implicit size. An item that is a
+// FocusScope is given the focus, which it hands on to the part it declares;
+// any other item is not: the focus stays with whichever of its parts declares
+// `focus: true`, as it would in a Loader (focus on the item itself would take
+// it from them, since only one item of a scope holds it).
 // Unlike a Loader's, an item taken down keeps its bindings until it is deleted
 // at the next turn of the event loop: bind it to values that stay valid.
 // This file has no such pragma, so that a ListView can build it as a header.
@@ -43,7 +47,8 @@ FocusScope {
             return
         made.width = Qt.binding(() => slot.width)
         made.height = Qt.binding(() => slot.height)
-        made.focus = true
+        if ((made as FocusScope) !== null)
+            made.focus = true
         built.item = made
         slot.loaded()
     }

@@ -6,7 +6,9 @@ import Quillmere
 // The buttons of the window: styles "default", "bordered", "prominent",
 // "borderless", "link" and "plain"; sizes "small", "regular" and "large";
 // a destructive role and a tint. The label is shown as written: an "&" is an
-// ampersand, never a keyboard mnemonic.
+// ampersand, never a keyboard mnemonic. With `wrapLabel` a button given less
+// than its natural width wraps its label instead of running past its edge
+// (give it Layout.fillWidth and a whole-pixel Layout.maximumWidth).
 Button {
     id: root
 
@@ -17,6 +19,7 @@ Button {
     property bool destructive: false
     property color tint: destructive ? Theme.red : Theme.accent
     property string tip
+    property bool wrapLabel: false
 
     readonly property bool framed: buttonStyle === "default" || buttonStyle === "bordered" || buttonStyle === "prominent"
     readonly property real labelSize: controlSize === "small" ? Theme.caption : controlSize === "large" ? Theme.title3 : Theme.body
@@ -49,7 +52,7 @@ Button {
             name: root.symbol
             size: root.labelSize
             color: root.labelColor
-            Layout.alignment: Qt.AlignVCenter
+            Layout.alignment: root.wrapLabel ? Qt.AlignTop : Qt.AlignVCenter
         }
         PlainLabel {
             visible: root.label !== ""
@@ -57,7 +60,9 @@ Button {
             color: root.labelColor
             font.pointSize: root.labelSize
             font.underline: root.buttonStyle === "link" && root.hovered
-            elide: Text.ElideRight
+            elide: root.wrapLabel ? Text.ElideNone : Text.ElideRight
+            wrapMode: root.wrapLabel ? Text.Wrap : Text.NoWrap
+            Layout.fillWidth: root.wrapLabel
             Layout.alignment: Qt.AlignVCenter
         }
     }

@@ -5,7 +5,7 @@ import Quillmere
 // A vertical scroll area for a column of content as wide as the area. It
 // keeps the control that has keyboard focus in view, and while its content
 // is taller than itself it takes focus by Tab so the arrow and page keys
-// scroll it.
+// scroll it: give it an Accessible.name, which that stop is announced by.
 ScrollView {
     id: root
 

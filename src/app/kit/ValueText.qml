@@ -19,7 +19,12 @@ Item {
     readonly property string text: input.text
     readonly property bool isCut: !input.activeFocus && input.text !== root.value
 
-    implicitWidth: metrics.advanceWidth(root.value) + 1
+    // Measured again when the font changes: the caller's font is set after
+    // the first measure, and a call to the metrics is no dependency by itself.
+    implicitWidth: {
+        metrics.font
+        return metrics.advanceWidth(root.value) + 1
+    }
     implicitHeight: input.implicitHeight
     Accessible.role: Accessible.StaticText
     Accessible.name: root.value
@@ -47,7 +52,10 @@ Item {
         id: input
         objectName: root.objectName === "" ? "" : root.objectName + "-input"
         anchors.fill: parent
-        text: activeFocus ? root.value : root.cut(root.value, root.width)
+        text: {
+            metrics.font
+            return activeFocus ? root.value : root.cut(root.value, root.width)
+        }
         readOnly: true
         enabled: root.selectable
         selectByMouse: true

@@ -106,9 +106,9 @@ Item {
                         appModel: root.appModel
                         Layout.fillWidth: true
                         onNavigate: root.appModel.showApp(appRow.appIdentifier)
-                        onMenuRequested: {
+                        onMenuRequested: (at) => {
                             const grantID = appRow.grantID
-                            appMenu.openWith(() => ContextMenuEntries.appMenu(root.appModel, grantID))
+                            appMenu.openWith(() => ContextMenuEntries.appMenu(root.appModel, grantID), at)
                         }
                     }
                 }

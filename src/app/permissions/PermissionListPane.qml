@@ -78,7 +78,7 @@ FocusScope {
                 root.step(page)
             else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))
                      && list.currentIndex >= 0)
-                root.openMenu(root.rows.idAt(list.currentIndex))
+                root.openMenu(root.rows.idAt(list.currentIndex), list.currentItem)
             else
                 return
             event.accepted = true
@@ -271,8 +271,9 @@ FocusScope {
         }
     }
 
-    function openMenu(service) {
-        menu.openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, ""))
+    // From the keyboard, under the row (`at`); from the mouse, at the pointer.
+    function openMenu(service, at) {
+        menu.openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, ""), at)
     }
 
     EntryMenu {

@@ -68,8 +68,9 @@ Flickable {
             contentY = Math.min(contentHeight - height, top + item.height - height + 4)
     }
 
-    function openMenu(path) {
-        menu.openWith(() => ContextMenuEntries.securityAppMenu(root.appModel, path))
+    // From the keyboard, under the row (`at`); from the mouse, at the pointer.
+    function openMenu(path, at) {
+        menu.openWith(() => ContextMenuEntries.securityAppMenu(root.appModel, path), at)
     }
 
     Keys.onUpPressed: move(-1)
@@ -89,7 +90,7 @@ Flickable {
             currentRow.toggleMark()
         } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))
                    && currentRow) {
-            openMenu(currentPath)
+            openMenu(currentPath, currentRow)
         } else {
             return
         }

@@ -95,13 +95,12 @@ Rectangle {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            PlainLabel {
+            ValueText {
                 objectName: "securitySigner"
-                text: root.signerText
+                value: root.signerText
+                selectable: false
                 font.pointSize: Theme.caption
                 color: Theme.secondary
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
                 Layout.fillWidth: true
             }
         }

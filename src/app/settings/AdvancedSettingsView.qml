@@ -53,6 +53,7 @@ SheetPage {
         ScrollArea {
             id: scroll
             objectName: "advancedForm"
+            Accessible.name: "Advanced Settings"
             Layout.fillWidth: true
             Layout.fillHeight: true
 

@@ -147,10 +147,10 @@ FocusScope {
                         Layout.preferredHeight: 22
                         Layout.alignment: Qt.AlignVCenter
                     }
-                    PlainLabel {
-                        text: row.name
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+                    ValueText {
+                        objectName: "fullyTrustCandidateName"
+                        value: row.name
+                        selectable: false
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                     }

@@ -45,18 +45,18 @@ FormSection {
                 spacing: 1
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                PlainLabel {
-                    text: row.name
-                    elide: Text.ElideRight
+                ValueText {
+                    objectName: "fullyTrustedName"
+                    value: row.name
+                    selectable: false
                     Layout.fillWidth: true
                 }
-                PlainLabel {
+                ValueText {
                     objectName: "fullyTrustedKey"
-                    text: row.key
+                    value: row.key
+                    selectable: false
                     color: Theme.secondary
                     font.pointSize: Theme.caption2
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
                     Layout.fillWidth: true
                 }
             }

@@ -18,6 +18,7 @@ FocusScope {
     ScrollArea {
         id: scroll
         anchors.fill: parent
+        Accessible.name: "Settings"
 
         ColumnLayout {
             width: scroll.availableWidth

@@ -7,10 +7,11 @@ import Quillmere
 // The right-hand side: the shared search field over the searchable sections,
 // and below it the pane of the current section, built afresh each time the
 // section changes.
-// A focus scope whose focus rests on the pane: each pane is a FocusScope (or
-// a Control) whose list has `focus: true` (see KeyedListView), so that
+// A focus scope whose focus rests on the pane: each pane's list declares
+// `focus: true` (see KeyedListView), with no item between it and the pane's
+// loader or the pane's own FocusScope that declares it too, so that
 // focusPane() lands on the list, or on whatever in the pane had the focus
-// last; a pane without either gets it on its first control.
+// last; a pane without a list gets it on its first control.
 FocusScope {
     id: root
 
@@ -55,7 +56,6 @@ FocusScope {
             focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true
-            onLoaded: item.focus = true
         }
     }
 
@@ -137,12 +137,17 @@ FocusScope {
             objectName: "pane-extensions"
             orientation: Qt.Horizontal
             ExtensionListPane {
+                id: extensionList
                 appModel: root.appModel
+                focus: true
                 SplitView.minimumWidth: 300
                 SplitView.fillWidth: true
+                Keys.onRightPressed: KeyboardFocus.enter(extensionDetail)
             }
             ExtensionDetailPane {
+                id: extensionDetail
                 appModel: root.appModel
+                Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
             }
