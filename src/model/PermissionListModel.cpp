@@ -62,29 +62,28 @@ QList<PermissionListRow> PermissionListModel::rowsFor(const QList<PermissionGrou
 
 int PermissionListModel::rowOfService(const QString &service) const
 {
-    const QList<PermissionListRow> &all = rows();
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        if (isPermission(all.at(i)) && all.at(i).group.id == service)
-            return int(i);
+    // Row by row, so that a view asking during an update gets its rows.
+    for (int i = 0; i < rowCount(); ++i) {
+        if (isPermission(rowAt(i)) && rowAt(i).group.id == service)
+            return i;
     }
     return -1;
 }
 
 int PermissionListModel::permissionRowFrom(int row, int step) const
 {
-    const QList<PermissionListRow> &all = rows();
-    if (all.isEmpty() || step == 0)
+    if (rowCount() == 0 || step == 0)
         return row;
-    const int last = int(all.size()) - 1;
+    const int last = rowCount() - 1;
     const int direction = step > 0 ? 1 : -1;
     // Past either end, stop at the last permission row that way.
     int target = std::clamp(row + step, 0, last);
     for (int i = target; i >= 0 && i <= last; i += direction) {
-        if (isPermission(all.at(i)))
+        if (isPermission(rowAt(i)))
             return i;
     }
     for (int i = target - direction; i >= 0 && i <= last && i != row; i -= direction) {
-        if (isPermission(all.at(i)))
+        if (isPermission(rowAt(i)))
             return i;
     }
     return row;
