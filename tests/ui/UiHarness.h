@@ -322,17 +322,18 @@ inline QStringList menuTitles(QObject *menu)
     return shown.toStringList();
 }
 
-// A window holding views made from inline QML, given initial properties
-// (such as the model) that its root declares as required.
+// A window (id `win`) holding views made from inline QML, given initial
+// properties (such as the model) that its root declares as required;
+// `pragmas` go before the imports, as QML wants them.
 class SnippetHost {
 public:
-    SnippetHost(const QByteArray &body, const QVariantMap &properties)
+    explicit SnippetHost(const QByteArray &body, const QVariantMap &properties = {}, const QByteArray &pragmas = {})
     {
         m_engine.addUrlInterceptor(&m_localOnly);
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Quillmere\n"
-                          "ApplicationWindow { id: win; width: 640; height: 480; visible: true\n"
+        component.setData(pragmas + "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Quillmere\n"
+                              "ApplicationWindow { id: win; width: 640; height: 480; visible: true\n"
                               + body + "\n}",
                           QUrl(QStringLiteral("qrc:/snippet-host.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(properties)));
@@ -342,8 +343,11 @@ public:
 
     QQuickWindow *window() const { return m_window.get(); }
     bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
-    // The first item of the visual tree with this object name.
+    // The first item of the visual tree with this object name (also one a
+    // repeater or a list made).
     QQuickItem *find(const QString &name) const { return m_window ? itemNamed(m_window->contentItem(), name) : nullptr; }
+    // Any object with this name, such as a popup, which is no visual child.
+    QObject *object(const QString &name) const { return m_window ? m_window->findChild<QObject *>(name) : nullptr; }
     QVariant property(const char *name) const { return m_window->property(name); }
 
     static QQuickItem *itemNamed(QQuickItem *root, const QString &name)
@@ -361,6 +365,12 @@ public:
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    void key(Qt::Key key) const
+    {
+        QTest::keyClick(m_window.get(), key);
+        QCoreApplication::processEvents();
     }
 
     void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton, QPointF at = {-1, -1}) const

@@ -20,31 +20,6 @@ namespace {
 const QString camera = QStringLiteral("kTCCServiceCamera");
 const QString screen = QStringLiteral("kTCCServiceScreenCapture");
 
-// A window holding one view made from inline QML, for the small views that
-// take no model.
-class SnippetWindow {
-public:
-    explicit SnippetWindow(const QByteArray &body)
-    {
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Quillmere\n"
-                          "ApplicationWindow { width: 400; height: 300; visible: true\n"
-                              + body + "\n}",
-                          QUrl(QStringLiteral("qrc:/grant-views-test.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        if (!m_window)
-            qWarning() << component.errorString();
-    }
-
-    bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
-    QObject *find(const QString &name) const { return m_window->findChild<QObject *>(name); }
-
-private:
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-};
-
 // An .icns file with one PNG entry, written by hand.
 QByteArray icnsWithColour(const QColor &colour, int side = 128)
 {
@@ -139,13 +114,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, colour);
         const QByteArray changeKind = change.isEmpty() ? "null" : '"' + change.toUtf8() + '"';
-        SnippetWindow w("StateBadge { objectName: 'badge'; isMissing: " + QByteArray(missing ? "true" : "false")
+        SnippetHost w("StateBadge { objectName: 'badge'; isMissing: " + QByteArray(missing ? "true" : "false")
                         + "; changeKind: " + changeKind + "; status: '" + status.toUtf8()
                         + "'; reviewDue: " + (due ? "true" : "false") + " }\n"
                         + "readonly property var palette: ({ red: Theme.red, green: Theme.green, orange: "
                           "Theme.orange, blue: Theme.blue })");
         QVERIFY(w.isShown());
-        QObject *badge = w.find(QStringLiteral("badge"));
+        QObject *badge = w.object(QStringLiteral("badge"));
         QVERIFY(badge);
         QCOMPARE(badge->property("visible").toBool(), !text.isEmpty());
         QCOMPARE(badge->property("text").toString(), text);
@@ -157,20 +132,20 @@ private slots:
 
     void riskBadgeAndSectionLabel()
     {
-        SnippetWindow w("Column {\n"
+        SnippetHost w("Column {\n"
                         "RiskBadge { objectName: 'unknownRisk'; band: 'unknown' }\n"
                         "RiskBadge { objectName: 'highRisk'; band: 'high' }\n"
                         "SectionLabel { objectName: 'heading'; text: 'Granted permissions' } }");
         QVERIFY(w.isShown());
-        QObject *unknown = w.find(QStringLiteral("unknownRisk"));
+        QObject *unknown = w.object(QStringLiteral("unknownRisk"));
         QCOMPARE(unknown->property("text").toString(), QStringLiteral("Unknown"));
         const QColor purple = unknown->property("tint").value<QColor>();
         QColor background = unknown->property("color").value<QColor>();
         QCOMPARE(background.rgb(), purple.rgb());
         QVERIFY(qAbs(background.alphaF() - 0.18f) < 0.01f);
-        QCOMPARE(w.find(QStringLiteral("highRisk"))->property("text").toString(), QStringLiteral("High"));
+        QCOMPARE(w.object(QStringLiteral("highRisk"))->property("text").toString(), QStringLiteral("High"));
         // Capitals are a display transform; the text stays as written.
-        QObject *heading = w.find(QStringLiteral("heading"));
+        QObject *heading = w.object(QStringLiteral("heading"));
         QCOMPARE(heading->property("text").toString(), QStringLiteral("Granted permissions"));
         QCOMPARE(heading->property("font").value<QFont>().capitalization(), QFont::AllUppercase);
     }
@@ -198,15 +173,15 @@ private slots:
         QFETCH(double, radius);
         QFETCH(double, outline);
         QFETCH(double, symbol);
-        SnippetWindow w("DemoAppIcon { objectName: 'demo'; width: " + QByteArray::number(width) + "; height: "
+        SnippetHost w("DemoAppIcon { objectName: 'demo'; width: " + QByteArray::number(width) + "; height: "
                         + QByteArray::number(height) + "; symbol: 'keyboard'; colorName: 'purple' }");
         QVERIFY(w.isShown());
-        QObject *demo = w.find(QStringLiteral("demo"));
+        QObject *demo = w.object(QStringLiteral("demo"));
         QCOMPARE(demo->property("side").toDouble(), side);
         QVERIFY(qFuzzyCompare(demo->property("cornerRadius").toDouble(), radius));
         QVERIFY(qFuzzyCompare(demo->property("outlineWidth").toDouble(), outline));
         QVERIFY(qFuzzyCompare(demo->property("symbolSize").toDouble(), symbol));
-        auto *square = qobject_cast<QQuickItem *>(w.find(QStringLiteral("demoSquare")));
+        auto *square = qobject_cast<QQuickItem *>(w.object(QStringLiteral("demoSquare")));
         QCOMPARE(square->width(), side);
         QCOMPARE(square->x(), (width - side) / 2);
         QCOMPARE(square->y(), (height - side) / 2);
@@ -256,7 +231,7 @@ private slots:
         QCOMPARE(icon.size(), QSize(128, 128));
         QCOMPARE(icon.pixelColor(64, 64), QColor(Qt::blue));
 
-        SnippetWindow w("Row {\n"
+        SnippetHost w("Row {\n"
                         "AppIcon { objectName: 'present'; width: 22; height: 22; path: '" + bundle.toUtf8() + "' }\n"
                         "AppIcon { objectName: 'gone'; width: 22; height: 22; path: '" + gone.toUtf8() + "' }\n"
                         "AppIcon { objectName: 'none'; width: 22; height: 22 }\n"
@@ -266,7 +241,7 @@ private slots:
                         "AppIcon { objectName: 'styled'; width: 22; height: 22; screenshotMode: true; path: '"
                             + DemoScreenshotData::demoPath(QStringLiteral("Backup Vault")).toUtf8() + "' } }");
         QVERIFY(w.isShown());
-        const auto shows = [&w](const char *name) { return w.find(QString::fromLatin1(name))->property("shows").toString(); };
+        const auto shows = [&w](const char *name) { return w.object(QString::fromLatin1(name))->property("shows").toString(); };
         QCOMPARE(shows("present"), QStringLiteral("icon"));
         QCOMPARE(shows("gone"), QStringLiteral("placeholder"));
         QCOMPARE(shows("none"), QStringLiteral("placeholder"));
@@ -282,7 +257,7 @@ private slots:
         QVERIFY(!AppIconCache::contains(bundle + u'/'));
 
         // Removed: the placeholder; back again: the stored image, not a new lookup.
-        QObject *present = w.find(QStringLiteral("present"));
+        QObject *present = w.object(QStringLiteral("present"));
         QVERIFY(QDir(bundle).removeRecursively());
         QMetaObject::invokeMethod(present, "recheck");
         QCOMPARE(present->property("shows").toString(), QStringLiteral("placeholder"));

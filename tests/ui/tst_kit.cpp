@@ -16,53 +16,6 @@ using namespace qm::test;
 
 namespace {
 
-// A window holding one piece of the kit, made from inline QML.
-class KitWindow {
-public:
-    // `pragmas` go before the imports, as QML wants them.
-    explicit KitWindow(const QByteArray &body, const QByteArray &pragmas = {})
-    {
-        m_engine.addUrlInterceptor(&m_localOnly);
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&m_engine);
-        component.setData(pragmas + "import QtQuick\nimport QtQuick.Controls\nimport Quillmere\n"
-                          "ApplicationWindow { width: 400; height: 300; visible: true\n"
-                              + body + "\n}",
-                          QUrl(QStringLiteral("qrc:/kit-test.qml")));
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        if (!m_window)
-            qWarning() << component.errorString();
-    }
-
-    QQuickWindow *window() const { return m_window.get(); }
-    bool isShown() const { return m_window && QTest::qWaitForWindowExposed(m_window.get()); }
-    QObject *find(const QString &name) const { return m_window->findChild<QObject *>(name); }
-    // An item made by a view (a repeater's, a list's), which findChild does not reach.
-    QQuickItem *item(const QString &name) const { return item(m_window->contentItem(), name); }
-    QVariant property(const char *name) const { return m_window->property(name); }
-    void key(Qt::Key key) const
-    {
-        QTest::keyClick(m_window.get(), key);
-        QCoreApplication::processEvents();
-    }
-
-private:
-    static QQuickItem *item(QQuickItem *from, const QString &name)
-    {
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = item(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    LocalUrlInterceptor m_localOnly;
-    QQmlEngine m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
-};
-
 QStringList symbolNamesInViews()
 {
     static const QRegularExpression literal(QString::fromLatin1(R"re((?:symbol|name|icon|systemImage):\s*"([a-z0-9.]+)")re"));
@@ -128,9 +81,9 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, missing);
-        KitWindow w("Symbol { objectName: 'symbol'; name: '" + name.toUtf8() + "' }");
+        SnippetHost w("Symbol { objectName: 'symbol'; name: '" + name.toUtf8() + "' }");
         QVERIFY(w.isShown());
-        QObject *symbol = w.find(QStringLiteral("symbol"));
+        QObject *symbol = w.object(QStringLiteral("symbol"));
         QVERIFY(symbol);
         QCOMPARE(symbol->property("missing").toBool(), missing);
         QCOMPARE(symbol->property("glyph").toString(), missing ? QString() : SymbolTable::glyph(name));
@@ -138,10 +91,10 @@ private slots:
 
     void buttonLabelsShowTheirAmpersand()
     {
-        KitWindow w("property int clicks: 0\n"
+        SnippetHost w("property int clicks: 0\n"
                     "QmButton { objectName: 'button'; label: 'Save & Close'; onClicked: clicks++ }");
         QVERIFY(w.isShown());
-        auto *button = qobject_cast<QQuickItem *>(w.find(QStringLiteral("button")));
+        auto *button = qobject_cast<QQuickItem *>(w.object(QStringLiteral("button")));
         QVERIFY(button);
         QStringList shown;
         const QList<QObject *> texts = button->findChildren<QObject *>();
@@ -160,16 +113,16 @@ private slots:
     // takes it out of the scene when inactive.
     void boundLoaderBuildsBoundComponents()
     {
-        KitWindow w("id: root\n property string word: 'one'\n property bool on: true\n"
-                    "property Component shown: first\n property Component other: second\n"
-                    "Component { id: first; PlainLabel { objectName: 'first'; text: root.word } }\n"
-                    "Component { id: second; PlainLabel { objectName: 'second'; text: root.word + '!' } }\n"
-                    "BoundLoader { objectName: 'slot'; width: 120; active: root.on; sourceComponent: root.shown }",
-                    "pragma ComponentBehavior: Bound\n");
+        SnippetHost w("property string word: 'one'\n property bool on: true\n"
+                      "property Component shown: first\n property Component other: second\n"
+                      "Component { id: first; PlainLabel { objectName: 'first'; text: win.word } }\n"
+                      "Component { id: second; PlainLabel { objectName: 'second'; text: win.word + '!' } }\n"
+                      "BoundLoader { objectName: 'slot'; width: 120; active: win.on; sourceComponent: win.shown }",
+                      {}, "pragma ComponentBehavior: Bound\n");
         QVERIFY(w.isShown());
-        QQuickItem *slot = w.item(QStringLiteral("slot"));
+        QQuickItem *slot = w.find(QStringLiteral("slot"));
         QVERIFY(slot);
-        QPointer<QQuickItem> first = w.item(QStringLiteral("first"));
+        QPointer<QQuickItem> first = w.find(QStringLiteral("first"));
         QVERIFY(first);
         QCOMPARE(slot->property("item").value<QQuickItem *>(), first.data());
         QCOMPARE(first->width(), 120.0);
@@ -178,14 +131,14 @@ private slots:
         QCOMPARE(first->property("text").toString(), QStringLiteral("two"));
 
         w.window()->setProperty("shown", w.property("other"));
-        QVERIFY(!w.item(QStringLiteral("first")));
-        QQuickItem *second = w.item(QStringLiteral("second"));
+        QVERIFY(!w.find(QStringLiteral("first")));
+        QQuickItem *second = w.find(QStringLiteral("second"));
         QVERIFY(second);
         QCOMPARE(second->property("text").toString(), QStringLiteral("two!"));
         QTRY_VERIFY(first.isNull());
 
         w.window()->setProperty("on", false);
-        QVERIFY(!w.item(QStringLiteral("second")));
+        QVERIFY(!w.find(QStringLiteral("second")));
         QVERIFY(!slot->property("item").value<QQuickItem *>());
         QCOMPARE(slot->implicitHeight(), 0.0);
     }
@@ -216,12 +169,12 @@ private slots:
 
     void sheetFollowsItsFlag()
     {
-        KitWindow w("property bool flag: true\n property int presses: 0\n"
+        SnippetHost w("property bool flag: true\n property int presses: 0\n"
                     "Sheet { objectName: 'sheet'; shown: flag; onDismissed: flag = false\n"
                     "  defaultButton: ok\n"
                     "  contentItem: QmButton { id: ok; label: 'OK'; onClicked: presses++ } }");
         QVERIFY(w.isShown());
-        QObject *sheet = w.find(QStringLiteral("sheet"));
+        QObject *sheet = w.object(QStringLiteral("sheet"));
         QTRY_VERIFY(sheet->property("opened").toBool());
 
         w.key(Qt::Key_Return);
@@ -239,12 +192,12 @@ private slots:
 
     void popoverReportsEveryClose()
     {
-        KitWindow w("property bool flag: false\n"
+        SnippetHost w("property bool flag: false\n"
                     "QmButton { id: anchor; label: 'Info'\n"
                     "  Popover { objectName: 'popover'; shown: flag; onDismissed: flag = false\n"
                     "    contentItem: PlainLabel { text: 'About this' } } }");
         QVERIFY(w.isShown());
-        QObject *popover = w.find(QStringLiteral("popover"));
+        QObject *popover = w.object(QStringLiteral("popover"));
         w.window()->setProperty("flag", true);
         QTRY_VERIFY(popover->property("opened").toBool());
         w.key(Qt::Key_Escape);
@@ -254,13 +207,13 @@ private slots:
     // The button that opens a popover also closes it; a press elsewhere closes it too.
     void popoverTogglesOnItsOwnButton()
     {
-        KitWindow w("property bool flag: false\n"
+        SnippetHost w("property bool flag: false\n"
                     "QmButton { id: anchor; objectName: 'anchor'; x: 20; y: 20; label: 'Info'; onClicked: flag = !flag\n"
                     "  Popover { objectName: 'popover'; shown: flag; onDismissed: flag = false\n"
                     "    contentItem: PlainLabel { text: 'About this' } } }");
         QVERIFY(w.isShown());
-        auto *anchor = qobject_cast<QQuickItem *>(w.find(QStringLiteral("anchor")));
-        QObject *popover = w.find(QStringLiteral("popover"));
+        auto *anchor = qobject_cast<QQuickItem *>(w.object(QStringLiteral("anchor")));
+        QObject *popover = w.object(QStringLiteral("popover"));
         const QPoint onAnchor = anchor->mapToScene(QPointF(anchor->width() / 2, anchor->height() / 2)).toPoint();
         QTest::mouseClick(w.window(), Qt::LeftButton, {}, onAnchor);
         QTRY_VERIFY(popover->property("opened").toBool());
@@ -278,15 +231,15 @@ private slots:
 
     void segmentedControlReportsPicks()
     {
-        KitWindow w("property string choice: 'One'\n"
+        SnippetHost w("property string choice: 'One'\n"
                     "SegmentedControl { objectName: 'picker'; options: ['One', 'Two', 'Three']; current: choice\n"
                     "  accessibleName: 'Count'; onPicked: (value) => choice = value }");
         QVERIFY(w.isShown());
-        QQuickItem *two = w.item(QStringLiteral("segment-Two"));
+        QQuickItem *two = w.find(QStringLiteral("segment-Two"));
         QVERIFY(two);
         QTest::mouseClick(w.window(), Qt::LeftButton, {}, two->mapToScene(QPointF(5, 5)).toPoint());
         QTRY_COMPARE(w.property("choice").toString(), QStringLiteral("Two"));
-        auto *picker = qobject_cast<QQuickItem *>(w.find(QStringLiteral("picker")));
+        auto *picker = qobject_cast<QQuickItem *>(w.object(QStringLiteral("picker")));
         QVERIFY(picker->hasActiveFocus());
         w.key(Qt::Key_Right);
         QCOMPARE(w.property("choice").toString(), QStringLiteral("Three"));
@@ -300,11 +253,11 @@ private slots:
 
     void disclosureGroupShowsItsContentWhenExpanded()
     {
-        KitWindow w("DisclosureGroup { objectName: 'group'; title: 'More'\n"
+        SnippetHost w("DisclosureGroup { objectName: 'group'; title: 'More'\n"
                     "  PlainLabel { objectName: 'inside'; text: 'Details' } }");
         QVERIFY(w.isShown());
-        auto *group = qobject_cast<QQuickItem *>(w.find(QStringLiteral("group")));
-        auto *inside = qobject_cast<QQuickItem *>(w.find(QStringLiteral("inside")));
+        auto *group = qobject_cast<QQuickItem *>(w.object(QStringLiteral("group")));
+        auto *inside = qobject_cast<QQuickItem *>(w.object(QStringLiteral("inside")));
         QVERIFY(group && inside);
         QVERIFY(!inside->isVisible());
         QTest::mouseClick(w.window(), Qt::LeftButton, {}, group->mapToScene(QPointF(10, 8)).toPoint());
