@@ -81,17 +81,6 @@ Button {
         border.color: Theme.separator
     }
 
-    // Where keyboard focus is, for those who move it with Tab.
-    Rectangle {
-        anchors.fill: parent
-        anchors.margins: root.framed ? -2 : -3
-        radius: 6
-        color: "transparent"
-        border.color: Theme.accent
-        border.width: 2
-        visible: root.visualFocus
-    }
-
     HoverHandler {
         cursorShape: root.buttonStyle === "link" ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
