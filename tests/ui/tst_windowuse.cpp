@@ -284,6 +284,9 @@ private slots:
         QVERIFY2(selected() != first, qPrintable(first));
         QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
         QVERIFY(isInside(focused(*ui), listItem));
+        // A list that hands the focus to its current row hands it to the selected one.
+        if (focused(*ui) != listItem)
+            QVERIFY2(focused(*ui)->property("selected").toBool(), qPrintable(accessibleName(focused(*ui))));
         if (!detail.isEmpty()) {
             ui->key(Qt::Key_Right);
             QVERIFY2(isInside(focused(*ui), ui->named(detail)), qPrintable(focused(*ui)->objectName()));

@@ -120,6 +120,10 @@ FocusScope {
             Layout.fillHeight: true
 
             readonly property int shownIndex: root.groups.count > 0 ? root.groups.indexOf(root.shownID) : -1
+            // The keyboard's row is the shown group, so assistive technology
+            // reads the row the arrows picked.
+            currentIndex: shownIndex
+            highlightFollowsCurrentItem: false
 
             Accessible.role: Accessible.List
             Accessible.name: "Extension groups"
