@@ -5,9 +5,26 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sched.h>
 #include <sys/resource.h>
 
 namespace qm::bench {
+
+// Keeps this process, and every process it starts, on the CPU it runs on now.
+// The CPUs of a shared virtual machine differ in speed by half from one
+// another and from one minute to the next; a run that landed on a fast one
+// and its counterpart on a slow one would compare the CPUs, not the code.
+// The CPU's number, or -1 when the process may still move.
+inline int pinToThisCpu()
+{
+    const int cpu = sched_getcpu();
+    if (cpu < 0)
+        return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
+}
 
 // CPU time of this process, every thread, in milliseconds. On a shared,
 // loaded machine it holds still where wall-clock time does not.

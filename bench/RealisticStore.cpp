@@ -5,6 +5,7 @@
 #include "FileAge.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -61,6 +62,20 @@ bool check(int rc, sqlite3 *db)
         return true;
     std::fprintf(stderr, "fixture: %s\n", sqlite3_errmsg(db));
     return false;
+}
+
+// Installed a while ago, as a Mac's apps are: no folder of them was changed
+// in the last hour.
+bool ageFolders(const QString &root)
+{
+    const auto age = [](const QString &folder) { return qm::test::ageFolder(folder, 3600); };
+    bool ok = age(root);
+    QDirIterator folders(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        ok = age(folders.next()) && ok;
+    if (!ok)
+        std::fprintf(stderr, "fixture: could not set the app folders' times\n");
+    return ok;
 }
 
 } // namespace
@@ -184,7 +199,7 @@ bool makeRealisticStore(const QString &root, int rows, int clients, RealisticSto
     ok = ok && check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
     // Last written a minute ago, as a store is between the system's writes.
-    return ok && qm::test::ageFile(store.database);
+    return ok && qm::test::ageFile(store.database) && ageFolders(store.appsFolder);
 }
 
 } // namespace qm::bench

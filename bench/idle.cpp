@@ -10,6 +10,7 @@
 #include "BenchModel.h"
 #include "ModelTestServices.h"
 #include "RealisticStore.h"
+#include "SqliteMemory.h"
 #include "TCCScanner.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,8 @@ void settle(ManualTaskRunner &scans)
 
 int main(int argc, char **argv)
 {
+    SqliteMemory::install(); // as the app does first thing
+    pinToThisCpu();
     QCoreApplication app(argc, argv);
     TestHome home;
     RealisticStore store;

@@ -6,12 +6,14 @@
 // new scanner each time. A first scan with an empty app folder shows how much
 // of it is naming the apps, which the tool has no part in. The last line is
 // the ratio of the first scan with the apps, the whole path of the app's scan.
+// Every process runs on one CPU, as the machine's CPUs differ in speed.
 //
 //   scan [--rows N] [--clients N] [--runs N]
 //   scan --first-scan DATABASE APPS   (the child: one scan, one line of figures)
 
 #include "BenchClock.h"
 #include "RealisticStore.h"
+#include "SqliteMemory.h"
 #include "TCCScanner.h"
 #include "TestHome.h"
 
@@ -142,10 +144,13 @@ int intOption(const QStringList &args, const QString &name, int fallback)
 
 int main(int argc, char **argv)
 {
+    SqliteMemory::install(); // as the app does first thing
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--first-scan"))
         return firstScan(args.at(2), args.at(3));
+    // The children, the scans' and the tool's alike, inherit the one CPU.
+    const int cpu = pinToThisCpu();
 
     const int rows = intOption(args, QStringLiteral("--rows"), 50000);
     const int clients = intOption(args, QStringLiteral("--clients"), 6000);
@@ -209,7 +214,8 @@ int main(int argc, char **argv)
     const double coldNoAppsCpu = median(field(coldNoApps, &ScanFigures::cpu));
     const double warmCpu = median(field(warm, &ScanFigures::cpu));
     const double toolCpu = median(field(tool, &ScanFigures::cpu));
-    std::printf("CPU times in ms (medians of %d interleaved runs)\n", runs);
+    std::printf("CPU times in ms (medians of %d interleaved runs, %s)\n", runs,
+                cpu >= 0 ? qPrintable(QStringLiteral("every process on CPU %1").arg(cpu)) : "not pinned to a CPU");
     std::printf("first scan in a fresh process -> %lld grants: %.1f, %.0f page faults (runs: %s)\n",
                 qlonglong(cold.first().grants), coldCpu, median(field(cold, &ScanFigures::faults)),
                 qPrintable(runsText(field(cold, &ScanFigures::cpu))));

@@ -654,6 +654,12 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
     boundReads(db, m_options, &deadline);
 
     requireAccessTable(db);
+    // The rows come in key order, which visits the table's pages at random:
+    // with SQLite's small default cache most pages are read from the file ten
+    // times over. Room for the whole store, up to a bound, reads each once;
+    // the cache only grows as pages are read, so a small store costs nothing.
+    // Set once the schema is read, so a locked store is not waited for twice.
+    sqlite3_exec(db, "PRAGMA main.cache_size = -65536", nullptr, nullptr, nullptr);
     const QSet<QString> columns = accessTableColumns(db);
     if (columns.isEmpty())
         throw ScannerError::missingAccessTable();

@@ -23,6 +23,7 @@
 #include "InstalledExtension.h"
 #include "JournalEntry.h"
 #include "PendingGrantAction.h"
+#include "PathPresence.h"
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
@@ -682,6 +683,7 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
+    PathPresence m_pathPresence;
     QHash<QString, QSet<QString>> m_trustedApps;
     QSet<QString> m_missingTrustedLastScan;
 
@@ -709,6 +711,9 @@ private:
     static QList<Grant> searched(QList<Grant> grants, const SearchMatcher &search);
     static QList<AppGroup> searched(QList<AppGroup> groups, const SearchMatcher &search);
     static QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatcher &search);
+    // The same search, each kept group as its list row shows it.
+    static QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups,
+                                                           const SearchMatcher &search);
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();

@@ -36,6 +36,42 @@ QList<Row> matchingRows(const QList<Row> &rows, const SearchMatcher &search)
     return kept;
 }
 
+// The same for rows whose ids are known: the kept rows keep theirs.
+template <typename Row>
+IdentifiedRows<Row> matchingRows(const IdentifiedRows<Row> &list, const SearchMatcher &search)
+{
+    const QList<Row> &rows = list.rows;
+    qsizetype first = 0;
+    while (first < rows.size() && rowMatches(rows.at(first), search))
+        ++first;
+    if (first == rows.size())
+        return list;
+    IdentifiedRows<Row> kept{rows.first(first), list.ids.first(first)};
+    for (qsizetype i = first + 1; i < rows.size(); ++i) {
+        if (rowMatches(rows.at(i), search)) {
+            kept.rows.append(rows.at(i));
+            kept.ids.append(list.ids.at(i));
+        }
+    }
+    return kept;
+}
+
+template <typename Model, typename Row>
+IdentifiedRows<Row> identified(const Model &model, QList<Row> rows)
+{
+    QList<QString> ids;
+    ids.reserve(rows.size());
+    for (const Row &row : std::as_const(rows))
+        ids.append(model.idOf(row));
+    return {std::move(rows), std::move(ids)};
+}
+
+template <typename Model, typename Row>
+void setIdentifiedRows(Model &model, IdentifiedRows<Row> list)
+{
+    model.setRows(std::move(list.rows), std::move(list.ids));
+}
+
 } // namespace
 
 void AppModel::ensureListModels()
@@ -124,7 +160,7 @@ void AppModel::updateSecurityCheckup()
 
 void AppModel::updatePermissionLists(const SearchMatcher &search, bool withSelection)
 {
-    const QList<PermissionGroup> filtered = searched(m_unsearched.permissionGroups, search);
+    const QList<PermissionGroupSummary> filtered = searchedSummaries(m_unsearched.permissionGroups, search);
     m_filteredPermissionGroupsModel->setRows(filtered);
     m_permissionListModel->setRows(PermissionListModel::rowsFor(filtered, m_searchText, config().appStoreMode));
     // The selected permission is shown unfiltered: the search text alone leaves it.
@@ -147,9 +183,10 @@ void AppModel::updateListModels()
     const bool stale = std::exchange(m_listsStale, false);
     if (stale) {
         m_listsUpdatedAt = now();
-        m_unsearched.recent = grantRows(unsearchedRecentGrants());
-        m_unsearched.needsAttention = grantRows(unsearchedNeedsAttentionGrants());
-        m_unsearched.highRisk = grantRows(unsearchedHighRiskGrants());
+        m_unsearched.recent = identified(*m_recentGrantsModel, grantRows(unsearchedRecentGrants()));
+        m_unsearched.needsAttention =
+            identified(*m_needsAttentionGrantsModel, grantRows(unsearchedNeedsAttentionGrants()));
+        m_unsearched.highRisk = identified(*m_highRiskGrantsModel, grantRows(unsearchedHighRiskGrants()));
         m_unsearched.appGroups = appGroupRows(unsearchedAppGroups());
         m_unsearched.permissionGroups = permissionGroups();
         m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
@@ -157,9 +194,9 @@ void AppModel::updateListModels()
         m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
     }
     const SearchMatcher search(m_searchText);
-    m_recentGrantsModel->setRows(matchingRows(m_unsearched.recent, search));
-    m_needsAttentionGrantsModel->setRows(matchingRows(m_unsearched.needsAttention, search));
-    m_highRiskGrantsModel->setRows(matchingRows(m_unsearched.highRisk, search));
+    setIdentifiedRows(*m_recentGrantsModel, matchingRows(m_unsearched.recent, search));
+    setIdentifiedRows(*m_needsAttentionGrantsModel, matchingRows(m_unsearched.needsAttention, search));
+    setIdentifiedRows(*m_highRiskGrantsModel, matchingRows(m_unsearched.highRisk, search));
     QList<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
     const std::optional<AppGroup> firstListed =
         appGroups.isEmpty() ? std::nullopt : std::optional<AppGroup>(appGroups.first().group);

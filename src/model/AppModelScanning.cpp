@@ -279,13 +279,10 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     // As a full apply would stamp it; nothing on screen shows it.
     m_result.generatedAt = generatedAt;
 
-    // Apps deleted or installed since: the same paths, looked at again.
-    bool missingChanged = false;
-    for (auto it = m_missingPathCache.begin(); it != m_missingPathCache.end(); ++it) {
-        const bool missing = pathIsMissing(it.key());
-        missingChanged = missingChanged || missing != *it;
-        *it = missing;
-    }
+    // Apps deleted or installed since: the same paths, looked at again where
+    // their folders changed.
+    const bool missingChanged =
+        m_pathPresence.refresh(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
     // Trust of an app missing on two scans running ends, so a scan counts.
     if (missingChanged || !m_missingTrustedLastScan.isEmpty())
         rebuildTrustCache();
@@ -364,6 +361,7 @@ void AppModel::rebuildMissingCache()
             cache.insert(*grant.app.path, pathIsMissing(*grant.app.path));
     }
     m_missingPathCache = std::move(cache);
+    m_pathPresence.forget();
 }
 
 void AppModel::detectAndNotifyNewGrants()

@@ -64,6 +64,9 @@ public:
     {
     }
 
+    // The id this list gives a row.
+    QString idOf(const Row &row) const { return m_id(row); }
+
     // The rows as last set. While an update is under way, rowAt() and
     // rowCount() give the rows a view sees at that step instead.
     const QList<Row> &rows() const { return m_rows; }
@@ -88,11 +91,18 @@ public:
     // kept rows (or a repeated id) resets the model.
     void setRows(QList<Row> rows)
     {
-        const qsizetype oldCount = m_rows.size();
         QList<QString> ids;
         ids.reserve(rows.size());
         for (const Row &row : std::as_const(rows))
             ids.append(m_id(row));
+        setRows(std::move(rows), std::move(ids));
+    }
+    // The same, given each row's id as idOf() has it: a caller that filters a
+    // list whose ids it knows need not have every row asked again.
+    void setRows(QList<Row> rows, QList<QString> ids)
+    {
+        Q_ASSERT(ids.size() == rows.size());
+        const qsizetype oldCount = m_rows.size();
         bool unique = true;
         const std::optional<QList<qsizetype>> oldPlaces = keptPlaces(ids, unique);
         m_uniqueIds = unique;

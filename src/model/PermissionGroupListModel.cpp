@@ -4,24 +4,24 @@ namespace qm {
 
 namespace {
 
-using Role = RecordListModel<PermissionGroup>::Role;
+using Role = RecordListModel<PermissionGroupSummary>::Role;
 
 QList<Role> permissionGroupRoles()
 {
     return {
-        {"id", [](const PermissionGroup &g) { return QVariant(g.id); }},
-        {"displayName", [](const PermissionGroup &g) { return QVariant(g.displayName); }},
-        {"explanation", [](const PermissionGroup &g) { return QVariant(g.explanation); }},
-        {"riskBand", [](const PermissionGroup &g) { return QVariant(riskBandRawValue(g.riskBand)); }},
-        {"riskRank", [](const PermissionGroup &g) { return QVariant(qint64(g.riskRank)); }},
-        {"grantCount", [](const PermissionGroup &g) { return QVariant(int(g.grants.size())); }},
+        {"id", [](const PermissionGroupSummary &g) { return QVariant(g.id); }},
+        {"displayName", [](const PermissionGroupSummary &g) { return QVariant(g.displayName); }},
+        {"explanation", [](const PermissionGroupSummary &g) { return QVariant(g.explanation); }},
+        {"riskBand", [](const PermissionGroupSummary &g) { return QVariant(riskBandRawValue(g.riskBand)); }},
+        {"riskRank", [](const PermissionGroupSummary &g) { return QVariant(qint64(g.riskRank)); }},
+        {"grantCount", [](const PermissionGroupSummary &g) { return QVariant(g.grantCount); }},
     };
 }
 
 } // namespace
 
 PermissionGroupListModel::PermissionGroupListModel(QObject *parent)
-    : RecordListModel<PermissionGroup>([](const PermissionGroup &group) { return group.id; }, permissionGroupRoles(),
+    : RecordListModel<PermissionGroupSummary>([](const PermissionGroupSummary &group) { return group.id; }, permissionGroupRoles(),
                                        parent)
 {
 }

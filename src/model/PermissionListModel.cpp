@@ -22,7 +22,7 @@ QList<Role> permissionListRoles()
         {"section", [](const PermissionListRow &r) { return QVariant(riskBandSectionTitle(r.band)); }},
         {"band", [](const PermissionListRow &r) { return QVariant(riskBandRawValue(r.band)); }},
         {"displayName", [](const PermissionListRow &r) { return QVariant(r.group.displayName); }},
-        {"grantCount", [](const PermissionListRow &r) { return QVariant(int(r.group.grants.size())); }},
+        {"grantCount", [](const PermissionListRow &r) { return QVariant(r.group.grantCount); }},
     };
 }
 
@@ -41,14 +41,14 @@ PermissionListModel::PermissionListModel(QObject *parent)
 {
 }
 
-QList<PermissionListRow> PermissionListModel::rowsFor(const QList<PermissionGroup> &filteredGroups,
+QList<PermissionListRow> PermissionListModel::rowsFor(const QList<PermissionGroupSummary> &filteredGroups,
                                                       const QString &searchText, bool appStoreMode)
 {
     const bool showNone = searchText.isEmpty() && !appStoreMode;
     QList<PermissionListRow> list;
     for (const RiskBand band : orderedRiskBands()) {
         bool any = false;
-        for (const PermissionGroup &group : filteredGroups) {
+        for (const PermissionGroupSummary &group : filteredGroups) {
             if (group.riskBand != band)
                 continue;
             list.append(PermissionListRow{PermissionListRow::Kind::permission, band, group});

@@ -16,7 +16,7 @@ struct PermissionListRow {
     Kind kind = Kind::permission;
     RiskBand band = RiskBand::unknown;
     // The permission's group as searched; empty for a "None" row.
-    PermissionGroup group;
+    PermissionGroupSummary group;
 
     // A permission row is keyed by its service key; a "None" row by its band,
     // in a form that starts with a character no service key begins with.
@@ -43,7 +43,7 @@ public:
     // The rows for these searched groups. A band without groups gets a "None"
     // row only while nothing is typed in the search (the untrimmed text) and
     // outside the App Store edition.
-    static QList<PermissionListRow> rowsFor(const QList<PermissionGroup> &filteredGroups, const QString &searchText,
+    static QList<PermissionListRow> rowsFor(const QList<PermissionGroupSummary> &filteredGroups, const QString &searchText,
                                             bool appStoreMode);
 
     // The row of a permission, or -1; "None" rows never match.

@@ -3,8 +3,9 @@
 #include "Grant.h"
 #include "TextQuery.h"
 
-#include <QHash>
 #include <QString>
+
+#include <vector>
 
 namespace qm {
 
@@ -24,12 +25,19 @@ public:
     bool matches(const Grant &grant) const;
 
 private:
-    TextQuery m_query;
-    struct Seen {
-        QString text;
-        bool matches;
+    // An open-addressed table of buffers seen, keyed by address: asked tens
+    // of thousands of times a keystroke, it must cost little more than a
+    // read. Each buffer's text is held in m_held so its address stays its own.
+    struct Slot {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+        bool matches = false;
     };
-    mutable QHash<const QChar *, Seen> m_seen;
+    Slot &slotFor(const QChar *data, qsizetype size) const;
+
+    TextQuery m_query;
+    mutable std::vector<Slot> m_slots;
+    mutable std::vector<QString> m_held;
 };
 
 } // namespace qm

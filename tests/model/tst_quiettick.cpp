@@ -220,6 +220,52 @@ private slots:
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
     }
 
+    // Folders that stood still for a while are trusted to say their apps did
+    // too, so a tick looks at them instead of at each app; every way an app
+    // can go is still seen, a link's target going included.
+    void appsInSettledFoldersAreSeen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("deleted") << "deleted";
+        QTest::newRow("renamed") << "renamed";
+        QTest::newRow("folder replaced") << "folder replaced";
+        QTest::newRow("link's target deleted") << "link's target deleted";
+    }
+    void appsInSettledFoldersAreSeen()
+    {
+        QFETCH(QString, change);
+        Fixture f;
+        AppModel &model = *f.model;
+        const QString alpha = f.apps + QStringLiteral("/Alpha.app");
+        const QString elsewhere = f.home.filePath(QStringLiteral("Elsewhere"));
+        if (change == QLatin1String("link's target deleted")) {
+            QVERIFY(QDir(alpha).removeRecursively());
+            makeBundle(elsewhere, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("/Alpha.app"), alpha));
+        }
+        QVERIFY(ageFolder(f.apps));
+        f.tick();
+        f.tick();
+        QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+
+        if (change == QLatin1String("deleted")) {
+            QVERIFY(QDir(alpha).removeRecursively());
+        } else if (change == QLatin1String("renamed")) {
+            QVERIFY(QDir().rename(alpha, f.apps + QStringLiteral("/Alpha 2.app")));
+        } else if (change == QLatin1String("folder replaced")) {
+            QVERIFY(QDir().rename(f.apps, f.home.filePath(QStringLiteral("Applications old"))));
+            makeBundle(f.apps, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
+            QVERIFY(ageFolder(f.apps)); // its time alone says nothing new
+        } else {
+            QVERIFY(QDir(elsewhere).removeRecursively());
+        }
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QVERIFY(model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.beta"))));
+        QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
+    }
+
     void reviewDateComingDueIsSeen()
     {
         Fixture f;

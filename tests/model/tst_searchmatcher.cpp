@@ -1,0 +1,48 @@
+#include "SearchMatcher.h"
+#include "TextQuery.h"
+
+#include <QTest>
+
+using namespace qm;
+
+class SearchMatcherTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The matcher remembers each text buffer it was asked about; whatever it
+    // remembers, its answer is the query's own, asked again or not, over
+    // enough texts that its table grows many times.
+    void answersAsTheQueryDoes()
+    {
+        const QString typed = QStringLiteral("7 e");
+        const TextQuery query(typed);
+        SearchMatcher matcher(typed);
+        QStringList texts;
+        for (int i = 0; i < 5000; ++i)
+            texts.append(QStringLiteral("App %1 %2").arg(i).arg(i % 3 ? QStringLiteral("É") : QStringLiteral("e")));
+        int found = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &text : std::as_const(texts)) {
+                QCOMPARE(matcher.matches(text), query.matches(text));
+                found += matcher.matches(text) ? 1 : 0;
+            }
+        }
+        QVERIFY(found > 0 && found < 2 * texts.size());
+    }
+
+    // Two texts on one buffer, one a prefix of the other, are two texts.
+    void oneBufferTwoLengths()
+    {
+        static const QChar buffer[] = {u'M', u'a', u'i', u'l', u' ', u'x', u'y'};
+        const QString shorter = QString::fromRawData(buffer, 4);
+        const QString longer = QString::fromRawData(buffer, 7);
+        SearchMatcher matcher(QStringLiteral("xy"));
+        QVERIFY(!matcher.matches(shorter));
+        QVERIFY(matcher.matches(longer));
+        QVERIFY(!matcher.matches(shorter));
+        QVERIFY(SearchMatcher(QString()).matches(shorter));
+    }
+};
+
+QTEST_GUILESS_MAIN(SearchMatcherTest)
+#include "tst_searchmatcher.moc"
