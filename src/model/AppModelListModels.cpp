@@ -18,25 +18,8 @@ bool rowMatches(const AppGroupRow &row, const SearchMatcher &search)
     return search.matches(row.group.name) || search.matches(row.group.identifier);
 }
 
-// The rows the search keeps, copying only those; a list the search keeps
-// whole is shared.
-template <typename Row>
-QList<Row> matchingRows(const QList<Row> &rows, const SearchMatcher &search)
-{
-    qsizetype first = 0;
-    while (first < rows.size() && rowMatches(rows.at(first), search))
-        ++first;
-    if (first == rows.size())
-        return rows;
-    QList<Row> kept = rows.first(first);
-    for (qsizetype i = first + 1; i < rows.size(); ++i) {
-        if (rowMatches(rows.at(i), search))
-            kept.append(rows.at(i));
-    }
-    return kept;
-}
-
-// The same for rows whose ids are known: the kept rows keep theirs.
+// The rows the search keeps, with their ids, copying only those; a list the
+// search keeps whole is shared.
 template <typename Row>
 IdentifiedRows<Row> matchingRows(const IdentifiedRows<Row> &list, const SearchMatcher &search)
 {
@@ -187,7 +170,7 @@ void AppModel::updateListModels()
         m_unsearched.needsAttention =
             identified(*m_needsAttentionGrantsModel, grantRows(unsearchedNeedsAttentionGrants()));
         m_unsearched.highRisk = identified(*m_highRiskGrantsModel, grantRows(unsearchedHighRiskGrants()));
-        m_unsearched.appGroups = appGroupRows(unsearchedAppGroups());
+        m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, appGroupRows(unsearchedAppGroups()));
         m_unsearched.permissionGroups = permissionGroups();
         m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
         updateSecurityCheckup();
@@ -197,10 +180,10 @@ void AppModel::updateListModels()
     setIdentifiedRows(*m_recentGrantsModel, matchingRows(m_unsearched.recent, search));
     setIdentifiedRows(*m_needsAttentionGrantsModel, matchingRows(m_unsearched.needsAttention, search));
     setIdentifiedRows(*m_highRiskGrantsModel, matchingRows(m_unsearched.highRisk, search));
-    QList<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
+    IdentifiedRows<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
     const std::optional<AppGroup> firstListed =
-        appGroups.isEmpty() ? std::nullopt : std::optional<AppGroup>(appGroups.first().group);
-    m_filteredAppGroupsModel->setRows(std::move(appGroups));
+        appGroups.rows.isEmpty() ? std::nullopt : std::optional<AppGroup>(appGroups.rows.first().group);
+    setIdentifiedRows(*m_filteredAppGroupsModel, std::move(appGroups));
     updatePermissionLists(search, stale);
     // The Apps detail follows the search too: with no app picked it shows the
     // first listed, the group its unfiltered lookup would find. A picked app

@@ -22,7 +22,7 @@ struct UnsearchedLists {
     IdentifiedRows<GrantRow> recent;
     IdentifiedRows<GrantRow> needsAttention;
     IdentifiedRows<GrantRow> highRisk;
-    QList<AppGroupRow> appGroups;
+    IdentifiedRows<AppGroupRow> appGroups;
     QList<PermissionGroup> permissionGroups;
 };
 
