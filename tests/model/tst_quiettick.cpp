@@ -266,6 +266,34 @@ private slots:
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
     }
 
+    // An app that is a link to a volume not mounted at the last look: the
+    // link's folder stands still when the volume comes back, yet the app is
+    // there again and a full look at its path would say so.
+    void linkedAppWhoseVolumeComesBackIsSeen()
+    {
+        Fixture f;
+        AppModel &model = *f.model;
+        const QString volume = f.home.filePath(QStringLiteral("Volume"));
+        const QString tool = f.apps + QStringLiteral("/Gamma.app");
+        QVERIFY(QFile::link(volume + QStringLiteral("/Gamma.app"), tool));
+        f.write(qPrintable(QStringLiteral("INSERT INTO access (service, client, client_type, auth_value) "
+                                          "VALUES ('kTCCServiceCamera', '%1', 1, 2)")
+                               .arg(tool)));
+        age(f.database);
+        age(f.database + QStringLiteral("-wal"));
+        QVERIFY(ageFolder(f.apps));
+        f.tick();
+        QVERIFY(f.tickRead);
+        f.tick();
+        f.tick();
+        QVERIFY(model.isMissingAppOrFile(f.grantOf(tool)));
+
+        makeBundle(volume, QStringLiteral("Gamma.app"), QStringLiteral("com.example.gamma"));
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QCOMPARE(model.isMissingAppOrFile(f.grantOf(tool)), !QFileInfo::exists(tool));
+    }
+
     void reviewDateComingDueIsSeen()
     {
         Fixture f;
