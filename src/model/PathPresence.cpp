@@ -54,7 +54,9 @@ bool PathPresence::refresh(QHash<QString, bool> &missing, const std::function<bo
         if (folder && folder->unchanged)
             continue;
         const bool gone = isMissing(it.key());
-        if (folder && !gone && isLink(it.key()))
+        // A link's target can come or go without its folder knowing, whether
+        // the target is there now or not.
+        if (folder && isLink(it.key()))
             folder->hasLinks = true;
         changed = changed || gone != *it;
         *it = gone;
