@@ -12,6 +12,17 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_TEST_ASAN 1
+#endif
+#endif
+#if defined(QM_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace qm;
 using namespace qm::test;
 
@@ -139,6 +150,35 @@ private slots:
         QCOMPARE(end.liveBlocks, std::size_t(0));
         QCOMPARE(end.usedBytes, std::size_t(0));
         QCOMPARE(end.releases, start.releases + 1);
+    }
+
+    // The fuzzing campaign reads hostile stores through this allocator under
+    // the address sanitizer: it must still see what the sanitizer's own
+    // malloc let it see, a read just past the bytes asked for and a read of
+    // a block freed a moment ago.
+    void sanitizerStillSeesOverrunsAndStaleReads_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("a long text cell") << 3000;
+        QTest::newRow("a page with its header") << 4096 + 136;
+        QTest::newRow("a large page") << 65536 + 136;
+    }
+    void sanitizerStillSeesOverrunsAndStaleReads()
+    {
+#if !defined(QM_TEST_ASAN)
+        QSKIP("needs the address sanitizer");
+#else
+        QFETCH(int, bytes);
+        auto *block = static_cast<char *>(sqlite3_malloc(bytes));
+        QVERIFY(block);
+        const bool pastEndSeen = __asan_address_is_poisoned(block + bytes);
+        sqlite3_free(block);
+        auto *next = static_cast<char *>(sqlite3_malloc(bytes));
+        const bool staleSeen = __asan_address_is_poisoned(block);
+        sqlite3_free(next);
+        QVERIFY2(staleSeen, "a read of the block just freed goes unseen: it was handed out again");
+        QVERIFY2(pastEndSeen, "a read just past the bytes asked for goes unseen");
+#endif
     }
 
     // A store far larger than SQLite's default cache, some rows gathered from
