@@ -21,14 +21,18 @@ std::int64_t nanoseconds(const timespec &t)
 
 } // namespace
 
-FileStamp FileStamp::of(const QString &path)
+FileStamp FileStamp::of(const QString &path, std::int64_t *statusChangedNs)
 {
     FileStamp stamp;
     struct stat info {};
+    if (statusChangedNs)
+        *statusChangedNs = 0;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         stamp.error = errno ? errno : ENOENT;
         return stamp;
     }
+    if (statusChangedNs)
+        *statusChangedNs = nanoseconds(info.st_ctim);
     stamp.device = std::uint64_t(info.st_dev);
     stamp.inode = std::uint64_t(info.st_ino);
     stamp.mode = std::uint32_t(info.st_mode);

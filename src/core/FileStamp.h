@@ -23,7 +23,9 @@ struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
 
-    static FileStamp of(const QString &path);
+    // `statusChangedNs`, when given, receives the status-change time (0 when
+    // there is no file): no part of the stamp, for callers that want it.
+    static FileStamp of(const QString &path, std::int64_t *statusChangedNs = nullptr);
 
     // The file was last written long enough before `nowNs` (nanoseconds since
     // the epoch) that a later write must give a different modification time.

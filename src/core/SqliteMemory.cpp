@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -51,8 +52,9 @@ void show(const void *at, std::size_t bytes)
 }
 
 constexpr std::size_t hugePage = std::size_t(2) << 20;
-// Address space only: nothing of it is memory until a block is touched. The
-// page cache is bounded well below this; past it blocks come from malloc.
+// Address space only: nothing of it is memory until a block is touched, and
+// it is committed a huge page at a time as blocks are carved. The page cache
+// is bounded well below this; past it blocks come from malloc.
 constexpr std::size_t regionBytes = std::size_t(256) << 20;
 constexpr std::size_t smallest = 2048;
 constexpr std::size_t largest = std::size_t(128) << 10;
@@ -62,14 +64,33 @@ constexpr std::size_t step = 512;
 constexpr std::size_t classCount = largest / step + 1;
 // What stays when SQLite holds nothing here: one huge page.
 constexpr std::size_t kept = hugePage;
-// A block's header: its size class, and the next free block while it is free.
-constexpr std::size_t headerBytes = 16;
+
+// Before each block: its size class, the size asked for, and a mark while it
+// is handed out or the next free block while it is free. A free of anything
+// else (a double free, a header overwritten) stops the process rather than
+// corrupt the region further.
+struct Header {
+    std::uint32_t sizeClass;
+    std::uint32_t requested;
+    std::uint64_t link;
+};
+static_assert(sizeof(Header) == 16);
+constexpr std::size_t headerBytes = sizeof(Header);
+constexpr std::uint64_t liveMark = 0x514d4c4956452121ULL;
+
+#if defined(QM_REGION_ASAN)
+// Under the sanitizer a freed block is not handed out again until this much
+// was carved since, as the sanitizer's own malloc holds freed memory back, so
+// a read of a block just freed is caught.
+constexpr std::size_t quarantineBytes = std::size_t(64) << 20;
+#endif
 
 struct Region {
     std::mutex lock;
     std::atomic<char *> base{nullptr}; // set once, never moved
     bool unavailable = false;
     std::size_t used = 0;
+    std::size_t committed = 0;
     std::size_t hiddenUpTo = 0; // what lies past the blocks is closed too, a huge page at a time
     std::size_t live = 0;
     std::size_t releases = 0;
@@ -90,10 +111,17 @@ bool inRegion(const void *p)
     return base && at >= base && at < base + regionBytes;
 }
 
+[[noreturn]] void corrupted()
+{
+    std::fputs("SQLite freed or resized a block it does not hold\n", stderr);
+    std::abort();
+}
+
 char *reserve()
 {
-    void *raw = mmap(nullptr, regionBytes + hugePage, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Reserved without access, so that a system that counts committed memory
+    // strictly counts only what is carved.
+    void *raw = mmap(nullptr, regionBytes + hugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     // On a huge page boundary, so that every 2 MB of the region can be one page.
@@ -116,13 +144,47 @@ std::size_t classOf(std::size_t bytes)
     return (bytes + step - 1) / step;
 }
 
-std::size_t headerClass(char *block)
+Header readHeader(const char *block)
 {
-    std::size_t sizeClass = 0;
-    show(block, sizeof sizeClass);
-    std::memcpy(&sizeClass, block, sizeof sizeClass);
-    hide(block, sizeof sizeClass);
-    return sizeClass;
+    Header header{};
+    show(block, headerBytes);
+    std::memcpy(&header, block, headerBytes);
+    hide(block, headerBytes);
+    return header;
+}
+
+void writeHeader(char *block, const Header &header)
+{
+    show(block, headerBytes);
+    std::memcpy(block, &header, headerBytes);
+    hide(block, headerBytes);
+}
+
+// The header of a block the region handed out and holds now, or the end.
+Header liveHeader(const Region &r, const char *block)
+{
+    const char *base = r.base.load(std::memory_order_relaxed);
+    const auto offset = std::size_t(block - base);
+    if (block < base || offset % alignof(Header) != 0 || offset + headerBytes > r.used)
+        corrupted();
+    const Header header = readHeader(block);
+    if (header.link != liveMark || header.sizeClass == 0 || header.sizeClass >= classCount
+        || header.requested > header.sizeClass * step || offset + headerBytes + header.sizeClass * step > r.used)
+        corrupted();
+    return header;
+}
+
+// Makes room for `bytes` more past `used`; false when the system refuses.
+bool commit(Region &r, std::size_t bytes)
+{
+    if (r.used + bytes <= r.committed)
+        return true;
+    const std::size_t upTo = std::min(regionBytes, (r.used + bytes + hugePage - 1) & ~(hugePage - 1));
+    char *base = r.base.load(std::memory_order_relaxed);
+    if (mprotect(base + r.committed, upTo - r.committed, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    r.committed = upTo;
+    return true;
 }
 
 void *regionAlloc(std::size_t bytes)
@@ -144,10 +206,9 @@ void *regionAlloc(std::size_t bytes)
     }
     char *block = r.free[sizeClass];
     if (block) {
-        show(block, headerBytes);
-        std::memcpy(&r.free[sizeClass], block + sizeof(std::size_t), sizeof(char *));
+        r.free[sizeClass] = reinterpret_cast<char *>(readHeader(block).link);
     } else {
-        if (blockBytes > regionBytes - r.used)
+        if (blockBytes > regionBytes - r.used || !commit(r, blockBytes))
             return nullptr;
         block = base + r.used;
         r.used += blockBytes;
@@ -156,13 +217,27 @@ void *regionAlloc(std::size_t bytes)
             hide(base + r.hiddenUpTo, upTo - r.hiddenUpTo);
             r.hiddenUpTo = upTo;
         }
-        show(block, headerBytes);
     }
-    std::memcpy(block, &sizeClass, sizeof sizeClass);
-    hide(block, headerBytes);
+    writeHeader(block, Header{std::uint32_t(sizeClass), std::uint32_t(bytes), liveMark});
     ++r.live;
+#if defined(QM_REGION_ASAN)
+    show(block + headerBytes, bytes);
+#else
     show(block + headerBytes, sizeClass * step);
+#endif
     return block + headerBytes;
+}
+
+// Nothing of the region is in use: give it back, but for the first huge
+// page, which the next small store reads in without a fault, and carve from
+// the front again.
+void releaseAll(Region &r)
+{
+    if (r.used > kept)
+        madvise(r.base.load(std::memory_order_relaxed) + kept, r.used - kept, MADV_DONTNEED);
+    r.used = 0;
+    r.free.fill(nullptr);
+    ++r.releases;
 }
 
 void regionFree(void *p)
@@ -170,32 +245,34 @@ void regionFree(void *p)
     char *block = static_cast<char *>(p) - headerBytes;
     Region &r = region();
     const std::lock_guard guard(r.lock);
-    const std::size_t sizeClass = headerClass(block);
-    hide(p, sizeClass * step);
-    if (--r.live == 0) {
-        // Nothing of it is in use: give it back, but for the first huge page,
-        // which the next small store reads in without a fault; start again
-        // from the front.
-        if (r.used > kept)
-            madvise(r.base.load(std::memory_order_relaxed) + kept, r.used - kept, MADV_DONTNEED);
-        r.used = 0;
-        r.free.fill(nullptr);
-        ++r.releases;
-        return;
-    }
-    show(block, headerBytes);
-    std::memcpy(block + sizeof(std::size_t), &r.free[sizeClass], sizeof(char *));
-    hide(block, headerBytes);
-    r.free[sizeClass] = block;
+    const Header header = liveHeader(r, block);
+    hide(p, header.sizeClass * step);
+#if defined(QM_REGION_ASAN)
+    writeHeader(block, Header{header.sizeClass, header.requested, 0});
+    if (--r.live == 0 && r.used >= quarantineBytes)
+        releaseAll(r);
+#else
+    writeHeader(block, Header{header.sizeClass, header.requested, std::uint64_t(r.free[header.sizeClass])});
+    r.free[header.sizeClass] = block;
+    if (--r.live == 0)
+        releaseAll(r);
+#endif
 }
 
+// What a caller may use of a block: all of its size step, but under the
+// sanitizer only what was asked for, so that a read past that is caught.
 int blockSize(void *p)
 {
     if (!p)
         return 0;
-    if (inRegion(p))
-        return int(headerClass(static_cast<char *>(p) - headerBytes) * step);
-    return int(malloc_usable_size(p));
+    if (!inRegion(p))
+        return int(malloc_usable_size(p));
+    const Header header = readHeader(static_cast<char *>(p) - headerBytes);
+#if defined(QM_REGION_ASAN)
+    return int(header.requested);
+#else
+    return int(header.sizeClass * step);
+#endif
 }
 
 void *allocate(int bytes)
@@ -226,7 +303,7 @@ void *resize(void *p, int bytes)
     void *moved = allocate(bytes);
     if (!moved)
         return nullptr;
-    std::memcpy(moved, p, std::size_t(std::min(held, bytes)));
+    std::memcpy(moved, p, std::size_t(held));
     regionFree(p);
     return moved;
 }
@@ -261,6 +338,15 @@ bool install()
 bool installed()
 {
     return active.load(std::memory_order_acquire);
+}
+
+bool holdsFreedBlocks()
+{
+#if defined(QM_REGION_ASAN)
+    return true;
+#else
+    return false;
+#endif
 }
 
 Usage usage()

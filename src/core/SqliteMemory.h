@@ -28,4 +28,9 @@ Usage usage();
 // Whether SQLite's blocks come from here.
 bool installed();
 
+// Whether freed blocks are held back before they are handed out again, as in
+// a build with the address sanitizer, which then sees a read of a freed block;
+// otherwise they are reused at once and the region given back when empty.
+bool holdsFreedBlocks();
+
 } // namespace qm::SqliteMemory

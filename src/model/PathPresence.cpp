@@ -42,11 +42,12 @@ bool PathPresence::refresh(QHash<QString, bool> &missing, const std::function<bo
             auto look = folders.find(folderPath);
             if (look == folders.end()) {
                 Folder now;
-                now.stamp = FileStamp::of(folderPath);
+                now.stamp = FileStamp::of(folderPath, &now.statusChangedNs);
                 now.settled = now.stamp.isSettled(nowNs);
                 const auto before = m_folders.constFind(folderPath);
-                now.unchanged = before != m_folders.constEnd() && before->settled && !before->hasLinks
-                    && before->stamp == now.stamp;
+                now.seenTwice = before != m_folders.constEnd() && before->stamp == now.stamp
+                    && before->statusChangedNs == now.statusChangedNs;
+                now.unchanged = now.seenTwice && before->seenTwice && before->settled && !before->hasLinks;
                 look = folders.insert(folderPath, now);
             }
             folder = &*look;

@@ -12,9 +12,11 @@ namespace qm {
 // Looks again whether app paths exist, as the 15-second tick must to mark
 // deleted apps, without a look at every path each time: a path appears or
 // goes only with an entry of its folder, which moves the folder's
-// modification time. A folder that is as it was at the last look, was settled
-// then, and holds no link (whose target can go without the folder knowing)
-// spares a look at each of its paths.
+// modification time, and its status-change time, which nobody can set back.
+// A folder spares a look at each of its paths when it is as it was at the
+// last two looks (so a file server whose clock runs behind cannot hide a
+// change in one coarse time step), was settled then, and holds no link, whose
+// target can come or go without the folder knowing.
 class PathPresence {
 public:
     // Brings each entry of `missing` (path -> missing) up to date, looking at
@@ -28,7 +30,9 @@ public:
 private:
     struct Folder {
         FileStamp stamp; // taken before its paths were looked at
+        std::int64_t statusChangedNs = 0;
         bool settled = false; // a later change must move the stamp
+        bool seenTwice = false; // the same at the look before, too
         bool hasLinks = false;
         bool unchanged = false; // this refresh: its paths need no look
     };

@@ -9,8 +9,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QM_TEST_ASAN 1
@@ -125,6 +128,8 @@ private slots:
     // nothing there the region is given back and filled from the front.
     void freedBlocksReusedThenGivenBack()
     {
+        if (SqliteMemory::holdsFreedBlocks())
+            QSKIP("freed blocks are held back in this build");
         const SqliteMemory::Usage start = SqliteMemory::usage();
         QCOMPARE(start.liveBlocks, std::size_t(0));
         std::vector<void *> blocks;
@@ -168,6 +173,8 @@ private slots:
 #if !defined(QM_TEST_ASAN)
         QSKIP("needs the address sanitizer");
 #else
+        if (!SqliteMemory::holdsFreedBlocks())
+            QSKIP("the allocator is built without the sanitizer here");
         QFETCH(int, bytes);
         auto *block = static_cast<char *>(sqlite3_malloc(bytes));
         QVERIFY(block);
@@ -179,6 +186,58 @@ private slots:
         QVERIFY2(staleSeen, "a read of the block just freed goes unseen: it was handed out again");
         QVERIFY2(pastEndSeen, "a read just past the bytes asked for goes unseen");
 #endif
+    }
+
+    // Held back, freed blocks are still given back in the end: once enough
+    // was carved after them and nothing is held, the region starts again.
+    void heldBlocksGivenBackInTheEnd()
+    {
+        if (!SqliteMemory::holdsFreedBlocks())
+            QSKIP("freed blocks are reused at once in this build");
+        const SqliteMemory::Usage start = SqliteMemory::usage();
+        QCOMPARE(start.liveBlocks, std::size_t(0));
+        std::size_t used = start.usedBytes;
+        bool givenBack = false;
+        for (int i = 0; i < 2000 && !givenBack; ++i) {
+            void *block = sqlite3_malloc(131072);
+            QVERIFY(block);
+            sqlite3_free(block);
+            const SqliteMemory::Usage now = SqliteMemory::usage();
+            givenBack = now.releases > start.releases;
+            if (!givenBack)
+                QVERIFY2(now.usedBytes > used, "a freed block was handed out again at once");
+            used = now.usedBytes;
+        }
+        QVERIFY(givenBack);
+        QCOMPARE(SqliteMemory::usage().usedBytes, std::size_t(0));
+    }
+
+    // A block freed twice, or freed by a pointer into it, stops the process
+    // rather than corrupt the region for every block after it.
+    void badFreeStops_data()
+    {
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("freed twice") << true;
+        QTest::newRow("freed from inside") << false;
+    }
+    void badFreeStops()
+    {
+        QFETCH(bool, twice);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGABRT, SIG_DFL); // no test framework's crash report from here
+            auto *block = static_cast<char *>(sqlite3_malloc(4096));
+            void *other = sqlite3_malloc(4096); // so the first free leaves the region in use
+            sqlite3_free(twice ? block : block + 32);
+            if (twice)
+                sqlite3_free(block);
+            sqlite3_free(other);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT, "the bad free went unnoticed");
     }
 
     // A store far larger than SQLite's default cache, some rows gathered from
@@ -210,7 +269,8 @@ private slots:
         const SqliteMemory::Usage after = SqliteMemory::usage();
         QVERIFY(after.reserved);
         QCOMPARE(after.liveBlocks, std::size_t(0));
-        QVERIFY(after.releases > releases);
+        if (!SqliteMemory::holdsFreedBlocks())
+            QVERIFY(after.releases > releases);
     }
 
     // Scans on several threads at once, each of its own store, as tests and

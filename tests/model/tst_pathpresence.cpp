@@ -45,8 +45,8 @@ struct Tree {
 // Refreshes until the folders are stamped and trusted, as ticks do.
 void settle(PathPresence &presence, QHash<QString, bool> &missing)
 {
-    presence.refresh(missing, fullLook);
-    presence.refresh(missing, fullLook);
+    for (int i = 0; i < 3; ++i)
+        presence.refresh(missing, fullLook);
 }
 
 QHash<QString, bool> expected(const QHash<QString, bool> &missing)

@@ -244,8 +244,8 @@ private slots:
             QVERIFY(QFile::link(elsewhere + QStringLiteral("/Alpha.app"), alpha));
         }
         QVERIFY(ageFolder(f.apps));
-        f.tick();
-        f.tick();
+        for (int i = 0; i < 3; ++i) // until the folder is trusted
+            f.tick();
         QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
 
         if (change == QLatin1String("deleted")) {
