@@ -11,6 +11,9 @@ struct ServiceInfo {
     QString displayName;
     std::int64_t riskRank = -1;
     QString explanation;
+    // "/usr/bin/tccutil" can reset it, under the key without its "kTCCService"
+    // prefix.
+    bool resettable = false;
 
     bool operator==(const ServiceInfo &) const = default;
 };

@@ -121,6 +121,14 @@ QMap<QString, QString> Grant::rawFields() const
     return fields;
 }
 
+void Grant::setService(const ServiceInfo &info)
+{
+    service = info.tccName;
+    permission = info.displayName;
+    explanation = info.explanation;
+    riskRank = info.riskRank;
+}
+
 bool Grant::isEverydayPermission() const
 {
     return quillmerePaneBackedServices().contains(service);

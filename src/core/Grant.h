@@ -2,6 +2,7 @@
 
 #include "AppIdentity.h"
 #include "RiskBand.h"
+#include "ServiceInfo.h"
 #include "TccCells.h"
 
 #include <QMap>
@@ -41,6 +42,10 @@ struct Grant {
     // The columns of a privacy database row as raw fields, in ascending
     // order of their (ASCII) names; nothing for a grant without cells.
     void forEachCellField(const std::function<void(QLatin1String name, const QString &value)> &visit) const;
+
+    // The service and what the catalogue says of it: name, explanation and
+    // risk rank.
+    void setService(const ServiceInfo &info);
 
     // Base64 of service, identity kind, client and automation target joined
     // by "."; stable across scans and stores.

@@ -704,7 +704,6 @@ bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo
         memo.info = quillmereServiceInfo(memo.service.text);
         memo.appleEvents = memo.service.text == serviceAppleEvents;
     }
-    const QString &service = memo.service.text;
     const ServiceInfo &info = memo.info;
     const std::string_view clientBytes = textBytes(row, colClient).value_or(std::string_view());
     RowMemo::Client &client = memo.client(clientBytes);
@@ -721,10 +720,7 @@ bool TCCScanner::grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo
     }
 
     grant.sourceDatabase = sourceDatabase;
-    grant.service = service;
-    grant.permission = info.displayName;
-    grant.explanation = info.explanation;
-    grant.riskRank = info.riskRank;
+    grant.setService(info);
     grant.state = permissionState(authValue, allowed);
     grant.client = client.text;
     grant.clientType = clientType;
@@ -797,10 +793,7 @@ QList<Grant> TCCScanner::scanLocationClients(const QString &path)
 
         Grant grant;
         grant.sourceDatabase = path;
-        grant.service = serviceLocation;
-        grant.permission = info.displayName;
-        grant.explanation = info.explanation;
-        grant.riskRank = info.riskRank;
+        grant.setService(info);
         grant.state = locationState(entry);
         grant.client = client;
         grant.clientType = clientType;
@@ -856,10 +849,7 @@ QList<Grant> TCCScanner::scanNotifications(const QString &path)
                                                        : QStringLiteral("None");
         Grant grant;
         grant.sourceDatabase = path;
-        grant.service = serviceNotifications;
-        grant.permission = info.displayName;
-        grant.explanation = info.explanation;
-        grant.riskRank = info.riskRank;
+        grant.setService(info);
         grant.state = stateAllowed;
         grant.client = *bundleId;
         grant.clientType = 0;

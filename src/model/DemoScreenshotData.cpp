@@ -33,13 +33,9 @@ AppIdentity app(const QString &name, const QString &key)
 Grant grant(const QString &service, const AppIdentity &app, const QString &state, const QString &modified,
             const std::optional<AppIdentity> &automationTarget)
 {
-    const ServiceInfo info = quillmereServiceInfo(service);
     Grant g;
     g.sourceDatabase = demoDatabase;
-    g.service = service;
-    g.permission = info.displayName;
-    g.explanation = info.explanation;
-    g.riskRank = info.riskRank;
+    g.setService(quillmereServiceInfo(service));
     g.state = state;
     g.app = app;
     g.automationTarget = automationTarget;

@@ -10,7 +10,7 @@ namespace qm {
 inline const QString tccutilDefaultPath = QStringLiteral("/usr/bin/tccutil");
 
 // The service name tccutil takes for a privacy service key; none for a key
-// that cannot be reset this way. Exact, case-sensitive match.
+// the catalogue does not mark resettable. Exact, case-sensitive match.
 std::optional<QString> tccutilServiceName(const QString &serviceKey);
 
 } // namespace qm

@@ -27,7 +27,7 @@ private slots:
 
         const ServiceInfo camera = quillmereServiceInfo(QStringLiteral("kTCCServiceCamera"));
         QCOMPARE(camera, (ServiceInfo{QStringLiteral("kTCCServiceCamera"), QStringLiteral("Camera"), 70,
-                                      QStringLiteral("Can access your camera.")}));
+                                      QStringLiteral("Can access your camera."), true}));
         QCOMPARE(rows.at(5), camera);
         QCOMPARE(rows.first().tccName, QStringLiteral("kTCCServiceAccessibility"));
         QCOMPARE(rows.at(33).explanation, QStringLiteral("Can read what you copy from other apps' clipboards."));
@@ -50,6 +50,36 @@ private slots:
             QVERIFY2(quillmereServiceIndex().contains(key), qPrintable(key));
         QVERIFY(!pane.contains(QStringLiteral("kTCCServicePostEvent")));
         QVERIFY(pane.contains(QStringLiteral("kTCCServicePhotosAdd")));
+    }
+
+    // The reset offers exactly these; a flag lost or added on a row changes
+    // what the user can reset.
+    void resettableServices()
+    {
+        QSet<QString> resettable;
+        for (const ServiceInfo &row : quillmereKnownServices()) {
+            if (row.resettable)
+                resettable.insert(row.tccName);
+        }
+        const QSet<QString> expected{
+            "kTCCServiceAccessibility",
+            "kTCCServiceScreenCapture",
+            "kTCCServiceSystemPolicyAllFiles",
+            "kTCCServiceListenEvent",
+            "kTCCServiceAppleEvents",
+            "kTCCServiceCamera",
+            "kTCCServiceMicrophone",
+            "kTCCServiceSystemPolicyDocumentsFolder",
+            "kTCCServiceSystemPolicyDesktopFolder",
+            "kTCCServiceSystemPolicyDownloadsFolder",
+            "kTCCServiceSystemPolicyNetworkVolumes",
+            "kTCCServiceSystemPolicyRemovableVolumes",
+            "kTCCServicePhotos",
+            "kTCCServiceAddressBook",
+            "kTCCServiceCalendar",
+            "kTCCServiceReminders",
+        };
+        QCOMPARE(resettable, expected);
     }
 
     void unknownKeyFallback_data()
