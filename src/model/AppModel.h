@@ -637,11 +637,16 @@ private:
     int m_signatureGeneration = 0;
     QList<InstalledApp> m_installedApps;
     bool m_isScanningApps = false;
+    // Counts the installed-apps scans started, and names the one whose list is shown.
+    quint64 m_appScanGeneration = 0;
+    quint64 m_shownAppScanGeneration = 0;
     QSet<QString> m_securityTrustedApps;
     bool m_isScanning = false;
     bool m_hasScanned = false;
     // The scan in flight was started by the timer and nobody is waiting for it.
     bool m_scanIsSilent = false;
+    // A refresh came while a scan was in flight: one forced scan follows it.
+    bool m_refreshQueued = false;
     bool m_isShowingScanProgress = false;
     QTimer *m_scanProgressDelay = nullptr;
     // The baseline file as the last comparison read it.

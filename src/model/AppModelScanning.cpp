@@ -13,6 +13,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <utility>
+
 namespace qm {
 
 namespace {
@@ -47,16 +49,20 @@ void AppModel::refresh(bool rescanApps)
         applyDemoSelection(m_viewMode);
         return;
     }
+    // The apps are not read by the privacy scanner: their rescan need not wait.
+    if (rescanApps)
+        scanInstalledApps(true);
     if (m_isScanning) {
-        // The timer's scan is already reading the stores: the user now waits for it.
+        // The scan in flight may have read the stores before this request:
+        // one forced scan follows it, however many requests come meanwhile.
+        // The user now waits for both.
+        m_refreshQueued = true;
         if (m_scanIsSilent) {
             m_scanIsSilent = false;
             updateScanProgress();
         }
         return;
     }
-    if (rescanApps)
-        scanInstalledApps(true);
     m_scanIsSilent = false;
     setIsScanning(true);
     startScanTask(int(TaskRunner::Priority::userInitiated), false);
@@ -130,13 +136,15 @@ void AppModel::startScanTask(int priority, bool background)
         handBack(weak, [result = std::move(result), finishedAt, priority](AppModel &model) {
             if (!result) {
                 model.abandonScan();
-                return;
+            } else {
+                if (*result)
+                    model.applyScan(**result);
+                else
+                    model.applyUnchangedScan(finishedAt);
+                model.startExtensionScan(priority);
             }
-            if (*result)
-                model.applyScan(**result);
-            else
-                model.applyUnchangedScan(finishedAt);
-            model.startExtensionScan(priority);
+            if (std::exchange(model.m_refreshQueued, false))
+                model.refresh(false);
         });
     });
 }
@@ -189,23 +197,29 @@ void AppModel::scanInstalledApps(bool force)
     if (force)
         dropSignatures();
     setIsScanningApps(true);
+    // Scans may end in any order: only a newer list replaces the one shown,
+    // and only the newest scan's end clears the indicator.
+    const quint64 generation = ++m_appScanGeneration;
 
     const QStringList directories = m_services.config.defaultMacAppsOnly
         ? InstalledAppsScanner::defaultMacOSDirectories()
         : InstalledAppsScanner::defaultDirectories(m_services.paths->homeDirectory());
     auto scan = m_services.installedAppsScan;
     QPointer<AppModel> weak(this);
-    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, scan, directories] {
+    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, scan, directories, generation] {
         std::optional<QList<InstalledApp>> apps;
         try {
             apps = scan(directories);
         } catch (...) {
             apps.reset();
         }
-        handBack(weak, [apps = std::move(apps)](AppModel &model) {
-            if (apps)
+        handBack(weak, [apps = std::move(apps), generation](AppModel &model) {
+            if (apps && generation > model.m_shownAppScanGeneration) {
+                model.m_shownAppScanGeneration = generation;
                 model.setInstalledApps(*apps);
-            model.setIsScanningApps(false);
+            }
+            if (generation == model.m_appScanGeneration)
+                model.setIsScanningApps(false);
         });
     });
 }
@@ -213,8 +227,11 @@ void AppModel::scanInstalledApps(bool force)
 void AppModel::dropSignatures()
 {
     ++m_signatureGeneration;
+    // A dropped check never hands back, so whoever waits for it must hear of
+    // the drop to ask again, even when no verdict was held yet.
+    const bool anyPending = !m_pendingSignatures.isEmpty();
     m_pendingSignatures.clear();
-    if (m_signatures.isEmpty())
+    if (m_signatures.isEmpty() && !anyPending)
         return;
     m_signatures.clear();
     emit signaturesChanged();

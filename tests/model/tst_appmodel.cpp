@@ -57,6 +57,7 @@ struct Fixture {
     bool scanThrows = false;
     int scanCount = 0;
     QList<QStringList> appScanFolders;
+    std::optional<QList<InstalledApp>> foundApps; // what an installed-apps scan finds, if not the one Editor
     QStringList signatureChecks;
     QDateTime clock = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
     std::shared_ptr<TaskRunner> extensionRunner; // none: the services' default
@@ -95,6 +96,8 @@ struct Fixture {
         };
         services.installedAppsScan = [this](const QStringList &folders) {
             appScanFolders.append(folders);
+            if (foundApps)
+                return *foundApps;
             return QList<InstalledApp>{InstalledApp{QStringLiteral("Editor"), QStringLiteral("com.example.editor"),
                                                     appsFolder + QStringLiteral("/Editor.app"), {}}};
         };
@@ -223,8 +226,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        model.refresh(true); // a scan is in flight: nothing at all, not even the app scan
-        model.backgroundRefresh();
+        model.backgroundRefresh(); // a tick that finds a scan in flight does nothing
         QCOMPARE(f.scans->tasks.size(), 1);
         QVERIFY(f.work->tasks.isEmpty());
         f.finishScan();
@@ -233,7 +235,7 @@ private slots:
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
         QVERIFY(model.isScanning());
-        model.refresh(true);
+        model.backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
 
@@ -242,6 +244,88 @@ private slots:
         QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
+        QVERIFY(!model.isScanning());
+    }
+
+    // Refresh while a timer's scan runs: the apps are rescanned at once and
+    // one forced scan of the stores follows that scan, however often it was
+    // asked for, whether that scan read the stores or failed.
+    void refreshDuringTickIsNotDropped_data()
+    {
+        QTest::addColumn<bool>("tickFails");
+        QTest::newRow("tick applied") << false;
+        QTest::newRow("tick failed") << true;
+    }
+    void refreshDuringTickIsNotDropped()
+    {
+        QFETCH(bool, tickFails);
+        Fixture f;
+        AppModel &model = f.start();
+        f.finishScan();
+        model.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
+
+        model.refresh(true);
+        model.refresh(false);
+        QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
+        QCOMPARE(f.work->tasks.size(), 1);  // the forced app scan
+        QVERIFY(model.isShowingScanProgress()); // somebody waits for it now
+
+        f.scanThrows = tickFails;
+        f.finishScan();
+        QCOMPARE(f.scanCount, 2);
+        QVERIFY(model.isScanning());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+        QVERIFY(model.isShowingScanProgress());
+
+        f.scanThrows = false;
+        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.finishScan();
+        QCOMPARE(f.scanCount, 3);
+        QCOMPARE(model.displayGrants().size(), 1);
+        QVERIFY(!model.isScanning());
+        QVERIFY(f.scans->tasks.isEmpty()); // one follow-up, never more
+    }
+
+    // Two installed-apps scans in flight (a forced rescan over one still
+    // running): the indicator stays until the newer ends, and the older one's
+    // list never replaces the newer one's, in whichever order they end.
+    void olderAppScanNeverReplacesNewer()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        f.finishScan();
+        const auto apps = [&f](const QString &name) {
+            return QList<InstalledApp>{
+                InstalledApp{name, std::nullopt, f.appsFolder + QLatin1Char('/') + name + QStringLiteral(".app"), {}}};
+        };
+        const auto deliver = [&f](ManualTaskRunner::Task task, const QList<InstalledApp> &found) {
+            f.foundApps = found;
+            task.work();
+            QCoreApplication::processEvents();
+        };
+
+        // In the order they started.
+        model.scanInstalledApps(true);
+        model.scanInstalledApps(true);
+        QCOMPARE(f.work->tasks.size(), 2);
+        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Older")));
+        QVERIFY(model.isScanningApps());
+        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Newer")));
+        QVERIFY(!model.isScanningApps());
+        QCOMPARE(model.installedApps(), apps(QStringLiteral("Newer")));
+
+        // The newer ends first.
+        model.scanInstalledApps(true);
+        model.scanInstalledApps(true);
+        deliver(f.work->tasks.takeLast(), apps(QStringLiteral("Latest")));
+        QVERIFY(!model.isScanningApps());
+        QCOMPARE(model.installedApps(), apps(QStringLiteral("Latest")));
+        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Stale")));
+        QVERIFY(!model.isScanningApps());
+        QCOMPARE(model.installedApps(), apps(QStringLiteral("Latest")));
     }
 
     void failedScanStillHandsBack()

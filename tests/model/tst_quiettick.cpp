@@ -356,7 +356,8 @@ private slots:
         f.settle();
         QVERIFY(!model.isShowingScanProgress());
 
-        // Refresh during a quiet tick waits for that scan, visibly; no second scan starts.
+        // Refresh during a quiet tick waits for that scan, visibly; its own
+        // scan starts only once that one ends.
         model.backgroundRefresh();
         model.refresh(true);
         QVERIFY(model.isShowingScanProgress());

@@ -719,6 +719,28 @@ private slots:
         QCOMPARE(box.name(), expectedTone == QLatin1String("#248a3d") ? QStringLiteral("#6e6e73") : expectedTone);
     }
 
+    // Refresh while the row waits for its first verdict: the check in flight
+    // is dropped with the cache, and the row asks again, so its verdict comes.
+    void signatureRowAfterRefreshGetsItsVerdict()
+    {
+        ModelFixture f;
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QVERIFY(model.signatures().isEmpty());
+
+        model.refresh(true);
+        ui->settle();
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path}); // asked again at once
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(model.signatures().keys(), QStringList{path});
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Unsigned"));
+        QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
+    }
+
     // The Trusted section: its empty text, its count and seal, and the pane
     // following the trust lists.
     void trustedPane()

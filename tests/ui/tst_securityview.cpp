@@ -60,8 +60,17 @@ private slots:
 
     // The first visit scans, showing both indicators until the list arrives;
     // later visits show the list held without scanning again.
+    // The second row is the order a loaded machine can bring about: the
+    // 15-second timer has started a scan by the time Refresh is clicked.
+    void firstVisitScansOnce_data()
+    {
+        QTest::addColumn<bool>("tickInFlight");
+        QTest::newRow("idle") << false;
+        QTest::newRow("timer's scan in flight") << true;
+    }
     void firstVisitScansOnce()
     {
+        QFETCH(bool, tickInFlight);
         ModelFixture f;
         f.installedApps = {installed(QStringLiteral("Editor"), QStringLiteral("com.ex.editor"), Trust::developerID,
                                      QStringLiteral("Acme Labs"))};
@@ -97,6 +106,8 @@ private slots:
 
         // A refresh from the action bar rescans over the list held: the list
         // stays and only the small indicator shows.
+        if (tickInFlight)
+            model.backgroundRefresh();
         model.refresh(true);
         ui->settle();
         QVERIFY(ui->named(QStringLiteral("securityScanIndicator")));
@@ -105,6 +116,7 @@ private slots:
         f.finishScan();
         ui->settle();
         QCOMPARE(f.appScanCount, 2);
+        QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
     }
 
     void noAppsFoundScansAgainOnTheNextVisit()
