@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -505,7 +506,11 @@ private slots:
         QFETCH(bool, byTick);
         Fixture f;
         f.ticksFindNoChange = true;
-        QVERIFY(writeFile(f.supportFolder(), "a file where the folder should be"));
+        // A link to nowhere where the folder should be: no folder can be made
+        // there, even by root, and the baseline stays absent all along, as it
+        // does when a full disk is freed.
+        QVERIFY(QDir().mkpath(QFileInfo(f.supportFolder()).absolutePath()));
+        QVERIFY(QFile::link(f.home.filePath(QStringLiteral("gone")), f.supportFolder()));
         AppModel &model = f.start();
         const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
         const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
@@ -524,7 +529,7 @@ private slots:
         QVERIFY(model.snapshotError().has_value());
         QVERIFY(model.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
 
-        QVERIFY(QFile::remove(f.supportFolder()));
+        QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("gone"))));
         again();
         QCOMPARE(model.snapshotError(), std::nullopt);
         QVERIFY(QFile::exists(f.baselinePath()));
