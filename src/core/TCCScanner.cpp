@@ -916,6 +916,7 @@ ScanResult TCCScanner::scanAll()
 {
     QList<Grant> grants;
     QList<ScanIssue> issues;
+    QStringList unreadSources;
 
     for (const QString &path : m_options.databasePaths) {
         if (databaseMissing(path)) {
@@ -962,6 +963,7 @@ ScanResult TCCScanner::scanAll()
                     : QStringLiteral("Location is read from locationd (no special access needed where the file "
                                      "exists); it may not be present on this macOS version."),
             });
+            unreadSources += m_options.locationClientsPaths.mid(1);
         }
     }
 
@@ -969,7 +971,9 @@ ScanResult TCCScanner::scanAll()
         try {
             grants.append(scanNotifications(path));
         } catch (const StoreReadError &) {
-            // Notification preferences are optional: unreadable ones add nothing.
+            // Notification preferences are optional: unreadable ones add nothing
+            // to the issues, but new-grant notices must know they were not read.
+            unreadSources.append(path);
         }
     }
 
@@ -1039,6 +1043,7 @@ ScanResult TCCScanner::scanAll()
     result.databases = m_options.databasePaths + m_options.locationClientsPaths;
     result.grants = std::move(grants);
     result.issues = std::move(issues);
+    result.unreadSources = std::move(unreadSources);
     return result;
 }
 

@@ -651,6 +651,9 @@ private:
     QTimer *m_scanProgressDelay = nullptr;
     // The baseline file as the last comparison read it.
     FileStamp m_baselineStamp;
+    // The last comparison failed (the first baseline could not be written,
+    // say): every scan tries it again, changed or not.
+    bool m_baselineComparisonFailed = false;
     // When the list models were last brought up to date.
     QDateTime m_listsUpdatedAt;
     GrantFilter m_selectedFilter = GrantFilter::all;
@@ -684,6 +687,9 @@ private:
 
     QSet<QString> m_knownGrantKeys;
     QHash<QString, QSet<QString>> m_knownGrantKeysBySource;
+    // Stores that have failed in every applied scan since launch: their first
+    // read only records its keys, as the first scan does.
+    QSet<QString> m_neverReadSources;
     bool m_watchInitialized = false;
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;

@@ -272,7 +272,7 @@ void AppModel::applyScan(const ScanResult &result)
     // The same grants and issues as shown: whatever else a full apply would
     // find comes from outside the result.
     if (m_hasScanned && result.grants == m_result.grants && result.issues == m_result.issues
-        && result.databases == m_result.databases) {
+        && result.databases == m_result.databases && result.unreadSources == m_result.unreadSources) {
         applyUnchangedScan(result.generatedAt);
         return;
     }
@@ -303,7 +303,7 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     // Trust of an app missing on two scans running ends, so a scan counts.
     if (missingChanged || !m_missingTrustedLastScan.isEmpty())
         rebuildTrustCache();
-    if (FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
+    if (m_baselineComparisonFailed || FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
         updateScanChanges(grantedResult());
     if (missingChanged || reviewDueChangedSinceListUpdate())
         scheduleListUpdate();
@@ -333,6 +333,7 @@ void AppModel::updateScanChanges(const ScanResult &granted)
     const auto stampBaseline = qScopeGuard([this] {
         m_baselineStamp = FileStamp::of(m_services.snapshotStore->fileURL());
     });
+    m_baselineComparisonFailed = false;
     if (!granted.issues.isEmpty()) {
         setChangeMarkers({});
         setRemovedGrants({});
@@ -348,6 +349,7 @@ void AppModel::updateScanChanges(const ScanResult &granted)
         setChangeMarkers({});
         setRemovedGrants({});
         setSnapshotError(snapshotFailure(error));
+        m_baselineComparisonFailed = true;
     }
 }
 
@@ -396,16 +398,20 @@ void AppModel::detectAndNotifyNewGrants()
         current.insert(keys.back());
         currentBySource[grant.sourceDatabase].insert(keys.back());
     }
-    for (const ScanIssue &issue : std::as_const(m_result.issues)) {
-        const auto kept = m_knownGrantKeysBySource.constFind(issue.sourceDatabase);
+    QSet<QString> failed(m_result.unreadSources.cbegin(), m_result.unreadSources.cend());
+    for (const ScanIssue &issue : std::as_const(m_result.issues))
+        failed.insert(issue.sourceDatabase);
+    for (const QString &source : std::as_const(failed)) {
+        const auto kept = m_knownGrantKeysBySource.constFind(source);
         if (kept == m_knownGrantKeysBySource.constEnd())
             continue;
-        currentBySource[issue.sourceDatabase].unite(*kept);
+        currentBySource[source].unite(*kept);
         current.unite(*kept);
     }
 
     if (!m_watchInitialized) {
         m_watchInitialized = true;
+        m_neverReadSources = failed;
     } else if (m_notifyOnNewGrants) {
         QSet<QString> notified;
         for (qsizetype i = 0; i < m_grantedGrants.size(); ++i) {
@@ -413,6 +419,9 @@ void AppModel::detectAndNotifyNewGrants()
             if (m_knownGrantKeys.contains(key))
                 continue;
             const Grant &grant = m_grantedGrants.at(i);
+            // A store read for the first time holds what it always held.
+            if (m_neverReadSources.contains(grant.sourceDatabase))
+                continue;
             if (m_fullyTrustedAppKeys.contains(grant.app.bestIdentifier()))
                 continue;
             if (notified.contains(key))
@@ -421,6 +430,7 @@ void AppModel::detectAndNotifyNewGrants()
             m_services.notifications->notifyNewGrant(grant.app.bestDisplayName(), grant.permission, key);
         }
     }
+    m_neverReadSources.intersect(failed);
     m_knownGrantKeys = std::move(current);
     m_knownGrantKeysBySource = std::move(currentBySource);
 }

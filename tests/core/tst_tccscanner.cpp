@@ -443,10 +443,15 @@ private slots:
             QCOMPARE(locationIssues, (QList<ScanIssue>{{paths.first(), message, suggestion}}));
         }
         QCOMPARE(result.databases, databases + paths);
+        // The issue names the first path; the fallbacks tried behind it failed too.
+        QCOMPARE(result.unreadSources, message.isEmpty() ? QStringList{} : paths.mid(1));
     }
 
+    // No issue, but the scan says which preferences it could not read, so
+    // that their first read later is not taken for new grants.
     void unreadableNotificationsAddNothing()
     {
+        const QString missing = f->path(QStringLiteral("missing.plist"));
         const QString malformed = f->path(QStringLiteral("a.plist"));
         QVERIFY(writeFile(malformed, "not a plist"));
         const QString refused = f->path(QStringLiteral("b.plist"));
@@ -455,13 +460,14 @@ private slots:
         QVERIFY(writePlist(good, ncprefs({notificationEntry("com.y", allowedBit)})));
 
         const ScanResult result =
-            f->scanner({}, {}, {f->path(QStringLiteral("missing.plist")), malformed, refused, good}, true,
+            f->scanner({}, {}, {missing, malformed, refused, good}, true,
                        [&](const QString &p) { return p == refused ? EPERM : 0; })
                 .scan();
         QCOMPARE(result.issues, QList<ScanIssue>{});
         QCOMPARE(result.grants.size(), 1);
         QCOMPARE(result.grants.first().client, QStringLiteral("com.y"));
         QCOMPARE(result.databases, QStringList{});
+        QCOMPARE(result.unreadSources, (QStringList{missing, malformed, refused}));
     }
 
     void grantsSortByRiskPermissionAndApp()

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,8 @@ struct Fixture {
     QString appsFolder;
     ScanResult nextScan;
     bool scanThrows = false;
+    // The timer's scan finds the stores as they were and reads nothing.
+    bool ticksFindNoChange = false;
     int scanCount = 0;
     QList<QStringList> appScanFolders;
     std::optional<QList<InstalledApp>> foundApps; // what an installed-apps scan finds, if not the one Editor
@@ -89,6 +92,8 @@ struct Fixture {
                 throw std::runtime_error("scanner failed");
             return nextScan;
         };
+        if (ticksFindNoChange)
+            services.privacyRescan = [] { return std::optional<ScanResult>(); };
         services.extensionScan = [] {
             InstalledExtension extension;
             extension.id = QStringLiteral("Sharing|x");
@@ -439,6 +444,52 @@ private slots:
         QCOMPARE(f.postedKeys().size(), userGrants.size());
     }
 
+    // A store that could not be read at launch (an issue, or preferences
+    // that fail quietly) holds grants nobody has seen yet: its first read
+    // only records them, as the first scan does; later grants are announced.
+    void storeUnreadAtLaunchOnlyRecordsItsFirstRead_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("store with an issue") << false;
+        QTest::newRow("unreadable notification preferences") << true;
+    }
+    void storeUnreadAtLaunchOnlyRecordsItsFirstRead()
+    {
+        QFETCH(bool, quiet);
+        Fixture f;
+        AppModel &model = f.start();
+        const QString late = QStringLiteral("/Users/me/Library/Preferences/com.apple.ncprefs.plist");
+        auto inLate = [&](const QString &service, const QString &client) {
+            Grant grant = makeGrant(service, client, QString());
+            grant.sourceDatabase = late;
+            return grant;
+        };
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QString());
+        const Grant chat = inLate(QStringLiteral("Notifications"), QStringLiteral("chat"));
+        const Grant mail = inLate(QStringLiteral("Notifications"), QStringLiteral("mail"));
+        const Grant news = inLate(QStringLiteral("Notifications"), QStringLiteral("news"));
+        auto scan = [&](const QList<Grant> &grants, bool lateFails) {
+            f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, {}};
+            if (lateFails && quiet)
+                f.nextScan.unreadSources = {late};
+            else if (lateFails)
+                f.nextScan.issues = {ScanIssue{late, QStringLiteral("database is locked"), std::nullopt}};
+            model.refresh(false);
+            f.finishScan();
+        };
+
+        model.setNotifyOnNewGrants(true);
+        scan({camera}, true);
+        scan({camera}, true); // still failing
+        scan({camera, chat, mail}, false);
+        QVERIFY(f.notices->posted.isEmpty());
+        QCOMPARE(model.knownGrantKeys().size(), 3);
+
+        scan({camera}, true); // failing again keeps what it held
+        scan({camera, chat, mail, news}, false);
+        QCOMPARE(f.postedKeys(), QStringList{news.journalKey()});
+    }
+
     // The grants are applied as soon as they are read; the extensions follow
     // from their own runner, and a slow extension scan holds back no rescan.
     void extensionsFollowTheGrants()
@@ -524,6 +575,52 @@ private slots:
         QVERIFY(model.snapshotError().has_value());
         QVERIFY(model.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
         QVERIFY(model.journalError() == std::nullopt || model.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+    }
+
+    // A first baseline that could not be written is written by the next scan,
+    // even one that finds nothing changed, and the error then goes.
+    void baselineWriteIsRetried_data()
+    {
+        QTest::addColumn<bool>("byTick");
+        QTest::newRow("refresh") << false;
+        QTest::newRow("unchanged tick") << true;
+    }
+    void baselineWriteIsRetried()
+    {
+        QFETCH(bool, byTick);
+        Fixture f;
+        f.ticksFindNoChange = true;
+        // A link to nowhere where the folder should be: no folder can be made
+        // there, even by root, and the baseline stays absent all along, as it
+        // does when a full disk is freed.
+        QVERIFY(QDir().mkpath(QFileInfo(f.supportFolder()).absolutePath()));
+        QVERIFY(QFile::link(f.home.filePath(QStringLiteral("gone")), f.supportFolder()));
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {camera}, {}};
+        f.finishScan();
+        QVERIFY(model.snapshotError().has_value());
+        const auto again = [&] {
+            if (byTick)
+                model.backgroundRefresh();
+            else
+                model.refresh(false);
+            f.finishScan();
+        };
+
+        again(); // still failing: still said
+        QVERIFY(model.snapshotError().has_value());
+        QVERIFY(model.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+
+        QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("gone"))));
+        again();
+        QCOMPARE(model.snapshotError(), std::nullopt);
+        QVERIFY(QFile::exists(f.baselinePath()));
+
+        f.scanWith({camera, mic}); // changes count from the baseline now written
+        QCOMPARE(model.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(model.changeMarkers().size(), 1);
     }
 
     void selectionSurvivesUntilTheGrantIsGone()
