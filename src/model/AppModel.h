@@ -287,7 +287,12 @@ public:
     Q_INVOKABLE void removeFullyTrust(const QString &appKey);
     void saveTrustedApps();
     void saveFullyTrusted();
+    // After an applied scan: the missing look, then the trusted keys.
     void rebuildTrustCache();
+    // The two-scans rule's look at missing trusted apps; only an applied scan
+    // may run it. True when it ended some trust.
+    bool recordMissingTrustedApps();
+    void rebuildTrustedAppKeys();
 
     // --- System Settings and security marks ----------------------------------
     Q_INVOKABLE void openPrivacyPane(const QString &anchor);

@@ -284,8 +284,8 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     const bool missingChanged =
         m_pathPresence.refresh(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
     // Trust of an app missing on two scans running ends, so a scan counts.
-    if (missingChanged || !m_missingTrustedLastScan.isEmpty())
-        rebuildTrustCache();
+    if (recordMissingTrustedApps())
+        rebuildTrustedAppKeys();
     if (FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
         updateScanChanges(grantedResult());
     if (missingChanged || reviewDueChangedSinceListUpdate())
