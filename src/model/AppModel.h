@@ -22,7 +22,6 @@
 #include "InstalledAppListModel.h"
 #include "InstalledExtension.h"
 #include "JournalEntry.h"
-#include "PathPresence.h"
 #include "PendingGrantAction.h"
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
@@ -688,7 +687,6 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
-    PathPresence m_pathPresence;
     QHash<QString, QSet<QString>> m_trustedApps;
     QSet<QString> m_missingTrustedLastScan;
 
