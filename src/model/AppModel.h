@@ -22,7 +22,6 @@
 #include "InstalledAppListModel.h"
 #include "InstalledExtension.h"
 #include "JournalEntry.h"
-#include "PathPresence.h"
 #include "PendingGrantAction.h"
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
@@ -287,7 +286,12 @@ public:
     Q_INVOKABLE void removeFullyTrust(const QString &appKey);
     void saveTrustedApps();
     void saveFullyTrusted();
+    // After an applied scan: the missing look, then the trusted keys.
     void rebuildTrustCache();
+    // The two-scans rule's look at missing trusted apps; only an applied scan
+    // may run it. True when it ended some trust.
+    bool recordMissingTrustedApps();
+    void rebuildTrustedAppKeys();
 
     // --- System Settings and security marks ----------------------------------
     Q_INVOKABLE void openPrivacyPane(const QString &anchor);
@@ -694,7 +698,6 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
-    PathPresence m_pathPresence;
     QHash<QString, QSet<QString>> m_trustedApps;
     QSet<QString> m_missingTrustedLastScan;
 

@@ -2,6 +2,7 @@
 
 #include "InstalledAppsScanner.h"
 #include "IsoDate.h"
+#include "MissingPaths.h"
 #include "NotificationManager.h"
 #include "Paths.h"
 #include "ScanSnapshotStore.h"
@@ -296,13 +297,12 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     // As a full apply would stamp it; nothing on screen shows it.
     m_result.generatedAt = generatedAt;
 
-    // Apps deleted or installed since: the same paths, looked at again where
-    // their folders changed.
+    // Apps deleted or installed since: the same paths, looked at again.
     const bool missingChanged =
-        m_pathPresence.refresh(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
+        refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
     // Trust of an app missing on two scans running ends, so a scan counts.
-    if (missingChanged || !m_missingTrustedLastScan.isEmpty())
-        rebuildTrustCache();
+    if (recordMissingTrustedApps())
+        rebuildTrustedAppKeys();
     if (m_baselineComparisonFailed || FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
         updateScanChanges(grantedResult());
     if (missingChanged || reviewDueChangedSinceListUpdate())
@@ -380,7 +380,6 @@ void AppModel::rebuildMissingCache()
             cache.insert(*grant.app.path, pathIsMissing(*grant.app.path));
     }
     m_missingPathCache = std::move(cache);
-    m_pathPresence.forget();
 }
 
 void AppModel::detectAndNotifyNewGrants()

@@ -45,19 +45,24 @@ void AppModel::saveFullyTrusted()
 
 void AppModel::rebuildTrustCache()
 {
-    QSet<QString> missingApps;
-    for (const Grant &grant : std::as_const(m_result.grants)) {
-        if (isMissingAppOrFile(grant))
-            missingApps.insert(grant.app.bestIdentifier());
-    }
+    recordMissingTrustedApps();
+    rebuildTrustedAppKeys();
+}
+
+bool AppModel::recordMissingTrustedApps()
+{
+    if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty())
+        return false;
 
     QSet<QString> missingTrusted;
-    for (const QString &key : std::as_const(missingApps)) {
-        if (m_trustedApps.contains(key) && !m_fullyTrustedAppKeys.contains(key))
+    for (const Grant &grant : std::as_const(m_result.grants)) {
+        const QString key = grant.app.bestIdentifier();
+        if (m_trustedApps.contains(key) && !m_fullyTrustedAppKeys.contains(key) && !missingTrusted.contains(key)
+            && isMissingAppOrFile(grant))
             missingTrusted.insert(key);
     }
 
-    // Missing in two rebuilds running: the trust ends.
+    // Missing in two applied scans running: the trust ends.
     bool untrusted = false;
     for (const QString &key : std::as_const(missingTrusted)) {
         if (m_missingTrustedLastScan.contains(key)) {
@@ -72,7 +77,11 @@ void AppModel::rebuildTrustCache()
         m_missingTrustedLastScan = missingTrusted;
         writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan);
     }
+    return untrusted;
+}
 
+void AppModel::rebuildTrustedAppKeys()
+{
     if (m_trustedApps.isEmpty()) {
         if (!m_trustedAppKeys.isEmpty())
             setTrustedAppKeys({});
@@ -109,7 +118,8 @@ void AppModel::toggleTrust(const QString &appKey)
         m_trustedApps.insert(appKey, snapshot);
     }
     saveTrustedApps();
-    rebuildTrustCache();
+    // A click is no look at the disk: only applied scans count as missing.
+    rebuildTrustedAppKeys();
 }
 
 void AppModel::toggleFullyTrust(const QString &appKey)
@@ -120,7 +130,7 @@ void AppModel::toggleFullyTrust(const QString &appKey)
         setFullyTrustedAppKeys(fully);
         m_trustedApps.remove(appKey);
         saveTrustedApps();
-        rebuildTrustCache();
+        rebuildTrustedAppKeys();
     } else {
         fully.remove(appKey);
         setFullyTrustedAppKeys(fully);

@@ -686,6 +686,61 @@ private slots:
         QVERIFY(!model.isTrusted(QStringLiteral("a")));
     }
 
+    // Only applied scans look at the disk for the two-scans rule: a trust
+    // change in between neither counts as a scan nor reads a stale answer.
+    void trustChangeIsNoLookAtTheDisk_data()
+    {
+        QTest::addColumn<bool>("fully");
+        QTest::newRow("another app marked trusted") << false;
+        QTest::newRow("another app made fully trusted") << true;
+    }
+    void trustChangeIsNoLookAtTheDisk()
+    {
+        QFETCH(bool, fully);
+        Fixture f;
+        AppModel &model = f.start();
+        const QString pathA = f.app("A");
+        const QString pathB = f.app("B");
+        const Grant a = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), pathA);
+        const Grant b = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), pathB);
+        const Grant c = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), QString());
+        const QList<Grant> grants{a, b, c};
+        f.nextScan.grants = grants;
+        f.finishScan();
+        model.toggleTrust(QStringLiteral("b"));
+
+        // B is gone at one scan and back before the click.
+        QVERIFY(QDir(pathB).removeRecursively());
+        f.scanWith(grants);
+        QCOMPARE(model.missingTrustedLastScan(), QSet<QString>{QStringLiteral("b")});
+        f.app("B");
+        if (fully)
+            model.toggleFullyTrust(QStringLiteral("a"));
+        else
+            model.toggleTrust(QStringLiteral("a"));
+        QVERIFY(model.isTrusted(QStringLiteral("a")));
+        QVERIFY(model.isTrusted(QStringLiteral("b")));
+        QVERIFY(model.trustedApps().contains(QStringLiteral("b")));
+        f.scanWith(grants);
+        QVERIFY(model.isTrusted(QStringLiteral("b")));
+        QVERIFY(model.missingTrustedLastScan().isEmpty());
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::missingTrustedLastScanKey),
+                 std::optional<QStringList>(QStringList{}));
+
+        // C has no path, so every scan finds it missing; marking it is not
+        // the first of its two scans.
+        model.toggleTrust(QStringLiteral("c"));
+        QVERIFY(model.isTrusted(QStringLiteral("c")));
+        QVERIFY(model.missingTrustedLastScan().isEmpty());
+        f.scanWith(grants);
+        QVERIFY(model.isTrusted(QStringLiteral("c")));
+        QCOMPARE(model.missingTrustedLastScan(), QSet<QString>{QStringLiteral("c")});
+        f.scanWith(grants);
+        QVERIFY(!model.isTrusted(QStringLiteral("c")));
+        QVERIFY(!model.trustedApps().contains(QStringLiteral("c")));
+        QVERIFY(model.isTrusted(QStringLiteral("b")));
+    }
+
     void fullTrust()
     {
         Fixture f;

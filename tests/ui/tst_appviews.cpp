@@ -254,8 +254,8 @@ private slots:
 
         QVERIFY(!visibleChild(appRow, automatic, QStringLiteral("trustedTag")));
         QVERIFY(visibleChild(appRow, automatic, QStringLiteral("notInstalledTag")));
-        // Fully trusted first: every trust change counts towards the model's
-        // two-strikes rule for a trusted app whose bundle is gone.
+        // Trust changes are no scans: the gone app keeps its mark until two
+        // scans in a row find it missing.
         model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
         model.toggleTrust(QStringLiteral("com.example.Gone"));
         model.updateListModels();

@@ -1,8 +1,8 @@
-// The unchanged tick's presence check against a full look at every path: for
+// The unchanged tick's look at app paths against a full look at every path: for
 // each way an app can come or go, a refresh must give what stat() on every
 // path gives.
 #include "FileAge.h"
-#include "PathPresence.h"
+#include "MissingPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,11 +42,11 @@ struct Tree {
     bool mkdir(const QString &relative) const { return QDir().mkpath(path(relative)); }
 };
 
-// Refreshes until the folders are stamped and trusted, as ticks do.
-void settle(PathPresence &presence, QHash<QString, bool> &missing)
+// A few ticks go by before the change.
+void settle(QHash<QString, bool> &missing)
 {
     for (int i = 0; i < 3; ++i)
-        presence.refresh(missing, fullLook);
+        refreshMissingPaths(missing, fullLook);
 }
 
 QHash<QString, bool> expected(const QHash<QString, bool> &missing)
@@ -59,7 +59,7 @@ QHash<QString, bool> expected(const QHash<QString, bool> &missing)
 
 } // namespace
 
-class PathPresenceTest : public QObject {
+class MissingPathsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -108,8 +108,7 @@ private slots:
         const timespec before = modifiedTime(folder);
 
         QHash<QString, bool> missing{{watched, false}, {installed, true}};
-        PathPresence presence;
-        settle(presence, missing);
+        settle(missing);
         QCOMPARE(missing, expected(missing));
 
         if (change == QLatin1String("app deleted") || change == QLatin1String("future time put back")) {
@@ -144,7 +143,7 @@ private slots:
         if (change == QLatin1String("future time put back"))
             QVERIFY(setModifiedTime(folder, before));
 
-        QVERIFY(presence.refresh(missing, fullLook));
+        QVERIFY(refreshMissingPaths(missing, fullLook));
         QCOMPARE(missing, expected(missing));
     }
 
@@ -166,12 +165,11 @@ private slots:
         QVERIFY(ageFolder(t.path(QStringLiteral("Apps"))));
         const QString watched = t.root.path() + QLatin1Char('/') + relative;
         QHash<QString, bool> missing{{watched, false}, {QStringLiteral("/"), false}};
-        PathPresence presence;
-        settle(presence, missing);
+        settle(missing);
         QCOMPARE(missing, expected(missing));
         QVERIFY(QDir(t.path(QStringLiteral("Apps/Alpha.app"))).removeRecursively());
         QVERIFY(ageFolder(t.path(QStringLiteral("Apps"))));
-        QVERIFY(presence.refresh(missing, fullLook));
+        QVERIFY(refreshMissingPaths(missing, fullLook));
         QCOMPARE(missing, expected(missing));
     }
 
@@ -189,12 +187,11 @@ private slots:
         QVERIFY(ageFolder(t.path(QStringLiteral("Apps"))));
 
         QHash<QString, bool> missing{{watched, false}};
-        PathPresence presence;
-        settle(presence, missing);
+        settle(missing);
         QCOMPARE(missing.value(watched), true);
 
         QVERIFY(t.mkdir(QStringLiteral("Volume/Alpha.app"))); // the volume is back
-        presence.refresh(missing, fullLook);
+        refreshMissingPaths(missing, fullLook);
         QCOMPARE(missing, expected(missing));
     }
 
@@ -211,16 +208,15 @@ private slots:
         const timespec before = modifiedTime(folder);
 
         QHash<QString, bool> missing{{watched, false}};
-        PathPresence presence;
-        settle(presence, missing);
+        settle(missing);
         QCOMPARE(missing.value(watched), false);
 
         QVERIFY(QDir(watched).removeRecursively());
         QVERIFY(setModifiedTime(folder, before));
-        presence.refresh(missing, fullLook);
+        refreshMissingPaths(missing, fullLook);
         QCOMPARE(missing, expected(missing));
     }
 };
 
-QTEST_GUILESS_MAIN(PathPresenceTest)
-#include "tst_pathpresence.moc"
+QTEST_GUILESS_MAIN(MissingPathsTest)
+#include "tst_missingpaths.moc"
