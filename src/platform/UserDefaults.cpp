@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -218,8 +219,11 @@ std::optional<QString> PlistUserDefaults::store(const QString &key, const QVaria
 
 std::optional<QString> PlistUserDefaults::writeUnsaved()
 {
-    if (auto failure = AtomicFile::createFolder(QFileInfo(m_filePath).absolutePath()))
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (auto failure = AtomicFile::createFolder(folder))
         return failure->message;
+    // The folder is ours alone, also when something else made it first.
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
     FileLock lock;
     if (auto failure = lock.acquire(m_filePath + QStringLiteral(".lock"), lockWaitMs))
         return failure;
