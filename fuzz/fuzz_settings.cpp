@@ -16,13 +16,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         (void)defaults.arrayForKey(key);
         (void)defaults.stringArrayForKey(key);
     }
-    // A write rewrites the whole file: what was readable reads back the same.
+    // A write rewrites the whole file: what was readable reads back the same,
+    // and what was not is moved aside whole.
     const auto fully = defaults.stringArrayForKey(QStringLiteral("fullyTrustedApps"));
     const auto trusted = defaults.dataForKey(QStringLiteral("trustedApps"));
-    defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    QM_FUZZ_REQUIRE(!defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true));
     const qm::PlistUserDefaults again(path);
     QM_FUZZ_REQUIRE(again.boolForKey(QStringLiteral("hasCompletedOnboarding")));
     QM_FUZZ_REQUIRE(again.stringArrayForKey(QStringLiteral("fullyTrustedApps")) == fully);
     QM_FUZZ_REQUIRE(again.dataForKey(QStringLiteral("trustedApps")) == trusted);
+    QM_FUZZ_REQUIRE(defaults.readFailure().has_value() == defaults.unreadableFileMovedTo().has_value());
+    if (const auto movedTo = defaults.unreadableFileMovedTo()) {
+        QFile kept(*movedTo);
+        QM_FUZZ_REQUIRE(kept.open(QIODevice::ReadOnly) && kept.readAll() == qm::fuzz::bytesOf(data, size));
+        kept.remove();
+    }
     return 0;
 }

@@ -13,6 +13,7 @@ void WindowState::connectModel(AppModel &model)
     connect(&model, &AppModel::resultChanged, this, &WindowState::refreshIssues);
     connect(&model, &AppModel::journalErrorChanged, this, &WindowState::issuesChanged);
     connect(&model, &AppModel::snapshotErrorChanged, this, &WindowState::issuesChanged);
+    connect(&model, &AppModel::settingsErrorChanged, this, &WindowState::issuesChanged);
     connect(&model, &AppModel::pendingActionChanged, this, &WindowState::pendingActionChanged);
     connect(&model, &AppModel::isResettingChanged, this, &WindowState::pendingActionChanged);
 }
@@ -47,7 +48,7 @@ bool WindowState::showIssueBar() const
     if (!appModel())
         return false;
     return !appModel()->appWideIssues().isEmpty() || appModel()->journalError().has_value()
-        || appModel()->snapshotError().has_value();
+        || appModel()->snapshotError().has_value() || appModel()->settingsError().has_value();
 }
 
 bool WindowState::showFullDiskAccessState() const

@@ -1,5 +1,6 @@
 #include "JournalStore.h"
 
+#include "AtomicFile.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextOrder.h"
@@ -13,9 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace qm {
@@ -65,21 +64,6 @@ bool somethingAt(const QString &path)
 {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
-}
-
-// rename() that never replaces what is at the destination.
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return error;
-    // The file system cannot do it in one step; a check first is the next best.
-    struct stat info {};
-    if (::lstat(to.constData(), &info) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -162,27 +146,16 @@ JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, 
 
 QString JournalStore::moveAsideUnreadFile()
 {
-    const QFileInfo info(m_fileURL);
     const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    const QString base = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".unreadable-") + stamp;
-    const QByteArray from = QFile::encodeName(m_fileURL);
-
-    for (int attempt = 1; attempt <= 100; ++attempt) {
-        const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
-        const int error = renameNoReplace(from, QFile::encodeName(target));
-        if (error == 0)
-            return target;
-        if (error != EEXIST) {
-            throw StoreError(StoreError::Kind::write, m_fileURL,
-                             QStringLiteral("Could not move the unreadable journal \"%1\" aside: %2.")
-                                 .arg(QDir::toNativeSeparators(m_fileURL), QString::fromLocal8Bit(std::strerror(error))),
-                             error);
-        }
-    }
+    const AtomicFile::Moved moved = AtomicFile::moveAside(m_fileURL, stamp);
+    if (moved.error == 0)
+        return moved.path;
+    const QString reason = moved.error == EEXIST ? QStringLiteral("too many earlier copies")
+                                                 : QString::fromLocal8Bit(std::strerror(moved.error));
     throw StoreError(StoreError::Kind::write, m_fileURL,
-                     QStringLiteral("Could not move the unreadable journal \"%1\" aside: too many earlier copies.")
-                         .arg(QDir::toNativeSeparators(m_fileURL)),
-                     EEXIST);
+                     QStringLiteral("Could not move the unreadable journal \"%1\" aside: %2.")
+                         .arg(QDir::toNativeSeparators(m_fileURL), reason),
+                     moved.error);
 }
 
 } // namespace qm

@@ -10,7 +10,6 @@
 #include <QJsonParseError>
 
 #include <cerrno>
-#include <cstring>
 
 namespace qm::StoreFile {
 
@@ -21,37 +20,30 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString systemMessage(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-StoreError readFailure(const QString &path, const QString &reason, int error)
-{
-    return StoreError(StoreError::Kind::read, path,
-                      QStringLiteral("Could not read \"%1\": %2.").arg(native(path), reason), error);
-}
-
 } // namespace
 
 std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes)
 {
     FileReadResult result = readRegularFile(path, maxBytes);
+    int error = result.error;
     switch (result.status) {
     case FileReadStatus::ok:
         return std::move(result.bytes);
     case FileReadStatus::notFound:
         return std::nullopt;
     case FileReadStatus::accessDenied:
-        throw readFailure(path, systemMessage(result.error ? result.error : EACCES), result.error);
+        error = error ? error : EACCES;
+        break;
     case FileReadStatus::notRegularFile:
-        throw readFailure(path, QStringLiteral("it is not a regular file"), 0);
+        error = 0;
+        break;
     case FileReadStatus::tooLarge:
-        throw readFailure(path, QStringLiteral("it is larger than %1 bytes").arg(maxBytes), EFBIG);
+        error = EFBIG;
+        break;
     case FileReadStatus::readError:
         break;
     }
-    throw readFailure(path, result.error ? systemMessage(result.error) : QStringLiteral("read error"), result.error);
+    throw StoreError(StoreError::Kind::read, path, readFailureMessage(path, result, maxBytes), error);
 }
 
 QJsonValue parse(const QByteArray &bytes, const QString &path)

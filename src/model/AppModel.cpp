@@ -92,6 +92,9 @@ void AppModel::start()
     m_showAllPermissions = defaults.boolForKey(showAllPermissionsKey);
     m_hasCompletedOnboarding = defaults.boolForKey(hasCompletedOnboardingKey);
     m_isShowingOnboarding = !m_hasCompletedOnboarding;
+    // Until the first write moves it aside, the unreadable file stays untouched.
+    if (const auto failure = defaults.readFailure(); failure && !screenshotMode())
+        m_settingsError = QStringLiteral("Settings load failed: ") + *failure;
 
     loadTrustedApps();
     loadFullyTrusted();
@@ -142,12 +145,27 @@ QDateTime AppModel::now() const
 
 void AppModel::writeBool(const QString &key, bool value)
 {
-    m_services.defaults->setBool(key, value);
+    noteSettingsWrite(m_services.defaults->setBool(key, value));
 }
 
 void AppModel::writeStringSet(const QString &key, const QSet<QString> &values)
 {
-    m_services.defaults->setStringArray(key, sortedList(values));
+    noteSettingsWrite(m_services.defaults->setStringArray(key, sortedList(values)));
+}
+
+// The value stays in effect for the session either way; a later good write
+// stores it too.
+void AppModel::noteSettingsWrite(const std::optional<QString> &failure)
+{
+    if (failure) {
+        setSettingsError(QStringLiteral("Settings save failed: ") + *failure);
+    } else if (const auto movedTo = m_services.defaults->unreadableFileMovedTo()) {
+        setSettingsError(QStringLiteral("Settings load failed: the unreadable settings file was kept as \"%1\" and "
+                                        "new settings were started.")
+                             .arg(*movedTo));
+    } else {
+        setSettingsError(std::nullopt);
+    }
 }
 
 // --- published state -----------------------------------------------------------
@@ -271,6 +289,11 @@ void AppModel::setSnapshotError(const std::optional<QString> &error)
     assign(this, m_snapshotError, error, &AppModel::snapshotErrorChanged);
 }
 
+void AppModel::setSettingsError(const std::optional<QString> &error)
+{
+    assign(this, m_settingsError, error, &AppModel::settingsErrorChanged);
+}
+
 void AppModel::setPendingAction(const std::optional<PendingGrantAction> &action)
 {
     assign(this, m_pendingAction, action, &AppModel::pendingActionChanged);
@@ -380,6 +403,7 @@ QVariant AppModel::selectedPermissionServiceVariant() const { return optionalTex
 void AppModel::setSelectedPermissionServiceVariant(const QVariant &value) { setSelectedPermissionService(textFromVariant(value)); }
 QVariant AppModel::journalErrorVariant() const { return optionalText(m_journalError); }
 QVariant AppModel::snapshotErrorVariant() const { return optionalText(m_snapshotError); }
+QVariant AppModel::settingsErrorVariant() const { return optionalText(m_settingsError); }
 
 QVariant AppModel::pendingActionVariant() const
 {

@@ -84,6 +84,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QList<qm::GrantSnapshotEntry> removedGrants READ removedGrants NOTIFY removedGrantsChanged)
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
     Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
+    Q_PROPERTY(QVariant settingsError READ settingsErrorVariant NOTIFY settingsErrorChanged)
     Q_PROPERTY(QVariant pendingAction READ pendingActionVariant NOTIFY pendingActionChanged)
     Q_PROPERTY(QVariant actionMessage READ actionMessageVariant WRITE setActionMessageVariant NOTIFY actionMessageChanged)
     Q_PROPERTY(bool notifyOnNewGrants READ notifyOnNewGrants WRITE setNotifyOnNewGrants NOTIFY notifyOnNewGrantsChanged)
@@ -176,6 +177,9 @@ public:
     void setJournalError(const std::optional<QString> &error);
     const std::optional<QString> &snapshotError() const { return m_snapshotError; }
     void setSnapshotError(const std::optional<QString> &error);
+    // Why the settings file could not be read or the last setting not stored.
+    const std::optional<QString> &settingsError() const { return m_settingsError; }
+    void setSettingsError(const std::optional<QString> &error);
     const std::optional<PendingGrantAction> &pendingAction() const { return m_pendingAction; }
     void setPendingAction(const std::optional<PendingGrantAction> &action);
     const std::optional<QString> &actionMessage() const { return m_actionMessage; }
@@ -562,6 +566,7 @@ signals:
     void removedGrantsChanged();
     void journalErrorChanged();
     void snapshotErrorChanged();
+    void settingsErrorChanged();
     void pendingActionChanged();
     void actionMessageChanged();
     void notifyOnNewGrantsChanged();
@@ -591,6 +596,7 @@ private:
     void start();
     void writeBool(const QString &key, bool value);
     void writeStringSet(const QString &key, const QSet<QString> &values);
+    void noteSettingsWrite(const std::optional<QString> &failure);
     bool screenshotMode() const { return m_services.config.demoScreenshotData; }
     QDateTime now() const;
     void rebuildDisplayGrants();
@@ -621,6 +627,7 @@ private:
     void setSelectedPermissionServiceVariant(const QVariant &value);
     QVariant journalErrorVariant() const;
     QVariant snapshotErrorVariant() const;
+    QVariant settingsErrorVariant() const;
     QVariant pendingActionVariant() const;
     QVariant actionMessageVariant() const;
     void setActionMessageVariant(const QVariant &value);
@@ -673,6 +680,7 @@ private:
     QList<GrantSnapshotEntry> m_removedGrants;
     std::optional<QString> m_journalError;
     std::optional<QString> m_snapshotError;
+    std::optional<QString> m_settingsError;
     std::optional<PendingGrantAction> m_pendingAction;
     std::optional<QString> m_actionMessage;
     bool m_notifyOnNewGrants = false;

@@ -35,7 +35,7 @@ void AppModel::loadFullyTrusted()
 
 void AppModel::saveTrustedApps()
 {
-    m_services.defaults->setData(trustedAppsKey, TrustedAppsRecord::encode(m_trustedApps));
+    noteSettingsWrite(m_services.defaults->setData(trustedAppsKey, TrustedAppsRecord::encode(m_trustedApps)));
 }
 
 void AppModel::saveFullyTrusted()

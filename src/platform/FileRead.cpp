@@ -1,9 +1,11 @@
 #include "FileRead.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -203,6 +205,29 @@ FileReadResult readRegularFileWithin(const QString &folder, const QString &relat
     }
     // The path ended at a folder.
     return failure(FileReadStatus::notRegularFile);
+}
+
+QString readFailureMessage(const QString &path, const FileReadResult &result, qint64 maxBytes)
+{
+    auto systemMessage = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    QString reason;
+    switch (result.status) {
+    case FileReadStatus::ok:
+    case FileReadStatus::notFound:
+    case FileReadStatus::readError:
+        reason = result.error ? systemMessage(result.error) : QStringLiteral("read error");
+        break;
+    case FileReadStatus::accessDenied:
+        reason = systemMessage(result.error ? result.error : EACCES);
+        break;
+    case FileReadStatus::notRegularFile:
+        reason = QStringLiteral("it is not a regular file");
+        break;
+    case FileReadStatus::tooLarge:
+        reason = QStringLiteral("it is larger than %1 bytes").arg(maxBytes);
+        break;
+    }
+    return QStringLiteral("Could not read \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace qm

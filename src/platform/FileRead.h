@@ -32,4 +32,8 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
 // a loop leaves the file not found.
 FileReadResult readRegularFileWithin(const QString &folder, const QString &relativePath, qint64 maxBytes);
 
+// Why a read failed, as our files say it: "Could not read "<path>": <reason>."
+// The same read's maxBytes names the limit of a file too large.
+QString readFailureMessage(const QString &path, const FileReadResult &result, qint64 maxBytes);
+
 } // namespace qm

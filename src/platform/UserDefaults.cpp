@@ -1,18 +1,99 @@
 #include "UserDefaults.h"
 
+#include "AtomicFile.h"
+#include "FileRead.h"
 #include "PropertyList.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
 namespace {
 
-constexpr qint64 maxDefaultsBytes = 8 * 1024 * 1024;
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+struct StoredValues {
+    enum class State { absent, read, unreadable };
+    State state = State::absent;
+    QVariantMap values;
+    QString failure;
+};
+
+StoredValues readStoredValues(const QString &path)
+{
+    const FileReadResult file = readRegularFile(path, PlistUserDefaults::maxFileBytes);
+    if (file.status == FileReadStatus::notFound)
+        return {};
+    if (!file.ok())
+        return {StoredValues::State::unreadable, {}, readFailureMessage(path, file, PlistUserDefaults::maxFileBytes)};
+    auto malformed = [&path](const QString &problem) {
+        return StoredValues{StoredValues::State::unreadable, {},
+                            QStringLiteral("The data in \"%1\" is not in the expected format: %2.")
+                                .arg(QDir::toNativeSeparators(path), problem)};
+    };
+    const PropertyList plist = PropertyList::parse(file.bytes);
+    if (plist.isNull())
+        return malformed(QStringLiteral("it is not a property list"));
+    if (!plist.root().isDictionary())
+        return malformed(QStringLiteral("it does not hold a dictionary"));
+    return {StoredValues::State::read, plist.root().toVariant().toMap(), {}};
+}
+
+// An exclusive lock on a file of its own beside the settings (the settings
+// file itself is replaced on every write, so it cannot carry one). Released
+// when this ends, or when the process does.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    std::optional<QString> acquire(const QString &path, int waitMs)
+    {
+        auto failure = [&path](const QString &reason) {
+            return QStringLiteral("Could not lock \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
+        };
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (m_fd < 0)
+            return failure(systemMessage(errno));
+        // Bounded, so that a copy that hangs while holding it cannot freeze this one.
+        const QDeadlineTimer deadline(waitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            if (error != EWOULDBLOCK)
+                return failure(systemMessage(error));
+            if (deadline.hasExpired())
+                return failure(QStringLiteral("another program has held it for more than %1 seconds").arg(waitMs / 1000));
+            QThread::msleep(5);
+        }
+        return std::nullopt;
+    }
+
+private:
+    int m_fd = -1;
+};
 
 // A text reads as true when, after blanks and an optional sign and zeros, it
 // starts with Y, y, T, t or a digit 1-9.
@@ -53,13 +134,16 @@ bool UserDefaults::boolFromValue(const QVariant &value)
     }
 }
 
-PlistUserDefaults::PlistUserDefaults(QString filePath) : m_filePath(std::move(filePath))
+PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock)
+    : m_filePath(std::move(filePath))
+    , m_clock(clock ? std::move(clock) : systemClock())
 {
     if (m_filePath.isEmpty())
         return;
-    auto file = PropertyList::readFile(m_filePath, maxDefaultsBytes);
-    if (file.ok() && file.plist.root().isDictionary())
-        m_values = file.plist.root().toVariant().toMap();
+    StoredValues stored = readStoredValues(m_filePath);
+    if (stored.state == StoredValues::State::unreadable)
+        m_readFailure = stored.failure;
+    m_values = std::move(stored.values);
 }
 
 QString PlistUserDefaults::defaultFilePath()
@@ -106,39 +190,68 @@ std::optional<QStringList> PlistUserDefaults::stringArrayForKey(const QString &k
     return texts;
 }
 
-void PlistUserDefaults::setBool(const QString &key, bool value)
+std::optional<QString> PlistUserDefaults::setBool(const QString &key, bool value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void PlistUserDefaults::setData(const QString &key, const QByteArray &value)
+std::optional<QString> PlistUserDefaults::setData(const QString &key, const QByteArray &value)
 {
-    store(key, value);
+    return store(key, value);
 }
 
-void PlistUserDefaults::setStringArray(const QString &key, const QStringList &value)
+std::optional<QString> PlistUserDefaults::setStringArray(const QString &key, const QStringList &value)
 {
-    store(key, QVariant(QVariantList(value.cbegin(), value.cend())));
+    return store(key, QVariant(QVariantList(value.cbegin(), value.cend())));
 }
 
-void PlistUserDefaults::store(const QString &key, const QVariant &value)
+std::optional<QString> PlistUserDefaults::store(const QString &key, const QVariant &value)
 {
     if (isReadOnly())
-        return;
+        return std::nullopt;
     m_values.insert(key, value);
     if (m_filePath.isEmpty())
-        return;
+        return std::nullopt;
+    // Kept until a write succeeds, so the next good write carries it.
+    m_unsaved.insert(key);
+    return writeUnsaved();
+}
 
+std::optional<QString> PlistUserDefaults::writeUnsaved()
+{
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder))
-        return;
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    file.write(PropertyList::fromVariant(m_values).toXml());
-    file.commit(); // keeps the old file when the new one cannot be completed
+    if (auto failure = AtomicFile::createFolder(folder))
+        return failure->message;
+    // The folder is ours alone, also when something else made it first.
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    FileLock lock;
+    if (auto failure = lock.acquire(m_filePath + QStringLiteral(".lock"), lockWaitMs))
+        return failure;
+
+    // What the file holds now, other copies' changes included; only our own
+    // changes go over it.
+    StoredValues stored = readStoredValues(m_filePath);
+    QVariantMap values = m_values;
+    if (stored.state == StoredValues::State::read) {
+        values = std::move(stored.values);
+        for (const QString &key : std::as_const(m_unsaved))
+            values.insert(key, m_values.value(key));
+    } else if (stored.state == StoredValues::State::unreadable) {
+        const QString stamp = m_clock().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        const AtomicFile::Moved moved = AtomicFile::moveAside(m_filePath, stamp);
+        if (moved.error != 0) {
+            return QStringLiteral("Could not move the unreadable settings file \"%1\" aside: %2.")
+                .arg(QDir::toNativeSeparators(m_filePath),
+                     moved.error == EEXIST ? QStringLiteral("too many earlier copies") : systemMessage(moved.error));
+        }
+        m_movedTo = moved.path;
+    }
+
+    if (auto failure = AtomicFile::write(m_filePath, PropertyList::fromVariant(values).toXml()))
+        return failure->message;
+    m_values = std::move(values);
+    m_unsaved.clear();
+    return std::nullopt;
 }
 
 std::shared_ptr<UserDefaults> standardUserDefaults()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QSet>
 #include <QVariantMap>
 
 #include <memory>
@@ -24,9 +27,18 @@ public:
     // Absent also when any element is not a text.
     virtual std::optional<QStringList> stringArrayForKey(const QString &key) const = 0;
 
-    virtual void setBool(const QString &key, bool value) = 0;
-    virtual void setData(const QString &key, const QByteArray &value) = 0;
-    virtual void setStringArray(const QString &key, const QStringList &value) = 0;
+    // Each write keeps the value for the session and gives why it could not
+    // be stored, when it could not.
+    virtual std::optional<QString> setBool(const QString &key, bool value) = 0;
+    virtual std::optional<QString> setData(const QString &key, const QByteArray &value) = 0;
+    virtual std::optional<QString> setStringArray(const QString &key, const QStringList &value) = 0;
+
+    // Why the stored values could not be read when the store opened; every
+    // key then reads as absent.
+    virtual std::optional<QString> readFailure() const { return std::nullopt; }
+    // Where a stored file that could not be read was moved before a write
+    // took its place.
+    virtual std::optional<QString> unreadableFileMovedTo() const { return std::nullopt; }
 
     // While read-only every write is dropped (screenshot mode persists nothing).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -41,28 +53,49 @@ private:
 
 // Values kept in a property list file, read once and rewritten whole and
 // atomically on every change. With an empty path nothing is read or written.
+//
+// Other running copies may share the file: each write takes a lock beside it
+// ("<file>.lock"), reads the file again and changes only the keys this copy
+// set since its last good write, so no copy undoes another's change. A file
+// that cannot be read is moved aside (see unreadableFileMovedTo) before a
+// write, never written over.
 class PlistUserDefaults final : public UserDefaults {
 public:
-    explicit PlistUserDefaults(QString filePath);
+    explicit PlistUserDefaults(QString filePath, Clock clock = systemClock());
 
     bool boolForKey(const QString &key) const override;
     std::optional<QByteArray> dataForKey(const QString &key) const override;
     std::optional<QVariantList> arrayForKey(const QString &key) const override;
     std::optional<QStringList> stringArrayForKey(const QString &key) const override;
 
-    void setBool(const QString &key, bool value) override;
-    void setData(const QString &key, const QByteArray &value) override;
-    void setStringArray(const QString &key, const QStringList &value) override;
+    std::optional<QString> setBool(const QString &key, bool value) override;
+    std::optional<QString> setData(const QString &key, const QByteArray &value) override;
+    std::optional<QString> setStringArray(const QString &key, const QStringList &value) override;
+
+    std::optional<QString> readFailure() const override { return m_readFailure; }
+    // Next to the file, as "UserDefaults.plist.unreadable-<UTC time>".
+    std::optional<QString> unreadableFileMovedTo() const override { return m_movedTo; }
 
     const QString &filePath() const { return m_filePath; }
     // ~/.config/Quillmere/UserDefaults.plist
     static QString defaultFilePath();
 
+    // Files larger than this are refused as unreadable.
+    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+    // How long a write waits for another copy to finish its own.
+    static constexpr int lockWaitMs = 5000;
+
 private:
-    void store(const QString &key, const QVariant &value);
+    std::optional<QString> store(const QString &key, const QVariant &value);
+    std::optional<QString> writeUnsaved();
 
     QString m_filePath;
+    Clock m_clock;
     QVariantMap m_values;
+    // Keys set here whose value the file may not hold yet.
+    QSet<QString> m_unsaved;
+    std::optional<QString> m_readFailure;
+    std::optional<QString> m_movedTo;
 };
 
 // The app's standard store, shared by everything that reads or writes settings.

@@ -2,6 +2,10 @@
 
 #include "BundleBuilder.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -120,6 +124,76 @@ private slots:
         ui.settle();
         QVERIFY(again.property(qPrintable(key)).toBool());
         QVERIFY(ui.visibleText(label)->property("checked").toBool());
+    }
+
+    // A toggle that cannot be stored holds for the session, the window says
+    // why, and the next good save stores it too.
+    void failedSaveIsToldAndTheValueHolds()
+    {
+        ModelFixture f;
+        const QString folder = QFileInfo(testDefaultsPath(f.home)).absolutePath();
+        QVERIFY(writeFile(folder, "in the way"));
+        settingsOf(f);
+        Ui ui(*f.model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QVERIFY(!ui.named(QStringLiteral("settingsErrorLine")));
+
+        QQuickItem *hideDeleted = ui.visibleText(QStringLiteral("Hide permissions from deleted apps"));
+        QVERIFY(hideDeleted);
+        ui.click(hideDeleted);
+        ui.settle();
+        QVERIFY(f.model->hideDeletedApps());
+        QVERIFY(hideDeleted->property("checked").toBool());
+        QQuickItem *line = ui.named(QStringLiteral("settingsErrorLine"));
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(),
+                 QStringLiteral("Settings save failed: Could not create the folder \"%1\": %2.")
+                     .arg(folder, qt_error_string(ENOTDIR)));
+
+        QVERIFY(QFile::remove(folder));
+        ui.click(ui.visibleText(QStringLiteral("Show all permissions (including automatic ones)")));
+        ui.settle();
+        QVERIFY(!ui.named(QStringLiteral("settingsErrorLine")));
+        PlistUserDefaults stored(testDefaultsPath(f.home));
+        QVERIFY(stored.boolForKey(QStringLiteral("hideDeletedApps")));
+        QVERIFY(stored.boolForKey(QStringLiteral("showAllPermissions")));
+    }
+
+    // A settings file that cannot be read is told at launch, left as it is,
+    // and moved aside whole by the first toggle, which says where it went.
+    void unreadableSettingsAreToldAndKept()
+    {
+        ModelFixture f;
+        const QString path = testDefaultsPath(f.home);
+        const QByteArray broken = "<?xml version=\"1.0\"?><plist><dict><key>hasCompletedOnboarding</key><tr";
+        QVERIFY(writeFile(path, broken));
+        settingsOf(f);
+        Ui ui(*f.model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        QQuickItem *line = ui.named(QStringLiteral("settingsErrorLine"));
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(),
+                 QStringLiteral("Settings load failed: The data in \"%1\" is not in the expected format: it is not a "
+                                "property list.")
+                     .arg(path));
+        QCOMPARE(readAll(path), broken);
+
+        ui.click(ui.visibleText(QStringLiteral("Hide permissions from deleted apps")));
+        ui.settle();
+        const QString folder = QFileInfo(path).absolutePath();
+        const QStringList aside = QDir(folder).entryList({QStringLiteral("UserDefaults.plist.unreadable-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        const QString kept = folder + QLatin1Char('/') + aside.first();
+        QCOMPARE(readAll(kept), broken);
+        line = ui.named(QStringLiteral("settingsErrorLine"));
+        QVERIFY(line);
+        QCOMPARE(line->property("text").toString(),
+                 QStringLiteral("Settings load failed: the unreadable settings file was kept as \"%1\" and new "
+                                "settings were started.")
+                     .arg(kept));
+        QVERIFY(PlistUserDefaults(path).boolForKey(QStringLiteral("hideDeletedApps")));
     }
 
     void testNotificationWhateverTheToggleSays()

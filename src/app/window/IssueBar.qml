@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Quillmere
 
 // What the last scan could not read, told once per problem, and what went
-// wrong with the journal or the baseline.
+// wrong with the journal, the baseline or the settings.
 Rectangle {
     id: root
 
@@ -103,6 +103,15 @@ Rectangle {
             visible: root.appModel.snapshotError !== null && root.appModel.snapshotError !== undefined
             symbol: "exclamationmark.triangle"
             text: visible ? root.appModel.snapshotError : ""
+            pointSize: Theme.caption
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        SymbolLabel {
+            objectName: "settingsErrorLine"
+            visible: root.appModel.settingsError !== null && root.appModel.settingsError !== undefined
+            symbol: "exclamationmark.triangle"
+            text: visible ? root.appModel.settingsError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -29,6 +29,16 @@ std::optional<Failure> createFolder(const QString &folder);
 // ends up 0600 even when it existed with other permissions.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes);
 
+// Moves a file we could not read out of the way, so that no write replaces
+// it: to "<path>.unreadable-<stamp>", or with "-2", "-3", … added while that
+// name is taken. Nothing is ever replaced. Gives the new path, or the errno
+// of the failure (EEXIST when every name tried was taken).
+struct Moved {
+    QString path;
+    int error = 0;
+};
+Moved moveAside(const QString &path, const QString &stamp);
+
 } // namespace AtomicFile
 
 } // namespace qm

@@ -6,7 +6,9 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,21 @@ Failure folderFailure(const QString &path, int error)
     return Failure{Failure::Step::createFolder, path, error,
                    QStringLiteral("Could not create the folder \"%1\": %2.")
                        .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)))};
+}
+
+// rename() that never replaces what is at the destination.
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // The file system cannot do it in one step; a check first is the next best.
+    struct stat info {};
+    if (::lstat(to.constData(), &info) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -98,6 +115,22 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
     if (!file.commit())
         return writeFailure(file.errorString());
     return std::nullopt;
+}
+
+Moved moveAside(const QString &path, const QString &stamp)
+{
+    const QFileInfo info(path);
+    const QString base = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".unreadable-") + stamp;
+    const QByteArray from = QFile::encodeName(path);
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
+        const int error = renameNoReplace(from, QFile::encodeName(target));
+        if (error == 0)
+            return Moved{target, 0};
+        if (error != EEXIST)
+            return Moved{QString(), error};
+    }
+    return Moved{QString(), EEXIST};
 }
 
 } // namespace qm::AtomicFile

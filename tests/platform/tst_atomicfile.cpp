@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "SmallDisk.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -6,7 +7,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace qm;
@@ -79,24 +79,14 @@ private slots:
         TestHome home;
         const QString disk = home.filePath(QStringLiteral("disk"));
         QVERIFY(QDir().mkpath(disk));
-        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32k,mode=0700")
-            != 0)
+        const SmallDisk small(disk);
+        if (!small.isMounted())
             QSKIP("a small disk needs the right to mount one");
-        struct Unmount {
-            QByteArray path;
-            ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-        } unmount{QFile::encodeName(disk)};
 
         const QString path = disk + QStringLiteral("/Journal.json");
         QCOMPARE(AtomicFile::write(path, "old"), std::nullopt);
         // Fill the disk so that only the old file and a little more fit.
-        QFile filler(disk + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(1024, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        filler.close();
-        QVERIFY(filler.resize(filler.size() - 4096));
+        QVERIFY(small.fill(4096));
 
         const auto failure = AtomicFile::write(path, QByteArray(size, 'n'));
         QVERIFY(failure);

@@ -1,0 +1,260 @@
+#include "BundleBuilder.h"
+#include "FixedClock.h"
+#include "SmallDisk.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString onboarding = QStringLiteral("hasCompletedOnboarding");
+const QString hideDeleted = QStringLiteral("hideDeletedApps");
+const QString fullyTrusted = QStringLiteral("fullyTrustedApps");
+const QString trustedApps = QStringLiteral("trustedApps");
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class UserDefaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A save that cannot be completed leaves the file as it was; the value
+    // holds for the session and the next good save stores it.
+    void fullDiskKeepsTheOldFile()
+    {
+        TestHome home;
+        const QString disk = home.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        const SmallDisk small(disk);
+        if (!small.isMounted())
+            QSKIP("a small disk needs the right to mount one");
+
+        const QString path = disk + QStringLiteral("/UserDefaults.plist");
+        PlistUserDefaults defaults(path);
+        QCOMPARE(defaults.setBool(onboarding, true), std::nullopt);
+        QCOMPARE(defaults.setStringArray(fullyTrusted, {QStringLiteral("com.ex.a")}), std::nullopt);
+        const QByteArray before = readAll(path);
+        QVERIFY(!before.isEmpty());
+        QVERIFY(small.fill());
+
+        const auto failure = defaults.setBool(hideDeleted, true);
+        QCOMPARE(readAll(path), before);
+        QVERIFY(failure);
+        QVERIFY2(failure->startsWith(QStringLiteral("Could not write \"%1\": ").arg(path)), qPrintable(*failure));
+        QVERIFY2(failure->endsWith(qt_error_string(ENOSPC) + QLatin1Char('.')), qPrintable(*failure));
+        QCOMPARE(filesIn(disk), (QStringList{"UserDefaults.plist", "UserDefaults.plist.lock", "filler"}));
+        QVERIFY(defaults.boolForKey(hideDeleted));
+        PlistUserDefaults relaunched(path);
+        QCOMPARE(relaunched.readFailure(), std::nullopt);
+        QVERIFY(relaunched.boolForKey(onboarding));
+        QVERIFY(!relaunched.boolForKey(hideDeleted));
+
+        QVERIFY(QFile::remove(disk + QStringLiteral("/filler")));
+        QCOMPARE(defaults.setData(trustedApps, "[]"), std::nullopt);
+        PlistUserDefaults after(path);
+        QVERIFY(after.boolForKey(onboarding));
+        QVERIFY(after.boolForKey(hideDeleted));
+        QCOMPARE(after.dataForKey(trustedApps), std::optional<QByteArray>("[]"));
+    }
+
+    void failedSaveSaysWhy()
+    {
+        TestHome home;
+        QVERIFY(writeFile(home.filePath(QStringLiteral(".config")), "not a folder"));
+        PlistUserDefaults defaults(home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist")));
+        const auto failure = defaults.setBool(onboarding, true);
+        QCOMPARE(failure, std::optional<QString>(QStringLiteral("Could not create the folder \"%1\": %2.")
+                                                     .arg(home.filePath(QStringLiteral(".config")), qt_error_string(ENOTDIR))));
+        QVERIFY(defaults.boolForKey(onboarding));
+        QCOMPARE(readAll(home.filePath(QStringLiteral(".config"))), QByteArray("not a folder"));
+    }
+
+    // Whatever lies at the path and cannot be read is told at once, left
+    // alone until a write, then moved aside whole, never written over.
+    void unreadableFileIsMovedAsideNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << "empty" << "is not in the expected format: it is not a property list.";
+        QTest::newRow("malformed") << "malformed" << "is not in the expected format: it is not a property list.";
+        QTest::newRow("list, not a dictionary") << "list" << "is not in the expected format: it does not hold a dictionary.";
+        QTest::newRow("too large") << "large" << "it is larger than 8388608 bytes.";
+        QTest::newRow("FIFO") << "fifo" << "it is not a regular file.";
+        QTest::newRow("folder") << "folder" << "it is not a regular file.";
+        QTest::newRow("unreadable") << "denied" << qt_error_string(EACCES) + QLatin1Char('.');
+    }
+    void unreadableFileIsMovedAsideNotOverwritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral(".config/Quillmere"));
+        const QString path = folder + QStringLiteral("/UserDefaults.plist");
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray native = QFile::encodeName(path);
+        QByteArray content;
+        if (kind == QLatin1String("malformed"))
+            content = "<?xml version=\"1.0\"?><plist><dict><key>hasCompletedOnboarding</key><tr";
+        if (kind == QLatin1String("list"))
+            QVERIFY(writePlist(path, QVariantList{QStringLiteral("hasCompletedOnboarding")}));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        if (kind == QLatin1String("empty") || kind == QLatin1String("malformed") || kind == QLatin1String("large")
+            || kind == QLatin1String("denied"))
+            QVERIFY(writeFile(path, content));
+        if (kind == QLatin1String("large")) {
+            QFile file(path);
+            QVERIFY(file.resize(PlistUserDefaults::maxFileBytes + 1));
+        }
+        if (kind == QLatin1String("denied")) {
+            if (::geteuid() == 0)
+                QSKIP("the superuser reads every file");
+            QCOMPARE(::chmod(native.constData(), 0), 0);
+        }
+        const bool regular = kind != QLatin1String("fifo") && kind != QLatin1String("folder");
+        if (regular)
+            content = readAll(path);
+        const bool wasFolder = QFileInfo(path).isDir();
+        const qint64 originalSize = QFileInfo(path).size();
+
+        FixedClock clock(utc(2026, 3, 10, 9, 41, 7));
+        PlistUserDefaults defaults(path, clock.clock());
+        QVERIFY(defaults.readFailure());
+        QVERIFY2(defaults.readFailure()->contains(QDir::toNativeSeparators(path)), qPrintable(*defaults.readFailure()));
+        QVERIFY2(defaults.readFailure()->endsWith(reason), qPrintable(*defaults.readFailure()));
+        QVERIFY(!defaults.boolForKey(onboarding));
+        QCOMPARE(filesIn(folder), QStringList{"UserDefaults.plist"});
+
+        QCOMPARE(defaults.setBool(hideDeleted, true), std::nullopt);
+        const QString aside = path + QStringLiteral(".unreadable-20260310T094107Z");
+        QCOMPARE(defaults.unreadableFileMovedTo(), std::optional<QString>(aside));
+        QCOMPARE(filesIn(folder), (QStringList{"UserDefaults.plist", "UserDefaults.plist.lock",
+                                               "UserDefaults.plist.unreadable-20260310T094107Z"}));
+        QCOMPARE(QFileInfo(aside).isDir(), wasFolder);
+        QCOMPARE(QFileInfo(aside).size(), originalSize);
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(aside).constData(), &info), 0);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(info.st_mode));
+        else if (regular)
+            QCOMPARE(readAll(aside), content);
+
+        PlistUserDefaults relaunched(path);
+        QCOMPARE(relaunched.readFailure(), std::nullopt);
+        QVERIFY(relaunched.boolForKey(hideDeleted));
+
+        // A later write finds a readable file and moves nothing more.
+        clock.set(utc(2026, 3, 10, 9, 42));
+        QCOMPARE(defaults.setBool(onboarding, true), std::nullopt);
+        QCOMPARE(defaults.unreadableFileMovedTo(), std::optional<QString>(aside));
+        QCOMPARE(filesIn(folder).size(), 3);
+    }
+
+    // A copy that finds its file unreadable at the time of a write keeps
+    // what it read at launch and moves the broken file aside.
+    void fileBrokenSinceLaunchKeepsWhatWasRead()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("UserDefaults.plist"));
+        QVERIFY(writePlist(path, QVariantMap{{onboarding, true}, {fullyTrusted, QVariantList{QStringLiteral("com.ex.a")}}}));
+        PlistUserDefaults defaults(path, FixedClock(utc(2026, 3, 10, 12)).clock());
+        QVERIFY(writeFile(path, "{"));
+
+        QCOMPARE(defaults.setBool(hideDeleted, true), std::nullopt);
+        QVERIFY(defaults.unreadableFileMovedTo());
+        QCOMPARE(readAll(*defaults.unreadableFileMovedTo()), QByteArray("{"));
+        PlistUserDefaults relaunched(path);
+        QVERIFY(relaunched.boolForKey(onboarding));
+        QVERIFY(relaunched.boolForKey(hideDeleted));
+        QCOMPARE(relaunched.stringArrayForKey(fullyTrusted), std::optional<QStringList>(QStringList{"com.ex.a"}));
+    }
+
+    // Each copy's write changes only the keys it set; what another copy
+    // wrote since stays, also a value this copy had set before.
+    void twoCopiesKeepEachOthersChanges()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist"));
+        QVERIFY(writePlist(path, QVariantMap{{onboarding, true}}));
+        PlistUserDefaults first(path);
+        PlistUserDefaults second(path);
+
+        QCOMPARE(first.setBool(hideDeleted, true), std::nullopt);
+        QCOMPARE(second.setStringArray(fullyTrusted, {QStringLiteral("com.ex.b")}), std::nullopt);
+        QVERIFY(second.boolForKey(hideDeleted)); // read again before the write
+        QCOMPARE(second.setBool(hideDeleted, false), std::nullopt);
+        QCOMPARE(first.setData(trustedApps, "[1]"), std::nullopt);
+
+        PlistUserDefaults reread(path);
+        QVERIFY(reread.boolForKey(onboarding));
+        QVERIFY(!reread.boolForKey(hideDeleted));
+        QCOMPARE(reread.stringArrayForKey(fullyTrusted), std::optional<QStringList>(QStringList{"com.ex.b"}));
+        QCOMPARE(reread.dataForKey(trustedApps), std::optional<QByteArray>("[1]"));
+    }
+
+    // Writers that overlap wait for each other: none loses another's key.
+    void overlappingWritersLoseNothing()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist"));
+        constexpr int writers = 3;
+        constexpr int keysEach = 8;
+        QList<QThread *> threads;
+        QList<std::optional<QString>> failures(writers);
+        for (int w = 0; w < writers; ++w) {
+            threads.append(QThread::create([&path, &failures, w] {
+                PlistUserDefaults copy(path);
+                for (int k = 0; k < keysEach && !failures[w]; ++k)
+                    failures[w] = copy.setBool(QStringLiteral("w%1k%2").arg(w).arg(k), true);
+            }));
+            threads.last()->start();
+        }
+        for (QThread *thread : std::as_const(threads)) {
+            QVERIFY(thread->wait());
+            delete thread;
+        }
+        for (const auto &failure : std::as_const(failures))
+            QCOMPARE(failure, std::nullopt);
+        PlistUserDefaults reread(path);
+        for (int w = 0; w < writers; ++w) {
+            for (int k = 0; k < keysEach; ++k)
+                QVERIFY2(reread.boolForKey(QStringLiteral("w%1k%2").arg(w).arg(k)), qPrintable(readAll(path)));
+        }
+    }
+
+    void readOnlyAndPathlessStoresWriteNothing()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("UserDefaults.plist"));
+        QVERIFY(writeFile(path, "broken"));
+        PlistUserDefaults defaults(path);
+        defaults.setReadOnly(true);
+        QCOMPARE(defaults.setBool(onboarding, true), std::nullopt);
+        QCOMPARE(filesIn(home.path()), QStringList{"UserDefaults.plist"});
+        QCOMPARE(readAll(path), QByteArray("broken"));
+
+        PlistUserDefaults memoryOnly{QString()};
+        QCOMPARE(memoryOnly.setBool(onboarding, true), std::nullopt);
+        QVERIFY(memoryOnly.boolForKey(onboarding));
+        QCOMPARE(memoryOnly.readFailure(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(UserDefaultsTest)
+#include "tst_userdefaults.moc"
