@@ -273,7 +273,11 @@ private slots:
         showSection(model, ui, QStringLiteral("extensions"));
         ui->click(ui->named(QStringLiteral("extensionGroupRow-type|Actions")));
         QVERIFY(ui->named(QStringLiteral("extensionGroupList"))->hasActiveFocus());
-        QVERIFY(ui->named(QStringLiteral("extensionGroupRow-type|Actions"))->property("focused").toBool());
+        // The list's ring marks the row.
+        QQuickItem *clicked = ui->named(QStringLiteral("extensionGroupRow-type|Actions"));
+        QQuickItem *ring = ui->named(QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        QCOMPARE(ring->mapRectToScene(ring->boundingRect()), clicked->mapRectToScene(clicked->boundingRect()));
         ui->key(Qt::Key_Down);
         QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|File System Extensions")));
         ui->key(Qt::Key_End);

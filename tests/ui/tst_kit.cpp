@@ -167,6 +167,32 @@ private slots:
         QVERIFY(bound > 0);
     }
 
+    // Lists share one control: the move keys are read in kit/ alone, and no
+    // view builds a list part from a file name at run time.
+    void listKeysLiveInTheKit()
+    {
+        static const QRegularExpression moveKey(
+            QString::fromLatin1(R"re(Qt\.Key_(Home|End|PageUp|PageDown)\b)re"));
+        static const QRegularExpression builtByName(QString::fromLatin1(R"re(Qt\.createComponent\s*\()re"));
+        const QDir root(QStringLiteral(QM_QML_SOURCE_DIR));
+        int views = 0;
+        QDirIterator it(root.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            const QString name = root.relativeFilePath(file.fileName());
+            ++views;
+            const QRegularExpressionMatch built = builtByName.match(source);
+            QVERIFY2(!built.hasMatch(), qPrintable(name + QStringLiteral(": ") + built.captured(0)));
+            if (name.startsWith(QLatin1String("kit/")))
+                continue;
+            const QRegularExpressionMatch key = moveKey.match(source);
+            QVERIFY2(!key.hasMatch(), qPrintable(name + QStringLiteral(": ") + key.captured(0)));
+        }
+        QVERIFY(views > 0);
+    }
+
     void sheetFollowsItsFlag()
     {
         SnippetHost w("property bool flag: true\n property int presses: 0\n"

@@ -34,7 +34,7 @@ QStringList listLines(const Ui &ui)
     QList<QQuickItem *> items = ui.items([](QQuickItem *item) {
         const QString name = item->objectName();
         return item->isVisible()
-            && (name.startsWith(QLatin1String("permissionSection-")) || name == QLatin1String("permissionNone")
+            && (name.startsWith(QLatin1String("listSection-")) || name == QLatin1String("permissionNone")
                 || name.startsWith(QLatin1String("permissionRow-")));
     });
     std::sort(items.begin(), items.end(),
@@ -42,7 +42,7 @@ QStringList listLines(const Ui &ui)
     QStringList lines;
     for (QQuickItem *item : items) {
         const QString name = item->objectName();
-        if (name.startsWith(QLatin1String("permissionSection-")))
+        if (name.startsWith(QLatin1String("listSection-")))
             lines << QLatin1Char('[') + item->property("text").toString() + QLatin1Char(']');
         else if (name == QLatin1String("permissionNone"))
             lines << QStringLiteral("None");

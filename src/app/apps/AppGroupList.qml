@@ -14,22 +14,16 @@ KeyedListView {
     required property AppModel appModel
     // The model's stored key: a string, or null.
     property var storedKey: null
+    // The key of the group the detail shows, which is the first row while
+    // none is stored.
+    property string detailKey: ""
     property bool alwaysTrusted: false
 
     signal picked(var key)
     // `at` is the current row when the keyboard asks, so the menu opens under it.
     signal menuRequested(var grantID, Item at)
 
-    // Bumped whenever the rows change, so the first row's id is read again.
-    property int revision: 0
-    readonly property string shownKey: {
-        revision
-        if (typeof storedKey === "string")
-            return storedKey
-        // The model's own row count: the list's count lags behind inserts and
-        // made this binding loop.
-        return model && model.rowCount() > 0 ? model.idAt(0) : ""
-    }
+    readonly property string shownKey: typeof storedKey === "string" ? storedKey : detailKey
 
     selectedKey: shownKey
     clip: true
@@ -39,14 +33,6 @@ KeyedListView {
     ScrollBar.vertical: ScrollBar {}
     onKeyChosen: (key) => list.picked(key)
     Keys.onMenuPressed: if (list.currentItem) list.menuRequested((list.currentItem as AppGroupRow).firstGrantID, list.currentItem)
-
-    Connections {
-        target: list.model
-        function onModelReset() { list.revision++ }
-        function onRowsInserted() { list.revision++ }
-        function onRowsRemoved() { list.revision++ }
-        function onRowsMoved() { list.revision++ }
-    }
 
     delegate: AppGroupRow {
         id: row

@@ -64,6 +64,7 @@ SplitView {
             appModel: root.appModel
             model: root.apps
             storedKey: root.appModel.selectedAppKey
+            detailKey: root.appModel.selectedAppDetail.appKey
             focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true

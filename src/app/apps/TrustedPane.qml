@@ -65,6 +65,7 @@ FocusScope {
                 appModel: root.appModel
                 model: root.apps
                 storedKey: root.appModel.selectedTrustedAppKey
+                detailKey: root.appModel.selectedTrustedAppDetail.appKey
                 alwaysTrusted: true
                 focus: true
                 Layout.fillWidth: true

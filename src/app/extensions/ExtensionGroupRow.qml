@@ -13,8 +13,6 @@ Rectangle {
     required property var symbol
     required property int itemCount
     property bool selected: false
-    // The list has the keyboard and this is its current row.
-    property bool focused: false
     property bool screenshotMode: false
 
     signal chosen(string id)
@@ -23,8 +21,6 @@ Rectangle {
     implicitHeight: Math.max(row.implicitHeight, 20) + 2 + 8
     radius: 5
     color: selected ? Theme.selection : "transparent"
-    border.width: focused ? 2 : 0
-    border.color: Theme.accent
 
     Accessible.role: Accessible.ListItem
     Accessible.name: title + ", " + itemCount

@@ -102,73 +102,34 @@ FocusScope {
             }
         }
 
-        ListView {
+        KeyedListView {
             id: list
             objectName: "extensionGroupList"
             visible: root.appModel.extensionCount > 0
             focus: true
-            activeFocusOnTab: true
-            keyNavigationEnabled: false
             clip: true
             model: root.groups
             spacing: 0
             topMargin: 4
             bottomMargin: 4
-            boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            readonly property int shownIndex: root.groups.count > 0 ? root.groups.indexOf(root.shownID) : -1
             // The keyboard's row is the shown group, so assistive technology
             // reads the row the arrows picked.
-            currentIndex: shownIndex
-            highlightFollowsCurrentItem: false
+            selectedKey: root.shownID
+            onKeyChosen: (id) => root.appModel.selectedExtensionGroupID = id === "" ? null : id
 
-            Accessible.role: Accessible.List
             Accessible.name: "Extension groups"
 
-            function choose(id) {
-                root.appModel.selectedExtensionGroupID = id === "" ? null : id
-            }
-
-            function moveTo(index) {
-                if (count === 0)
-                    return
-                const row = Math.max(0, Math.min(count - 1, index))
-                choose(root.groups.idAt(row))
-                positionViewAtIndex(row, ListView.Contain)
-            }
-
-            function pageRows() {
-                const first = itemAtIndex(0)
-                return Math.max(1, Math.floor(height / (first ? first.height : 30)) - 1)
-            }
-
-            Keys.onPressed: (event) => {
-                switch (event.key) {
-                case Qt.Key_Up: moveTo(shownIndex - 1); break
-                case Qt.Key_Down: moveTo(shownIndex + 1); break
-                case Qt.Key_Home: moveTo(0); break
-                case Qt.Key_End: moveTo(count - 1); break
-                case Qt.Key_PageUp: moveTo(shownIndex - pageRows()); break
-                case Qt.Key_PageDown: moveTo(shownIndex + pageRows()); break
-                default: return
-                }
-                event.accepted = true
-            }
-
             delegate: ExtensionGroupRow {
-                required property int index
+                id: row
                 width: ListView.view.width - 8
                 x: 4
-                selected: index === list.shownIndex
-                focused: selected && list.activeFocus
+                selected: row.groupID === root.shownID
                 screenshotMode: root.appModel.screenshotMode
-                onChosen: (id) => {
-                    list.forceActiveFocus()
-                    list.choose(id)
-                }
+                onChosen: (id) => list.choose(id)
             }
 
             // A new grouping starts at its first group.

@@ -8,14 +8,20 @@ Rectangle {
     id: root
 
     required property AppModel appModel
-    // The row's roles of the grant list model.
-    required property var model
-    readonly property string grantID: model.id
+    // Roles of a grant list model row.
+    required property string grantID
+    required property string appName
+    required property var appPath
+    required property string permission
+    required property string riskBand
+    required property var changeKind
+    required property string journalStatus
+    required property bool reviewDue
+    required property bool isMissing
     readonly property bool selected: appModel.selectedGrantID === grantID
 
     // An app that went missing or came back: ask the disk again.
-    readonly property bool missing: model.isMissing
-    onMissingChanged: icon.recheck()
+    onIsMissingChanged: icon.recheck()
 
     signal chosen(string id)
     signal menuRequested(string id)
@@ -25,7 +31,7 @@ Rectangle {
     color: selected ? Theme.selection : "transparent"
     radius: 5
     Accessible.role: Accessible.ListItem
-    Accessible.name: root.model.appName + ", " + root.model.permission
+    Accessible.name: root.appName + ", " + root.permission
     Accessible.selected: selected
 
     RowLayout {
@@ -39,7 +45,7 @@ Rectangle {
 
         AppIcon {
             id: icon
-            path: root.model.appPath
+            path: root.appPath
             screenshotMode: root.appModel.screenshotMode
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
@@ -48,13 +54,13 @@ Rectangle {
             spacing: 1
             Layout.fillWidth: true
             PlainLabel {
-                text: root.model.appName
+                text: root.appName
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
             PlainLabel {
-                text: root.model.permission
+                text: root.permission
                 font.pointSize: Theme.caption
                 color: Theme.secondary
                 wrapMode: Text.Wrap
@@ -62,13 +68,13 @@ Rectangle {
             }
         }
         RiskBadge {
-            band: root.model.riskBand
+            band: root.riskBand
         }
         StateBadge {
-            changeKind: root.model.changeKind
-            status: root.model.journalStatus
-            reviewDue: root.model.reviewDue
-            isMissing: root.model.isMissing
+            changeKind: root.changeKind
+            status: root.journalStatus
+            reviewDue: root.reviewDue
+            isMissing: root.isMissing
         }
     }
 

@@ -1,20 +1,24 @@
-pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Quillmere
 
-// A list over a keyed list model (indexOf and idAt) whose selection is one key
-// owned by the model. The current row follows `selectedKey`; the user's picks
-// come back through `keyChosen`, which the owner writes to the model.
+// The window's one list control: a ListView over a keyed list model (indexOf
+// and idAt) whose selection is one key owned by the model. The current row
+// follows `selectedKey`; the user's picks come back through `keyChosen`, which
+// the owner writes to the model.
 // A row's click calls choose(), which also takes the keyboard focus; with the
-// focus, Up/Down/Home/End/PageUp/PageDown move the selection and a ring marks
-// the current row. Left and Right are not handled here: they reach the
-// parents (the window sends Left to the sidebar) or a KeyNavigation target.
+// focus, the move keys of ListKeys move the selection and a ring marks the
+// current row. Left and Right are not handled here: they reach the parents
+// (the window sends Left to the sidebar) or a KeyNavigation target.
+// No `pragma ComponentBehavior: Bound` here: Qt 6.4's ListView cannot build a
+// bound highlight or section heading, and both read only their view.
 ListView {
     id: list
 
     // The key of the selected row; null, undefined or "" for none.
     property var selectedKey: null
+    // Rows of one page: those that fit, less one, from the average row
+    // height (rows may wrap).
+    property int pageRows: Math.max(1, Math.floor(height / Math.max(1, count > 0 ? contentHeight / count : 1)) - 1)
     signal keyChosen(string key)
 
     // For a row's tap handler.
@@ -30,17 +34,10 @@ ListView {
     }
 
     function moveTo(row) {
-        if (list.count === 0)
+        if (list.count === 0 || row < 0)
             return
-        const target = Math.max(0, Math.min(list.count - 1, row))
-        list.keyChosen(list.model.idAt(target))
-        list.positionViewAtIndex(target, ListView.Contain)
-    }
-
-    // Rows of one page, from the average row height (rows may wrap).
-    function pageRows() {
-        const rowHeight = list.count > 0 ? list.contentHeight / list.count : 1
-        return Math.max(1, Math.floor(list.height / Math.max(1, rowHeight)) - 1)
+        list.keyChosen(list.model.idAt(row))
+        list.positionViewAtIndex(row, ListView.Contain)
     }
 
     activeFocusOnTab: true
@@ -49,33 +46,21 @@ ListView {
     highlightFollowsCurrentItem: true
     highlightMoveDuration: 0
     highlightResizeDuration: 0
-    // Qt 6.4's ListView cannot build a bound highlight: the ring comes from
-    // its own file, whose component is not bound.
-    highlight: Qt.createComponent("FocusRing.qml", Component.PreferSynchronous, list)
-    Binding {
-        target: list.highlightItem
-        when: list.highlightItem !== null
-        property: "visible"
-        value: list.activeFocus
+    // The view places the ring at the current row's y and size; its x is the row's.
+    highlight: FocusRing {
+        x: ListView.view.currentItem ? ListView.view.currentItem.x : 0
+        visible: ListView.view.activeFocus
     }
+    // Shown only where `section.property` names a role.
+    section.delegate: ListSectionHeading {}
 
     Accessible.role: Accessible.List
 
-    Keys.onUpPressed: list.moveTo(list.currentIndex < 0 ? list.count - 1 : list.currentIndex - 1)
-    Keys.onDownPressed: list.moveTo(list.currentIndex + 1)
     Keys.onPressed: (event) => {
-        if (event.modifiers !== Qt.NoModifier)
+        const row = ListKeys.target(event, list.currentIndex, list.count, list.pageRows)
+        if (row === null)
             return
-        if (event.key === Qt.Key_Home)
-            list.moveTo(0)
-        else if (event.key === Qt.Key_End)
-            list.moveTo(list.count - 1)
-        else if (event.key === Qt.Key_PageUp)
-            list.moveTo(list.currentIndex < 0 ? 0 : list.currentIndex - list.pageRows())
-        else if (event.key === Qt.Key_PageDown)
-            list.moveTo(list.currentIndex + list.pageRows())
-        else
-            return
+        list.moveTo(row)
         event.accepted = true
     }
 
@@ -84,10 +69,14 @@ ListView {
     onModelChanged: list.syncCurrent()
     Component.onCompleted: list.syncCurrent()
 
-    // A reset (a new order) loses the current row; inserts and removals keep it.
+    // The current row is looked up again whenever rows come, go or are
+    // reordered, so it stays on the selected key.
     Connections {
         target: list.model
         ignoreUnknownSignals: true
         function onModelReset() { list.syncCurrent() }
+        function onRowsInserted() { list.syncCurrent() }
+        function onRowsRemoved() { list.syncCurrent() }
+        function onRowsMoved() { list.syncCurrent() }
     }
 }

@@ -18,256 +18,78 @@ FocusScope {
     readonly property PermissionListModel rows: appModel.permissionListModel
     readonly property SelectedPermission chosen: appModel.selectedPermission
     readonly property bool needsAccess: appModel.appStoreNeedsFDA
-    // Moves whenever the lists were brought up to date, so the highlight is
-    // looked up again after rows come and go.
-    property int revision: 0
+    readonly property bool showsNote: appStoreMode && !needsAccess
 
     objectName: "permissionListPane"
 
-    Connections {
-        target: root.appModel
-        function onListsUpdated() { root.revision++ }
-    }
-
-    function choose(row) {
-        if (row < 0 || row >= rows.count)
+    // A pick lands on a permission: a move onto a band's "None" goes on to the
+    // next permission that way. An empty key clears the choice.
+    function pick(key) {
+        if (key === "") {
+            appModel.selectedPermissionService = null
             return
-        const service = rows.idAt(row)
-        if (rows.rowOfService(service) === row)
-            appModel.selectedPermissionService = service
+        }
+        const row = rows.indexOf(key)
+        const landed = rows.permissionRowFrom(list.currentIndex, row - list.currentIndex)
+        if (landed >= 0 && rows.rowOfService(rows.idAt(landed)) === landed)
+            appModel.selectedPermissionService = rows.idAt(landed)
     }
 
-    function step(by) {
-        const from = list.currentIndex >= 0 ? list.currentIndex : (by > 0 ? -1 : rows.count)
-        choose(rows.permissionRowFrom(from, by))
-    }
-
-    ListView {
-        id: list
-        objectName: "permissionList"
+    // The prompt stands in for the list; the note closes it, right under its
+    // last row while the rows fit.
+    ColumnLayout {
         anchors.fill: parent
-        clip: true
-        focus: true
-        activeFocusOnTab: true
-        keyNavigationEnabled: false
-        highlightFollowsCurrentItem: false
-        boundsBehavior: Flickable.StopAtBounds
-        model: root.needsAccess ? null : root.rows
-        currentIndex: {
-            root.revision
-            return root.needsAccess ? -1 : root.rows.rowOfService(root.chosen.listKey)
-        }
-        onCurrentIndexChanged: if (currentIndex >= 0) positionViewAtIndex(currentIndex, ListView.Contain)
-        topMargin: 4
-        bottomMargin: 8
-        ScrollBar.vertical: ScrollBar {}
-        Accessible.role: Accessible.List
-        Accessible.name: "Permissions"
+        spacing: 0
 
-        Keys.onUpPressed: root.step(-1)
-        Keys.onDownPressed: root.step(1)
-        Keys.onPressed: (event) => {
-            const page = Math.max(1, Math.floor(list.height / 28))
-            if (event.key === Qt.Key_Home)
-                root.step(-root.rows.count - 1)
-            else if (event.key === Qt.Key_End)
-                root.step(root.rows.count + 1)
-            else if (event.key === Qt.Key_PageUp)
-                root.step(-page)
-            else if (event.key === Qt.Key_PageDown)
-                root.step(page)
-            else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))
-                     && list.currentIndex >= 0)
-                root.openMenu(root.rows.idAt(list.currentIndex), list.currentItem)
-            else
-                return
-            event.accepted = true
+        FullDiskAccessPrompt {
+            appModel: root.appModel
+            visible: root.needsAccess
+            Layout.fillWidth: true
+            Layout.topMargin: 4
         }
 
-        section.property: "section"
-        // Qt 6.4's ListView cannot build a bound section delegate: the heading
-        // comes from its own file, whose component is not bound.
-        section.delegate: Qt.createComponent("PermissionSectionHeading.qml", Component.PreferSynchronous, list)
+        KeyedListView {
+            id: list
+            objectName: "permissionList"
+            clip: true
+            focus: true
+            model: root.needsAccess ? null : root.rows
+            selectedKey: root.needsAccess ? null : root.chosen.listKey
+            pageRows: Math.max(1, Math.floor(list.height / 28))
+            onKeyChosen: (key) => root.pick(key)
+            topMargin: 4
+            bottomMargin: root.showsNote ? 0 : 8
+            ScrollBar.vertical: ScrollBar {}
+            Accessible.name: "Permissions"
+            Layout.fillWidth: true
+            Layout.fillHeight: !root.showsNote
+            Layout.preferredHeight: root.showsNote ? contentHeight + topMargin + bottomMargin : -1
 
-        delegate: Rectangle {
-            id: row
-
-            required property int index
-            required property string kind
-            required property string service
-            required property string displayName
-            required property int grantCount
-            readonly property bool selected: kind === "permission" && index === list.currentIndex
-
-            objectName: kind === "none" ? "permissionNone" : "permissionRow-" + service
-            width: ListView.view.width - 12
-            x: 6
-            implicitHeight: kind === "none" ? noneLabel.implicitHeight + 8 : groupRow.implicitHeight + 10
-            radius: 5
-            color: selected ? Theme.fill(Theme.accent, 0.18) : "transparent"
-            border.width: selected && list.activeFocus ? 2 : 0
-            border.color: Theme.accent
-            Accessible.role: kind === "none" ? Accessible.StaticText : Accessible.ListItem
-            Accessible.name: kind === "none" ? "None" : displayName + ", " + grantCount
-            Accessible.selected: selected
-
-            PlainLabel {
-                id: noneLabel
-                visible: row.kind === "none"
-                anchors.left: parent.left
-                anchors.leftMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: "None"
-                font.pointSize: Theme.callout
-                color: Theme.tertiary
-            }
-
-            PermissionGroupRow {
-                id: groupRow
-                visible: row.kind === "permission"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                anchors.verticalCenter: parent.verticalCenter
-                service: row.service
-                displayName: row.displayName
-                grantCount: row.grantCount
-            }
-
-            // A click chooses the row; a Control-click on the chosen row
-            // clears the choice, which falls back to the first permission.
-            TapHandler {
-                enabled: row.kind === "permission"
-                acceptedButtons: Qt.LeftButton
-                acceptedModifiers: Qt.NoModifier
-                onTapped: {
-                    list.forceActiveFocus()
-                    root.appModel.selectedPermissionService = row.service
+            Keys.onPressed: (event) => {
+                if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))
+                        && list.currentIndex >= 0) {
+                    root.openMenu(root.rows.idAt(list.currentIndex), list.currentItem)
+                    event.accepted = true
                 }
             }
-            TapHandler {
-                enabled: row.kind === "permission"
-                acceptedButtons: Qt.LeftButton
-                acceptedModifiers: Qt.ControlModifier
-                onTapped: {
-                    list.forceActiveFocus()
-                    root.appModel.selectedPermissionService = row.selected ? null : row.service
-                }
-            }
-            TapHandler {
-                enabled: row.kind === "permission"
-                acceptedButtons: Qt.RightButton
-                onTapped: root.openMenu(row.service)
+
+            section.property: "section"
+
+            delegate: PermissionRow {
+                width: ListView.view.width - 12
+                x: 6
+                onChosen: (service) => list.choose(service)
+                onMenuRequested: (service) => root.openMenu(service)
             }
         }
 
-        // Qt 6.4's ListView cannot build a bound header or footer: each is a
-        // BoundLoader (a file of its own, so not bound) given its content below.
-        header: Qt.createComponent("../kit/BoundLoader.qml", Component.PreferSynchronous, list)
-        footer: Qt.createComponent("../kit/BoundLoader.qml", Component.PreferSynchronous, list)
-    }
-
-    Binding {
-        target: list.headerItem
-        property: "sourceComponent"
-        value: root.needsAccess ? fullDiskAccessPrompt : null
-    }
-    Binding {
-        target: list.headerItem
-        property: "width"
-        value: list.width
-    }
-    Binding {
-        target: list.footerItem
-        property: "sourceComponent"
-        value: root.appStoreMode && !root.needsAccess ? appStoreNote : null
-    }
-    Binding {
-        target: list.footerItem
-        property: "width"
-        value: list.width
-    }
-
-    Component {
-        id: fullDiskAccessPrompt
-        ColumnLayout {
-            objectName: "fullDiskAccessPrompt"
-            spacing: 6
-            SymbolLabel {
-                symbol: "lock.shield"
-                text: "See which apps hold high-risk permissions"
-                pointSize: Theme.callout
-                weight: Theme.medium
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.topMargin: 8
-            }
-            PlainLabel {
-                text: "This is the one view that needs Full Disk Access, to read which apps hold system-level permissions like Accessibility, Screen Recording, and Input Monitoring. Everything else in Quillmere works without it."
-                font.pointSize: Theme.caption
-                color: Theme.secondary
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-            }
-            QmButton {
-                objectName: "openFullDiskAccess"
-                label: "Open Full Disk Access"
-                controlSize: "small"
-                onClicked: root.appModel.openFullDiskAccessSettings()
-                Layout.leftMargin: 12
-                Layout.topMargin: 2
-            }
-            PlainLabel {
-                text: "After granting it, quit and reopen Quillmere."
-                font.pointSize: Theme.caption2
-                color: Theme.tertiary
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 4
-            }
+        AppStoreNote {
+            visible: root.showsNote
+            Layout.fillWidth: true
         }
-    }
-
-    Component {
-        id: appStoreNote
-        ColumnLayout {
-            objectName: "appStoreNote"
-            spacing: 8
-            SymbolLabel {
-                symbol: "lock.shield"
-                text: "Why only these are listed"
-                pointSize: Theme.callout
-                weight: Theme.medium
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.topMargin: 12
-            }
-            PlainLabel {
-                text: "This App Store version shows the system-level permissions macOS keeps in its system database — the high-risk grants that can do the most: control your Mac, read every file, record your screen, or log your keystrokes."
-                font.pointSize: Theme.caption
-                color: Theme.secondary
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-            }
-            PlainLabel {
-                text: "Per-user permissions — Camera, Microphone, Contacts, Calendars, Photos, Location and Notifications — live in a separate database the sandbox can't read. Manage those in System Settings › Privacy & Security."
-                font.pointSize: Theme.caption
-                color: Theme.secondary
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 4
-            }
+        Item {
+            visible: root.showsNote
+            Layout.fillHeight: true
         }
     }
 

@@ -39,15 +39,6 @@ Flickable {
         return all
     }
 
-    function move(step) {
-        const all = paths()
-        if (all.length === 0)
-            return
-        const at = all.indexOf(currentPath)
-        const from = at < 0 ? (step > 0 ? -1 : all.length) : at
-        currentPath = all[Math.max(0, Math.min(all.length - 1, from + step))]
-    }
-
     function sectionTitle(key, n) {
         if (key === "needingLook")
             return "Needs a look — " + n + " macOS can't identify"
@@ -73,17 +64,14 @@ Flickable {
         menu.openWith(() => ContextMenuEntries.securityAppMenu(root.appModel, path), at)
     }
 
-    Keys.onUpPressed: move(-1)
-    Keys.onDownPressed: move(1)
+    // The move keys are every list's; Return, Space and the menu key act on
+    // the current row.
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Home) {
-            move(-paths().length)
-        } else if (event.key === Qt.Key_End) {
-            move(paths().length)
-        } else if (event.key === Qt.Key_PageUp) {
-            move(-pageRows())
-        } else if (event.key === Qt.Key_PageDown) {
-            move(pageRows())
+        const all = paths()
+        const row = ListKeys.target(event, all.indexOf(currentPath), all.length, pageRows())
+        if (row !== null) {
+            if (row >= 0)
+                currentPath = all[row]
         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && currentRow) {
             currentRow.openPermissions()
         } else if (event.key === Qt.Key_Space && currentRow) {
@@ -96,7 +84,13 @@ Flickable {
         }
         event.accepted = true
     }
-    onActiveFocusChanged: if (activeFocus && currentPath === "") move(1)
+    onActiveFocusChanged: {
+        if (activeFocus && currentPath === "") {
+            const all = paths()
+            if (all.length > 0)
+                currentPath = all[0]
+        }
+    }
 
     Column {
         id: column

@@ -21,8 +21,16 @@ FocusScope {
         model: root.appModel
     }
 
+    // The keyboard's row, by app: the picker's own, not the model's.
+    property string cursorKey: ""
+
+    // The cursor stays in its place, on the app after the one added.
     function add(key) {
+        root.cursorKey = key
+        const at = list.currentIndex
         root.appModel.toggleFullyTrust(key)
+        const left = picker.candidates.count
+        root.cursorKey = left > 0 ? picker.candidates.idAt(Math.max(0, Math.min(at, left - 1))) : ""
     }
 
     ColumnLayout {
@@ -75,100 +83,35 @@ FocusScope {
             verticalAlignment: Text.AlignVCenter
         }
 
-        ListView {
+        KeyedListView {
             id: list
             objectName: "fullyTrustCandidates"
             visible: count > 0
             clip: true
             model: picker.candidates
-            activeFocusOnTab: true
-            keyNavigationEnabled: true
-            highlightFollowsCurrentItem: true
-            boundsBehavior: Flickable.StopAtBounds
+            selectedKey: root.cursorKey
+            onKeyChosen: (key) => root.cursorKey = key
+            pageRows: 8
+            // The rows mark the keyboard's row themselves.
+            highlight: null
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Accessible.role: Accessible.List
             Accessible.name: "Apps to trust fully"
             ScrollBar.vertical: ScrollBar {}
 
+            // Coming from the search field, the keyboard starts at the top.
+            onActiveFocusChanged: if (list.activeFocus && list.currentIndex < 0) list.moveTo(0)
             // With the last app added, typing goes on in the search field.
             onCountChanged: if (count === 0 && activeFocus) search.forceActiveFocus()
 
             Keys.onSpacePressed: if (currentIndex >= 0) root.add(picker.candidates.idAt(currentIndex))
             Keys.onReturnPressed: if (currentIndex >= 0) root.add(picker.candidates.idAt(currentIndex))
             Keys.onEnterPressed: if (currentIndex >= 0) root.add(picker.candidates.idAt(currentIndex))
-            Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Home)
-                    currentIndex = 0
-                else if (event.key === Qt.Key_End)
-                    currentIndex = count - 1
-                else if (event.key === Qt.Key_PageUp)
-                    currentIndex = Math.max(0, currentIndex - 8)
-                else if (event.key === Qt.Key_PageDown)
-                    currentIndex = Math.min(count - 1, currentIndex + 8)
-                else
-                    return
-                event.accepted = true
-            }
 
-            delegate: Rectangle {
-                id: row
-
-                required property int index
-                required property string key
-                required property string name
-                required property var path
-                readonly property bool current: ListView.isCurrentItem && list.activeFocus
-
-                objectName: "fullyTrustCandidate"
+            delegate: FullyTrustCandidateRow {
                 width: ListView.view.width
-                implicitHeight: content.implicitHeight + 10
-                color: current ? Theme.fill(Theme.accent, 0.16) : hover.hovered ? Theme.fill(Theme.primary, 0.05) : "transparent"
-                border.color: current ? Theme.accent : "transparent"
-                border.width: current ? 1 : 0
-
-                Accessible.role: Accessible.Button
-                Accessible.name: "Fully trust " + row.name
-                Accessible.onPressAction: root.add(row.key)
-
-                RowLayout {
-                    id: content
-                    anchors.fill: parent
-                    anchors.leftMargin: 10
-                    anchors.rightMargin: 10
-                    anchors.topMargin: 5
-                    anchors.bottomMargin: 5
-                    spacing: 8
-
-                    AppIcon {
-                        path: row.path
-                        screenshotMode: root.appModel.screenshotMode
-                        Layout.preferredWidth: 22
-                        Layout.preferredHeight: 22
-                        Layout.alignment: Qt.AlignVCenter
-                    }
-                    ValueText {
-                        objectName: "fullyTrustCandidateName"
-                        value: row.name
-                        selectable: false
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignVCenter
-                    }
-                    Symbol {
-                        name: "plus.circle.fill"
-                        color: Theme.green
-                        Layout.alignment: Qt.AlignVCenter
-                    }
-                }
-                HoverHandler {
-                    id: hover
-                }
-                TapHandler {
-                    onTapped: {
-                        list.currentIndex = row.index
-                        root.add(row.key)
-                    }
-                }
+                screenshotMode: root.appModel.screenshotMode
+                onChosen: (key) => root.add(key)
             }
         }
     }

@@ -34,41 +34,11 @@ FocusScope {
         onKeyChosen: (section) => root.windowState.selectSection(section)
         Accessible.name: "Sections"
 
-        delegate: Rectangle {
+        delegate: SidebarRow {
             id: row
-
-            required property string section
-            required property string title
-            required property string symbol
-            readonly property bool selected: section === root.appModel.viewMode
-
-            objectName: "sidebarRow-" + section
             width: ListView.view.width
-            implicitHeight: label.implicitHeight + 10
-            radius: 5
-            color: selected ? Theme.fill(Theme.accent, 0.18) : hover.hovered ? Theme.fill(Theme.primary, 0.05) : "transparent"
-            Accessible.role: Accessible.ListItem
-            Accessible.name: row.title
-            Accessible.selected: row.selected
-
-            SymbolLabel {
-                id: label
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.leftMargin: 8
-                anchors.rightMargin: 8
-                symbol: row.symbol
-                text: row.title
-                symbolColor: Theme.accent
-                elide: Text.ElideRight
-            }
-            HoverHandler {
-                id: hover
-            }
-            TapHandler {
-                onTapped: list.choose(row.section)
-            }
+            selected: row.section === root.appModel.viewMode
+            onChosen: (key) => list.choose(key)
         }
     }
 }

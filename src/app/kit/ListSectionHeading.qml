@@ -1,11 +1,12 @@
 import QtQuick
 import Quillmere
 
-// A risk band's heading in the Permissions list.
+// The heading of a section of rows in a KeyedListView whose `section.property`
+// names a role (the risk bands of the Permissions list).
 PlainLabel {
     required property string section
 
-    objectName: "permissionSection-" + section
+    objectName: "listSection-" + section
     width: ListView.view.width
     text: section
     font.pointSize: Theme.callout
