@@ -791,12 +791,12 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
         const QColor tone = ui->named(QStringLiteral("signatureTitle"))->property("color").value<QColor>();
         const QColor box = ui->named(QStringLiteral("signatureRow"))->property("color").value<QColor>();
-        const QString expectedTone = trust == QLatin1String("developerID") ? QStringLiteral("#248a3d")
-                                   : trust == QLatin1String("unsigned")    ? QStringLiteral("#e07800")
-                                   : trust == QLatin1String("invalid")     ? QStringLiteral("#d70015")
-                                                                           : QStringLiteral("#6e6e73");
+        const QString expectedTone = trust == QLatin1String("developerID") ? QStringLiteral("#1b682e")
+                                   : trust == QLatin1String("unsigned")    ? QStringLiteral("#964300")
+                                   : trust == QLatin1String("invalid")     ? QStringLiteral("#af0011")
+                                                                           : QStringLiteral("#4e4e52");
         QCOMPARE(tone.name(), expectedTone);
-        QCOMPARE(box.name(), expectedTone == QLatin1String("#248a3d") ? QStringLiteral("#6e6e73") : expectedTone);
+        QCOMPARE(box.name(), expectedTone == QLatin1String("#1b682e") ? QStringLiteral("#4e4e52") : expectedTone);
     }
 
     // The Trusted section: its empty text, its count and seal, and the pane

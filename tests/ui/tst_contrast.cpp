@@ -60,7 +60,7 @@ QColor themeColour(QObject *theme, const QString &name)
 
 // A ground written as "base" or "base+tint@opacity", as the views compose it
 // with Theme.fill().
-QColor ground(QObject *theme, const QString &spec)
+QColor groundColour(QObject *theme, const QString &spec)
 {
     const QStringList parts = spec.split(QLatin1Char('+'));
     QColor colour = themeColour(theme, parts.first());
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, ground);
         QObject *theme = m_theme;
-        const double ratio = contrast(themeColour(theme, text), ground(theme, ground));
+        const double ratio = contrast(themeColour(theme, text), groundColour(theme, ground));
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
     }
 

@@ -230,7 +230,7 @@ private slots:
         QVERIFY(rect(buttons.at(0)).right() < rect(buttons.at(1)).left());
         QVERIFY(rect(buttons.at(1)).right() < rect(buttons.at(2)).left());
         QVERIFY(qAbs(rect(buttons.at(2)).right() - (body->width() - 24)) < 1);
-        QVERIFY(qAbs(rect(buttons.at(0)).bottom() - (body->height() - 24)) < 1);
+        QVERIFY(qAbs(rect(buttons.at(2)).bottom() - (body->height() - 24)) < 1);
     }
 
     void guidanceButtonsLeaveTheSheetOpen_data()

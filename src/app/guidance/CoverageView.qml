@@ -98,16 +98,20 @@ SheetPage {
             }
         }
 
+        // One row: at the regular size the three labels are wider than the
+        // sheet, so the two System Settings buttons take the small one.
         RowLayout {
             objectName: "coverageButtons"
             spacing: 8
             Layout.fillWidth: true
             QmButton {
                 label: "Open Local Network Settings"
+                controlSize: "small"
                 onClicked: root.appModel.openPrivacyPane("Privacy_LocalNetwork")
             }
             QmButton {
                 label: "Login Items & Extensions"
+                controlSize: "small"
                 onClicked: root.appModel.openSettingsExtension("com.apple.LoginItems-Settings.extension")
             }
             Item {
