@@ -107,6 +107,10 @@ struct ModelFixture {
     std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
     // The product web site the build would name.
     QString productWebSite;
+    // The demonstration data a screenshot-mode model shows.
+    std::function<ScreenshotDataSet(const QDateTime &)> screenshotData = [](const QDateTime &) {
+        return ScreenshotDataSet{};
+    };
     ScanResult nextScan;
     QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
@@ -136,7 +140,7 @@ struct ModelFixture {
         services.pasteboard = pasteboard;
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.productWebSite = productWebSite;
-        services.screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
+        services.screenshotData = screenshotData;
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
     }

@@ -1,11 +1,14 @@
 #include "UiHarness.h"
 
 #include "BundleBuilder.h"
+#include "DemoScreenshotData.h"
 #include "PermissionIconName.h"
 #include "SymbolTable.h"
 
 #include <QDir>
+#include <QGlyphRun>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 using namespace qm;
 using namespace qm::test;
@@ -560,6 +563,83 @@ private slots:
         QCOMPARE(model.selectedPermissionService(), std::optional<QString>(camera));
     }
 
+    // A name in Chinese, Japanese or Korean is drawn with real glyphs (a font
+    // installed for them is found), never the empty box of a missing one.
+    void eastAsianNamesHaveGlyphs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Chinese") << QStringLiteral("微信读书");
+        QTest::newRow("Japanese") << QStringLiteral("ファイル転送");
+        QTest::newRow("Korean") << QStringLiteral("카카오톡");
+    }
+
+    void eastAsianNamesHaveGlyphs()
+    {
+        QFETCH(QString, name);
+        ModelFixture f;
+        Grant g = makeGrant(camera, QStringLiteral("com.example.Reader"), presentApp(f.home, QStringLiteral("Reader")));
+        g.app.displayName = name;
+        AppModel &model = f.startScanned({g});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        for (const QString &shown : {QStringLiteral("appRowName"), QStringLiteral("appDetailName")}) {
+            QQuickItem *label = ui->named(shown);
+            QVERIFY2(label, qPrintable(shown));
+            QCOMPARE(label->property("text").toString(), name);
+            QTextLayout layout(name, label->property("font").value<QFont>());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            int glyphs = 0;
+            for (const QGlyphRun &run : layout.glyphRuns()) {
+                for (quint32 index : run.glyphIndexes()) {
+                    QVERIFY2(index != 0, qPrintable(shown + QLatin1String(": no glyph in ")
+                                                    + run.rawFont().familyName()));
+                    ++glyphs;
+                }
+            }
+            QCOMPARE(glyphs, int(name.size()));
+        }
+    }
+
+    // A demonstration app's symbol is drawn anew in the next app's colour when
+    // the detail pane moves to that app, at either window size.
+    void demoIconTakesTheNewColour_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 by 820") << QSize(1280, 820);
+        QTest::newRow("1040 by 640") << QSize(1040, 640);
+    }
+
+    void demoIconTakesTheNewColour()
+    {
+        QFETCH(QSize, size);
+        ModelFixture f(AppConfigValues{false, true, false, true});
+        f.screenshotData = &DemoScreenshotData::dataSet;
+        AppModel &model = f.start();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.window()->resize(size);
+        model.setViewMode(SidebarItem::apps);
+        ui.settle();
+        // The square's left middle, inside its outline and beside the symbol.
+        const auto hue = [&ui] {
+            QQuickItem *header = ui.named(QStringLiteral("appDetailHeader"));
+            QQuickItem *square = header ? visibleChild(header, QStringLiteral("demoSquare")) : nullptr;
+            if (!square)
+                return -1;
+            const QImage shot = ui.window()->grabWindow();
+            const QPointF at = square->mapToScene(QPointF(square->width() * 0.15, square->height() * 0.5))
+                * shot.devicePixelRatio();
+            return shot.pixelColor(at.toPoint()).hsvHue();
+        };
+        const auto near = [](int hue, int expected) { return hue >= 0 && qAbs(hue - expected) <= 12; };
+        // Screen Lens is blue, Backup Vault green, Key View purple.
+        QTRY_VERIFY2(near(hue(), QColor(QStringLiteral("#007aff")).hsvHue()), qPrintable(QString::number(hue())));
+        model.setSelectedAppKey(DemoScreenshotData::backupVaultKey());
+        QTRY_VERIFY2(near(hue(), QColor(QStringLiteral("#34c759")).hsvHue()), qPrintable(QString::number(hue())));
+    }
+
     // The trust control and the buttons that leave the pane.
     void appDetailActions()
     {
@@ -711,12 +791,12 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
         const QColor tone = ui->named(QStringLiteral("signatureTitle"))->property("color").value<QColor>();
         const QColor box = ui->named(QStringLiteral("signatureRow"))->property("color").value<QColor>();
-        const QString expectedTone = trust == QLatin1String("developerID") ? QStringLiteral("#248a3d")
-                                   : trust == QLatin1String("unsigned")    ? QStringLiteral("#e07800")
-                                   : trust == QLatin1String("invalid")     ? QStringLiteral("#d70015")
-                                                                           : QStringLiteral("#6e6e73");
+        const QString expectedTone = trust == QLatin1String("developerID") ? QStringLiteral("#1b682e")
+                                   : trust == QLatin1String("unsigned")    ? QStringLiteral("#964300")
+                                   : trust == QLatin1String("invalid")     ? QStringLiteral("#af0011")
+                                                                           : QStringLiteral("#4e4e52");
         QCOMPARE(tone.name(), expectedTone);
-        QCOMPARE(box.name(), expectedTone == QLatin1String("#248a3d") ? QStringLiteral("#6e6e73") : expectedTone);
+        QCOMPARE(box.name(), expectedTone == QLatin1String("#1b682e") ? QStringLiteral("#4e4e52") : expectedTone);
     }
 
     // Refresh while the row waits for its first verdict: the check in flight

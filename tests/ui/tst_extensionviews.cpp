@@ -82,16 +82,28 @@ private slots:
     void initTestCase() { initUiTests(); }
     void cleanup() { QM_VERIFY_NO_WARNINGS(); }
 
+    void emptyAfterAScan_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 by 820") << QSize(1280, 820);
+        QTest::newRow("1040 by 640") << QSize(1040, 640);
+    }
+
     void emptyAfterAScan()
     {
+        QFETCH(QSize, size);
         ModelFixture f;
         AppModel &model = f.startScanned();
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("extensions"));
+        ui->window()->resize(size);
+        ui->settle();
         QVERIFY(ui->named(QStringLiteral("pane-extensions")));
         QVERIFY(ui->visibleText(QStringLiteral("No app extensions found.")));
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("0"));
-        QVERIFY(ui->visibleText(QStringLiteral("Select an extension")));
+        // Nothing to select: the detail pane asks for no choice beside the list's note.
+        QVERIFY(!ui->visibleText(QStringLiteral("Select an extension")));
+        QVERIFY(!ui->named(QStringLiteral("extensionMembers")));
 
         // The picker still works, and clears no stored pick while nothing is listed.
         model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));

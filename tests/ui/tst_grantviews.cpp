@@ -140,9 +140,13 @@ private slots:
         QObject *unknown = w.object(QStringLiteral("unknownRisk"));
         QCOMPARE(unknown->property("text").toString(), QStringLiteral("Unknown"));
         const QColor purple = unknown->property("tint").value<QColor>();
+        // The tint at 0.18 laid on white, opaque, so a selected row shows through nowhere.
         QColor background = unknown->property("color").value<QColor>();
-        QCOMPARE(background.rgb(), purple.rgb());
-        QVERIFY(qAbs(background.alphaF() - 0.18f) < 0.01f);
+        QCOMPARE(background.alpha(), 255);
+        const auto onWhite = [](float c) { return qRound((c * 0.18f + 0.82f) * 255); };
+        QVERIFY(qAbs(background.red() - onWhite(purple.redF())) <= 1);
+        QVERIFY(qAbs(background.green() - onWhite(purple.greenF())) <= 1);
+        QVERIFY(qAbs(background.blue() - onWhite(purple.blueF())) <= 1);
         QCOMPARE(w.object(QStringLiteral("highRisk"))->property("text").toString(), QStringLiteral("High"));
         // Capitals are a display transform; the text stays as written.
         QObject *heading = w.object(QStringLiteral("heading"));

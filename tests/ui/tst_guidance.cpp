@@ -186,6 +186,53 @@ private slots:
         QCOMPARE(shownTexts(ui, QStringLiteral("pointTitle")), points);
     }
 
+    // The two System Settings buttons and "Done" share one row, none shortened,
+    // "Done" at the trailing edge, at either window size.
+    void coverageButtonsInOneRow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280 by 820") << QSize(1280, 820);
+        QTest::newRow("1040 by 640") << QSize(1040, 640);
+    }
+
+    void coverageButtonsInOneRow()
+    {
+        QFETCH(QSize, size);
+        ModelFixture f;
+        AppModel &model = started(f);
+        model.showCoverage();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.window()->resize(size);
+        ui.settle();
+        QQuickItem *body = sheetBody(ui, QStringLiteral("coverageSheet"));
+        QVERIFY(body);
+        QList<QQuickItem *> buttons;
+        for (const char *label : {"Open Local Network Settings", "Login Items & Extensions", "Done"}) {
+            QQuickItem *button = ui.visibleText(QString::fromUtf8(label));
+            QVERIFY2(button, label);
+            buttons << button;
+        }
+        const auto rect = [body](QQuickItem *item) {
+            return QRectF(item->mapToItem(body, QPointF(0, 0)), item->size());
+        };
+        for (QQuickItem *button : buttons) {
+            QVERIFY2(qAbs(rect(button).center().y() - rect(buttons.first()).center().y()) < 1,
+                     qPrintable(button->property("label").toString()));
+            QVERIFY(rect(button).left() >= 24 - 0.5);
+            QVERIFY(rect(button).right() <= body->width() - 24 + 0.5);
+            const auto labels = ui.items([button](QQuickItem *item) {
+                return button->isAncestorOf(item) && item->inherits("QQuickText") && item->isVisible();
+            });
+            QCOMPARE(labels.size(), 1);
+            QVERIFY2(!labels.first()->property("truncated").toBool(), qPrintable(button->property("label").toString()));
+        }
+        QVERIFY(rect(buttons.at(0)).right() < rect(buttons.at(1)).left());
+        QVERIFY(rect(buttons.at(1)).right() < rect(buttons.at(2)).left());
+        QVERIFY(qAbs(rect(buttons.at(2)).right() - (body->width() - 24)) < 1);
+        QVERIFY(qAbs(rect(buttons.at(2)).bottom() - (body->height() - 24)) < 1);
+    }
+
     void guidanceButtonsLeaveTheSheetOpen_data()
     {
         QTest::addColumn<QString>("sheet");

@@ -20,7 +20,8 @@ Item {
     implicitWidth: 440
 
     EmptySelection {
-        visible: !root.detail.hasGroup
+        // With no extension at all the list says so; there is nothing to select.
+        visible: !root.detail.hasGroup && root.appModel.extensionCount > 0
         anchors.fill: parent
         anchors.margins: 24
         text: "Select an extension"

@@ -98,25 +98,26 @@ SheetPage {
             }
         }
 
+        // One row: at the regular size the three labels are wider than the
+        // sheet, so the two System Settings buttons take the small one.
         RowLayout {
+            objectName: "coverageButtons"
+            spacing: 8
             Layout.fillWidth: true
-            // The two System Settings buttons share one line where they fit
-            // and take two where the sheet is too narrow for their labels.
-            Flow {
-                spacing: 8
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignBottom
-                QmButton {
-                    label: "Open Local Network Settings"
-                    onClicked: root.appModel.openPrivacyPane("Privacy_LocalNetwork")
-                }
-                QmButton {
-                    label: "Login Items & Extensions"
-                    onClicked: root.appModel.openSettingsExtension("com.apple.LoginItems-Settings.extension")
-                }
+            QmButton {
+                label: "Open Local Network Settings"
+                controlSize: "small"
+                onClicked: root.appModel.openPrivacyPane("Privacy_LocalNetwork")
             }
             QmButton {
-                Layout.alignment: Qt.AlignBottom
+                label: "Login Items & Extensions"
+                controlSize: "small"
+                onClicked: root.appModel.openSettingsExtension("com.apple.LoginItems-Settings.extension")
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            QmButton {
                 id: done
                 label: "Done"
                 buttonStyle: "prominent"

@@ -16,7 +16,9 @@ Rectangle {
     // A narrow row shortens its texts, never a badge.
     Layout.minimumWidth: implicitWidth
     radius: height / 2
-    color: Theme.fill(tint, fillOpacity)
+    // Laid on white, not see-through: the text keeps its contrast on a
+    // selected or tinted row as on a plain one.
+    color: Qt.tint(Theme.textBackground, Theme.fill(tint, fillOpacity))
 
     PlainLabel {
         id: label

@@ -33,6 +33,10 @@ Item {
 
     objectName: "demoAppIcon"
 
+    // The same icon shown for another app keeps its canvas, so a new colour
+    // has to ask for a new painting.
+    onBaseColorChanged: canvas.requestPaint()
+
     Item {
         objectName: "demoSquare"
         anchors.centerIn: parent
@@ -40,6 +44,7 @@ Item {
         height: root.side
 
         Canvas {
+            id: canvas
             anchors.fill: parent
             onWidthChanged: requestPaint()
             onHeightChanged: requestPaint()

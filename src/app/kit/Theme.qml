@@ -20,18 +20,19 @@ QtObject {
     readonly property int semibold: Font.DemiBold
     readonly property int bold: Font.Bold
 
-    // Named colours.
+    // Named colours. Every colour drawn as text keeps at least 4.5:1 against
+    // each ground it is drawn on (a selected row, a badge's fill, a tinted box).
     readonly property color primary: "#1d1d1f"
-    readonly property color secondary: "#6e6e73"
-    readonly property color tertiary: "#a1a1a6"
-    readonly property color accent: "#0a64d8"
-    readonly property color green: "#248a3d"
-    readonly property color orange: "#e07800"
-    readonly property color red: "#d70015"
-    readonly property color yellow: "#b58900"
-    readonly property color blue: "#0a64d8"
-    readonly property color purple: "#8e44ad"
-    readonly property color gray: "#8e8e93"
+    readonly property color secondary: "#4e4e52"
+    readonly property color tertiary: "#67676c"
+    readonly property color accent: "#0955b8"
+    readonly property color green: "#1b682e"
+    readonly property color orange: "#964300"
+    readonly property color red: "#af0011"
+    readonly property color yellow: "#7d6000"
+    readonly property color blue: "#0955b8"
+    readonly property color purple: "#803d9c"
+    readonly property color gray: "#5b5b5f"
     readonly property color white: "#ffffff"
     readonly property color windowBackground: "#ececec"
     readonly property color controlBackground: "#f6f6f6"

@@ -1,0 +1,195 @@
+#include "UiHarness.h"
+
+#include <QColor>
+
+#include <cmath>
+
+using namespace qm::test;
+
+namespace {
+
+// The theme and every badge the lists show, as the real QML makes them.
+const QByteArray themeAndBadges = R"qml(
+    property QtObject theme: Theme
+    Column {
+        RiskBadge { objectName: "risk-high"; band: "high" }
+        RiskBadge { objectName: "risk-medium"; band: "medium" }
+        RiskBadge { objectName: "risk-low"; band: "low" }
+        RiskBadge { objectName: "risk-unknown"; band: "unknown" }
+        StateBadge { objectName: "state-missing"; isMissing: true }
+        StateBadge { objectName: "state-new"; changeKind: "new" }
+        StateBadge { objectName: "state-changed"; changeKind: "changed" }
+        StateBadge { objectName: "state-review-later"; status: "reviewLater" }
+        Badge { objectName: "badge-plain"; text: "Plain" }
+    }
+)qml";
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// `top` laid over the opaque `bottom` at top's own opacity.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+QColor themeColour(QObject *theme, const QString &name)
+{
+    const QVariant value = theme->property(name.toLatin1().constData());
+    if (!value.isValid())
+        qWarning("the theme has no colour %s", qPrintable(name));
+    return value.value<QColor>();
+}
+
+// A ground written as "base" or "base+tint@opacity", as the views compose it
+// with Theme.fill().
+QColor groundColour(QObject *theme, const QString &spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('+'));
+    QColor colour = themeColour(theme, parts.first());
+    if (parts.size() == 2) {
+        const QStringList tint = parts.at(1).split(QLatin1Char('@'));
+        QColor top = themeColour(theme, tint.first());
+        top.setAlphaF(tint.at(1).toFloat());
+        colour = over(top, colour);
+    }
+    return colour;
+}
+
+QQuickItem *badgeLabel(QQuickItem *badge)
+{
+    for (QQuickItem *child : badge->childItems()) {
+        if (child->inherits("QQuickText"))
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class ContrastTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        initUiTests();
+        m_host = std::make_unique<SnippetHost>(themeAndBadges);
+        QVERIFY(m_host->isShown());
+        m_theme = m_host->property("theme").value<QObject *>();
+        QVERIFY(m_theme);
+    }
+    void cleanupTestCase() { m_host.reset(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    // Each text colour against each ground the views draw it on.
+    void textOnItsGrounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ground");
+        const auto row = [](const char *text, const char *ground, const char *where) {
+            QTest::addRow("%s on %s (%s)", text, ground, where) << QString::fromLatin1(text) << QString::fromLatin1(ground);
+        };
+        for (const char *text : {"primary", "secondary", "tertiary"}) {
+            row(text, "textBackground", "detail pane, fields");
+            row(text, "windowBackground", "list panes, sheets");
+            row(text, "controlBackground", "issue bar");
+            row(text, "sidebarBackground", "sidebar");
+            row(text, "windowBackground+textBackground@0.6", "search field");
+        }
+        for (const char *text : {"primary", "secondary"}) {
+            row(text, "selection", "selected row");
+            row(text, "sidebarBackground+accent@0.18", "selected section");
+            row(text, "windowBackground+accent@0.18", "selected permission");
+            row(text, "windowBackground+orange@0.16", "issue bar with an access issue");
+            row(text, "windowBackground+primary@0.16", "pressed bordered button");
+            row(text, "windowBackground+secondary@0.06", "signature box");
+        }
+        row("secondary", "windowBackground+secondary@0.16", "tag, extension turned off");
+        row("accent", "textBackground", "link");
+        row("accent", "windowBackground", "link");
+        row("accent", "windowBackground+accent@0.06", "app with permissions");
+        row("green", "selection", "selected app group");
+        row("green", "windowBackground", "trusted mark");
+        row("green", "windowBackground+green@0.16", "tag, extension turned on");
+        row("green", "windowBackground+green@0.12", "security summary");
+        row("orange", "windowBackground+orange@0.12", "security summary");
+        row("orange", "windowBackground+orange@0.1", "unsigned app, deleted apps banner");
+        row("red", "textBackground", "destructive button");
+        row("red", "selection", "pressed destructive button");
+        row("red", "windowBackground+primary@0.16", "pressed bordered destructive button");
+        row("red", "windowBackground+red@0.1", "invalid signature");
+        row("red", "textBackground+red@0.07", "removed permissions note");
+        row("white", "accent", "prominent button, chosen day");
+        row("white", "red", "prominent destructive button");
+    }
+
+    void textOnItsGrounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ground);
+        QObject *theme = m_theme;
+        const double ratio = contrast(themeColour(theme, text), groundColour(theme, ground));
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
+    }
+
+    // Every badge's text on its own fill, on a plain ground and on a selected row.
+    void badgeTextOnItsFill_data()
+    {
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("ground");
+        for (const char *badge : {"risk-high", "risk-medium", "risk-low", "risk-unknown", "state-missing", "state-new",
+                                  "state-changed", "state-review-later", "badge-plain"}) {
+            for (const char *ground : {"textBackground", "windowBackground", "selection"})
+                QTest::addRow("%s on %s", badge, ground) << QString::fromLatin1(badge) << QString::fromLatin1(ground);
+        }
+    }
+
+    void badgeTextOnItsFill()
+    {
+        QFETCH(QString, badge);
+        QFETCH(QString, ground);
+        QObject *theme = m_theme;
+        QQuickItem *item = m_host->find(badge);
+        QVERIFY(item);
+        QQuickItem *label = badgeLabel(item);
+        QVERIFY(label);
+        const QColor fill = over(item->property("color").value<QColor>(), themeColour(theme, ground));
+        const double ratio = contrast(label->property("color").value<QColor>(), fill);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
+    }
+
+    // The quieter texts stay quieter: secondary lighter than primary, tertiary lighter still.
+    void hierarchyHolds()
+    {
+        QObject *theme = m_theme;
+        const double primary = luminance(themeColour(theme, QStringLiteral("primary")));
+        const double secondary = luminance(themeColour(theme, QStringLiteral("secondary")));
+        const double tertiary = luminance(themeColour(theme, QStringLiteral("tertiary")));
+        QVERIFY(primary < secondary);
+        QVERIFY(secondary < tertiary);
+    }
+
+private:
+    std::unique_ptr<SnippetHost> m_host;
+    QObject *m_theme = nullptr;
+};
+
+QTEST_MAIN(ContrastTest)
+#include "tst_contrast.moc"
