@@ -47,7 +47,7 @@ Item {
             width: members.columnWidth
             byApp: root.detail.byApp
             screenshotMode: root.appModel.screenshotMode
-            onMenuRequested: (id, at) => extensionMenu.openWith(() => ContextMenuEntries.extensionMenu(root.appModel, id), at)
+            onMenuRequested: (id, at) => extensionMenu.openExtensionMenu(id, at)
         }
     }
 

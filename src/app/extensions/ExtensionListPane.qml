@@ -171,12 +171,6 @@ FocusScope {
                 }
             }
 
-            // A new grouping starts at its first group.
-            Connections {
-                target: root.appModel
-                enabled: root.appModel.extensionCount > 0
-                function onExtensionGroupingChanged() { root.appModel.selectedExtensionGroupID = null }
-            }
         }
     }
 }

@@ -70,7 +70,7 @@ Flickable {
 
     // From the keyboard, under the row (`at`); from the mouse, at the pointer.
     function openMenu(path, at) {
-        menu.openWith(() => ContextMenuEntries.securityAppMenu(root.appModel, path), at)
+        menu.openSecurityAppMenu(path, at)
     }
 
     Keys.onUpPressed: move(-1)
