@@ -8,9 +8,9 @@ namespace ContextMenus {
 
 namespace {
 
-MenuEntry entry(const QString &title, const char *action, const QString &argument)
+MenuEntry entry(const QString &title, MenuAction action, const QString &argument = {})
 {
-    return MenuEntry{title, QString::fromLatin1(action), argument};
+    return MenuEntry{title, action, argument};
 }
 
 MenuEntry divider()
@@ -27,17 +27,17 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
     const QString id = grant.id();
     QList<MenuEntry> menu;
     if (model.canResetPermission(grant) && !model.isMissingAppOrFile(grant))
-        menu << entry(QStringLiteral("Disable Permission…"), "requestResetPermission", id);
-    menu << entry(QStringLiteral("Open in Privacy Settings"), "openPermissionSettings", grant.service);
+        menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
+    menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
     if (model.canReveal(grant))
-        menu << entry(QStringLiteral("Show in Finder"), "revealInFinder", id);
+        menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << divider();
-    menu << entry(QStringLiteral("Copy Identifier"), "copyIdentifier", id);
+    menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
     if (AppModel::canCopyPath(grant))
-        menu << entry(QStringLiteral("Copy Path"), "copyPath", id);
-    menu << entry(QStringLiteral("Copy Permission Summary"), "copySummary", id);
+        menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
+    menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, id);
     if (model.advancedActionsEnabled() && model.canMoveToTrash(grant))
-        menu << divider() << entry(QStringLiteral("Move App/File to Trash…"), "requestMoveToTrash", id);
+        menu << divider() << entry(QStringLiteral("Move App/File to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
 
@@ -49,22 +49,22 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
     const QString key = grant->app.bestIdentifier();
     QList<MenuEntry> menu;
     if (model.isFullyTrusted(key)) {
-        MenuEntry mark = entry(QStringLiteral("Fully trusted ✓"), "", QString());
+        MenuEntry mark = entry(QStringLiteral("Fully trusted ✓"), MenuAction::none);
         mark.enabled = false;
         menu << mark;
     } else if (model.isTrusted(key)) {
-        menu << entry(QStringLiteral("Remove Trusted mark"), "toggleTrust", key);
+        menu << entry(QStringLiteral("Remove Trusted mark"), MenuAction::toggleTrust, key);
     } else {
-        menu << entry(QStringLiteral("Mark as Trusted"), "toggleTrust", key);
+        menu << entry(QStringLiteral("Mark as Trusted"), MenuAction::toggleTrust, key);
     }
     menu << divider();
     if (model.canReveal(*grant))
-        menu << entry(QStringLiteral("Show in Finder"), "revealInFinder", id);
-    menu << entry(QStringLiteral("Copy Identifier"), "copyIdentifier", id);
+        menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
+    menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
     if (AppModel::canCopyPath(*grant))
-        menu << entry(QStringLiteral("Copy Path"), "copyPath", id);
+        menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     if (model.advancedActionsEnabled() && model.canMoveToTrash(*grant))
-        menu << divider() << entry(QStringLiteral("Move App to Trash…"), "requestMoveToTrash", id);
+        menu << divider() << entry(QStringLiteral("Move App to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
 
@@ -72,23 +72,21 @@ QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, c
 {
     QList<MenuEntry> menu;
     if (grant && grant->isGranted() && model.canResetPermission(*grant) && !model.isMissingAppOrFile(*grant))
-        menu << entry(QStringLiteral("Disable Permission…"), "requestResetPermission", grant->id());
-    menu << entry(QStringLiteral("Open in Privacy Settings"), "openPermissionSettings", service);
+        menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
+    menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
-        menu << entry(QStringLiteral("Copy Permission Summary"), "copySummary", grant->id());
+        menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, grant->id());
     return menu;
 }
 
 QList<MenuEntry> extensionMenu(const InstalledExtension &extension)
 {
     QList<MenuEntry> menu;
-    MenuEntry settings = entry(QStringLiteral("Open in Login Items & Extensions"), "openLoginItemsExtensions", QString());
-    settings.noArgument = true;
-    menu << settings;
+    menu << entry(QStringLiteral("Open in Login Items & Extensions"), MenuAction::openLoginItemsExtensions);
     if (extension.parentAppPath)
-        menu << entry(QStringLiteral("Show App in Finder"), "revealInFileManager", *extension.parentAppPath);
+        menu << entry(QStringLiteral("Show App in Finder"), MenuAction::revealInFileManager, *extension.parentAppPath);
     menu << divider();
-    menu << entry(QStringLiteral("Copy Extension Identifier"), "copyToPasteboard", extension.extensionBundleID);
+    menu << entry(QStringLiteral("Copy Extension Identifier"), MenuAction::copyToPasteboard, extension.extensionBundleID);
     return menu;
 }
 
@@ -96,23 +94,68 @@ QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app,
 {
     QList<MenuEntry> menu;
     if (hasPermissions && app.bundleID)
-        menu << entry(QStringLiteral("Show its permissions"), "showApp", *app.bundleID);
-    menu << entry(QStringLiteral("Show in Finder"), "revealInFileManager", app.path);
+        menu << entry(QStringLiteral("Show its permissions"), MenuAction::showApp, *app.bundleID);
+    menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFileManager, app.path);
     if (!app.signature.isTrustworthy()) {
         menu << entry(model.isSecurityTrusted(app) ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
-                      "toggleSecurityTrust", app.securityKey());
+                      MenuAction::toggleSecurityTrust, app.securityKey());
     }
     return menu;
+}
+
+void perform(AppModel &model, const MenuEntry &entry)
+{
+    if (entry.divider || !entry.enabled)
+        return;
+    const QString &argument = entry.argument;
+    switch (entry.action) {
+    case MenuAction::none:
+        break;
+    case MenuAction::requestResetPermission:
+        model.requestResetPermission(argument);
+        break;
+    case MenuAction::openPermissionSettings:
+        model.openPermissionSettings(argument);
+        break;
+    case MenuAction::revealInFinder:
+        model.revealInFinder(argument);
+        break;
+    case MenuAction::copyIdentifier:
+        model.copyIdentifier(argument);
+        break;
+    case MenuAction::copyPath:
+        model.copyPath(argument);
+        break;
+    case MenuAction::copySummary:
+        model.copySummary(argument);
+        break;
+    case MenuAction::requestMoveToTrash:
+        model.requestMoveToTrash(argument);
+        break;
+    case MenuAction::toggleTrust:
+        model.toggleTrust(argument);
+        break;
+    case MenuAction::openLoginItemsExtensions:
+        model.openLoginItemsExtensions();
+        break;
+    case MenuAction::revealInFileManager:
+        model.revealInFileManager(argument);
+        break;
+    case MenuAction::copyToPasteboard:
+        model.copyToPasteboard(argument);
+        break;
+    case MenuAction::showApp:
+        model.showApp(argument);
+        break;
+    case MenuAction::toggleSecurityTrust:
+        model.toggleSecurityTrust(argument);
+        break;
+    }
 }
 
 } // namespace ContextMenus
 
 namespace {
-
-const AppModel *asModel(QObject *model)
-{
-    return qobject_cast<const AppModel *>(model);
-}
 
 std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
 {
@@ -125,67 +168,140 @@ std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
     return std::nullopt;
 }
 
-QVariantList toVariant(const QList<MenuEntry> &menu)
-{
-    QVariantList list;
-    for (const MenuEntry &line : menu) {
-        list.append(QVariantMap{
-            {QStringLiteral("title"), line.title},
-            {QStringLiteral("action"), line.action},
-            {QStringLiteral("argument"), line.argument},
-            {QStringLiteral("enabled"), line.enabled},
-            {QStringLiteral("divider"), line.divider},
-            {QStringLiteral("noArgument"), line.noArgument},
-        });
-    }
-    return list;
-}
-
 } // namespace
 
-QVariantList ContextMenuEntries::grantMenu(QObject *model, const QString &grantID)
+QObject *MenuEntryList::model() const
 {
-    const AppModel *app = asModel(model);
-    const auto grant = app ? displayed(*app, grantID) : std::nullopt;
-    return grant ? toVariant(ContextMenus::grantMenu(*app, *grant)) : QVariantList();
+    return m_model.data();
 }
 
-QVariantList ContextMenuEntries::appMenu(QObject *model, const QString &grantID)
+void MenuEntryList::setModel(QObject *model)
 {
-    const AppModel *app = asModel(model);
-    return app ? toVariant(ContextMenus::appMenu(*app, displayed(*app, grantID))) : QVariantList();
-}
-
-QVariantList ContextMenuEntries::extensionMenu(QObject *model, const QString &extensionID)
-{
-    const AppModel *app = asModel(model);
-    if (!app || extensionID.isEmpty())
-        return {};
-    for (const InstalledExtension &extension : app->extensions()) {
-        if (extension.id == extensionID)
-            return toVariant(ContextMenus::extensionMenu(extension));
+    AppModel *app = qobject_cast<AppModel *>(model);
+    if (app == m_model)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_model = app;
+    if (app) {
+        // Everything a menu's entries depend on: the grants and what they
+        // allow, the trust marks, the advanced switch and the extensions.
+        for (auto signal : {&AppModel::listsUpdated, &AppModel::advancedActionsEnabledChanged,
+                            &AppModel::trustedAppKeysChanged, &AppModel::fullyTrustedAppKeysChanged,
+                            &AppModel::extensionsChanged, &AppModel::securityTrustedAppsChanged})
+            m_connections << connect(app, signal, this, &MenuEntryList::rebuild);
     }
-    return {};
+    emit modelChanged();
+    rebuild();
 }
 
-QVariantList ContextMenuEntries::securityAppMenu(QObject *model, const QString &path)
+void MenuEntryList::showGrantMenu(const QString &grantID)
 {
-    const AppModel *app = asModel(model);
-    if (!app)
+    show([grantID](const AppModel &model) {
+        const auto grant = displayed(model, grantID);
+        return grant ? ContextMenus::grantMenu(model, *grant) : QList<MenuEntry>();
+    });
+}
+
+void MenuEntryList::showAppMenu(const QString &grantID)
+{
+    show([grantID](const AppModel &model) { return ContextMenus::appMenu(model, displayed(model, grantID)); });
+}
+
+void MenuEntryList::showPermissionMenu(const QString &service, const QString &grantID)
+{
+    show([service, grantID](const AppModel &model) {
+        return ContextMenus::permissionMenu(model, service, displayed(model, grantID));
+    });
+}
+
+void MenuEntryList::showExtensionMenu(const QString &extensionID)
+{
+    show([extensionID](const AppModel &model) {
+        if (extensionID.isEmpty())
+            return QList<MenuEntry>();
+        for (const InstalledExtension &extension : model.extensions()) {
+            if (extension.id == extensionID)
+                return ContextMenus::extensionMenu(extension);
+        }
+        return QList<MenuEntry>();
+    });
+}
+
+void MenuEntryList::showSecurityAppMenu(const QString &path)
+{
+    show([path](const AppModel &model) {
+        for (const InstalledApp &installed : model.securityCheckupApps()) {
+            if (installed.path != path)
+                continue;
+            const bool holds = AppModel::holdsPermissions(installed, model.appKeysWithPermissions());
+            return ContextMenus::securityAppMenu(model, installed, holds);
+        }
+        return QList<MenuEntry>();
+    });
+}
+
+void MenuEntryList::trigger(int row)
+{
+    if (!m_model || row < 0 || row >= m_entries.size())
+        return;
+    // A copy: the action may change the model, and with it these entries.
+    const MenuEntry entry = m_entries.at(row);
+    ContextMenus::perform(*m_model, entry);
+}
+
+void MenuEntryList::clear()
+{
+    show(nullptr);
+}
+
+void MenuEntryList::show(Builder build)
+{
+    m_build = std::move(build);
+    rebuild();
+}
+
+void MenuEntryList::rebuild()
+{
+    QList<MenuEntry> entries;
+    if (m_build && m_model)
+        entries = m_build(*m_model);
+    if (entries == m_entries)
+        return;
+    const bool counted = entries.size() != m_entries.size();
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+    if (counted)
+        emit countChanged();
+}
+
+int MenuEntryList::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant MenuEntryList::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    for (const InstalledApp &installed : app->securityCheckupApps()) {
-        if (installed.path != path)
-            continue;
-        const bool holds = AppModel::holdsPermissions(installed, app->appKeysWithPermissions());
-        return toVariant(ContextMenus::securityAppMenu(*app, installed, holds));
+    const MenuEntry &entry = m_entries.at(index.row());
+    switch (role) {
+    case TitleRole:
+        return entry.title;
+    case EnabledRole:
+        return entry.enabled;
+    case DividerRole:
+        return entry.divider;
+    default:
+        return {};
     }
-    return {};
 }
 
-QVariantList ContextMenuEntries::permissionMenu(QObject *model, const QString &service, const QString &grantID)
+QHash<int, QByteArray> MenuEntryList::roleNames() const
 {
-    const AppModel *app = asModel(model);
-    return app ? toVariant(ContextMenus::permissionMenu(*app, service, displayed(*app, grantID))) : QVariantList();
+    return {{TitleRole, "title"}, {EnabledRole, "enabled"}, {DividerRole, "divider"}};
 }
 
 } // namespace qm

@@ -11,6 +11,7 @@
 #include "PermissionListModel.h"
 #include "SavePanel.h"
 #include "SecurityCheckup.h"
+#include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -64,6 +65,13 @@ struct SelectedPermissionForeign {
     QML_FOREIGN(qm::SelectedPermission)
     QML_NAMED_ELEMENT(SelectedPermission)
     QML_UNCREATABLE("The model owns the selection.")
+};
+
+struct SelectedGrantDetailForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::SelectedGrantDetail)
+    QML_NAMED_ELEMENT(SelectedGrantDetail)
+    QML_UNCREATABLE("The model owns the grant detail.")
 };
 
 struct DialogSavePanelForeign {

@@ -184,7 +184,14 @@ void AppModel::setExtensions(const QList<InstalledExtension> &extensions)
 
 void AppModel::setExtensionGrouping(ExtensionGrouping grouping)
 {
-    assign(this, m_extensionGrouping, grouping, &AppModel::extensionGroupingChanged);
+    if (m_extensionGrouping == grouping)
+        return;
+    m_extensionGrouping = grouping;
+    emit extensionGroupingChanged();
+    // A new grouping of the listed extensions starts at its first group;
+    // with none listed, a stored pick is kept.
+    if (!m_extensions.isEmpty())
+        setSelectedExtensionGroupID(std::nullopt);
 }
 
 void AppModel::setSelectedExtensionGroupID(const std::optional<QString> &id)
@@ -246,6 +253,10 @@ void AppModel::setSearchText(const QString &text)
 void AppModel::setViewMode(SidebarItem mode)
 {
     assign(this, m_viewMode, mode, &AppModel::viewModeChanged);
+    // The advanced settings sheet belongs to the Settings pane: leaving the
+    // section puts it away.
+    if (m_viewMode != SidebarItem::settings)
+        setIsShowingAdvanced(false);
     applyDemoSelection(m_viewMode);
 }
 

@@ -29,6 +29,7 @@
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SecurityCheckup.h"
+#include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "SidebarItem.h"
 #include "UnsearchedLists.h"
@@ -406,16 +407,12 @@ public:
     // The rows of a grant list, with the badges and flags each row shows.
     QList<GrantRow> grantRows(const QList<Grant> &grants) const;
 
-    // The grant detail pane reads the selected grant through one map: its
-    // fields, the journal entry and what the pane may offer. Null when
-    // nothing is selected or the selected grant is not displayed.
-    Q_PROPERTY(QVariant selectedGrantDetail READ selectedGrantDetail NOTIFY selectedGrantDetailChanged)
+    // The grant detail pane's grant: its fields, the journal entry and what
+    // the pane may offer; without a grant when nothing is selected or the
+    // selected grant is not displayed.
+    Q_PROPERTY(qm::SelectedGrantDetail *selectedGrantDetail READ selectedGrantDetail CONSTANT)
     Q_PROPERTY(bool screenshotMode READ isScreenshotMode CONSTANT)
-    QVariant selectedGrantDetail();
-    static QVariantMap grantDetail(const AppModel &model, const Grant &grant);
-    // The raw rows of the detail pane: the fixed fields, then every raw
-    // column in code-point order of its name.
-    static QList<std::pair<QString, QString>> rawDetailRows(const Grant &grant);
+    SelectedGrantDetail *selectedGrantDetail();
     bool isScreenshotMode() const { return screenshotMode(); }
     // The removed list for the views: key, appName, identifier, permission.
     Q_PROPERTY(QVariantList removedGrantRows READ removedGrantRows NOTIFY removedGrantsChanged)
@@ -586,8 +583,6 @@ signals:
     // signals of the lists and journal editing
     // The list models were brought up to date (derived flags may have changed).
     void listsUpdated();
-    // The selected grant, its state or its journal entry may have changed.
-    void selectedGrantDetailChanged();
 
     // signals of the actions and report
     void extensionGroupsChanged();
@@ -750,13 +745,14 @@ private:
     SecurityCheckup *m_securityCheckup = nullptr;
     PermissionListModel *m_permissionListModel = nullptr;
     SelectedPermission *m_selectedPermission = nullptr;
+    SelectedGrantDetail *m_selectedGrantDetail = nullptr;
     AppGroupDetail *m_selectedAppDetail = nullptr;
     AppGroupDetail *m_selectedTrustedAppDetail = nullptr;
     bool m_listUpdatePending = false;
     // Something besides the search text changed since m_unsearched was made.
     bool m_listsStale = true;
     UnsearchedLists m_unsearched;
-    bool m_detailWired = false;
+    void updateSelectedGrantDetail();
 
     // state of the actions and report
     void setUpActions();

@@ -822,6 +822,55 @@ private slots:
         QVERIFY(PlistUserDefaults(f.defaultsPath()).boolForKey(AppModel::hasCompletedOnboardingKey));
     }
 
+    // Rules that hold whoever sets the value, a view or not: leaving Settings
+    // puts the advanced sheet away, and another grouping starts at its first
+    // extension group.
+    void settersKeepTheirRules_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("advancedOpen");
+        QTest::addColumn<bool>("groupKept");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("to another section") << "leave" << false << true << true;
+        QTest::newRow("Settings again") << "stay" << true << true << true;
+        QTest::newRow("another grouping") << "regroup" << true << false << true;
+        QTest::newRow("another grouping, none listed") << "regroup" << true << true << false;
+        QTest::newRow("the same grouping") << "sameGrouping" << true << true << true;
+    }
+
+    void settersKeepTheirRules()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, advancedOpen);
+        QFETCH(bool, groupKept);
+        QFETCH(bool, listed);
+        Fixture f;
+        AppModel &model = f.start();
+        if (listed) {
+            InstalledExtension sharing;
+            sharing.id = QStringLiteral("com.example.Share");
+            sharing.extensionBundleID = sharing.id;
+            sharing.typeLabel = QStringLiteral("Sharing");
+            model.setExtensions({sharing});
+        }
+        model.setViewMode(SidebarItem::settings);
+        model.setIsShowingAdvanced(true);
+        const std::optional<QString> group = QStringLiteral("type|Sharing");
+        model.setSelectedExtensionGroupID(group);
+
+        if (change == QLatin1String("leave"))
+            model.setViewMode(SidebarItem::apps);
+        else if (change == QLatin1String("stay"))
+            model.setViewMode(SidebarItem::settings);
+        else if (change == QLatin1String("regroup"))
+            model.setExtensionGrouping(ExtensionGrouping::byApp);
+        else
+            model.setExtensionGrouping(ExtensionGrouping::byExtension);
+
+        QCOMPARE(model.isShowingAdvanced(), advancedOpen);
+        QCOMPARE(model.selectedExtensionGroupID(), groupKept ? group : std::nullopt);
+    }
+
     void privacySettingsFallbacks()
     {
         Fixture f;

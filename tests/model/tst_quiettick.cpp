@@ -149,11 +149,14 @@ private slots:
         QList<std::shared_ptr<QSignalSpy>> spies;
         for (const auto signal :
              {&AppModel::resultChanged, &AppModel::changeMarkersChanged, &AppModel::removedGrantsChanged,
-              &AppModel::journalEntriesChanged, &AppModel::listsUpdated, &AppModel::selectedGrantDetailChanged,
+              &AppModel::journalEntriesChanged, &AppModel::listsUpdated,
               &AppModel::isShowingScanProgressChanged, &AppModel::trustedAppKeysChanged})
             spies.append(std::make_shared<QSignalSpy>(&model, signal));
         spies.append(std::make_shared<QSignalSpy>(model.securityCheckup(), &SecurityCheckup::summaryChanged));
         spies.append(std::make_shared<QSignalSpy>(model.selectedPermission(), &SelectedPermission::changed));
+        for (const auto signal : {&SelectedGrantDetail::hasGrantChanged, &SelectedGrantDetail::grantChanged,
+                                  &SelectedGrantDetail::offersChanged, &SelectedGrantDetail::journalChanged})
+            spies.append(std::make_shared<QSignalSpy>(model.selectedGrantDetail(), signal));
         for (QAbstractItemModel *list : f.listModels()) {
             for (const char *signal : {SIGNAL(modelReset()), SIGNAL(rowsInserted(QModelIndex, int, int)),
                                        SIGNAL(rowsRemoved(QModelIndex, int, int)),
@@ -308,13 +311,10 @@ private slots:
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
 
         f.clock.set(utc(2026, 3, 12, 0, 5));
-        QSignalSpy detail(&model, &AppModel::selectedGrantDetailChanged);
-        model.selectedGrantDetail();
         f.tick();
         QVERIFY(!f.tickRead);
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.beta")));
-        QVERIFY(!detail.isEmpty()); // the detail pane's "due" follows too
     }
 
     void baselineWrittenElsewhereIsSeen()

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -197,8 +199,13 @@ private slots:
 
     void pasteboardWithoutAWindowSystemDoesNothing()
     {
-        // A test runs without a GUI application: there is no clipboard to use.
+        // A test runs without a GUI application: there is no clipboard to
+        // use, and asking Qt for one then would warn (or worse). The copy is
+        // dropped without a word, and no GUI application is made for it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QVERIFY(!qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
         ClipboardPasteboard().setText(QStringLiteral("x"));
+        QVERIFY(!qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
     }
 };
 

@@ -318,12 +318,39 @@ inline QQuickItem *visibleChild(QQuickItem *root, const QString &objectName)
     return nullptr;
 }
 
+// The items an open menu shows, in order.
+inline QList<QQuickItem *> menuItems(QObject *menu)
+{
+    QList<QQuickItem *> items;
+    const int count = menu ? menu->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *line = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, line), Q_ARG(int, i));
+        items << line;
+    }
+    return items;
+}
+
 // The entries of an EntryMenu as they are shown ("-" for a divider).
 inline QStringList menuTitles(QObject *menu)
 {
-    QVariant shown;
-    QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-    return shown.toStringList();
+    QStringList titles;
+    for (QQuickItem *line : menuItems(menu)) {
+        const QVariant title = line ? line->property("title") : QVariant();
+        titles << (title.isValid() ? title.toString() : QStringLiteral("-"));
+    }
+    return titles;
+}
+
+// Chooses the enabled entry with this title, as a click on it would; false
+// when the menu shows no such entry.
+inline bool triggerMenuEntry(QObject *menu, const QString &title)
+{
+    for (QQuickItem *line : menuItems(menu)) {
+        if (line && line->property("title").toString() == title && line->isEnabled())
+            return QMetaObject::invokeMethod(line, "triggered");
+    }
+    return false;
 }
 
 // A window (id `win`) holding views made from inline QML, given initial

@@ -479,9 +479,9 @@ private slots:
         QVERIFY(menu->property("opened").toBool());
         QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App12")));
 
-        QVariant ran;
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Mark as Trusted"));
-        QVERIFY(ran.toBool());
+        bool ran = false;
+        ran = triggerMenuEntry(menu, QStringLiteral("Mark as Trusted"));
+        QVERIFY(ran);
         ui->settle();
         QVERIFY(model.isTrusted(QStringLiteral("com.example.App12")));
         QVERIFY(childNamed(row, QStringLiteral("trustSeal"))->isVisible());

@@ -237,25 +237,24 @@ private slots:
         QCOMPARE(menuTitles(menu), (QStringList{"Open in Login Items & Extensions", "Show App in Finder", "-",
                                                 "Copy Extension Identifier"}));
         f.pasteboard->texts = {QStringLiteral("something else")};
-        QVariant ran;
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Copy Extension Identifier"));
-        QVERIFY(ran.toBool());
+        bool ran = false;
+        ran = triggerMenuEntry(menu, QStringLiteral("Copy Extension Identifier"));
+        QVERIFY(ran);
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.Notes"));
         QCOMPARE(model.actionMessage(), std::nullopt);
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Show App in Finder"));
-        QVERIFY(ran.toBool());
+        ran = triggerMenuEntry(menu, QStringLiteral("Show App in Finder"));
+        QVERIFY(ran);
         // No file there, and still no test and no message.
         QCOMPARE(f.workspace->revealed, QStringList{notesPath});
         QCOMPARE(model.actionMessage(), std::nullopt);
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran),
-                                  Q_ARG(QVariant, "Open in Login Items & Extensions"));
-        QVERIFY(ran.toBool());
+        ran = triggerMenuEntry(menu, QStringLiteral("Open in Login Items & Extensions"));
+        QVERIFY(ran);
         // The link does not open here, so System Settings itself is asked for.
         QCOMPARE(f.workspace->opened.size(), 2);
         QCOMPARE(f.workspace->opened.last(), QUrl::fromLocalFile(QStringLiteral("/System/Applications/System Settings.app")));

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -303,9 +304,9 @@ private slots:
                      {QStringLiteral("\uFF01key"), QStringLiteral("wide")}};
         QStringList labels;
         QStringList values;
-        for (const auto &[label, value] : AppModel::rawDetailRows(grant)) {
-            labels << label;
-            values << value;
+        for (const RawDetailRow &row : SelectedGrantDetail::detailRows(grant)) {
+            labels << row.label;
+            values << row.value;
         }
         QCOMPARE(labels, (QStringList{"source", "service", "client", "client_type", "identity_kind", "app_path",
                                       "BundleId", "client", "\uFF01key", "\U0001F600key"}));
@@ -313,8 +314,8 @@ private slots:
         QCOMPARE(values.at(5), QString());
 
         grant.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
-        const auto withTarget = AppModel::rawDetailRows(grant);
-        QCOMPARE(withTarget.at(6), (std::pair<QString, QString>{"automation_target", "com.apple.finder"}));
+        const auto withTarget = SelectedGrantDetail::detailRows(grant);
+        QCOMPARE(withTarget.at(6), (RawDetailRow{"automation_target", "com.apple.finder"}));
     }
 
     // The entries of the three menus: only those whose condition holds.
@@ -411,11 +412,10 @@ private slots:
                  QStringList{"Open in Privacy Settings"});
         const auto fullyEntry = ContextMenus::appMenu(model, grant).first();
         QCOMPARE(fullyEntry.enabled, trust != QLatin1String("fully"));
-        // Each entry names an operation the views can call with its argument.
+        // Each entry that can be chosen runs an action.
         for (const MenuEntry &entry : ContextMenus::grantMenu(model, grant)) {
             if (!entry.divider)
-                QVERIFY2(model.metaObject()->indexOfMethod(entry.action.toLatin1() + "(QString)") >= 0,
-                         qPrintable(entry.action));
+                QVERIFY2(entry.action != MenuAction::none, qPrintable(entry.title));
         }
     }
 
@@ -434,9 +434,8 @@ private slots:
         ui->settle();
         QObject *menu = ui->popup(QStringLiteral("grantContextMenu"));
         QVERIFY(menu && menu->property("opened").toBool());
-        QVariant shown;
-        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-        QCOMPARE(shown.toStringList(),
+        QStringList shown = menuTitles(menu);
+        QCOMPARE(shown,
                  (QStringList{"Disable Permission…", "Open in Privacy Settings", "Show in Finder", "-",
                               "Copy Identifier", "Copy Path", "Copy Permission Summary"}));
 
@@ -445,9 +444,9 @@ private slots:
         ui->settle();
         model.setAdvancedActionsEnabled(true);
         ui->settle();
-        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-        QCOMPARE(shown.toStringList().size(), 9);
-        QCOMPARE(shown.toStringList().last(), QStringLiteral("Move App/File to Trash…"));
+        shown = menuTitles(menu);
+        QCOMPARE(shown.size(), 9);
+        QCOMPARE(shown.last(), QStringLiteral("Move App/File to Trash…"));
         model.setAdvancedActionsEnabled(false);
         ui->settle();
 
@@ -464,13 +463,13 @@ private slots:
         // The open menu follows the model.
         model.setAdvancedActionsEnabled(true);
         ui->settle();
-        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-        QCOMPARE(shown.toStringList().last(), QStringLiteral("Move App/File to Trash…"));
+        shown = menuTitles(menu);
+        QCOMPARE(shown.last(), QStringLiteral("Move App/File to Trash…"));
         QVERIFY(menu->property("opened").toBool());
 
-        QVariant ran;
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Show in Finder"));
-        QVERIFY(ran.toBool());
+        bool ran = false;
+        ran = triggerMenuEntry(menu, QStringLiteral("Show in Finder"));
+        QVERIFY(ran);
         QCOMPARE(f.workspace->revealed, QStringList{*grant.app.path});
         ui->settle();
         QVERIFY(!menu->property("opened").toBool());
@@ -654,6 +653,50 @@ private slots:
         ui->settle();
         QCOMPARE(model.entry(second).note, QStringLiteral(" "));
         QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
+    }
+
+    // Typing a note changes the journal part of the detail alone: the Raw
+    // section keeps its rows (the very same items) and where it was scrolled.
+    void typingKeepsTheRawSection()
+    {
+        ModelFixture f;
+        Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, "Cam"));
+        for (int i = 0; i < 30; ++i)
+            grant.raw.insert(QStringLiteral("column_%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("value"));
+        AppModel &model = f.startScanned({grant});
+        model.setSelectedGrantID(grant.id());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        ui->named(QStringLiteral("rawGrantDetails"))->setProperty("expanded", true);
+        ui->settle();
+        QQuickItem *rawScroll = ui->named(QStringLiteral("rawScroll"));
+        QVERIFY(rawScroll);
+        auto *flick = qvariant_cast<QQuickItem *>(rawScroll->property("contentItem"));
+        QVERIFY(flick);
+        const qreal bottom = flick->property("contentHeight").toReal() - flick->height();
+        QVERIFY(bottom > 0);
+        flick->setProperty("contentY", bottom);
+        QPointer<QQuickItem> row = ui->named(QStringLiteral("rawValue-column_29"));
+        QVERIFY(row);
+
+        SelectedGrantDetail *detail = model.selectedGrantDetail();
+        QSignalSpy facts(detail, &SelectedGrantDetail::grantChanged);
+        QSignalSpy journal(detail, &SelectedGrantDetail::journalChanged);
+        QSignalSpy rowsReset(detail->rawRows(), &QAbstractItemModel::modelReset);
+        auto *editor = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("noteEditor")));
+        editor->forceActiveFocus();
+        QTest::keyClick(ui->window(), Qt::Key_O);
+        QTest::keyClick(ui->window(), Qt::Key_K);
+        ui->settle();
+
+        QCOMPARE(model.entry(grant).note, QStringLiteral("ok"));
+        QCOMPARE(detail->note(), QStringLiteral("ok"));
+        QVERIFY(journal.size() >= 1);
+        QCOMPARE(facts.size(), 0);
+        QCOMPARE(rowsReset.size(), 0);
+        QVERIFY(row);
+        QCOMPARE(ui->named(QStringLiteral("rawValue-column_29")), row.data());
+        QCOMPARE(flick->property("contentY").toReal(), bottom);
     }
 
     void sectionsAndCounts_data()

@@ -191,13 +191,8 @@ private slots:
         ui->settle();
         QObject *menu = ui->popup(QStringLiteral("permissionContextMenu"));
         QVERIFY(menu && menu->property("opened").toBool());
-        QVariant shown;
-        QMetaObject::invokeMethod(menu, "titles", Q_RETURN_ARG(QVariant, shown));
-        QCOMPARE(shown.toStringList(), QStringList{QStringLiteral("Open in Privacy Settings")});
-        QVariant ran;
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran),
-                                  Q_ARG(QVariant, QStringLiteral("Open in Privacy Settings")));
-        QVERIFY(ran.toBool());
+        QCOMPARE(menuTitles(menu), QStringList{QStringLiteral("Open in Privacy Settings")});
+        QVERIFY(triggerMenuEntry(menu, QStringLiteral("Open in Privacy Settings")));
         QVERIFY(f.workspace->opened.first().toString().endsWith(QStringLiteral("Privacy_Camera")));
     }
 

@@ -305,9 +305,9 @@ private slots:
         QObject *menu = ui->popup(QStringLiteral("securityContextMenu"));
         QVERIFY(menu && menu->property("opened").toBool());
         QCOMPARE(menuTitles(menu), (QStringList{"Show its permissions", "Show in Finder", "Mark as safe"}));
-        QVariant ran;
-        QMetaObject::invokeMethod(menu, "trigger", Q_RETURN_ARG(QVariant, ran), Q_ARG(QVariant, "Show in Finder"));
-        QVERIFY(ran.toBool());
+        bool ran = false;
+        ran = triggerMenuEntry(menu, QStringLiteral("Show in Finder"));
+        QVERIFY(ran);
         QCOMPARE(f.workspace->revealed, QStringList{second.path}); // handed over as it is, though nothing is there
         ui->settle();
 

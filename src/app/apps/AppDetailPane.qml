@@ -272,7 +272,7 @@ Item {
         appModel: root.appModel
 
         function openFor(service, grantID, at) {
-            openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, grantID), at)
+            openPermissionMenu(service, grantID, at)
         }
     }
 }

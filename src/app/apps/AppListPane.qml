@@ -90,7 +90,7 @@ SplitView {
         appModel: root.appModel
 
         function openFor(grantID, at) {
-            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""), at)
+            openAppMenu(typeof grantID === "string" ? grantID : "", at)
         }
     }
 }

@@ -93,7 +93,7 @@ FocusScope {
         appModel: root.appModel
 
         function openFor(grantID, at) {
-            openWith(() => ContextMenuEntries.appMenu(root.appModel, typeof grantID === "string" ? grantID : ""), at)
+            openAppMenu(typeof grantID === "string" ? grantID : "", at)
         }
     }
 }

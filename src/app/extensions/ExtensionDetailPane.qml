@@ -127,7 +127,7 @@ Item {
                 width: root.columnWidth
                 byApp: root.detail.byApp
                 screenshotMode: root.appModel.screenshotMode
-                onMenuRequested: (id, at) => extensionMenu.openWith(() => ContextMenuEntries.extensionMenu(root.appModel, id), at)
+                onMenuRequested: (id, at) => extensionMenu.openExtensionMenu(id, at)
             }
         }
     }

@@ -132,12 +132,6 @@ FocusScope {
                 onChosen: (id) => list.choose(id)
             }
 
-            // A new grouping starts at its first group.
-            Connections {
-                target: root.appModel
-                enabled: root.appModel.extensionCount > 0
-                function onExtensionGroupingChanged() { root.appModel.selectedExtensionGroupID = null }
-            }
         }
     }
 }

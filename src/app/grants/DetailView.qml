@@ -11,15 +11,12 @@ FocusScope {
     id: root
 
     required property AppModel appModel
-    readonly property var grant: appModel.selectedGrantDetail
-    // The last grant shown: the pane's content reads this, so it never sees
-    // the selection go away before the content is taken down.
-    property var shown: null
-    onGrantChanged: if (grant) shown = grant
-    Component.onCompleted: if (grant) shown = grant
+    // Keeps the last grant's values when the selection goes, so the content
+    // never reads a half-cleared grant before it is taken down.
+    readonly property SelectedGrantDetail shown: appModel.selectedGrantDetail
 
     // Another grant starts at the top, with its header and main button in view.
-    readonly property string shownID: shown ? shown.id : ""
+    readonly property string shownID: shown.id
     onShownIDChanged: if (content.item) content.item.contentY = 0
 
     objectName: "detailView"
@@ -36,7 +33,7 @@ FocusScope {
 
     PlainLabel {
         objectName: "noSelection"
-        visible: !root.grant
+        visible: !root.shown.hasGrant
         anchors.centerIn: parent
         text: "No selection"
         color: Theme.secondary
@@ -48,7 +45,7 @@ FocusScope {
         anchors.fill: parent
         anchors.margins: 18
         focus: true
-        active: !!root.grant && !!root.shown
+        active: root.shown.hasGrant
         // Scrolls only when the window is too short for the whole pane, so
         // that the raw block is never cut off.
         sourceComponent: Flickable {
@@ -168,7 +165,7 @@ FocusScope {
                 Divider {}
 
                 RawGrantDetails {
-                    rows: root.shown.raw
+                    rows: root.shown.rawRows
                 }
             }
         }

@@ -6,7 +6,7 @@ import Quillmere
 RowLayout {
     id: root
 
-    required property var grant
+    required property SelectedGrantDetail grant
     property bool screenshotMode: false
 
     spacing: 12

@@ -9,8 +9,8 @@ ColumnLayout {
     id: root
 
     required property AppModel appModel
-    // The selected grant's detail (AppModel.selectedGrantDetail).
-    required property var grant
+    // The selected grant's detail.
+    required property SelectedGrantDetail grant
 
     readonly property var statuses: ["expected", "unknown", "reviewLater", "removeSoon"]
     readonly property var statusNames: ["Expected", "Unknown", "Review later", "Remove soon"]

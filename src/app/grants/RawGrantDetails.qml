@@ -7,8 +7,9 @@ import Quillmere
 DisclosureGroup {
     id: root
 
-    // The detail's raw rows: a list of {label, value}.
-    required property var rows
+    // The detail's raw rows (roles label and value); they change only with
+    // the grant, so typing a note keeps them and their scroll.
+    required property KeyedListModel rows
 
     objectName: "rawGrantDetails"
     title: "Raw"
@@ -30,9 +31,6 @@ DisclosureGroup {
             Repeater {
                 model: root.rows
                 RawDetailRow {
-                    required property var modelData
-                    label: modelData.label
-                    value: modelData.value
                     Layout.fillWidth: true
                 }
             }

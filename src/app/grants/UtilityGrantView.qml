@@ -89,7 +89,7 @@ FocusScope {
                     width: ListView.view.width - 8
                     x: 4
                     onChosen: (id) => list.choose(id)
-                    onMenuRequested: (id) => grantMenu.openWith(() => ContextMenuEntries.grantMenu(root.appModel, id))
+                    onMenuRequested: (id) => grantMenu.openGrantMenu(id, null)
                 }
             }
 

@@ -1,30 +1,51 @@
 import QtQuick
 import QtQuick.Controls
+import QtQml.Models
+import Qt.labs.qmlmodels
 import Quillmere
 
-// A right-click menu built from a list of entries (see ContextMenuEntries):
-// only the entries given are made, so a hidden entry leaves no gap. Each
-// entry calls one model operation with its argument.
+// A right-click menu made from the entries its list holds (see MenuEntryList):
+// only the entries given are made, so a hidden entry leaves no gap. While
+// open, the menu follows the model: when a change alters its entries, its
+// items are made again; when none is left, it closes.
 Menu {
     id: menu
 
     required property AppModel appModel
+    readonly property MenuEntryList entries: MenuEntryList {
+        model: menu.appModel
+        onCountChanged: if (menu.opened && count === 0) menu.close()
+    }
 
-    // Makes the entries that `build` returns and opens the menu where the
-    // pointer is. While open, the menu follows the model: when a change
-    // alters its entries, they are made again.
-    property var build: null
-    property string shownEntries: ""
-    // The items shown. Made without a parent, they belong to the JavaScript
-    // heap: held here, they are not collected while the menu shows them.
-    property var madeItems: []
+    function openGrantMenu(grantID, at) {
+        menu.entries.showGrantMenu(grantID)
+        menu.openAt(at)
+    }
 
-    // With an item (a menu asked for from the keyboard) the menu opens below
-    // it instead.
-    function openWith(build, at) {
-        menu.build = build
-        fill(build())
-        if (menu.count === 0)
+    function openAppMenu(grantID, at) {
+        menu.entries.showAppMenu(grantID)
+        menu.openAt(at)
+    }
+
+    function openPermissionMenu(service, grantID, at) {
+        menu.entries.showPermissionMenu(service, grantID)
+        menu.openAt(at)
+    }
+
+    function openExtensionMenu(extensionID, at) {
+        menu.entries.showExtensionMenu(extensionID)
+        menu.openAt(at)
+    }
+
+    function openSecurityAppMenu(path, at) {
+        menu.entries.showSecurityAppMenu(path)
+        menu.openAt(at)
+    }
+
+    // Where the pointer is, or, asked for from the keyboard with the row
+    // (`at`), below it.
+    function openAt(at) {
+        if (menu.entries.count === 0)
             return
         if (at)
             menu.popup(at, 0, at.height)
@@ -32,85 +53,45 @@ Menu {
             menu.popup()
     }
 
-    function fill(entries) {
-        const key = JSON.stringify(entries)
-        if (key === menu.shownEntries && menu.count > 0)
-            return
-        menu.shownEntries = key
-        while (menu.count > 0)
-            menu.takeItem(0).destroy()
-        const made = []
-        for (const entry of entries)
-            made.push(entry.divider ? separator.createObject(null) : item.createObject(null, { entry: entry }))
-        menu.madeItems = made
-        for (const line of made)
-            menu.addItem(line)
-    }
+    // Set while a chosen entry closes the menu: the entry runs after the
+    // menu has let go of the focus, and the entries stay until it has run.
+    property bool choosing: false
+    onClosed: if (!menu.choosing) menu.entries.clear()
 
-    function follow() {
-        const build = menu.build
-        if (!menu.opened || !build)
-            return
-        fill(build())
-        if (menu.count === 0)
-            menu.close()
-    }
-
-    Connections {
-        target: menu.appModel
-        enabled: menu.opened
-        function onListsUpdated() { menu.follow() }
-        function onAdvancedActionsEnabledChanged() { menu.follow() }
-        function onTrustedAppKeysChanged() { menu.follow() }
-        function onFullyTrustedAppKeysChanged() { menu.follow() }
-        function onExtensionsChanged() { menu.follow() }
-    }
-
-    function titles() {
-        const list = []
-        for (let i = 0; i < menu.count; ++i) {
-            const line = menu.itemAt(i)
-            list.push(line.entry ? line.entry.title : "-")
-        }
-        return list
-    }
-
-    function trigger(title) {
-        for (let i = 0; i < menu.count; ++i) {
-            const line = menu.itemAt(i)
-            if (line.entry && line.entry.title === title && line.enabled) {
-                line.triggered()
-                return true
+    Instantiator {
+        model: menu.entries
+        delegate: DelegateChooser {
+            role: "divider"
+            DelegateChoice {
+                roleValue: true
+                MenuSeparator {}
+            }
+            DelegateChoice {
+                MenuItem {
+                    id: line
+                    required property int index
+                    required property string title
+                    required enabled
+                    // Doubled so the menu shows a literal "&" and binds no shortcut to it.
+                    text: line.title.replace(/&/g, "&&")
+                    Accessible.name: line.title
+                    onTriggered: {
+                        // Held here: the action may change the entries and
+                        // take this item, and its names, away.
+                        const row = line.index
+                        const owner = menu
+                        const entries = menu.entries
+                        owner.choosing = true
+                        owner.close()
+                        owner.choosing = false
+                        entries.trigger(row)
+                        if (!owner.visible)
+                            entries.clear()
+                    }
+                }
             }
         }
-        return false
-    }
-
-    Component {
-        id: item
-        MenuItem {
-            property var entry
-            // Doubled so the menu shows a literal "&" and binds no shortcut to it.
-            text: entry.title.replace(/&/g, "&&")
-            Accessible.name: entry.title
-            enabled: entry.enabled
-            onTriggered: {
-                const action = entry.action
-                const argument = entry.argument
-                const noArgument = entry.noArgument === true
-                menu.close()
-                if (action !== "" && noArgument)
-                    menu.appModel[action]()
-                else if (action !== "")
-                    menu.appModel[action](argument)
-            }
-        }
-    }
-
-    Component {
-        id: separator
-        MenuSeparator {
-            property var entry: null
-        }
+        onObjectAdded: (index, object) => menu.insertItem(index, object)
+        onObjectRemoved: (index, object) => menu.removeItem(object)
     }
 }

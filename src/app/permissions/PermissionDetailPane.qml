@@ -108,7 +108,7 @@ Item {
                         onNavigate: root.appModel.showApp(appRow.appIdentifier)
                         onMenuRequested: (at) => {
                             const grantID = appRow.grantID
-                            appMenu.openWith(() => ContextMenuEntries.appMenu(root.appModel, grantID), at)
+                            appMenu.openAppMenu(grantID, at)
                         }
                     }
                 }

@@ -95,7 +95,7 @@ FocusScope {
 
     // From the keyboard, under the row (`at`); from the mouse, at the pointer.
     function openMenu(service, at) {
-        menu.openWith(() => ContextMenuEntries.permissionMenu(root.appModel, service, ""), at)
+        menu.openPermissionMenu(service, "", at)
     }
 
     EntryMenu {

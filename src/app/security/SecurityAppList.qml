@@ -61,7 +61,7 @@ Flickable {
 
     // From the keyboard, under the row (`at`); from the mouse, at the pointer.
     function openMenu(path, at) {
-        menu.openWith(() => ContextMenuEntries.securityAppMenu(root.appModel, path), at)
+        menu.openSecurityAppMenu(path, at)
     }
 
     // The move keys are every list's; Return, Space and the menu key act on

@@ -214,12 +214,6 @@ FocusScope {
         pane.sourceComponent = paneFor(section)
     }
 
-    onSectionChanged: {
-        // The advanced settings sheet belongs to the Settings pane: leaving
-        // the section puts it away.
-        if (section !== "settings" && appModel.isShowingAdvanced)
-            appModel.isShowingAdvanced = false
-        showSection()
-    }
+    onSectionChanged: showSection()
     Component.onCompleted: showSection()
 }

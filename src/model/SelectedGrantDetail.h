@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Grant.h"
+#include "JournalEntry.h"
+#include "KeyedListModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+namespace qm {
+
+// One line of the Raw section: a field's name and its value as text.
+struct RawDetailRow {
+    QString label;
+    QString value;
+
+    bool operator==(const RawDetailRow &) const = default;
+};
+
+// The Raw section's rows, by place. Roles: label, value.
+class RawDetailListModel final : public RecordListModel<RawDetailRow> {
+public:
+    explicit RawDetailListModel(QObject *parent = nullptr);
+    void setDetailRows(const QList<RawDetailRow> &rows);
+};
+
+// The grant the detail pane shows: its facts, what the pane may offer, its
+// journal entry and its raw rows. Each part announces its own changes and
+// only when a value differs, so a keystroke in the note touches `note`
+// alone and the Raw section keeps its rows and its scroll. When the
+// selection goes, the last grant's values stay until another is shown, so
+// the pane never reads a half-cleared grant while it is taken down.
+class SelectedGrantDetail : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool hasGrant READ hasGrant NOTIFY hasGrantChanged)
+    Q_PROPERTY(QString id READ id NOTIFY grantChanged)
+    Q_PROPERTY(QString service READ service NOTIFY grantChanged)
+    Q_PROPERTY(QString permission READ permission NOTIFY grantChanged)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY grantChanged)
+    // "high", "medium", "low" or "unknown".
+    Q_PROPERTY(QString riskBand READ riskBand NOTIFY grantChanged)
+    Q_PROPERTY(QString state READ state NOTIFY grantChanged)
+    Q_PROPERTY(QString appName READ appName NOTIFY grantChanged)
+    Q_PROPERTY(QString appIdentifier READ appIdentifier NOTIFY grantChanged)
+    // The app's path, or null.
+    Q_PROPERTY(QVariant appPath READ appPath NOTIFY grantChanged)
+    // The automation target's name, or null.
+    Q_PROPERTY(QVariant targetName READ targetName NOTIFY grantChanged)
+    // The last-modified date as the pane shows it.
+    Q_PROPERTY(QString modified READ modified NOTIFY grantChanged)
+    Q_PROPERTY(bool isMissing READ isMissing NOTIFY offersChanged)
+    Q_PROPERTY(bool canReveal READ canReveal NOTIFY offersChanged)
+    Q_PROPERTY(bool canReset READ canReset NOTIFY offersChanged)
+    Q_PROPERTY(QString note READ note NOTIFY journalChanged)
+    // The journal status's raw value.
+    Q_PROPERTY(QString status READ status NOTIFY journalChanged)
+    // The review date, or null.
+    Q_PROPERTY(QVariant reviewDate READ reviewDate NOTIFY journalChanged)
+    Q_PROPERTY(qm::KeyedListModel *rawRows READ rawRows CONSTANT)
+
+public:
+    // What the pane may offer for the grant, as the model judges it.
+    struct Offers {
+        bool isMissing = false;
+        bool canReveal = false;
+        bool canReset = false;
+        bool operator==(const Offers &) const = default;
+    };
+
+    explicit SelectedGrantDetail(QObject *parent = nullptr);
+
+    void show(const Grant &grant, const JournalEntry &entry, Offers offers);
+    void clear();
+
+    // The fixed fields, then every raw column in code-point order of its name.
+    static QList<RawDetailRow> detailRows(const Grant &grant);
+
+    bool hasGrant() const { return m_hasGrant; }
+    const QString &id() const { return m_facts.id; }
+    const QString &service() const { return m_facts.service; }
+    const QString &permission() const { return m_facts.permission; }
+    const QString &explanation() const { return m_facts.explanation; }
+    const QString &riskBand() const { return m_facts.riskBand; }
+    const QString &state() const { return m_facts.state; }
+    const QString &appName() const { return m_facts.appName; }
+    const QString &appIdentifier() const { return m_facts.appIdentifier; }
+    QVariant appPath() const { return optionalRole(m_facts.appPath); }
+    QVariant targetName() const { return optionalRole(m_facts.targetName); }
+    const QString &modified() const { return m_facts.modified; }
+    bool isMissing() const { return m_offers.isMissing; }
+    bool canReveal() const { return m_offers.canReveal; }
+    bool canReset() const { return m_offers.canReset; }
+    const QString &note() const { return m_journal.note; }
+    const QString &status() const { return m_journal.status; }
+    QVariant reviewDate() const { return m_journal.reviewDate ? QVariant(*m_journal.reviewDate) : QVariant(); }
+    KeyedListModel *rawRows() const { return m_rawRows; }
+
+signals:
+    void hasGrantChanged();
+    void grantChanged();
+    void offersChanged();
+    void journalChanged();
+
+private:
+    struct Facts {
+        QString id;
+        QString service;
+        QString permission;
+        QString explanation;
+        QString riskBand;
+        QString state;
+        QString appName;
+        QString appIdentifier;
+        std::optional<QString> appPath;
+        std::optional<QString> targetName;
+        QString modified;
+        bool operator==(const Facts &) const = default;
+    };
+    struct Journal {
+        QString note;
+        QString status;
+        std::optional<QDateTime> reviewDate;
+        bool operator==(const Journal &) const = default;
+    };
+
+    bool m_hasGrant = false;
+    Facts m_facts;
+    Offers m_offers;
+    Journal m_journal;
+    RawDetailListModel *m_rawRows;
+};
+
+} // namespace qm
