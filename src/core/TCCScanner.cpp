@@ -5,11 +5,13 @@
 #include "MemoryHint.h"
 #include "PropertyList.h"
 #include "ScannerError.h"
+#include "SqliteFiles.h"
 #include "TextOrder.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -623,6 +625,24 @@ struct TCCScanner::RowMemo {
 // ---- one database --------------------------------------------------------------
 
 void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
+{
+    // Whatever SQLite opens for this store is a regular file or nothing.
+    const SqliteFiles::RegularFilesOnly regularFiles;
+    try {
+        readDatabase(path, into);
+    } catch (const ScannerError &) {
+        const QString refused = regularFiles.refusedFile();
+        if (refused.isEmpty())
+            throw;
+        const QString name = QFileInfo(refused).fileName();
+        if (name == QFileInfo(path).fileName())
+            throw ScannerError::sqlite(QStringLiteral("This database is not a regular file, so it was not read."));
+        throw ScannerError::sqlite(
+            QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(name));
+    }
+}
+
+void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
 {
     if (m_openCheck) {
         if (const int error = m_openCheck(path))

@@ -66,6 +66,7 @@ private:
 
     // Appends the grants of one database; on failure adds none.
     void scanDatabase(const QString &path, QList<Grant> &into);
+    void readDatabase(const QString &path, QList<Grant> &into);
     // Fills a default grant from one row; false for a row that makes none.
     bool grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant);
     QList<Grant> scanLocationClients(const QString &path);
