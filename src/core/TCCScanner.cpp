@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -935,6 +936,18 @@ ScanResult TCCScanner::scan()
     return result;
 }
 
+QString TCCScanner::storeBeingRead() const
+{
+    const std::lock_guard lock(m_reading->mutex);
+    return m_reading->store;
+}
+
+void TCCScanner::setStoreBeingRead(const QString &path)
+{
+    const std::lock_guard lock(m_reading->mutex);
+    m_reading->store = path;
+}
+
 std::optional<ScanResult> TCCScanner::scanIfChanged()
 {
     if (m_lastInputs && *m_lastInputs == currentInputs())
@@ -944,10 +957,12 @@ std::optional<ScanResult> TCCScanner::scanIfChanged()
 
 ScanResult TCCScanner::scanAll()
 {
+    const auto readingNone = qScopeGuard([this] { setStoreBeingRead(QString()); });
     QList<Grant> grants;
     QList<ScanIssue> issues;
 
     for (const QString &path : m_options.databasePaths) {
+        setStoreBeingRead(path);
         if (databaseMissing(path)) {
             issues.append({path, QStringLiteral("Database not found."), std::nullopt});
             continue;
@@ -967,6 +982,7 @@ ScanResult TCCScanner::scanAll()
         std::optional<StoreReadError> lastError;
         bool read = false;
         for (const QString &path : m_options.locationClientsPaths) {
+            setStoreBeingRead(path);
             try {
                 QList<Grant> location = scanLocationClients(path);
                 for (Grant &grant : location) {
@@ -996,12 +1012,15 @@ ScanResult TCCScanner::scanAll()
     }
 
     for (const QString &path : m_options.notificationPrefsPaths) {
+        setStoreBeingRead(path);
         try {
             grants.append(scanNotifications(path));
         } catch (const StoreReadError &) {
             // Notification preferences are optional: unreadable ones add nothing.
         }
     }
+
+    setStoreBeingRead(QString());
 
     // One grant per journal key; a later one replaces the held one only when
     // strictly stronger. Grants stay where they are; only indexes move.
