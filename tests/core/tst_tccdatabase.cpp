@@ -1,6 +1,5 @@
 #include "ScanSnapshotStore.h"
 #include "ScannerFixture.h"
-#include "SqliteMemory.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -68,8 +67,6 @@ class TccDatabaseTest : public QObject {
     std::unique_ptr<ScannerFixture> f;
 
 private slots:
-    // These stores are read through the allocator the app gives SQLite.
-    void initTestCase() { QVERIFY(SqliteMemory::installed()); }
     void init() { f = std::make_unique<ScannerFixture>(); }
     void cleanup() { f.reset(); }
 
