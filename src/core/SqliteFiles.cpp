@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
@@ -16,7 +17,8 @@ namespace {
 
 using OpenCall = int (*)(const char *, int, int);
 
-OpenCall systemOpen = nullptr;
+// Set once, before SQLite can call regularOpen on any thread.
+std::atomic<OpenCall> systemOpen = nullptr;
 thread_local int scopeDepth = 0;
 thread_local QString lastRefused;
 
@@ -24,9 +26,10 @@ thread_local QString lastRefused;
 // comes through here, so outside a scope it must behave as the original.
 int regularOpen(const char *path, int flags, int mode)
 {
+    const OpenCall original = systemOpen.load(std::memory_order_acquire);
     if (scopeDepth == 0)
-        return systemOpen(path, flags, mode);
-    const int fd = systemOpen(path, flags | O_NONBLOCK | O_NOFOLLOW, mode);
+        return original(path, flags, mode);
+    const int fd = original(path, flags | O_NONBLOCK | O_NOFOLLOW, mode);
     if (fd < 0) {
         // A final link is refused as a non-regular file would be.
         if (errno == ELOOP)
@@ -57,8 +60,9 @@ void install()
         sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
         if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
             qFatal("SQLite's default file layer cannot be wrapped");
-        systemOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
-        if (!systemOpen
+        const auto original = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+        systemOpen.store(original, std::memory_order_release);
+        if (!original
             || vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&regularOpen)) != SQLITE_OK)
             qFatal("SQLite's open call cannot be wrapped");
     });
