@@ -7,7 +7,6 @@
 #include "BenchModel.h"
 #include "ModelTestServices.h"
 #include "RealisticStore.h"
-#include "SqliteMemory.h"
 #include "TCCScanner.h"
 
 #include <QCoreApplication>
@@ -28,7 +27,6 @@ constexpr int runs = 5;
 
 int main(int argc, char **argv)
 {
-    SqliteMemory::install(); // as the app does first thing
     pinToThisCpu();
     QCoreApplication app(argc, argv);
     TestHome fixtureHome;

@@ -10,7 +10,6 @@
 #include "BenchModel.h"
 #include "ModelTestServices.h"
 #include "RealisticStore.h"
-#include "SqliteMemory.h"
 #include "TCCScanner.h"
 
 #include <QCoreApplication>
@@ -41,7 +40,6 @@ void settle(ManualTaskRunner &scans)
 
 int main(int argc, char **argv)
 {
-    SqliteMemory::install(); // as the app does first thing
     pinToThisCpu();
     QCoreApplication app(argc, argv);
     TestHome home;

@@ -13,7 +13,6 @@
 
 #include "BenchClock.h"
 #include "RealisticStore.h"
-#include "SqliteMemory.h"
 #include "TCCScanner.h"
 #include "TestHome.h"
 
@@ -144,7 +143,6 @@ int intOption(const QStringList &args, const QString &name, int fallback)
 
 int main(int argc, char **argv)
 {
-    SqliteMemory::install(); // as the app does first thing
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--first-scan"))

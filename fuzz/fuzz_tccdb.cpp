@@ -1,14 +1,6 @@
 // The privacy database reader, given any file at the database path.
 #include "FuzzSupport.h"
-#include "SqliteMemory.h"
 #include "TCCScanner.h"
-
-// Hostile stores are read through the allocator the app gives SQLite.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    qm::SqliteMemory::install();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

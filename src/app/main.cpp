@@ -1,7 +1,6 @@
 #include "AppModel.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
-#include "SqliteMemory.h"
 #include "WindowTitle.h"
 
 #include <QGuiApplication>
@@ -15,8 +14,6 @@ Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 int main(int argc, char *argv[])
 {
-    // Before anything can open a store.
-    qm::SqliteMemory::install();
     QGuiApplication app(argc, argv);
     qm::MainWindow::prepareApplication();
     // Closing the one window ends the process.

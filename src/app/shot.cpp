@@ -11,7 +11,6 @@
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "SidebarItem.h"
-#include "SqliteMemory.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -127,8 +126,6 @@ std::optional<qm::SidebarItem> sectionNamed(const QString &name)
 
 int main(int argc, char *argv[])
 {
-    // As the app: a fixture home's stores are read the same way.
-    qm::SqliteMemory::install();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {

@@ -5,13 +5,16 @@
 #include "MemoryHint.h"
 #include "PropertyList.h"
 #include "ScannerError.h"
+#include "SqliteFiles.h"
 #include "TextOrder.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -624,6 +627,24 @@ struct TCCScanner::RowMemo {
 
 void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
 {
+    // Whatever SQLite opens for this store is a regular file or nothing.
+    const SqliteFiles::RegularFilesOnly regularFiles;
+    try {
+        readDatabase(path, into);
+    } catch (const ScannerError &) {
+        const QString refused = regularFiles.refusedFile();
+        if (refused.isEmpty())
+            throw;
+        const QString name = QFileInfo(refused).fileName();
+        if (name == QFileInfo(path).fileName())
+            throw ScannerError::sqlite(QStringLiteral("This database is not a regular file, so it was not read."));
+        throw ScannerError::sqlite(
+            QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(name));
+    }
+}
+
+void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
+{
     if (m_openCheck) {
         if (const int error = m_openCheck(path))
             throw ScannerError::sqlite(isRefusal(error) ? refusalMessage()
@@ -905,6 +926,18 @@ ScanResult TCCScanner::scan()
     return result;
 }
 
+QString TCCScanner::storeBeingRead() const
+{
+    const std::lock_guard lock(m_reading->mutex);
+    return m_reading->store;
+}
+
+void TCCScanner::setStoreBeingRead(const QString &path)
+{
+    const std::lock_guard lock(m_reading->mutex);
+    m_reading->store = path;
+}
+
 std::optional<ScanResult> TCCScanner::scanIfChanged()
 {
     if (m_lastInputs && *m_lastInputs == currentInputs())
@@ -914,11 +947,13 @@ std::optional<ScanResult> TCCScanner::scanIfChanged()
 
 ScanResult TCCScanner::scanAll()
 {
+    const auto readingNone = qScopeGuard([this] { setStoreBeingRead(QString()); });
     QList<Grant> grants;
     QList<ScanIssue> issues;
     QStringList unreadSources;
 
     for (const QString &path : m_options.databasePaths) {
+        setStoreBeingRead(path);
         if (databaseMissing(path)) {
             issues.append({path, QStringLiteral("Database not found."), std::nullopt});
             continue;
@@ -938,6 +973,7 @@ ScanResult TCCScanner::scanAll()
         std::optional<StoreReadError> lastError;
         bool read = false;
         for (const QString &path : m_options.locationClientsPaths) {
+            setStoreBeingRead(path);
             try {
                 QList<Grant> location = scanLocationClients(path);
                 for (Grant &grant : location) {
@@ -968,6 +1004,7 @@ ScanResult TCCScanner::scanAll()
     }
 
     for (const QString &path : m_options.notificationPrefsPaths) {
+        setStoreBeingRead(path);
         try {
             grants.append(scanNotifications(path));
         } catch (const StoreReadError &) {
@@ -976,6 +1013,8 @@ ScanResult TCCScanner::scanAll()
             unreadSources.append(path);
         }
     }
+
+    setStoreBeingRead(QString());
 
     // One grant per journal key; a later one replaces the held one only when
     // strictly stronger. Grants stay where they are; only indexes move.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 struct sqlite3_stmt;
@@ -52,6 +53,11 @@ public:
 
     const TCCScannerOptions &options() const { return m_options; }
 
+    // The store a scan is reading now, empty between stores and scans. Safe
+    // to ask from any thread, which is what it is for: a scan held up past its
+    // time limit is given up by the caller and reported against this store.
+    QString storeBeingRead() const;
+
 private:
     struct RowMemo;
     // The stamps of every file a scan reads, and what the open check says of each.
@@ -62,10 +68,12 @@ private:
     };
     Inputs currentInputs() const;
     ScanResult scanAll();
+    void setStoreBeingRead(const QString &path);
 
 
     // Appends the grants of one database; on failure adds none.
     void scanDatabase(const QString &path, QList<Grant> &into);
+    void readDatabase(const QString &path, QList<Grant> &into);
     // Fills a default grant from one row; false for a row that makes none.
     bool grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant);
     QList<Grant> scanLocationClients(const QString &path);
@@ -77,6 +85,11 @@ private:
     // The inputs of the last scan, kept only when they can be trusted to show
     // the next change: the scan was clean and no file was written just before.
     std::optional<Inputs> m_lastInputs;
+    struct Reading {
+        std::mutex mutex;
+        QString store;
+    };
+    std::unique_ptr<Reading> m_reading = std::make_unique<Reading>();
 };
 
 } // namespace qm

@@ -44,6 +44,8 @@
 #include <QTimeZone>
 #include <QVariant>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -598,6 +600,9 @@ private:
     // A scan that failed as a whole: clear the flag, keep the previous result.
     void abandonScan();
     void startScanTask(int priority, bool background);
+    // The scan in flight passed its time limit: it is reported as an issue of
+    // the store it was reading and its result, if it ever comes, is dropped.
+    void giveUpScan();
     void startExtensionScan(int priority);
     void updateScanProgress();
     // A review date came due, or stopped being due, since the lists were made.
@@ -655,6 +660,15 @@ private:
     bool m_refreshQueued = false;
     bool m_isShowingScanProgress = false;
     QTimer *m_scanProgressDelay = nullptr;
+    QTimer *m_scanTimeLimit = nullptr;
+    // Set once the latest scan task has its result, in time or not.
+    std::shared_ptr<std::atomic<bool>> m_scanFinished;
+    // Counts the scans started or given up; a scan hands back only into its own.
+    int m_scanGeneration = 0;
+    // Scan tasks not yet handed back, a given-up one included.
+    int m_scanTasksRunning = 0;
+    // After a scan was given up, the next one reads every store.
+    bool m_fullScanNext = false;
     // The baseline file as the last comparison read it.
     FileStamp m_baselineStamp;
     // The last comparison failed (the first baseline could not be written,

@@ -71,7 +71,8 @@ void AppModel::refresh(bool rescanApps)
 
 void AppModel::backgroundRefresh()
 {
-    if (screenshotMode() || m_isScanning)
+    // A scan given up but still running holds the scanner: another would only queue behind it.
+    if (screenshotMode() || m_isScanning || m_scanTasksRunning > 0)
         return;
     // A tick shows no busy indicator unless it takes long enough to notice.
     m_scanIsSilent = true;
@@ -119,13 +120,29 @@ void AppModel::startScanTask(int priority, bool background)
     // The task holds its own copy of the scan function (and through it the
     // scanner), so it can finish safely after the model is gone.
     std::function<std::optional<ScanResult>()> privacyScan;
-    if (background && m_services.privacyRescan) {
+    if (background && m_services.privacyRescan && !m_fullScanNext) {
         privacyScan = m_services.privacyRescan;
     } else {
         privacyScan = [scan = m_services.privacyScan]() -> std::optional<ScanResult> { return scan(); };
     }
+    m_fullScanNext = false;
+    const int generation = ++m_scanGeneration;
+    ++m_scanTasksRunning;
+    // Set by the task once its result is on the way: a scan that ended in
+    // time is never given up because the hand-back waits behind other events.
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    m_scanFinished = finished;
+    if (!m_scanTimeLimit) {
+        m_scanTimeLimit = new QTimer(this);
+        m_scanTimeLimit->setSingleShot(true);
+        connect(m_scanTimeLimit, &QTimer::timeout, this, [this] {
+            if (!m_scanFinished->load())
+                giveUpScan();
+        });
+    }
+    m_scanTimeLimit->start(std::max(0, m_services.scanTimeLimitMs));
     QPointer<AppModel> weak(this);
-    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, priority] {
+    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, priority, generation, finished] {
         // Empty: the scan failed. Holding an empty result: nothing changed.
         std::optional<std::optional<ScanResult>> result;
         try {
@@ -134,7 +151,12 @@ void AppModel::startScanTask(int priority, bool background)
             result.reset();
         }
         const QString finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
-        handBack(weak, [result = std::move(result), finishedAt, priority](AppModel &model) {
+        finished->store(true);
+        handBack(weak, [result = std::move(result), finishedAt, priority, generation](AppModel &model) {
+            --model.m_scanTasksRunning;
+            if (generation != model.m_scanGeneration)
+                return;
+            model.m_scanTimeLimit->stop();
             if (!result) {
                 model.abandonScan();
             } else {
@@ -182,6 +204,31 @@ bool AppModel::isIdle() const
 void AppModel::abandonScan()
 {
     setIsScanning(false);
+}
+
+void AppModel::giveUpScan()
+{
+    if (!m_isScanning)
+        return;
+    const bool firstScan = !m_hasScanned;
+    ++m_scanGeneration;
+    // What it left half-read may have changed without a stamp to show it.
+    m_fullScanNext = true;
+    const QString store = m_services.storeBeingScanned ? m_services.storeBeingScanned() : QString();
+    // The other stores keep what was last read from them; this one is an
+    // issue, as a store that failed to read is, and shows none of its grants.
+    ScanResult result = m_result;
+    result.generatedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
+    result.grants.removeIf([&store](const Grant &grant) { return grant.sourceDatabase == store; });
+    result.issues.removeIf([&store](const ScanIssue &issue) { return issue.sourceDatabase == store; });
+    result.issues.append({store,
+                          QStringLiteral("Reading this store took too long, so the scan gave up on it. It is "
+                                         "read again on the next scan."),
+                          std::nullopt});
+    applyScan(result);
+    // Nothing was read: the first scan that reads still only records what it finds.
+    if (firstScan)
+        m_watchInitialized = false;
 }
 
 void AppModel::scanInstalledApps(bool force)

@@ -55,6 +55,7 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     auto scanner = std::make_shared<TCCScanner>(scannerOptions(config, services.paths->homeDirectory()));
     services.privacyScan = [scanner] { return scanner->scan(); };
     services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+    services.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
     auto extensionScanner = std::make_shared<ExtensionScanner>();
     services.extensionScan = [extensionScanner] { return extensionScanner->scan(); };
     services.installedAppsScan = [](const QStringList &directories) {

@@ -47,6 +47,13 @@ struct AppModelServices {
     // The timer's scan: none when no store can have changed since the last
     // scan of either kind. Left empty, the timer runs privacyScan.
     std::function<std::optional<ScanResult>()> privacyRescan;
+    // The store the running privacy scan is reading, asked from the GUI
+    // thread when a scan passes scanTimeLimitMs; empty when none is known.
+    std::function<QString()> storeBeingScanned;
+    // How long a privacy scan may run, waiting for its thread included,
+    // before it is given up. Reading one database stops on its own well
+    // before this; the limit catches whatever else holds a scan up.
+    int scanTimeLimitMs = 60000;
     std::function<QList<InstalledExtension>()> extensionScan;
     std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;
     std::function<CodeSignature(const QString &appPath)> signatureCheck;

@@ -1,13 +1,18 @@
 #include "ScanSnapshotStore.h"
 #include "ScannerFixture.h"
-#include "SqliteMemory.h"
 
+#include <QFileInfo>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +33,32 @@ const Grant &onlyGrant(const ScanResult &result)
     return result.grants.first();
 }
 
+// Scans on a thread of its own. A scan still waiting after a generous bound
+// fails the test rather than hanging it: each FIFO it may wait on is then
+// opened for writing, which lets its open go, and none is returned.
+std::optional<ScanResult> scanWithin(TCCScanner &scanner, const QStringList &fifos)
+{
+    std::optional<ScanResult> result;
+    std::atomic<bool> done = false;
+    std::thread thread([&] {
+        result = scanner.scan();
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
+    while (!done) {
+        for (const QString &fifo : fifos) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        QTest::qWait(10);
+    }
+    thread.join();
+    if (!finished)
+        return std::nullopt;
+    return result;
+}
+
 } // namespace
 
 class TccDatabaseTest : public QObject {
@@ -36,8 +67,6 @@ class TccDatabaseTest : public QObject {
     std::unique_ptr<ScannerFixture> f;
 
 private slots:
-    // These stores are read through the allocator the app gives SQLite.
-    void initTestCase() { QVERIFY(SqliteMemory::installed()); }
     void init() { f = std::make_unique<ScannerFixture>(); }
     void cleanup() { f.reset(); }
 
@@ -655,6 +684,77 @@ private slots:
         QDir::setCurrent(old);
         QCOMPARE(result.issues, QList<ScanIssue>{});
         QCOMPARE(result.grants.size(), 1);
+    }
+
+    // SQLite opens a rollback journal, a write-ahead log and a shared-memory
+    // index beside a store. Where one of them is no regular file the store
+    // is an issue, at once: a FIFO there used to hold the open for ever.
+    void companionFilesMustBeRegular_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("journal FIFO") << false << "-journal" << "fifo";
+        QTest::newRow("journal FIFO beside a WAL store") << true << "-journal" << "fifo";
+        QTest::newRow("log FIFO") << true << "-wal" << "fifo";
+        QTest::newRow("index FIFO") << true << "-shm" << "fifo";
+        QTest::newRow("journal links to a device") << false << "-journal" << "device link";
+        QTest::newRow("log links to a device") << true << "-wal" << "device link";
+    }
+    void companionFilesMustBeRegular()
+    {
+        QFETCH(bool, wal);
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        QDir().mkpath(f->path(QStringLiteral("bad")));
+        const QString bad = f->database(QStringLiteral("bad/TCC.db"),
+                                        {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2)});
+        if (wal) {
+            TccDbBuilder builder(bad);
+            QVERIFY(builder.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        }
+        const QByteArray companion = QFile::encodeName(bad + suffix);
+        QFile::remove(bad + suffix);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(companion.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink("/dev/zero", companion.constData()), 0);
+        const QString good = f->database(QStringLiteral("good/TCC.db"),
+                                         {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("ok"), 0, 2)});
+
+        TCCScanner scanner = f->scanner({bad, good});
+        const std::optional<ScanResult> result = scanWithin(scanner, {bad + suffix});
+        QVERIFY2(result, "the scan waited on a file");
+        QCOMPARE(result->issues,
+                 (QList<ScanIssue>{{bad,
+                                    QStringLiteral("TCC.db%1 beside this database is not a regular file, so it "
+                                                   "was not read.")
+                                        .arg(suffix),
+                                    std::nullopt}}));
+        QCOMPARE(result->grants.size(), 1);
+        QCOMPARE(result->grants.first().client, QStringLiteral("ok"));
+    }
+
+    // Refusing links applies to the files beside a store: a store reached
+    // through a link, and its write-ahead log, read as before.
+    void linkedStoreReads()
+    {
+        const QString real = f->database(QStringLiteral("real/TCC.db"),
+                                         {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), 0, 2)});
+        sqlite3 *writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(real).constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer,
+                              "PRAGMA journal_mode=WAL; INSERT INTO access (service, client, client_type, auth_value)"
+                              " VALUES ('kTCCServiceMicrophone', 'd', 0, 2)",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(QFileInfo::exists(real + QStringLiteral("-wal")));
+        const QString link = f->path(QStringLiteral("TCC.db"));
+        QVERIFY(QFile::link(real, link));
+        const ScanResult result = f->scanner({link}).scan();
+        sqlite3_close(writer);
+        QCOMPARE(result.issues, QList<ScanIssue>{});
+        QCOMPARE(result.grants.size(), 2);
     }
 
     // A real refusal by the system, not the seam: SQLite's "unable to open

@@ -64,6 +64,8 @@ struct Fixture {
     QStringList signatureChecks;
     QDateTime clock = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
     std::shared_ptr<TaskRunner> extensionRunner; // none: the services' default
+    std::optional<int> scanTimeLimitMs;             // none: the services' default
+    QString storeBeingScanned;
     std::unique_ptr<AppModel> model;
 
     explicit Fixture(AppConfigValues edition = {})
@@ -116,6 +118,9 @@ struct Fixture {
         services.workspace = workspace;
         if (extensionRunner)
             services.extensionRunner = extensionRunner;
+        if (scanTimeLimitMs)
+            services.scanTimeLimitMs = *scanTimeLimitMs;
+        services.storeBeingScanned = [this] { return storeBeingScanned; };
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
     }
@@ -488,6 +493,74 @@ private slots:
         scan({camera}, true); // failing again keeps what it held
         scan({camera, chat, mail, news}, false);
         QCOMPARE(f.postedKeys(), QStringList{news.journalKey()});
+    }
+
+    // A scan held up past its time limit (its task here never runs until the
+    // test lets it) is given up: scanning stops, the store it was reading is
+    // an issue and shows no grants, a late result is dropped, and a later
+    // tick reads every store again.
+    void overlongScanIsGivenUp()
+    {
+        Fixture f;
+        f.scanTimeLimitMs = 100;
+        AppModel &model = f.start();
+        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b"), f.app("B"));
+        screen.sourceDatabase = systemDb;
+        model.setNotifyOnNewGrants(true);
+        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb, systemDb}, {camera, screen}, {}};
+        f.finishScan();
+        QCOMPARE(model.result().grants.size(), 2);
+
+        f.storeBeingScanned = systemDb;
+        model.refresh(false);
+        QVERIFY(model.isScanning());
+        QTRY_VERIFY(!model.isScanning());
+        QVERIFY(!model.isShowingScanProgress());
+        const ScanIssue gaveUp{systemDb,
+                               QStringLiteral("Reading this store took too long, so the scan gave up on it. It is "
+                                              "read again on the next scan."),
+                               std::nullopt};
+        QCOMPARE(model.result().issues, QList<ScanIssue>{gaveUp});
+        QCOMPARE(model.result().grants, QList<Grant>{camera});
+
+        // While it still runs, a tick queues no second scan behind it.
+        model.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(!model.isScanning());
+
+        // Its result comes at last and is dropped: it is no longer what the window waits for.
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        QCOMPARE(model.result().issues, QList<ScanIssue>{gaveUp});
+
+        f.nextScan.grants = {camera, screen};
+        model.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        f.finishScan();
+        QCOMPARE(model.result().issues, QList<ScanIssue>{});
+        QCOMPARE(model.result().grants.size(), 2);
+        QCOMPARE(f.postedKeys(), QStringList{}); // the store's grants were known all along
+    }
+
+    // The very first scan given up leaves nothing known: the first that
+    // reads only records its grants, as any first scan does.
+    void overlongFirstScanAnnouncesNothing()
+    {
+        Fixture f;
+        f.scanTimeLimitMs = 100;
+        AppModel &model = f.start();
+        model.setNotifyOnNewGrants(true);
+        QTRY_VERIFY(!model.isScanning());
+        QVERIFY(model.hasScanned());
+        QCOMPARE(model.result().issues.size(), 1);
+        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.finishScan(); // the given-up scan's own result, dropped
+        model.backgroundRefresh();
+        f.finishScan();
+        QCOMPARE(model.result().grants.size(), 1);
+        QCOMPARE(f.postedKeys(), QStringList{});
     }
 
     // The grants are applied as soon as they are read; the extensions follow

@@ -1,7 +1,5 @@
 #include "TestHome.h"
 
-#include "SqliteMemory.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +9,6 @@ namespace qm::test {
 
 namespace {
 const QByteArray variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
-
-// Every test process reads and writes its stores through the allocator the
-// app gives SQLite, installed before anything can use SQLite, as in the app.
-[[maybe_unused]] const bool sqliteMemoryInstalled = SqliteMemory::install();
 }
 
 TestHome::TestHome()
