@@ -18,9 +18,11 @@ function(qm_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test quillmere_testsupport ${T_LIBS})
   qm_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
+  # A guard against a hang, not a speed target: the window tests run for
+  # minutes under the sanitizers on a loaded machine.
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software"
-    TIMEOUT 300)
+    TIMEOUT 1200)
 endfunction()
 
 # Every tst_<name>.cpp in the calling folder becomes the test <area>_<name>.
