@@ -137,6 +137,20 @@ private slots:
         QVERIFY(model.changeMarkers().isEmpty());
     }
 
+    // A test's ticks are its own: the shared fixture holds the watch timer, so
+    // no scan starts that the test did not ask for, and its tick scans once.
+    void fixtureTicksOnlyWhenAsked()
+    {
+        Fixture f;
+        AppModel &model = f.startScanned();
+        const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
+        QVERIFY(model.isWatching() && watch && !watch->isActive());
+        const int scans = f.scanCount;
+        f.tick();
+        QCOMPARE(f.scanCount, scans + 1);
+        QVERIFY(!model.isScanning());
+    }
+
     void storedSettingsAreReadWithoutWritingBack()
     {
         Fixture f;
