@@ -30,6 +30,8 @@ struct BaseModelFixture {
 
     TestHome home;
     AppConfigValues config;
+    // The settings the model is given. Left as it is, each start() reads the
+    // file in the home anew, as a launch does; a test may give its own.
     std::shared_ptr<UserDefaults> defaults;
     std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
@@ -56,7 +58,6 @@ struct BaseModelFixture {
 
     explicit BaseModelFixture(AppConfigValues edition = {})
         : config(edition)
-        , defaults(std::make_shared<PlistUserDefaults>(testDefaultsPath(home)))
     {
         QDir().mkpath(appsFolder);
     }
@@ -96,6 +97,10 @@ struct BaseModelFixture {
     // Makes the model, whose launch scan waits in `scans`.
     AppModel &start()
     {
+        if (!defaults || defaults == readDefaults) {
+            defaults = std::make_shared<PlistUserDefaults>(defaultsPath());
+            readDefaults = defaults;
+        }
         model = std::make_unique<AppModel>(services());
         if (!watchTimerRuns) {
             if (auto *timer = model->findChild<QTimer *>(QStringLiteral("watchTimer")))
@@ -164,6 +169,9 @@ struct BaseModelFixture {
     {
         nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
     }
+
+private:
+    std::shared_ptr<UserDefaults> readDefaults; // the one start() read last
 };
 
 } // namespace qm::test
