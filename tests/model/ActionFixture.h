@@ -1,88 +1,51 @@
 #pragma once
 
-#include "AppModel.h"
-#include "FakeNotificationService.h"
-#include "FakePasteboard.h"
 #include "FakePlatform.h"
 #include "FakeSavePanel.h"
-#include "FakeWorkspace.h"
-#include "ModelTestServices.h"
-#include "JournalStore.h"
-#include "ManualTaskRunner.h"
-#include "NotificationManager.h"
-#include "ScanSnapshotStore.h"
-#include "TestHome.h"
+#include "ModelFixture.h"
 #include "ToolRunner.h"
-#include "UserDefaults.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 namespace qm::test {
 
-// A model over fakes for the action, report and extension tests. The first
-// scan applies `grants`; tccutil is whatever script the test writes.
-struct ActionFixture {
-    TestHome home;
-    AppConfigValues config;
-    std::shared_ptr<PlistUserDefaults> defaults;
-    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
-    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+// The shared model fixture for the action, report and extension tests. The
+// first scan applies `grants`; tccutil is whatever script the test writes.
+struct ActionFixture : BaseModelFixture {
     std::shared_ptr<FakeSavePanel> savePanel = std::make_shared<FakeSavePanel>();
     std::shared_ptr<const ToolRunner> toolRunner = std::make_shared<LinuxToolRunner>();
-    QString tccutilPath;
+    QString tccutilPath = home.filePath(QStringLiteral("bin/tccutil")); // absent until a test writes it
     QString currentAppPath;
-    std::function<ScreenshotDataSet(const QDateTime &)> screenshotData;
     QList<Grant> grants;
     QList<InstalledExtension> extensions;
-    QDateTime clock = QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC);
-    std::unique_ptr<AppModel> model;
 
-    explicit ActionFixture(AppConfigValues edition = {}) : config(edition)
+    explicit ActionFixture(AppConfigValues edition = {}) : BaseModelFixture(edition)
     {
-        defaults = std::make_shared<PlistUserDefaults>(defaultsPath());
-        tccutilPath = home.filePath(QStringLiteral("bin/tccutil")); // absent until a test writes it
+        clock = QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC);
     }
 
-    QString defaultsPath() const { return testDefaultsPath(home); }
-    QString supportFolder() const { return testSupportFolder(home); }
-
-    // Starts the model and applies the first scan.
-    AppModel &start()
+    AppModelServices services() override
     {
-        const Clock fixedClock = [this] { return clock; };
-        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, fixedClock);
+        AppModelServices services = BaseModelFixture::services();
         services.privacyScan = [this] {
             return ScanResult{QStringLiteral("2026-07-01T12:00:00Z"), {QStringLiteral("/db")}, grants, {}};
         };
         services.extensionScan = [this] { return extensions; };
-        services.workspace = workspace;
-        services.screenshotData = screenshotData;
         services.toolRunner = toolRunner;
         services.tccutilPath = tccutilPath;
-        services.pasteboard = pasteboard;
         services.savePanel = savePanel;
         services.currentAppPath = currentAppPath;
-        model = std::make_unique<AppModel>(std::move(services));
+        return services;
+    }
+
+    // Starts the model and applies the first scan.
+    AppModel &start()
+    {
+        BaseModelFixture::start();
         finishScan();
         return *model;
     }
 
-    void finishScan()
-    {
-        scans->runAll();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the extensions follow the grants
-    }
-
     // Runs a reset (or any other work) that was started, and delivers its outcome.
-    void finishAction()
-    {
-        work->runAll();
-        QCoreApplication::processEvents();
-    }
+    void finishAction() { finishWork(); }
 
     // Whether a rescan was asked for since the last one finished.
     bool rescanQueued() const { return !scans->tasks.isEmpty(); }

@@ -2,7 +2,7 @@
 #include "BundleBuilder.h"
 #include "FakeNotificationService.h"
 #include "FakePlatform.h"
-#include "ModelTestServices.h"
+#include "ModelFixture.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
@@ -44,50 +44,31 @@ Grant makeGrant(const QString &service, const QString &bundleID, const QString &
     return g;
 }
 
-// A model over fakes: scans return whatever `nextScan` holds when they run.
-struct Fixture {
-    TestHome home;
-    AppConfigValues config;
-    std::shared_ptr<PlistUserDefaults> defaults;
-    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
-    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
-    QString appsFolder;
-    ScanResult nextScan;
+// The shared model fixture with this test's scans: the privacy scan may
+// throw, the timer's scan may find nothing changed, one extension is always
+// found, and app scans and signature checks are recorded.
+struct Fixture : BaseModelFixture {
     bool scanThrows = false;
     // The timer's scan finds the stores as they were and reads nothing.
     bool ticksFindNoChange = false;
-    int scanCount = 0;
     QList<QStringList> appScanFolders;
     std::optional<QList<InstalledApp>> foundApps; // what an installed-apps scan finds, if not the one Editor
     QStringList signatureChecks;
-    QDateTime clock = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
     std::shared_ptr<TaskRunner> extensionRunner; // none: the services' default
     std::optional<int> scanTimeLimitMs;             // none: the services' default
     QString storeBeingScanned;
-    std::unique_ptr<AppModel> model;
 
     explicit Fixture(AppConfigValues edition = {})
-        : config(edition)
+        : BaseModelFixture(edition)
     {
-        defaults = std::make_shared<PlistUserDefaults>(defaultsPath());
-        appsFolder = home.filePath(QStringLiteral("Applications"));
-        QDir().mkpath(appsFolder);
+        InstalledExtension extension;
+        extension.id = QStringLiteral("Sharing|x");
+        nextExtensions = {extension};
     }
 
-    QString defaultsPath() const { return testDefaultsPath(home); }
-    QString supportFolder() const { return testSupportFolder(home); }
-    QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
-    QString baselinePath() const { return supportFolder() + QStringLiteral("/LastScan.json"); }
-
-    // A path that exists, so its grants do not count as missing.
-    QString app(const QString &name) { return makeBundle(appsFolder, name + QStringLiteral(".app"), name); }
-
-    AppModel &start()
+    AppModelServices services() override
     {
-        const Clock fixedClock = [this] { return clock; };
-        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, fixedClock);
+        AppModelServices services = BaseModelFixture::services();
         services.privacyScan = [this] {
             ++scanCount;
             if (scanThrows)
@@ -96,11 +77,6 @@ struct Fixture {
         };
         if (ticksFindNoChange)
             services.privacyRescan = [] { return std::optional<ScanResult>(); };
-        services.extensionScan = [] {
-            InstalledExtension extension;
-            extension.id = QStringLiteral("Sharing|x");
-            return QList<InstalledExtension>{extension};
-        };
         services.installedAppsScan = [this](const QStringList &folders) {
             appScanFolders.append(folders);
             if (foundApps)
@@ -114,30 +90,12 @@ struct Fixture {
                 throw std::runtime_error("check failed");
             return CodeSignature{CodeSignature::Trust::otherSigned, std::nullopt};
         };
-        services.notifications = std::make_shared<NotificationManager>(notices);
-        services.workspace = workspace;
         if (extensionRunner)
             services.extensionRunner = extensionRunner;
         if (scanTimeLimitMs)
             services.scanTimeLimitMs = *scanTimeLimitMs;
         services.storeBeingScanned = [this] { return storeBeingScanned; };
-        model = std::make_unique<AppModel>(std::move(services));
-        return *model;
-    }
-
-    // Runs the queued scan and delivers its hand-back.
-    void finishScan()
-    {
-        scans->runAll();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the extensions follow the grants
-    }
-
-    void scanWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
-    {
-        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
-        model->refresh(false);
-        finishScan();
+        return services;
     }
 
     QStringList postedKeys() const
@@ -157,6 +115,7 @@ private slots:
     void firstStartWithNothingStored()
     {
         Fixture f;
+        f.watchTimerRuns = true;
         AppModel &model = f.start();
         QCOMPARE(model.viewMode(), SidebarItem::apps);
         QVERIFY(model.isShowingOnboarding());
@@ -181,6 +140,20 @@ private slots:
         QCOMPARE(model.extensions().size(), 1);
         QVERIFY(QFile::exists(f.baselinePath())); // the first scan ever stores the baseline
         QVERIFY(model.changeMarkers().isEmpty());
+    }
+
+    // A test's ticks are its own: the shared fixture holds the watch timer, so
+    // no scan starts that the test did not ask for, and its tick scans once.
+    void fixtureTicksOnlyWhenAsked()
+    {
+        Fixture f;
+        AppModel &model = f.startScanned();
+        const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
+        QVERIFY(model.isWatching() && watch && !watch->isActive());
+        const int scans = f.scanCount;
+        f.tick();
+        QCOMPARE(f.scanCount, scans + 1);
+        QVERIFY(!model.isScanning());
     }
 
     void storedSettingsAreReadWithoutWritingBack()

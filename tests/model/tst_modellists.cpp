@@ -6,7 +6,7 @@
 #include "FixedClock.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
-#include "ModelTestServices.h"
+#include "ModelFixture.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
@@ -73,68 +73,30 @@ QString appNames(const QList<InstalledApp> &apps)
     return out.join(QLatin1Char(','));
 }
 
-// A model over fakes; scans return `nextScan`.
-struct Fixture {
-    TestHome home;
-    AppConfigValues config;
-    std::shared_ptr<PlistUserDefaults> defaults;
-    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
-    QString appsFolder;
-    ScanResult nextScan;
+// The shared model fixture with signature checks that are recorded and find
+// a known developer, a time zone, and demonstration data.
+struct Fixture : BaseModelFixture {
     ScreenshotDataSet screenshot;
     QStringList signatureChecks;
-    FixedClock clock{utc(2026, 3, 10, 12)};
     QTimeZone zone = QTimeZone::utc();
-    std::unique_ptr<AppModel> model;
 
-    explicit Fixture(AppConfigValues edition = {})
-        : config(edition)
+    using BaseModelFixture::BaseModelFixture;
+
+    AppModelServices services() override
     {
-        defaults = std::make_shared<PlistUserDefaults>(testDefaultsPath(home));
-        appsFolder = home.filePath(QStringLiteral("Applications"));
-        QDir().mkpath(appsFolder);
-    }
-
-    QString supportFolder() const { return testSupportFolder(home); }
-    QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
-
-    // A bundle that exists, so its grants do not count as missing.
-    QString app(const QString &name) { return makeBundle(appsFolder, name + QStringLiteral(".app"), name); }
-
-    AppModel &start()
-    {
-        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, clock.clock());
-        services.privacyScan = [this] { return nextScan; };
+        AppModelServices services = BaseModelFixture::services();
         services.signatureCheck = [this](const QString &path) {
             signatureChecks.append(path);
             return CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")};
         };
         services.timeZone = zone;
         services.screenshotData = [this](const QDateTime &) { return screenshot; };
-        model = std::make_unique<AppModel>(std::move(services));
-        return *model;
-    }
-
-    void finishScan()
-    {
-        scans->runAll();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the extensions follow the grants
+        return services;
     }
 
     AppModel &startWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
     {
-        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
-        start();
-        finishScan();
-        return *model;
-    }
-
-    void rescan()
-    {
-        model->refresh(false);
-        finishScan();
+        return startScanned(grants, issues);
     }
 };
 
@@ -841,7 +803,7 @@ private slots:
         QCOMPARE(e.createdAt, utc(2026, 3, 10, 12));
         QCOMPARE(entriesChanged.size(), 1);
 
-        f.clock.set(utc(2026, 3, 11, 8));
+        f.clock = utc(2026, 3, 11, 8);
         model.updateStatus(JournalStatus::reviewLater, grant);
         e = model.entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
@@ -851,10 +813,10 @@ private slots:
         QCOMPARE(e.updatedAt, utc(2026, 3, 11, 8));
 
         // The date stays through other statuses and comes back with review later.
-        f.clock.set(utc(2026, 3, 12));
+        f.clock = utc(2026, 3, 12);
         model.updateStatus(JournalStatus::expected, grant);
         QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
-        f.clock.set(utc(2026, 7, 1));
+        f.clock = utc(2026, 7, 1);
         model.updateStatus(JournalStatus::reviewLater, grant);
         QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
@@ -911,7 +873,7 @@ private slots:
         Fixture f;
         f.zone = QTimeZone(zone.toUtf8());
         QVERIFY(f.zone.isValid());
-        f.clock.set(now);
+        f.clock = now;
         const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
         AppModel &model = f.startWith({grant});
         model.updateStatus(JournalStatus::reviewLater, grant);

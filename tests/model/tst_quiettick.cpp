@@ -5,7 +5,7 @@
 #include "BundleBuilder.h"
 #include "FileAge.h"
 #include "FixedClock.h"
-#include "ModelTestServices.h"
+#include "ModelFixture.h"
 #include "TCCScanner.h"
 #include "TccDbBuilder.h"
 
@@ -29,15 +29,10 @@ void age(const QString &path)
     QVERIFY(ageFile(path));
 }
 
-struct Fixture {
-    TestHome home;
-    QString apps = home.filePath(QStringLiteral("Applications"));
+// The shared model fixture over a real scanner of a store in the home.
+struct Fixture : BaseModelFixture {
     QString database = home.filePath(QStringLiteral("TCC/TCC.db"));
-    FixedClock clock{utc(2026, 3, 10, 12)};
-    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
     std::shared_ptr<TCCScanner> scanner;
-    std::unique_ptr<AppModel> model;
     bool tickRead = false; // the last timer's scan read the stores
     // The system's own connection: it keeps the store open in WAL mode, so the
     // write-ahead log is always there, and what it writes may stay there.
@@ -45,8 +40,8 @@ struct Fixture {
 
     Fixture()
     {
-        makeBundle(apps, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
-        makeBundle(apps, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
+        makeBundle(appsFolder, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
+        makeBundle(appsFolder, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
         QDir().mkpath(home.filePath(QStringLiteral("TCC")));
         TccDbBuilder builder(database);
         builder.createAccessTable();
@@ -64,23 +59,28 @@ struct Fixture {
         options.locationClientsPaths = {};
         options.notificationPrefsPaths = {};
         TCCScanner::Environment environment;
-        environment.searchRoots = QStringList{apps};
+        environment.searchRoots = QStringList{appsFolder};
         environment.registry = std::make_shared<FakeAppRegistry>();
         scanner = std::make_shared<TCCScanner>(options, environment);
 
-        AppModelServices services = fakeModelServices(home, {}, std::make_shared<PlistUserDefaults>(QString()), scans,
-                                                      work, clock.clock());
+        defaults = std::make_shared<PlistUserDefaults>(QString());
+        start();
+        for (QAbstractItemModel *list : listModels())
+            QVERIFY(list);
+        model->refresh();
+        settle();
+    }
+
+    AppModelServices services() override
+    {
+        AppModelServices services = BaseModelFixture::services();
         services.privacyScan = [this] { return scanner->scan(); };
         services.privacyRescan = [this] {
             auto result = scanner->scanIfChanged();
             tickRead = result.has_value();
             return result;
         };
-        model = std::make_unique<AppModel>(std::move(services));
-        for (QAbstractItemModel *list : listModels())
-            QVERIFY(list);
-        model->refresh();
-        settle();
+        return services;
     }
 
     ~Fixture()
@@ -100,20 +100,6 @@ struct Fixture {
                 model->appsNeedingLookModel(),     model->appsTrustedByYouModel(),
                 model->verifiedAppsModel(),        model->permissionListModel(),
                 model->selectedPermission()->grants()};
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            scans->runAll();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    void tick()
-    {
-        model->backgroundRefresh();
-        settle();
     }
 
     Grant grantOf(const QString &client) const
@@ -208,7 +194,7 @@ private slots:
         AppModel &model = *f.model;
         f.tick();
         const int before = model.needsAttentionGrantsModel()->rowCount();
-        QVERIFY(QDir(f.apps + QStringLiteral("/Alpha.app")).removeRecursively());
+        QVERIFY(QDir(f.appsFolder + QStringLiteral("/Alpha.app")).removeRecursively());
 
         f.tick();
         QVERIFY(!f.tickRead);
@@ -217,7 +203,7 @@ private slots:
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
 
-        makeBundle(f.apps, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
+        makeBundle(f.appsFolder, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
         f.tick();
         QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
@@ -239,14 +225,14 @@ private slots:
         QFETCH(QString, change);
         Fixture f;
         AppModel &model = *f.model;
-        const QString alpha = f.apps + QStringLiteral("/Alpha.app");
+        const QString alpha = f.appsFolder + QStringLiteral("/Alpha.app");
         const QString elsewhere = f.home.filePath(QStringLiteral("Elsewhere"));
         if (change == QLatin1String("link's target deleted")) {
             QVERIFY(QDir(alpha).removeRecursively());
             makeBundle(elsewhere, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
             QVERIFY(QFile::link(elsewhere + QStringLiteral("/Alpha.app"), alpha));
         }
-        QVERIFY(ageFolder(f.apps));
+        QVERIFY(ageFolder(f.appsFolder));
         for (int i = 0; i < 3; ++i) // until the folder is trusted
             f.tick();
         QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
@@ -254,11 +240,11 @@ private slots:
         if (change == QLatin1String("deleted")) {
             QVERIFY(QDir(alpha).removeRecursively());
         } else if (change == QLatin1String("renamed")) {
-            QVERIFY(QDir().rename(alpha, f.apps + QStringLiteral("/Alpha 2.app")));
+            QVERIFY(QDir().rename(alpha, f.appsFolder + QStringLiteral("/Alpha 2.app")));
         } else if (change == QLatin1String("folder replaced")) {
-            QVERIFY(QDir().rename(f.apps, f.home.filePath(QStringLiteral("Applications old"))));
-            makeBundle(f.apps, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
-            QVERIFY(ageFolder(f.apps)); // its time alone says nothing new
+            QVERIFY(QDir().rename(f.appsFolder, f.home.filePath(QStringLiteral("Applications old"))));
+            makeBundle(f.appsFolder, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
+            QVERIFY(ageFolder(f.appsFolder)); // its time alone says nothing new
         } else {
             QVERIFY(QDir(elsewhere).removeRecursively());
         }
@@ -277,14 +263,14 @@ private slots:
         Fixture f;
         AppModel &model = *f.model;
         const QString volume = f.home.filePath(QStringLiteral("Volume"));
-        const QString tool = f.apps + QStringLiteral("/Gamma.app");
+        const QString tool = f.appsFolder + QStringLiteral("/Gamma.app");
         QVERIFY(QFile::link(volume + QStringLiteral("/Gamma.app"), tool));
         f.write(qPrintable(QStringLiteral("INSERT INTO access (service, client, client_type, auth_value) "
                                           "VALUES ('kTCCServiceCamera', '%1', 1, 2)")
                                .arg(tool)));
         age(f.database);
         age(f.database + QStringLiteral("-wal"));
-        QVERIFY(ageFolder(f.apps));
+        QVERIFY(ageFolder(f.appsFolder));
         f.tick();
         QVERIFY(f.tickRead);
         f.tick();
@@ -306,11 +292,11 @@ private slots:
         QVERIFY(!f.needsAttention().contains(QStringLiteral("com.example.beta")));
         const int before = model.needsAttentionGrantsModel()->rowCount();
 
-        f.clock.set(utc(2026, 3, 11, 23));
+        f.clock = utc(2026, 3, 11, 23);
         f.tick();
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
 
-        f.clock.set(utc(2026, 3, 12, 0, 5));
+        f.clock = utc(2026, 3, 12, 0, 5);
         f.tick();
         QVERIFY(!f.tickRead);
         QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);

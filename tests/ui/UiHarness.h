@@ -12,7 +12,7 @@
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "ManualTaskRunner.h"
-#include "ModelTestServices.h"
+#include "ModelFixture.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
@@ -95,70 +95,29 @@ inline Grant makeGrant(const QString &service, const QString &client, const QStr
     return g;
 }
 
-// A model over fakes; scans return `nextScan` when the test runs them.
-struct ModelFixture {
-    TestHome home;
-    AppConfigValues config;
-    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+// The shared model fixture with the window's own save panel; a scan's work
+// (app scans, checks) finishes with it, and a started window shows no onboarding.
+struct ModelFixture : BaseModelFixture {
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
-    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
-    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
-    // The product web site the build would name.
-    QString productWebSite;
-    // The demonstration data a screenshot-mode model shows.
-    std::function<ScreenshotDataSet(const QDateTime &)> screenshotData = [](const QDateTime &) {
-        return ScreenshotDataSet{};
-    };
-    ScanResult nextScan;
-    QList<InstalledExtension> nextExtensions;
-    // What an installed-apps scan finds.
-    QList<InstalledApp> installedApps;
-    int scanCount = 0;
-    int appScanCount = 0;
-    std::unique_ptr<AppModel> model;
 
-    explicit ModelFixture(AppConfigValues edition = {}) : config(edition) {}
-
-    AppModel &start()
+    explicit ModelFixture(AppConfigValues edition = {}) : BaseModelFixture(edition)
     {
-        const Clock clock = [] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC); };
-        AppModelServices services = fakeModelServices(
-            home, config, std::make_shared<PlistUserDefaults>(testDefaultsPath(home)), scans, work, clock);
-        services.privacyScan = [this] {
-            ++scanCount;
-            return nextScan;
-        };
-        services.installedAppsScan = [this](const QStringList &) {
-            ++appScanCount;
-            return installedApps;
-        };
-        services.extensionScan = [this] { return nextExtensions; };
-        services.workspace = workspace;
-        services.savePanel = savePanel;
-        services.pasteboard = pasteboard;
-        services.notifications = std::make_shared<NotificationManager>(notices);
-        services.productWebSite = productWebSite;
-        services.screenshotData = screenshotData;
-        model = std::make_unique<AppModel>(std::move(services));
-        return *model;
+        finishScanRunsWork = true;
+        // The demonstration data a screenshot-mode model shows.
+        screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
     }
 
-    void finishScan()
+    AppModelServices services() override
     {
-        scans->runAll();
-        work->runAll();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents(); // the extensions follow the grants
+        AppModelServices services = BaseModelFixture::services();
+        services.savePanel = savePanel;
+        return services;
     }
 
     // Starts the model and applies one scan with these grants and issues.
     AppModel &startScanned(const QList<Grant> &grants = {}, const QList<ScanIssue> &issues = {})
     {
-        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
-        start();
-        finishScan();
+        BaseModelFixture::startScanned(grants, issues);
         model->setIsShowingOnboarding(false);
         return *model;
     }

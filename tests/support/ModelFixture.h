@@ -1,0 +1,177 @@
+#pragma once
+
+#include "AppModel.h"
+#include "BundleBuilder.h"
+#include "FakeNotificationService.h"
+#include "FakePasteboard.h"
+#include "FakeWorkspace.h"
+#include "FixedClock.h"
+#include "ManualTaskRunner.h"
+#include "ModelTestServices.h"
+#include "NotificationManager.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace qm::test {
+
+// A real model over fake services in a private home, driven by hand: scans
+// and other work wait until the test runs them, and the 15-second watch timer
+// is held, so no tick comes that the test did not ask for (tick() runs one).
+// A test's own extras live in a thin subclass that adds to services().
+struct BaseModelFixture {
+    static inline const QString userDb = QStringLiteral("/Users/me/Library/Application Support/com.apple.TCC/TCC.db");
+
+    TestHome home;
+    AppConfigValues config;
+    // The settings the model is given. Left as it is, each start() reads the
+    // file in the home anew, as a launch does; a test may give its own.
+    std::shared_ptr<UserDefaults> defaults;
+    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
+    std::shared_ptr<FakeNotificationService> notices = std::make_shared<FakeNotificationService>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    QString appsFolder = home.filePath(QStringLiteral("Applications"));
+    // What the model's clock reads; a test may move it at any time.
+    QDateTime clock = utc(2026, 3, 10, 12);
+    // What a privacy scan finds, and how many ran.
+    ScanResult nextScan;
+    int scanCount = 0;
+    QList<InstalledExtension> nextExtensions;
+    // What an installed-apps scan finds, and how many ran.
+    QList<InstalledApp> installedApps;
+    int appScanCount = 0;
+    std::function<ScreenshotDataSet(const QDateTime &)> screenshotData;
+    QString productWebSite;
+    // finishScan() also runs the work the scan started (app scans, checks).
+    bool finishScanRunsWork = false;
+    // Set before start() to let the watch timer run as in the app.
+    bool watchTimerRuns = false;
+    std::unique_ptr<AppModel> model;
+
+    explicit BaseModelFixture(AppConfigValues edition = {})
+        : config(edition)
+    {
+        QDir().mkpath(appsFolder);
+    }
+    virtual ~BaseModelFixture() = default;
+    BaseModelFixture(const BaseModelFixture &) = delete;
+    BaseModelFixture &operator=(const BaseModelFixture &) = delete;
+
+    QString defaultsPath() const { return testDefaultsPath(home); }
+    QString supportFolder() const { return testSupportFolder(home); }
+    QString journalPath() const { return supportFolder() + QStringLiteral("/Journal.json"); }
+    QString baselinePath() const { return supportFolder() + QStringLiteral("/LastScan.json"); }
+
+    // A bundle that exists, so its grants do not count as missing.
+    QString app(const QString &name) { return makeBundle(appsFolder, name + QStringLiteral(".app"), name); }
+
+    // The services the model starts with; a subclass adds its own.
+    virtual AppModelServices services()
+    {
+        AppModelServices services = fakeModelServices(home, config, defaults, scans, work, [this] { return clock; });
+        services.privacyScan = [this] {
+            ++scanCount;
+            return nextScan;
+        };
+        services.extensionScan = [this] { return nextExtensions; };
+        services.installedAppsScan = [this](const QStringList &) {
+            ++appScanCount;
+            return installedApps;
+        };
+        services.notifications = std::make_shared<NotificationManager>(notices);
+        services.workspace = workspace;
+        services.pasteboard = pasteboard;
+        services.screenshotData = screenshotData;
+        services.productWebSite = productWebSite;
+        return services;
+    }
+
+    // Makes the model, whose launch scan waits in `scans`.
+    AppModel &start()
+    {
+        if (!defaults || defaults == readDefaults) {
+            defaults = std::make_shared<PlistUserDefaults>(defaultsPath());
+            readDefaults = defaults;
+        }
+        model = std::make_unique<AppModel>(services());
+        if (!watchTimerRuns) {
+            if (auto *timer = model->findChild<QTimer *>(QStringLiteral("watchTimer")))
+                timer->stop();
+        }
+        return *model;
+    }
+
+    // Runs the queued scan and delivers its hand-back.
+    void finishScan()
+    {
+        scans->runAll();
+        if (finishScanRunsWork)
+            work->runAll();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // the extensions follow the grants
+    }
+
+    // Runs a reset (or any other work) that was started, and delivers its outcome.
+    void finishWork()
+    {
+        work->runAll();
+        QCoreApplication::processEvents();
+    }
+
+    // Runs scans and their hand-backs until a rescan they queued has run too.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            scans->runAll();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // One tick of the watch timer, to its end.
+    void tick()
+    {
+        model->backgroundRefresh();
+        settle();
+    }
+
+    // Starts the model and applies one scan with these grants and issues.
+    AppModel &startScanned(const QList<Grant> &grants = {}, const QList<ScanIssue> &issues = {})
+    {
+        setNextScan(grants, issues);
+        start();
+        finishScan();
+        return *model;
+    }
+
+    // A refresh that finds these grants and issues.
+    void scanWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
+    {
+        setNextScan(grants, issues);
+        rescan();
+    }
+
+    // A refresh that finds whatever `nextScan` holds.
+    void rescan()
+    {
+        model->refresh(false);
+        finishScan();
+    }
+
+    void setNextScan(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
+    {
+        nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
+    }
+
+private:
+    std::shared_ptr<UserDefaults> readDefaults; // the one start() read last
+};
+
+} // namespace qm::test
