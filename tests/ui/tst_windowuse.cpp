@@ -19,7 +19,6 @@ namespace {
 
 const QString camera = QStringLiteral("kTCCServiceCamera");
 const QString screen = QStringLiteral("kTCCServiceScreenCapture");
-const QString microphone = QStringLiteral("kTCCServiceMicrophone");
 
 QString presentApp(const TestHome &home, const QString &name)
 {
