@@ -19,6 +19,7 @@ namespace {
 
 const QString camera = QStringLiteral("kTCCServiceCamera");
 const QString screen = QStringLiteral("kTCCServiceScreenCapture");
+const QString microphone = QStringLiteral("kTCCServiceMicrophone");
 
 QString presentApp(const TestHome &home, const QString &name)
 {
