@@ -32,7 +32,7 @@ KeyedListView {
     bottomMargin: 4
     ScrollBar.vertical: ScrollBar {}
     onKeyChosen: (key) => list.picked(key)
-    Keys.onMenuPressed: if (list.currentItem) list.menuRequested((list.currentItem as AppGroupRow).firstGrantID, list.currentItem)
+    onMenuKeyPressed: (row) => list.menuRequested((row as AppGroupRow).firstGrantID, row)
 
     delegate: AppGroupRow {
         id: row

@@ -26,9 +26,8 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: primaryText + ", " + secondaryText + ", " + (isEnabled ? "Enabled" : "Disabled")
 
-    Keys.onMenuPressed: root.menuRequested(root.extensionID, root)
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+        if (ListKeys.isMenu(event)) {
             root.menuRequested(root.extensionID, root)
             event.accepted = true
         }

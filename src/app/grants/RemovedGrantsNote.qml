@@ -26,24 +26,58 @@ Rectangle {
         anchors.bottomMargin: 10
         spacing: 6
 
-        RowLayout {
+        // A disclosure: a click, or Space or Return while it has the focus,
+        // opens and closes the list.
+        Item {
+            id: toggle
             objectName: "removedGrantsToggle"
-            spacing: 4
-            Symbol {
-                name: "chevron.right"
-                size: Theme.callout
-                color: Theme.red
-                rotation: root.expanded ? 90 : 0
+            readonly property string title: root.count + " permission" + (root.count === 1 ? "" : "s")
+                                            + " removed since your last review"
+            implicitWidth: toggleRow.implicitWidth
+            implicitHeight: toggleRow.implicitHeight
+            activeFocusOnTab: true
+
+            Accessible.role: Accessible.Button
+            Accessible.name: toggle.title
+            Accessible.checkable: true
+            Accessible.checked: root.expanded
+            Accessible.onPressAction: root.expanded = !root.expanded
+            Keys.onSpacePressed: root.expanded = !root.expanded
+            Keys.onReturnPressed: root.expanded = !root.expanded
+            Keys.onEnterPressed: root.expanded = !root.expanded
+
+            RowLayout {
+                id: toggleRow
+                spacing: 4
+                Symbol {
+                    name: "chevron.right"
+                    size: Theme.callout
+                    color: Theme.red
+                    rotation: root.expanded ? 90 : 0
+                }
+                SymbolLabel {
+                    symbol: "minus.circle"
+                    text: toggle.title
+                    pointSize: Theme.callout
+                    weight: Theme.medium
+                    color: Theme.red
+                }
             }
-            SymbolLabel {
-                symbol: "minus.circle"
-                text: root.count + " permission" + (root.count === 1 ? "" : "s") + " removed since your last review"
-                pointSize: Theme.callout
-                weight: Theme.medium
-                color: Theme.red
+            Rectangle {
+                anchors.fill: parent
+                anchors.leftMargin: -3
+                anchors.rightMargin: -3
+                radius: 4
+                color: "transparent"
+                border.color: Theme.accent
+                border.width: 2
+                visible: toggle.activeFocus
             }
             TapHandler {
-                onTapped: root.expanded = !root.expanded
+                onTapped: {
+                    toggle.forceActiveFocus(Qt.MouseFocusReason)
+                    root.expanded = !root.expanded
+                }
             }
         }
 

@@ -84,6 +84,7 @@ FocusScope {
                 onKeyChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
                 Accessible.name: "Permissions"
                 Keys.onRightPressed: detail.focusFirst()
+                onMenuKeyPressed: (row) => grantMenu.openGrantMenu((row as UtilityGrantRow).grantID, row)
                 delegate: UtilityGrantRow {
                     appModel: root.appModel
                     width: ListView.view.width - 8

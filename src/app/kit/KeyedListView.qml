@@ -7,7 +7,8 @@ import Quillmere
 // the owner writes to the model.
 // A row's click calls choose(), which also takes the keyboard focus; with the
 // focus, the move keys of ListKeys move the selection and a ring marks the
-// current row. Left and Right are not handled here: they reach the parents
+// current row, and the menu keys (ListKeys.isMenu) ask for the current row's
+// context menu through `menuKeyPressed`. Left and Right are not handled here: they reach the parents
 // (the window sends Left to the sidebar) or a KeyNavigation target.
 // No `pragma ComponentBehavior: Bound` here: Qt 6.4's ListView cannot build a
 // bound highlight or section heading, and both read only their view.
@@ -20,6 +21,9 @@ ListView {
     // height (rows may wrap).
     property int pageRows: Math.max(1, Math.floor(height / Math.max(1, count > 0 ? contentHeight / count : 1)) - 1)
     signal keyChosen(string key)
+    // The Menu key or Shift+F10 on the current row: the owner opens the row's
+    // menu under `row`.
+    signal menuKeyPressed(Item row)
 
     // For a row's tap handler.
     function choose(key) {
@@ -57,6 +61,13 @@ ListView {
     Accessible.role: Accessible.List
 
     Keys.onPressed: (event) => {
+        if (ListKeys.isMenu(event)) {
+            if (list.currentItem) {
+                list.menuKeyPressed(list.currentItem)
+                event.accepted = true
+            }
+            return
+        }
         const row = ListKeys.target(event, list.currentIndex, list.count, list.pageRows)
         if (row === null)
             return

@@ -47,9 +47,8 @@ Rectangle {
     Keys.onReturnPressed: root.navigate()
     Keys.onEnterPressed: root.navigate()
     Keys.onSpacePressed: root.navigate()
-    Keys.onMenuPressed: root.menuRequested(root)
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+        if (ListKeys.isMenu(event)) {
             root.menuRequested(root)
             event.accepted = true
         }

@@ -7,8 +7,14 @@ import QtQuick
 // row, Down at the first and Page Up at the top. target() gives the row a key
 // leads to in a list of `count` rows, clamped to it (-1 when the list is
 // empty), or null when the key moves nothing; the list picks that row in its
-// own way (a selection key, a cursor).
+// own way (a selection key, a cursor). isMenu() tells the keys that open the
+// current row's context menu: the Menu key and Shift+F10.
 QtObject {
+    function isMenu(event: KeyEvent): bool {
+        return event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier) !== 0)
+    }
+
+
     function target(event: KeyEvent, current: int, count: int, page: int): var {
         let row
         if (event.key === Qt.Key_Up)

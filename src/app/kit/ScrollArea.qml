@@ -22,7 +22,8 @@ ScrollView {
         radius: 4
         border.color: Theme.accent
         border.width: 2
-        visible: root.activeFocus
+        // Not while a control inside has the focus: that control draws its own.
+        visible: root.Window.activeFocusItem === root
     }
 
     function scrollTo(y) {

@@ -3,10 +3,12 @@ import QtQuick.Controls
 import Quillmere
 
 // A hover tooltip for its parent; plain text, nothing when the text is empty.
+// With `showOnFocus` it also shows while its parent has the keyboard focus.
 Item {
     id: root
 
     property string text
+    property bool showOnFocus: false
 
     anchors.fill: parent
 
@@ -15,7 +17,7 @@ Item {
     }
 
     ToolTip {
-        visible: hover.hovered && root.text !== ""
+        visible: (hover.hovered || (root.showOnFocus && root.parent !== null && root.parent.activeFocus)) && root.text !== ""
         delay: 600
         contentItem: PlainLabel {
             text: root.text

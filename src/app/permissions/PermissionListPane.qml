@@ -65,13 +65,7 @@ FocusScope {
             Layout.fillHeight: !root.showsNote
             Layout.preferredHeight: root.showsNote ? contentHeight + topMargin + bottomMargin : -1
 
-            Keys.onPressed: (event) => {
-                if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))
-                        && list.currentIndex >= 0) {
-                    root.openMenu(root.rows.idAt(list.currentIndex), list.currentItem)
-                    event.accepted = true
-                }
-            }
+            onMenuKeyPressed: (row) => root.openMenu(root.rows.idAt(list.currentIndex), row)
 
             section.property: "section"
 

@@ -76,8 +76,7 @@ Flickable {
             currentRow.openPermissions()
         } else if (event.key === Qt.Key_Space && currentRow) {
             currentRow.toggleMark()
-        } else if ((event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))
-                   && currentRow) {
+        } else if (ListKeys.isMenu(event) && currentRow) {
             openMenu(currentPath, currentRow)
         } else {
             return

@@ -60,10 +60,27 @@ Rectangle {
                 spacing: 6
                 Layout.fillWidth: true
 
+                // A Tab stop, so that a keyboard user also learns the stores:
+                // the tooltip shows on focus and the description names them.
                 Item {
+                    id: summaryItem
+                    objectName: "issueSummary"
                     implicitWidth: summaryLabel.implicitWidth
                     implicitHeight: summaryLabel.implicitHeight
                     Layout.fillWidth: true
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: summary.message
+                    Accessible.description: summary.sourcesText
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -2
+                        radius: 4
+                        color: "transparent"
+                        border.color: Theme.accent
+                        border.width: 2
+                        visible: summaryItem.activeFocus
+                    }
                     SymbolLabel {
                         id: summaryLabel
                         anchors.fill: parent
@@ -75,6 +92,7 @@ Rectangle {
                     Tip {
                         objectName: "sourcesTip"
                         text: summary.sourcesText
+                        showOnFocus: true
                     }
                 }
                 PlainLabel {

@@ -1,0 +1,351 @@
+#include "UiHarness.h"
+
+#include "BundleBuilder.h"
+#include "ExtensionRecords.h"
+
+using namespace qm;
+using namespace qm::test;
+
+// The window by keyboard alone: row menus, the removed-grants note, the
+// issue bar's stores and the focus rings of scroll areas, at the window's
+// default size and at its smallest.
+
+namespace {
+
+const QString camera = QStringLiteral("kTCCServiceCamera");
+const QString screen = QStringLiteral("kTCCServiceScreenCapture");
+const QString microphone = QStringLiteral("kTCCServiceMicrophone");
+
+QString presentApp(const TestHome &home, const QString &name)
+{
+    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
+}
+
+// Three high-risk grants, listed in this order (same risk: by app name).
+QList<Grant> threeGrants(const TestHome &home)
+{
+    QList<Grant> grants;
+    for (const char *name : {"Alpha", "Bravo", "Charlie"}) {
+        const QString app = QString::fromLatin1(name);
+        grants.append(makeGrant(screen, QStringLiteral("com.example.") + app, presentApp(home, app)));
+    }
+    return grants;
+}
+
+std::unique_ptr<Ui> showSection(AppModel &model, const QString &section, QSize size)
+{
+    auto ui = std::make_unique<Ui>(model);
+    if (!ui->isLoaded())
+        return ui;
+    ui->window()->resize(size);
+    model.setProperty("viewMode", section);
+    ui->settle();
+    return ui;
+}
+
+bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QQuickItem *focused(const Ui &ui)
+{
+    return ui.window()->activeFocusItem();
+}
+
+// Presses Tab until the focused item matches, at most `limit` times; the
+// focused item then, or null.
+QQuickItem *tabTo(const Ui &ui, const std::function<bool(QQuickItem *)> &match, int limit = 100)
+{
+    for (int i = 0; i < limit; ++i) {
+        QQuickItem *item = ui.window()->activeFocusItem();
+        if (item && match(item))
+            return item;
+        ui.key(Qt::Key_Tab);
+    }
+    return nullptr;
+}
+
+// A test's rows: the window's default size and its smallest.
+void addWindowSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280x820") << QSize(1280, 820);
+    QTest::newRow("1040x640") << QSize(1040, 640);
+}
+
+// What assistive technology is told about the item, beyond its name.
+QString accessibleDescription(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Description) : QString();
+}
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initUiTests(); }
+    void cleanup() { QM_VERIFY_NO_WARNINGS(); }
+
+    // The Menu key and Shift+F10 open a row's menu under that row, in every
+    // list with row menus and at both window sizes, inside the window, also
+    // for the last row at the window's bottom edge; Escape gives the list its
+    // focus back.
+    void menuKeyOpensTheMenuAtTheRow_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char *name, *section, *row, *menu;
+        } lists[] = {
+            {"apps list", "apps", "", "appContextMenu"},
+            {"trusted list", "trusted", "", "trustedContextMenu"},
+            {"permission list", "permissions", "", "permissionContextMenu"},
+            {"app security", "securityCheckup", "", "securityContextMenu"},
+            {"recent changes", "recentChanges", "", "grantContextMenu"},
+            {"needs attention", "needsAttention", "", "grantContextMenu"},
+            {"high risk", "highRisk", "", "grantContextMenu"},
+            {"app's permission", "apps", "permissionLinkRow-", "permissionContextMenu"},
+            {"permission's app", "permissions", "appLinkRow-", "permissionAppContextMenu"},
+            {"extension", "extensions", "extensionRow-", "extensionContextMenu"},
+        };
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            for (const auto &list : lists) {
+                QTest::addRow("%s, %dx%d", list.name, size.width(), size.height())
+                    << QString::fromLatin1(list.section) << QString::fromLatin1(list.row)
+                    << QString::fromLatin1(list.menu) << size;
+            }
+        }
+    }
+
+    void menuKeyOpensTheMenuAtTheRow()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, row);
+        QFETCH(QString, menu);
+        QFETCH(QSize, size);
+        ModelFixture f;
+        const bool missingApps = section == QLatin1String("needsAttention");
+        QList<Grant> grants;
+        for (int i = 0; i < 24; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QString path = missingApps ? f.home.filePath(QStringLiteral("Applications/%1.app").arg(name))
+                                             : presentApp(f.home, name);
+            grants.append(makeGrant(i % 2 ? camera : microphone, QStringLiteral("com.example.") + name, path));
+            f.installedApps.append(InstalledApp{name, QStringLiteral("com.example.") + name, *grants.last().app.path,
+                                                CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+        }
+        f.nextExtensions = {makeExtension(QStringLiteral("App00"), QStringLiteral("Sharing"), 11, grants.at(0).app.path,
+                                          grants.at(0).client)};
+        AppModel &model = f.startScanned(grants);
+        if (section == QLatin1String("recentChanges")) {
+            QMap<QString, GrantChangeKind> markers;
+            for (const Grant &g : std::as_const(grants))
+                markers.insert(g.journalKey(), GrantChangeKind::new_);
+            model.setChangeMarkers(markers);
+        }
+        for (const Grant &g : std::as_const(grants))
+            model.toggleTrust(g.client);
+        auto ui = showSection(model, section, size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+
+        QQuickItem *target = nullptr;
+        if (row.isEmpty()) {
+            ui->key(Qt::Key_Right);
+            ui->key(Qt::Key_End);
+            ui->frame();
+            target = focused(*ui);
+            // The focus rests on the list, or on its current row.
+            const QVariant current = target->property("currentItem");
+            if (current.isValid() && current.value<QQuickItem *>())
+                target = current.value<QQuickItem *>();
+            else if (target->property("currentRow").isValid())
+                target = target->property("currentRow").value<QQuickItem *>();
+        } else {
+            // Tab on to the first such row.
+            for (int i = 0; i < 100 && !focused(*ui)->objectName().startsWith(row); ++i)
+                ui->key(Qt::Key_Tab);
+            target = focused(*ui);
+            QVERIFY2(target->objectName().startsWith(row), qPrintable(target->objectName()));
+        }
+        QVERIFY(target);
+        QQuickItem *before = focused(*ui);
+        for (const bool shiftF10 : {false, true}) {
+            if (shiftF10)
+                QTest::keyClick(ui->window(), Qt::Key_F10, Qt::ShiftModifier);
+            else
+                QTest::keyClick(ui->window(), Qt::Key_Menu);
+            ui->settle();
+            const char *key = shiftF10 ? "Shift+F10" : "Menu";
+            QObject *popup = ui->popup(menu);
+            QVERIFY2(popup && popup->property("opened").toBool(), key);
+            auto *background = popup->property("background").value<QQuickItem *>();
+            QVERIFY(background);
+            const QRectF shown = sceneRect(background);
+            const QRectF at = sceneRect(target);
+            const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
+            QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1: menu at %2,%3").arg(QLatin1String(key)).arg(shown.x()).arg(shown.y())));
+            QVERIFY2(qAbs(shown.left() - at.left()) <= 2 && shown.top() <= at.bottom() + 2 && shown.bottom() >= at.top() - 2,
+                     qPrintable(QStringLiteral("%1: menu at %2,%3, row at %4,%5")
+                                    .arg(QLatin1String(key)).arg(shown.x()).arg(shown.y()).arg(at.x()).arg(at.y())));
+            ui->key(Qt::Key_Escape);
+            QVERIFY(!popup->property("opened").toBool());
+            QCOMPARE(focused(*ui), before);
+        }
+    }
+
+    // The note on removed grants is a Tab stop named by its text; Space and
+    // Return open and close its list.
+    void removedGrantsNoteByKeyboard_data() { addWindowSizes(); }
+
+    void removedGrantsNoteByKeyboard()
+    {
+        QFETCH(QSize, size);
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        QMap<QString, GrantChangeKind> markers;
+        markers.insert(grants.at(0).journalKey(), GrantChangeKind::new_);
+        model.setChangeMarkers(markers);
+        model.setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
+                                                   QStringLiteral("com.example.old"), QStringLiteral("Camera"),
+                                                   QStringLiteral("allowed"), std::nullopt},
+                                GrantSnapshotEntry{QStringLiteral("k1"), QStringLiteral("f"), QStringLiteral("Gone App"),
+                                                   QStringLiteral("com.example.gone"), QStringLiteral("Camera"),
+                                                   QStringLiteral("allowed"), std::nullopt}});
+        auto ui = showSection(model, QStringLiteral("recentChanges"), size);
+        QVERIFY(ui->isLoaded());
+        ui->frame();
+        const QString title = QStringLiteral("2 permissions removed since your last review");
+        QQuickItem *toggle = tabTo(*ui, [&](QQuickItem *item) { return accessibleName(item) == title; });
+        QVERIFY(toggle);
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(toggle);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::Button);
+        QVERIFY(face->state().checkable);
+        QVERIFY(!face->state().checked);
+        QVERIFY(!ui->visibleText(QStringLiteral("com.example.old")));
+
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            ui->key(key);
+            QVERIFY(ui->visibleText(QStringLiteral("com.example.old")));
+            QVERIFY(ui->visibleText(QStringLiteral("Camera — Gone App")));
+            QVERIFY(face->state().checked);
+            QCOMPARE(focused(*ui), toggle);
+            ui->key(key);
+            QVERIFY(!ui->visibleText(QStringLiteral("com.example.old")));
+            QVERIFY(!face->state().checked);
+        }
+    }
+
+    // Each issue of the issue bar is a Tab stop: its description names the
+    // stores, and their tooltip shows while it has the focus.
+    void issueStoresByKeyboard_data() { addWindowSizes(); }
+
+    void issueStoresByKeyboard()
+    {
+        QFETCH(QSize, size);
+        ModelFixture f;
+        const QString message = QStringLiteral("Authorization denied while reading TCC.db.");
+        const ScanIssue location{QStringLiteral("/var/db/locationd/clients.plist"),
+                                 QStringLiteral("Location data couldn't be read."), std::nullopt};
+        AppModel &model = f.startScanned(threeGrants(f.home),
+                                         {ScanIssue{userDb, message, std::nullopt},
+                                          ScanIssue{systemDb, message, std::nullopt}, location});
+        auto ui = showSection(model, QStringLiteral("highRisk"), size);
+        QVERIFY(ui->isLoaded());
+        ui->frame();
+
+        const QList<std::pair<QString, QStringList>> issues{{message, {userDb, systemDb}},
+                                                             {location.message, {location.sourceDatabase}}};
+        for (const auto &[text, stores] : issues) {
+            QQuickItem *issue = tabTo(*ui, [&](QQuickItem *item) { return accessibleName(item) == text; });
+            QVERIFY2(issue, qPrintable(text));
+            for (const QString &store : stores)
+                QVERIFY2(accessibleDescription(issue).contains(store), qPrintable(accessibleDescription(issue)));
+            QQuickItem *tip = visibleChild(issue, QStringLiteral("sourcesTip"));
+            QVERIFY(tip);
+            QObject *toolTip = nullptr;
+            const auto tipChildren = tip->findChildren<QObject *>();
+            for (QObject *child : tipChildren) {
+                if (child->inherits("QQuickToolTip"))
+                    toolTip = child;
+            }
+            QVERIFY(toolTip);
+            QTRY_VERIFY(toolTip->property("opened").toBool());
+            auto *label = toolTip->property("contentItem").value<QQuickItem *>();
+            QVERIFY(label);
+            for (const QString &store : stores)
+                QVERIFY(label->property("text").toString().contains(store));
+            // Gone with the focus.
+            ui->key(Qt::Key_Tab);
+            QTRY_VERIFY(!toolTip->property("visible").toBool());
+        }
+    }
+
+    // A scroll area draws its ring only while it has the focus itself, not
+    // while a control inside it has (which draws its own): a Learn topic
+    // shows one ring, and the Settings area, which overflows, shows its own
+    // at its Tab stop and gives it up to the first control inside.
+    void scrollAreaRingOnlyWhileItHasTheFocus_data() { addWindowSizes(); }
+
+    void scrollAreaRingOnlyWhileItHasTheFocus()
+    {
+        QFETCH(QSize, size);
+        ModelFixture f;
+        AppModel &model = f.startScanned(threeGrants(f.home));
+        auto ui = showSection(model, QStringLiteral("learn"), size);
+        QVERIFY(ui->isLoaded());
+        ui->frame();
+        QQuickItem *topics = ui->named(QStringLiteral("learnTopics"));
+        QVERIFY(topics);
+        auto *topicsRing = topics->property("background").value<QQuickItem *>();
+        QVERIFY(topicsRing);
+        QVERIFY(!topicsRing->isVisible());
+
+        QQuickItem *topic = tabTo(*ui, [&](QQuickItem *item) {
+            return item->objectName() == QLatin1String("disclosureTitle") && isInside(item, topics);
+        });
+        QVERIFY(topic);
+        QVERIFY(!topicsRing->isVisible());
+        ui->key(Qt::Key_Space);
+        QTRY_VERIFY(visibleChild(topics, QStringLiteral("learnBody")));
+        QVERIFY(!topicsRing->isVisible());
+        ui->key(Qt::Key_Tab);
+        QVERIFY(isInside(focused(*ui), topics));
+        QVERIFY(!topicsRing->isVisible());
+
+        model.setProperty("viewMode", QStringLiteral("settings"));
+        ui->frame();
+        QQuickItem *settings = ui->named(QStringLiteral("settingsSection"));
+        while (settings && !settings->inherits("QQuickScrollView"))
+            settings = settings->parentItem();
+        QVERIFY(settings);
+        QVERIFY(settings->property("overflows").toBool());
+        auto *settingsRing = settings->property("background").value<QQuickItem *>();
+        QVERIFY(settingsRing);
+        QVERIFY(tabTo(*ui, [&](QQuickItem *item) { return item == settings; }));
+        QVERIFY(settingsRing->isVisible());
+        ui->key(Qt::Key_Tab);
+        QVERIFY(isInside(focused(*ui), settings) && focused(*ui) != settings);
+        QVERIFY(!settingsRing->isVisible());
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"
