@@ -29,11 +29,10 @@ QTimeZone AppModel::calendarZone() const
 
 std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
 {
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (grant.id() == grantID)
-            return grant;
-    }
-    return std::nullopt;
+    const auto it = m_displayGrantIndex.constFind(grantID);
+    if (it == m_displayGrantIndex.constEnd())
+        return std::nullopt;
+    return m_displayGrants.at(*it);
 }
 
 void AppModel::updateNote(const QString &note, const Grant &grant)

@@ -108,7 +108,7 @@ QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
     for (const Grant &grant : grants) {
         const JournalEntry journal = entry(grant);
         rows.append(GrantRow{SharedGrant(grant), changeKind(grant), isMissingAppOrFile(grant), journal.status,
-                             journal.isReviewDue(moment, zone), canResetPermission(grant),
+                             journal.isReviewDue(moment, zone), canResetPermission(grant.id()),
                              isTrusted(grant.app.bestIdentifier())});
     }
     return rows;

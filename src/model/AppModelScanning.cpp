@@ -176,7 +176,7 @@ void AppModel::startExtensionScan(int priority)
 bool AppModel::isIdle() const
 {
     return !m_isScanning && !m_isScanningExtensions && !m_isScanningApps && m_pendingSignatures.isEmpty()
-        && !m_isResetting;
+        && !m_grantActions->isResetting();
 }
 
 void AppModel::abandonScan()

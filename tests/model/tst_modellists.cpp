@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(model.needsAttentionGrants().size(), listed ? 1 : 0);
         // The summary and the report count the same days as the lists.
         const bool due = listed && JournalStatus(status) == JournalStatus::reviewLater;
-        QCOMPARE(model.permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
+        QCOMPARE(model.grantActions()->permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
         const QStringList reportRows = model.markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
         QCOMPARE(reportRows.size(), 1);
         QCOMPARE(reportRows.first().split(QStringLiteral(" | ")).value(6), due ? QStringLiteral("Yes") : QStringLiteral("No"));
