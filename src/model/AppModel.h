@@ -247,7 +247,6 @@ public:
     void updateScanChanges(const ScanResult &granted);
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
-    void loadSignature(const std::optional<QString> &path);
     // Forgets every signature verdict and ignores the checks still running.
     void dropSignatures();
 
@@ -301,8 +300,7 @@ public:
     void openPrivacyPane(const QString &anchor) { m_grantActions->openPrivacyPane(anchor); }
     void openPrivacySettings() { m_grantActions->openPrivacySettings(); }
     bool isSecurityTrusted(const InstalledApp &app) const;
-    void toggleSecurityTrust(const InstalledApp &app);
-    // The view's form, by InstalledApp::securityKey; an empty key marks nothing.
+    // By InstalledApp::securityKey; an empty key marks nothing.
     Q_INVOKABLE void toggleSecurityTrust(const QString &securityKey);
 
     // --- section lists, groups, App Security lists, journal editing ----------
@@ -364,13 +362,10 @@ public:
     {
         return app.bundleID && holders.contains(*app.bundleID);
     }
-    // The view's form: an empty path asks for nothing.
+    // An empty path asks for nothing.
     Q_INVOKABLE void loadSignature(const QString &path);
 
-    // Journal editing. The QML forms name the grant by its id.
-    void updateNote(const QString &note, const Grant &grant);
-    void updateStatus(JournalStatus status, const Grant &grant);
-    void updateReviewDate(const QDateTime &date, const Grant &grant);
+    // Journal editing, of a displayed grant named by its id; the status by its raw value.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
     Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
     Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
@@ -681,6 +676,8 @@ private:
     static QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups,
                                                            const SearchMatcher &search);
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
+    // What an app detail pane shows with this group.
+    AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
     void updatePermissionLists(const SearchMatcher &search, bool withSelection);

@@ -153,11 +153,6 @@ bool AppModel::isSecurityTrusted(const InstalledApp &app) const
     return m_securityTrustedApps.contains(app.securityKey());
 }
 
-void AppModel::toggleSecurityTrust(const InstalledApp &app)
-{
-    toggleSecurityTrust(app.securityKey());
-}
-
 void AppModel::toggleSecurityTrust(const QString &securityKey)
 {
     if (securityKey.isEmpty())
