@@ -26,17 +26,17 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (model.canResetPermission(grant) && !model.isMissingAppOrFile(grant))
+    if (model.canResetPermission(id) && !model.isMissingAppOrFile(grant))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
-    if (model.canReveal(grant))
+    if (model.canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << divider();
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (AppModel::canCopyPath(grant))
+    if (model.canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, id);
-    if (model.advancedActionsEnabled() && model.canMoveToTrash(grant))
+    if (model.advancedActionsEnabled() && model.canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App/File to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
@@ -58,12 +58,12 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
         menu << entry(QStringLiteral("Mark as Trusted"), MenuAction::toggleTrust, key);
     }
     menu << divider();
-    if (model.canReveal(*grant))
+    if (model.canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (AppModel::canCopyPath(*grant))
+    if (model.canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
-    if (model.advancedActionsEnabled() && model.canMoveToTrash(*grant))
+    if (model.advancedActionsEnabled() && model.canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
@@ -71,7 +71,7 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
-    if (grant && grant->isGranted() && model.canResetPermission(*grant) && !model.isMissingAppOrFile(*grant))
+    if (grant && grant->isGranted() && model.canResetPermission(grant->id()) && !model.isMissingAppOrFile(*grant))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -108,41 +108,42 @@ void perform(AppModel &model, const MenuEntry &entry)
     if (entry.divider || !entry.enabled)
         return;
     const QString &argument = entry.argument;
+    GrantActions &actions = *model.grantActions();
     switch (entry.action) {
     case MenuAction::none:
         break;
     case MenuAction::requestResetPermission:
-        model.requestResetPermission(argument);
+        actions.requestResetPermission(argument);
         break;
     case MenuAction::openPermissionSettings:
-        model.openPermissionSettings(argument);
+        actions.openPermissionSettings(argument);
         break;
     case MenuAction::revealInFinder:
-        model.revealInFinder(argument);
+        actions.revealInFinder(argument);
         break;
     case MenuAction::copyIdentifier:
-        model.copyIdentifier(argument);
+        actions.copyIdentifier(argument);
         break;
     case MenuAction::copyPath:
-        model.copyPath(argument);
+        actions.copyPath(argument);
         break;
     case MenuAction::copySummary:
-        model.copySummary(argument);
+        actions.copySummary(argument);
         break;
     case MenuAction::requestMoveToTrash:
-        model.requestMoveToTrash(argument);
+        actions.requestMoveToTrash(argument);
         break;
     case MenuAction::toggleTrust:
         model.toggleTrust(argument);
         break;
     case MenuAction::openLoginItemsExtensions:
-        model.openLoginItemsExtensions();
+        actions.openLoginItemsExtensions();
         break;
     case MenuAction::revealInFileManager:
-        model.revealInFileManager(argument);
+        actions.revealInFileManager(argument);
         break;
     case MenuAction::copyToPasteboard:
-        model.copyToPasteboard(argument);
+        actions.copyToPasteboard(argument);
         break;
     case MenuAction::showApp:
         model.showApp(argument);

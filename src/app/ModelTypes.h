@@ -7,6 +7,7 @@
 #include "AppGroupDetail.h"
 #include "AppModel.h"
 #include "ExtensionGroupDetail.h"
+#include "GrantActions.h"
 #include "KeyedListModel.h"
 #include "PermissionListModel.h"
 #include "SavePanel.h"
@@ -72,6 +73,13 @@ struct SelectedGrantDetailForeign {
     QML_FOREIGN(qm::SelectedGrantDetail)
     QML_NAMED_ELEMENT(SelectedGrantDetail)
     QML_UNCREATABLE("The model owns the grant detail.")
+};
+
+struct GrantActionsForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::GrantActions)
+    QML_NAMED_ELEMENT(GrantActions)
+    QML_UNCREATABLE("The model owns the grant actions.")
 };
 
 struct DialogSavePanelForeign {

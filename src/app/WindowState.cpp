@@ -14,8 +14,8 @@ void WindowState::connectModel(AppModel &model)
     connect(&model, &AppModel::journalErrorChanged, this, &WindowState::issuesChanged);
     connect(&model, &AppModel::snapshotErrorChanged, this, &WindowState::issuesChanged);
     connect(&model, &AppModel::settingsErrorChanged, this, &WindowState::issuesChanged);
-    connect(&model, &AppModel::pendingActionChanged, this, &WindowState::pendingActionChanged);
-    connect(&model, &AppModel::isResettingChanged, this, &WindowState::pendingActionChanged);
+    connect(model.grantActions(), &GrantActions::pendingActionChanged, this, &WindowState::pendingActionChanged);
+    connect(model.grantActions(), &GrantActions::isResettingChanged, this, &WindowState::pendingActionChanged);
 }
 
 void WindowState::modelReplaced()
@@ -85,7 +85,7 @@ QString WindowState::pendingConfirmTitle() const
 
 bool WindowState::pendingBusy() const
 {
-    return hasPendingAction() && appModel()->isResetting();
+    return hasPendingAction() && appModel()->grantActions()->isResetting();
 }
 
 void WindowState::selectSection(const QString &section)

@@ -1,17 +1,13 @@
 #include "AppGroupDetail.h"
 
-#include "AppModel.h"
-
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace qm {
 
-AppGroupDetail::AppGroupDetail(const AppModel &model, Source source, QObject *parent)
+AppGroupDetail::AppGroupDetail(QObject *parent)
     : QObject(parent)
-    , m_model(model)
-    , m_source(std::move(source))
     , m_granted(new GrantListModel(this))
     , m_turnedOff(new GrantListModel(this))
     , m_refused(new GrantListModel(this))
@@ -36,39 +32,23 @@ QList<InstalledExtension> AppGroupDetail::extensionsOf(const QList<InstalledExte
     return mine;
 }
 
-void AppGroupDetail::refresh()
-{
-    show(m_source());
-}
-
-void AppGroupDetail::show(const std::optional<AppGroup> &group)
+void AppGroupDetail::show(const Content &content)
 {
     Facts facts;
-    QList<Grant> turnedOff;
-    QList<Grant> refused;
-    QList<InstalledExtension> extensions;
-    if (group) {
+    if (const auto &group = content.group) {
         facts.hasGroup = true;
         facts.appKey = group->id;
         facts.name = group->name;
         facts.identifier = group->identifier;
         facts.path = group->path;
         facts.pathExists = group->path && QFileInfo::exists(*group->path);
-        facts.isTrusted = m_model.isTrusted(group->id);
-        facts.isFullyTrusted = m_model.isFullyTrusted(group->id);
-        for (const Grant &grant : group->denied) {
-            if (m_model.changeKind(grant) == GrantChangeKind::disabled)
-                turnedOff.append(grant);
-            else
-                refused.append(grant);
-        }
-        if (m_model.config().extensionsEnabled)
-            extensions = extensionsOf(m_model.extensions(), *group);
+        facts.isTrusted = content.isTrusted;
+        facts.isFullyTrusted = content.isFullyTrusted;
     }
-    m_granted->setRows(m_model.grantRows(group ? group->granted : QList<Grant>()));
-    m_turnedOff->setRows(m_model.grantRows(turnedOff));
-    m_refused->setRows(m_model.grantRows(refused));
-    m_extensions->setRows(extensions);
+    m_granted->setRows(content.granted);
+    m_turnedOff->setRows(content.turnedOff);
+    m_refused->setRows(content.refused);
+    m_extensions->setRows(content.extensions);
     if (facts != m_facts) {
         m_facts = std::move(facts);
         emit changed();

@@ -9,18 +9,15 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <optional>
 
 namespace qm {
 
-class AppModel;
-
 // What the app detail pane shows of one selected app: its facts, its grants
 // in the pane's three sections (granted, turned off since the last review,
-// refused), each a keyed list model, and its extensions. It follows the
-// model, and a refresh that changes nothing announces nothing, so a rescan
-// leaves the pane as it is.
+// refused), each a keyed list model, and its extensions. The model hands it
+// each group with what goes with it, and a group shown again unchanged
+// announces nothing, so a rescan leaves the pane as it is.
 class AppGroupDetail : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
@@ -41,14 +38,21 @@ class AppGroupDetail : public QObject {
     Q_PROPERTY(qm::KeyedListModel *extensions READ extensions CONSTANT)
 
 public:
-    using Source = std::function<std::optional<AppGroup>()>;
+    // Everything shown with a group, worked out by the model.
+    struct Content {
+        std::optional<AppGroup> group;
+        bool isTrusted = false;
+        bool isFullyTrusted = false;
+        QList<GrantRow> granted;
+        QList<GrantRow> turnedOff;
+        QList<GrantRow> refused;
+        QList<InstalledExtension> extensions;
+    };
 
-    AppGroupDetail(const AppModel &model, Source source, QObject *parent = nullptr);
+    explicit AppGroupDetail(QObject *parent = nullptr);
 
-    // Reads the group again from the model and announces what changed.
-    void refresh();
-    // Shows this group (the one the model's source would give now).
-    void show(const std::optional<AppGroup> &group);
+    // Shows this group and announces what changed.
+    void show(const Content &content);
 
     bool hasGroup() const { return m_facts.hasGroup; }
     const QString &appKey() const { return m_facts.appKey; }
@@ -88,8 +92,6 @@ private:
 
     QVariant pathVariant() const { return m_facts.path ? QVariant(*m_facts.path) : QVariant(); }
 
-    const AppModel &m_model;
-    Source m_source;
     Facts m_facts;
     GrantListModel *m_granted;
     GrantListModel *m_turnedOff;

@@ -305,11 +305,6 @@ void AppModel::setSettingsError(const std::optional<QString> &error)
     assign(this, m_settingsError, error, &AppModel::settingsErrorChanged);
 }
 
-void AppModel::setPendingAction(const std::optional<PendingGrantAction> &action)
-{
-    assign(this, m_pendingAction, action, &AppModel::pendingActionChanged);
-}
-
 void AppModel::setActionMessage(const std::optional<QString> &message)
 {
     assign(this, m_actionMessage, message, &AppModel::actionMessageChanged);
@@ -415,11 +410,6 @@ void AppModel::setSelectedPermissionServiceVariant(const QVariant &value) { setS
 QVariant AppModel::journalErrorVariant() const { return optionalText(m_journalError); }
 QVariant AppModel::snapshotErrorVariant() const { return optionalText(m_snapshotError); }
 QVariant AppModel::settingsErrorVariant() const { return optionalText(m_settingsError); }
-
-QVariant AppModel::pendingActionVariant() const
-{
-    return m_pendingAction ? QVariant::fromValue(*m_pendingAction) : QVariant();
-}
 
 QVariant AppModel::actionMessageVariant() const { return optionalText(m_actionMessage); }
 void AppModel::setActionMessageVariant(const QVariant &value) { setActionMessage(textFromVariant(value)); }

@@ -13,6 +13,7 @@
 #include "FileStamp.h"
 #include "FullyTrustableApp.h"
 #include "FullyTrustableAppListModel.h"
+#include "GrantActions.h"
 #include "GrantChangeKind.h"
 #include "GrantFilter.h"
 #include "GrantListModel.h"
@@ -88,7 +89,6 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
     Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
     Q_PROPERTY(QVariant settingsError READ settingsErrorVariant NOTIFY settingsErrorChanged)
-    Q_PROPERTY(QVariant pendingAction READ pendingActionVariant NOTIFY pendingActionChanged)
     Q_PROPERTY(QVariant actionMessage READ actionMessageVariant WRITE setActionMessageVariant NOTIFY actionMessageChanged)
     Q_PROPERTY(bool notifyOnNewGrants READ notifyOnNewGrants WRITE setNotifyOnNewGrants NOTIFY notifyOnNewGrantsChanged)
     Q_PROPERTY(bool advancedActionsEnabled READ advancedActionsEnabled WRITE setAdvancedActionsEnabled NOTIFY advancedActionsEnabledChanged)
@@ -183,8 +183,7 @@ public:
     // Why the settings file could not be read or the last setting not stored.
     const std::optional<QString> &settingsError() const { return m_settingsError; }
     void setSettingsError(const std::optional<QString> &error);
-    const std::optional<PendingGrantAction> &pendingAction() const { return m_pendingAction; }
-    void setPendingAction(const std::optional<PendingGrantAction> &action);
+    const std::optional<PendingGrantAction> &pendingAction() const { return m_grantActions->pendingAction(); }
     const std::optional<QString> &actionMessage() const { return m_actionMessage; }
     void setActionMessage(const std::optional<QString> &message);
     bool notifyOnNewGrants() const { return m_notifyOnNewGrants; }
@@ -250,7 +249,6 @@ public:
     void updateScanChanges(const ScanResult &granted);
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
-    void loadSignature(const std::optional<QString> &path);
     // Forgets every signature verdict and ignores the checks still running.
     void dropSignatures();
 
@@ -301,11 +299,10 @@ public:
     void rebuildTrustedAppKeys();
 
     // --- System Settings and security marks ----------------------------------
-    Q_INVOKABLE void openPrivacyPane(const QString &anchor);
-    Q_INVOKABLE void openPrivacySettings();
+    void openPrivacyPane(const QString &anchor) { m_grantActions->openPrivacyPane(anchor); }
+    void openPrivacySettings() { m_grantActions->openPrivacySettings(); }
     bool isSecurityTrusted(const InstalledApp &app) const;
-    void toggleSecurityTrust(const InstalledApp &app);
-    // The view's form, by InstalledApp::securityKey; an empty key marks nothing.
+    // By InstalledApp::securityKey; an empty key marks nothing.
     Q_INVOKABLE void toggleSecurityTrust(const QString &securityKey);
 
     // --- section lists, groups, App Security lists, journal editing ----------
@@ -367,13 +364,10 @@ public:
     {
         return app.bundleID && holders.contains(*app.bundleID);
     }
-    // The view's form: an empty path asks for nothing.
+    // An empty path asks for nothing.
     Q_INVOKABLE void loadSignature(const QString &path);
 
-    // Journal editing. The QML forms name the grant by its id.
-    void updateNote(const QString &note, const Grant &grant);
-    void updateStatus(JournalStatus status, const Grant &grant);
-    void updateReviewDate(const QDateTime &date, const Grant &grant);
+    // Journal editing, of a displayed grant named by its id; the status by its raw value.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
     Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
     Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
@@ -428,84 +422,36 @@ public:
     // The detail pane's group: header, count heading and members.
     Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
     Q_PROPERTY(int extensionCount READ extensionCount NOTIFY extensionsChanged)
-    // The save panel the window's file dialog answers (none when the panel is not one).
-    Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
+    // What the user can do to a grant, links out and the report export; the
+    // members below forward to it.
+    Q_PROPERTY(qm::GrantActions *grantActions READ grantActions CONSTANT)
 
-    // What one tccutil run gave back: success, and what it said on standard error.
-    struct ResetResult {
-        bool ok = false;
-        QString error;
-        bool operator==(const ResetResult &) const = default;
-    };
-
-    // Confirmed actions. The requests select the grant and wait for
-    // performPendingAction; the QML forms take a Grant.id.
-    void requestResetPermission(const Grant &grant);
-    Q_INVOKABLE void requestResetPermission(const QString &grantID);
-    void requestMoveToTrash(const Grant &grant);
-    Q_INVOKABLE void requestMoveToTrash(const QString &grantID);
-    Q_INVOKABLE void performPendingAction();
-    Q_INVOKABLE void cancelPendingAction();
-    // Starts tccutil off the GUI thread; the outcome arrives as the action
-    // message. A reset asked for while one runs is ignored.
-    void resetPermission(const Grant &grant);
-    ResetResult resetResult(const Grant &grant) const;
-    // True from the start of a reset until its outcome is shown; the
-    // confirmation stays open, waiting, meanwhile.
-    Q_PROPERTY(bool isResetting READ isResetting NOTIFY isResettingChanged)
-    bool isResetting() const { return m_isResetting; }
+    GrantActions *grantActions() const { return m_grantActions; }
+    void requestResetPermission(const QString &grantID) { m_grantActions->requestResetPermission(grantID); }
+    void requestMoveToTrash(const QString &grantID) { m_grantActions->requestMoveToTrash(grantID); }
+    void performPendingAction() { m_grantActions->performPendingAction(); }
+    void resetPermission(const Grant &grant) { m_grantActions->resetPermission(grant); }
+    bool canResetPermission(const QString &grantID) const { return m_grantActions->canResetPermission(grantID); }
+    void moveToTrash(const Grant &grant) { m_grantActions->moveToTrash(grant); }
+    bool canMoveToTrash(const QString &grantID) const { return m_grantActions->canMoveToTrash(grantID); }
     // Nothing at all runs in the background (scans, checks, a reset).
     bool isIdle() const;
-    // The identifier tccutil is given: the resolved bundle identifier, else a
-    // bundle-identifier client. A blank one counts as none, and one that
-    // begins with "-" (an option to the tool) is refused.
-    static std::optional<QString> bundleIdentifier(const Grant &grant);
-    bool canResetPermission(const Grant &grant) const;
-    Q_INVOKABLE bool canResetPermission(const QString &grantID) const;
-    void moveToTrash(const Grant &grant);
-    bool canMoveToTrash(const Grant &grant) const;
-    Q_INVOKABLE bool canMoveToTrash(const QString &grantID) const;
-    // The path is, or holds, the running program (compared after resolving
-    // links, "." and "..").
-    bool isCurrentApp(const QString &path) const;
-    // The home folder, a folder above it, one of its standard folders
-    // (Documents, Library, ...) or a folder at the top of the disk.
-    bool isProtectedFolder(const QString &path) const;
-
-    // Finder and pasteboard.
-    bool canReveal(const Grant &grant) const;
-    Q_INVOKABLE bool canReveal(const QString &grantID) const;
-    static bool canCopyPath(const Grant &grant) { return grant.app.path.has_value(); }
-    Q_INVOKABLE bool canCopyPath(const QString &grantID) const;
-    void revealInFinder(const Grant &grant);
-    Q_INVOKABLE void revealInFinder(const QString &grantID);
-    void revealPath(const std::optional<QString> &path);
-    // An empty text counts as no path.
-    Q_INVOKABLE void revealPath(const QString &path);
-    // Hands the path to the file manager as it is, without asking whether
-    // anything is there; an empty text asks for nothing.
-    Q_INVOKABLE void revealInFileManager(const QString &path);
-    Q_INVOKABLE void copyToPasteboard(const QString &text);
-    void copyIdentifier(const Grant &grant);
-    Q_INVOKABLE void copyIdentifier(const QString &grantID);
-    void copyPath(const Grant &grant);
-    Q_INVOKABLE void copyPath(const QString &grantID);
-    void copySummary(const Grant &grant);
-    Q_INVOKABLE void copySummary(const QString &grantID);
-    QString permissionSummary(const Grant &grant) const;
-
-    // System Settings links; none of them reports anything.
-    void openPermissionSettings(const Grant &grant) { openPermissionSettings(grant.service); }
-    Q_INVOKABLE void openPermissionSettings(const QString &service);
-    static QString privacyAnchor(const QString &service);
-    Q_INVOKABLE void openFullDiskAccessSettings();
-    Q_INVOKABLE void openLoginItemsExtensions();
-    Q_INVOKABLE void openSettingsExtension(const QString &identifier);
+    bool canReveal(const QString &grantID) const { return m_grantActions->canReveal(grantID); }
+    bool canCopyPath(const QString &grantID) const { return m_grantActions->canCopyPath(grantID); }
+    void revealInFinder(const QString &grantID) { m_grantActions->revealInFinder(grantID); }
+    void revealPath(const QString &path) { m_grantActions->revealPath(path); }
+    void copyIdentifier(const QString &grantID) { m_grantActions->copyIdentifier(grantID); }
+    void copyPath(const QString &grantID) { m_grantActions->copyPath(grantID); }
+    void copySummary(const QString &grantID) { m_grantActions->copySummary(grantID); }
+    void openPermissionSettings(const QString &service) { m_grantActions->openPermissionSettings(service); }
+    static QString privacyAnchor(const QString &service) { return GrantActions::privacyAnchor(service); }
+    void openFullDiskAccessSettings() { m_grantActions->openFullDiskAccessSettings(); }
+    void openLoginItemsExtensions() { m_grantActions->openLoginItemsExtensions(); }
+    void openSettingsExtension(const QString &identifier) { m_grantActions->openSettingsExtension(identifier); }
 
     // The Markdown report.
     Q_INVOKABLE QString markdownReport() const;
-    Q_INVOKABLE void exportMarkdown();
-    static SavePanelRequest exportPanelRequest();
+    void exportMarkdown() { m_grantActions->exportMarkdown(); }
 
     // Extension groups.
     QList<ExtensionGroup> extensionGroups() const;
@@ -566,7 +512,6 @@ signals:
     void journalErrorChanged();
     void snapshotErrorChanged();
     void settingsErrorChanged();
-    void pendingActionChanged();
     void actionMessageChanged();
     void notifyOnNewGrantsChanged();
     void advancedActionsEnabledChanged();
@@ -581,7 +526,6 @@ signals:
     void isShowingCoverageChanged();
     void isShowingAdvancedChanged();
     void hasCompletedOnboardingChanged();
-    void isResettingChanged();
     // signals of the lists and journal editing
     // The list models were brought up to date (derived flags may have changed).
     void listsUpdated();
@@ -628,7 +572,6 @@ private:
     QVariant journalErrorVariant() const;
     QVariant snapshotErrorVariant() const;
     QVariant settingsErrorVariant() const;
-    QVariant pendingActionVariant() const;
     QVariant actionMessageVariant() const;
     void setActionMessageVariant(const QVariant &value);
     QStringList trustedAppKeysList() const;
@@ -690,7 +633,6 @@ private:
     std::optional<QString> m_journalError;
     std::optional<QString> m_snapshotError;
     std::optional<QString> m_settingsError;
-    std::optional<PendingGrantAction> m_pendingAction;
     std::optional<QString> m_actionMessage;
     bool m_notifyOnNewGrants = false;
     bool m_advancedActionsEnabled = false;
@@ -721,6 +663,8 @@ private:
     // Derived from m_result alone; rebuilt whenever it is assigned.
     QList<Grant> m_displayGrants;
     QList<Grant> m_grantedGrants;
+    // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
+    QHash<QString, qsizetype> m_displayGrantIndex;
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing
@@ -746,6 +690,8 @@ private:
     static QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups,
                                                            const SearchMatcher &search);
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
+    // What an app detail pane shows with this group.
+    AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
     void updatePermissionLists(const SearchMatcher &search, bool withSelection);
@@ -770,14 +716,7 @@ private:
 
     // state of the actions and report
     void setUpActions();
-    QObject *savePanelObject() const;
-    std::optional<Grant> actionGrant(const QString &grantID) const;
-    std::optional<QString> trashRefusal(const Grant &grant) const;
-    static ResetResult runReset(const ToolRunner &runner, const QString &tool, const Grant &grant);
-    void finishReset(const Grant &grant, const ResetResult &outcome);
-    void setIsResetting(bool value);
-    bool m_isResetting = false;
-    bool openSettingsLink(const QString &link);
+    GrantActions *m_grantActions = nullptr;
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();
     static std::optional<ExtensionGroup> pickExtensionGroup(const QList<ExtensionGroup> &groups,
@@ -794,4 +733,3 @@ private:
 
 } // namespace qm
 
-Q_DECLARE_METATYPE(qm::PendingGrantAction)

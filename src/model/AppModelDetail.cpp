@@ -44,7 +44,7 @@ void AppModel::updateSelectedGrantDetail()
         return;
     }
     m_selectedGrantDetail->show(*grant, entry(*grant),
-                                {isMissingAppOrFile(*grant), canReveal(*grant), canResetPermission(*grant)});
+                                {isMissingAppOrFile(*grant), canReveal(grant->id()), canResetPermission(grant->id())});
 }
 
 } // namespace qm

@@ -24,9 +24,14 @@ void AppModel::rebuildDisplayGrants()
         m_displayGrants = m_result.grants;
     }
     m_grantedGrants.clear();
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
+    m_displayGrantIndex.clear();
+    for (qsizetype i = 0; i < m_displayGrants.size(); ++i) {
+        const Grant &grant = m_displayGrants.at(i);
         if (grant.isGranted())
             m_grantedGrants.append(grant);
+        // The first of equal ids wins, as a search from the front would find it.
+        if (!m_displayGrantIndex.contains(grant.id()))
+            m_displayGrantIndex.insert(grant.id(), i);
     }
 }
 

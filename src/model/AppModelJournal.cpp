@@ -29,57 +29,46 @@ QTimeZone AppModel::calendarZone() const
 
 std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
 {
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (grant.id() == grantID)
-            return grant;
-    }
-    return std::nullopt;
-}
-
-void AppModel::updateNote(const QString &note, const Grant &grant)
-{
-    const JournalEntry current = entry(grant);
-    updateJournal(grant, note, current.status, current.reviewDate);
-}
-
-void AppModel::updateStatus(JournalStatus status, const Grant &grant)
-{
-    const JournalEntry current = entry(grant);
-    std::optional<QDateTime> reviewDate = current.reviewDate;
-    if (status == JournalStatus::reviewLater && !reviewDate) {
-        // Calendar days in the user's zone: the same time of day, also across
-        // a daylight-saving change.
-        reviewDate = storedForm(now().toTimeZone(calendarZone()).addDays(reviewLaterDays));
-    }
-    updateJournal(grant, current.note, status, reviewDate);
-}
-
-void AppModel::updateReviewDate(const QDateTime &date, const Grant &grant)
-{
-    const JournalEntry current = entry(grant);
-    updateJournal(grant, current.note, JournalStatus::reviewLater, storedForm(date));
+    const auto it = m_displayGrantIndex.constFind(grantID);
+    if (it == m_displayGrantIndex.constEnd())
+        return std::nullopt;
+    return m_displayGrants.at(*it);
 }
 
 void AppModel::updateNote(const QString &note, const QString &grantID)
 {
-    if (const auto grant = displayedGrant(grantID))
-        updateNote(note, *grant);
+    const auto grant = displayedGrant(grantID);
+    if (!grant)
+        return;
+    const JournalEntry current = entry(*grant);
+    updateJournal(*grant, note, current.status, current.reviewDate);
 }
 
 void AppModel::updateStatus(const QString &status, const QString &grantID)
 {
     const auto parsed = journalStatusFromRawValue(status);
     const auto grant = displayedGrant(grantID);
-    if (parsed && grant)
-        updateStatus(*parsed, *grant);
+    if (!parsed || !grant)
+        return;
+    const JournalEntry current = entry(*grant);
+    std::optional<QDateTime> reviewDate = current.reviewDate;
+    if (*parsed == JournalStatus::reviewLater && !reviewDate) {
+        // Calendar days in the user's zone: the same time of day, also across
+        // a daylight-saving change.
+        reviewDate = storedForm(now().toTimeZone(calendarZone()).addDays(reviewLaterDays));
+    }
+    updateJournal(*grant, current.note, *parsed, reviewDate);
 }
 
 void AppModel::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    if (const auto grant = displayedGrant(grantID))
-        updateReviewDate(date, *grant);
+    const auto grant = displayedGrant(grantID);
+    if (!grant)
+        return;
+    const JournalEntry current = entry(*grant);
+    updateJournal(*grant, current.note, JournalStatus::reviewLater, storedForm(date));
 }
 
 void AppModel::updateJournal(const Grant &grant, const QString &note, JournalStatus status,

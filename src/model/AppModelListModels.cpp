@@ -70,8 +70,8 @@ void AppModel::ensureListModels()
     m_securityCheckup = new SecurityCheckup(this);
     m_permissionListModel = new PermissionListModel(this);
     m_selectedPermission = new SelectedPermission(this);
-    m_selectedAppDetail = new AppGroupDetail(*this, [this] { return selectedAppGroup(); }, this);
-    m_selectedTrustedAppDetail = new AppGroupDetail(*this, [this] { return selectedTrustedAppGroup(); }, this);
+    m_selectedAppDetail = new AppGroupDetail(this);
+    m_selectedTrustedAppDetail = new AppGroupDetail(this);
     m_fullyTrustedAppsModel = new FullyTrustableAppListModel(this);
 
     // Everything the lists are derived from. A scan changes several of these
@@ -108,10 +108,34 @@ QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
     for (const Grant &grant : grants) {
         const JournalEntry journal = entry(grant);
         rows.append(GrantRow{SharedGrant(grant), changeKind(grant), isMissingAppOrFile(grant), journal.status,
-                             journal.isReviewDue(moment, zone), canResetPermission(grant),
+                             journal.isReviewDue(moment, zone), canResetPermission(grant.id()),
                              isTrusted(grant.app.bestIdentifier())});
     }
     return rows;
+}
+
+AppGroupDetail::Content AppModel::appDetailContent(const std::optional<AppGroup> &group) const
+{
+    AppGroupDetail::Content content;
+    content.group = group;
+    if (!group)
+        return content;
+    content.isTrusted = isTrusted(group->id);
+    content.isFullyTrusted = isFullyTrusted(group->id);
+    QList<Grant> turnedOff;
+    QList<Grant> refused;
+    for (const Grant &grant : group->denied) {
+        if (changeKind(grant) == GrantChangeKind::disabled)
+            turnedOff.append(grant);
+        else
+            refused.append(grant);
+    }
+    content.granted = grantRows(group->granted);
+    content.turnedOff = grantRows(turnedOff);
+    content.refused = grantRows(refused);
+    if (m_services.config.extensionsEnabled)
+        content.extensions = AppGroupDetail::extensionsOf(m_extensions, *group);
+    return content;
 }
 
 QList<AppGroupRow> AppModel::appGroupRows(const QList<AppGroup> &groups) const
@@ -189,10 +213,10 @@ void AppModel::updateListModels()
     // first listed, the group its unfiltered lookup would find. A picked app
     // and the trusted apps' detail do not depend on the search.
     if (stale) {
-        m_selectedAppDetail->refresh();
-        m_selectedTrustedAppDetail->refresh();
+        m_selectedAppDetail->show(appDetailContent(selectedAppGroup()));
+        m_selectedTrustedAppDetail->show(appDetailContent(selectedTrustedAppGroup()));
     } else if (!m_selectedAppKey) {
-        m_selectedAppDetail->show(firstListed);
+        m_selectedAppDetail->show(appDetailContent(firstListed));
     }
     emit listsUpdated();
 }

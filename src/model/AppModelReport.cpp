@@ -1,9 +1,6 @@
 #include "AppModel.h"
 
-#include "AtomicFile.h"
 #include "ReportText.h"
-
-#include <QPointer>
 
 namespace qm {
 
@@ -66,35 +63,6 @@ QString AppModel::markdownReport() const
     }
     lines.append(QString()); // the text ends with one line feed
     return lines.join(QLatin1Char('\n'));
-}
-
-SavePanelRequest AppModel::exportPanelRequest()
-{
-    SavePanelRequest request;
-    request.title = QStringLiteral("Export Report");
-    request.message = QStringLiteral("Save a Markdown report of the permissions Quillmere can see, plus your notes.");
-    request.fileName = QStringLiteral("Quillmere Report.md");
-    request.nameFilters = {QStringLiteral("Markdown (*.md)")};
-    request.canCreateDirectories = true;
-    request.fileExtension = QStringLiteral("md");
-    return request;
-}
-
-void AppModel::exportMarkdown()
-{
-    if (!m_services.savePanel)
-        return;
-    // The text of this moment is written, whatever changes while the panel is open.
-    const QByteArray report = markdownReport().toUtf8();
-    QPointer<AppModel> weak(this);
-    m_services.savePanel->run(exportPanelRequest(), [weak, report](const std::optional<QString> &path) {
-        if (!weak || !path)
-            return;
-        if (const auto failure = AtomicFile::write(*path, report))
-            weak->setActionMessage(QStringLiteral("Export failed: ") + failure->message);
-        else
-            weak->setActionMessage(QStringLiteral("Report exported."));
-    });
 }
 
 } // namespace qm

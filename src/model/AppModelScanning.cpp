@@ -198,7 +198,7 @@ void AppModel::startExtensionScan(int priority)
 bool AppModel::isIdle() const
 {
     return !m_isScanning && !m_isScanningExtensions && !m_isScanningApps && m_pendingSignatures.isEmpty()
-        && !m_isResetting;
+        && !m_grantActions->isResetting();
 }
 
 void AppModel::abandonScan()
@@ -285,14 +285,14 @@ void AppModel::dropSignatures()
     emit signaturesChanged();
 }
 
-void AppModel::loadSignature(const std::optional<QString> &path)
+void AppModel::loadSignature(const QString &path)
 {
-    if (!path || m_signatures.contains(*path) || m_pendingSignatures.contains(*path))
+    if (path.isEmpty() || m_signatures.contains(path) || m_pendingSignatures.contains(path))
         return;
-    m_pendingSignatures.insert(*path);
+    m_pendingSignatures.insert(path);
     auto check = m_services.signatureCheck;
     QPointer<AppModel> weak(this);
-    const QString appPath = *path;
+    const QString appPath = path;
     const int generation = m_signatureGeneration;
     m_services.workRunner->run(TaskRunner::Priority::utility, [weak, check, appPath, generation] {
         std::optional<CodeSignature> signature;

@@ -57,9 +57,4 @@ QSet<QString> AppModel::appKeysWithPermissions() const
     return keys;
 }
 
-void AppModel::loadSignature(const QString &path)
-{
-    loadSignature(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
-}
-
 } // namespace qm

@@ -148,32 +148,9 @@ void AppModel::removeFullyTrust(const QString &appKey)
     saveFullyTrusted();
 }
 
-void AppModel::openPrivacyPane(const QString &anchor)
-{
-    const QString text = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?") + anchor;
-    const QUrl url(text, QUrl::StrictMode);
-    // A space or other character a link cannot hold makes no valid URL.
-    if (url.isValid() && !text.contains(QLatin1Char(' ')) && m_services.workspace->openUrl(url))
-        return;
-    openPrivacySettings();
-}
-
-void AppModel::openPrivacySettings()
-{
-    if (m_services.workspace->openUrl(
-            QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy"))))
-        return;
-    m_services.workspace->openUrl(QUrl::fromLocalFile(QStringLiteral("/System/Applications/System Settings.app")));
-}
-
 bool AppModel::isSecurityTrusted(const InstalledApp &app) const
 {
     return m_securityTrustedApps.contains(app.securityKey());
-}
-
-void AppModel::toggleSecurityTrust(const InstalledApp &app)
-{
-    toggleSecurityTrust(app.securityKey());
 }
 
 void AppModel::toggleSecurityTrust(const QString &securityKey)

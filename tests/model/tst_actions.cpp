@@ -150,19 +150,18 @@ private slots:
         QVERIFY(!writeTccutil(f.tccutilPath, errors, status).isEmpty());
         AppModel &model = f.start();
 
-        QCOMPARE(model.canResetPermission(grant), !arguments.isEmpty());
         QCOMPARE(model.canResetPermission(grant.id()), !arguments.isEmpty());
         model.requestResetPermission(grant.id());
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
         QCOMPARE(model.pendingAction()->id(), QStringLiteral("reset-") + grant.id());
         model.performPendingAction();
         // tccutil runs off the GUI thread; the confirmation waits for it.
-        QCOMPARE(model.isResetting(), !arguments.isEmpty());
+        QCOMPARE(model.grantActions()->isResetting(), !arguments.isEmpty());
         QCOMPARE(model.pendingAction().has_value(), !arguments.isEmpty());
         QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
         f.finishAction();
 
-        QVERIFY(!model.isResetting());
+        QVERIFY(!model.grantActions()->isResetting());
         QCOMPARE(model.actionMessage(), std::optional<QString>(message));
         QCOMPARE(model.pendingAction(), std::nullopt);
         if (arguments.isEmpty())
@@ -205,7 +204,7 @@ private slots:
         const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"));
         f.grants = {grant};
         AppModel &model = f.start();
-        QVERIFY(!model.canResetPermission(grant));
+        QVERIFY(!model.canResetPermission(grant.id()));
         QVERIFY(!model.canResetPermission(QStringLiteral("no such grant")));
     }
 
@@ -225,29 +224,29 @@ private slots:
         model.performPendingAction(); // nothing waits: nothing runs
         f.finishAction();
         QCOMPARE(runner->runs, 0);
-        model.requestResetPermission(first);
-        model.requestResetPermission(second); // a later request replaces the first
+        model.requestResetPermission(first.id());
+        model.requestResetPermission(second.id()); // a later request replaces the first
         QCOMPARE(model.pendingAction()->grant, second);
-        QSignalSpy resetting(&model, &AppModel::isResettingChanged);
+        QSignalSpy resetting(model.grantActions(), &GrantActions::isResettingChanged);
         model.performPendingAction();
-        QVERIFY(model.isResetting());
+        QVERIFY(model.grantActions()->isResetting());
         model.performPendingAction(); // a second confirmation starts no second run
         model.resetPermission(first);
-        model.requestMoveToTrash(first);
-        model.cancelPendingAction();
+        model.requestMoveToTrash(first.id());
+        model.grantActions()->cancelPendingAction();
         QCOMPARE(model.pendingAction()->grant, second);
         QCOMPARE(f.work->tasks.size(), 1);
 
         f.finishAction();
         QCOMPARE(runner->runs, 1);
         QVERIFY(runner->seenPending);
-        QVERIFY(!model.isResetting());
+        QVERIFY(!model.grantActions()->isResetting());
         QCOMPARE(resetting.count(), 2);
         QCOMPARE(model.pendingAction(), std::nullopt);
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
 
-        model.requestMoveToTrash(first);
-        model.cancelPendingAction();
+        model.requestMoveToTrash(first.id());
+        model.grantActions()->cancelPendingAction();
         model.performPendingAction();
         QVERIFY(f.workspace->trashed.isEmpty());
     }
@@ -265,12 +264,12 @@ private slots:
         QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
         AppModel &model = f.start();
 
-        model.requestResetPermission(grant);
+        model.requestResetPermission(grant.id());
         model.performPendingAction();
-        QVERIFY(model.isResetting());
+        QVERIFY(model.grantActions()->isResetting());
         QCOMPARE(f.work->tasks.size(), 1);
         std::thread worker([&f] { f.work->runAll(); });
-        QTRY_VERIFY_WITH_TIMEOUT(!model.isResetting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.grantActions()->isResetting(), 10000);
         worker.join();
         QVERIFY(model.actionMessage()->startsWith(failureText("Camera", "Cam")));
         QCOMPARE(model.pendingAction(), std::nullopt);
@@ -301,8 +300,8 @@ private slots:
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Move to Trash failed: The disk is full.")));
         QVERIFY(!f.rescanQueued());
 
-        QVERIFY(!model.canMoveToTrash(noPath));
-        model.requestMoveToTrash(noPath);
+        QVERIFY(!model.canMoveToTrash(noPath.id()));
+        model.requestMoveToTrash(noPath.id());
         model.performPendingAction();
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(f.workspace->trashed.size(), 2);
@@ -317,7 +316,7 @@ private slots:
         f.grants = {grant};
         AppModel &model = f.start();
 
-        model.requestMoveToTrash(grant);
+        model.requestMoveToTrash(grant.id());
         QVERIFY(QDir(app).removeRecursively()); // gone between the menu and the confirmation
         model.performPendingAction();
         QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
@@ -325,8 +324,8 @@ private slots:
 
         QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
         f.workspace->undeletable.insert(app);
-        QVERIFY(!model.canMoveToTrash(grant));
-        model.requestMoveToTrash(grant);
+        QVERIFY(!model.canMoveToTrash(grant.id()));
+        model.requestMoveToTrash(grant.id());
         model.performPendingAction();
         QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
@@ -358,10 +357,10 @@ private slots:
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
-        QVERIFY(model.isCurrentApp(path));
-        QVERIFY(!model.canMoveToTrash(grant));
-        QVERIFY(model.canMoveToTrash(neighbour));
-        model.requestMoveToTrash(grant);
+        QVERIFY(model.grantActions()->isCurrentApp(path));
+        QVERIFY(!model.canMoveToTrash(grant.id()));
+        QVERIFY(model.canMoveToTrash(neighbour.id()));
+        model.requestMoveToTrash(grant.id());
         model.performPendingAction();
         QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
@@ -398,9 +397,9 @@ private slots:
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
-        QVERIFY(!model.canMoveToTrash(grant));
-        QVERIFY(model.canMoveToTrash(neighbour));
-        model.requestMoveToTrash(grant);
+        QVERIFY(!model.canMoveToTrash(grant.id()));
+        QVERIFY(model.canMoveToTrash(neighbour.id()));
+        model.requestMoveToTrash(grant.id());
         model.performPendingAction();
         // A folder above home may also hold this test program (a checkout under
         // the temporary folder); that refusal comes first and is as good.
@@ -422,7 +421,7 @@ private slots:
                                         QStringLiteral("allowed"), QStringLiteral("Documents"));
         f.grants = {grant};
         AppModel &model = f.start();
-        model.requestMoveToTrash(grant);
+        model.requestMoveToTrash(grant.id());
         QCOMPARE(model.pendingAction()->message(),
                  QStringLiteral("This moves Documents (\u201c") + app
                      + QStringLiteral("\u201d) to Trash. It does not directly edit TCC permission records."));
@@ -441,15 +440,15 @@ private slots:
         f.grants = {here, gone, nothing};
         AppModel &model = f.start();
 
-        QVERIFY(model.canReveal(here) && model.canCopyPath(here));
+        QVERIFY(model.canReveal(here.id()) && model.canCopyPath(here.id()));
         QVERIFY(!model.canReveal(gone.id()) && model.canCopyPath(gone.id())); // Copy Path, not Show in Finder
-        QVERIFY(!model.canReveal(nothing) && !model.canCopyPath(nothing));
+        QVERIFY(!model.canReveal(nothing.id()) && !model.canCopyPath(nothing.id()));
 
         model.revealInFinder(gone.id()); // no existence test here
         QCOMPARE(f.workspace->revealed, QStringList{missing});
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(gone.id()));
         QCOMPARE(model.actionMessage(), std::nullopt);
-        model.revealInFinder(nothing);
+        model.revealInFinder(nothing.id());
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id()));
 
@@ -461,7 +460,7 @@ private slots:
         model.revealPath(missing);
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
         model.setActionMessage(std::nullopt);
-        model.revealPath(std::nullopt);
+        model.revealPath(QString());
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
         QCOMPARE(f.workspace->revealed.size(), 2);
 
@@ -472,7 +471,7 @@ private slots:
         QCOMPARE(f.pasteboard->texts.last(), present);
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Path copied.")));
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(here.id()));
-        model.copyPath(nothing);
+        model.copyPath(nothing.id());
         QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(f.pasteboard->texts.size(), 2);
         QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id()));

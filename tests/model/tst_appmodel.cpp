@@ -830,7 +830,7 @@ private slots:
         model.completeOnboarding();
         model.toggleFullyTrust(QStringLiteral("x"));
         model.toggleTrust(QStringLiteral("x"));
-        model.toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}});
+        model.toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
         model.markReviewed();
         model.refresh(true);
         model.scanInstalledApps(true);
@@ -940,12 +940,12 @@ private slots:
         const InstalledApp one{QStringLiteral("E"), QStringLiteral("com.example.e"), QStringLiteral("/a/E.app"), {}};
         const InstalledApp copy{QStringLiteral("E"), QStringLiteral("com.example.e"), QStringLiteral("/b/E.app"), {}};
         const InstalledApp noId{QStringLiteral("T"), std::nullopt, QStringLiteral("/a/T.app"), {}};
-        model.toggleSecurityTrust(one);
+        model.toggleSecurityTrust(one.securityKey());
         QVERIFY(model.isSecurityTrusted(copy));
-        model.toggleSecurityTrust(noId);
+        model.toggleSecurityTrust(noId.securityKey());
         QVERIFY(model.isSecurityTrusted(noId));
         QVERIFY(!model.isSecurityTrusted(InstalledApp{QStringLiteral("T"), std::nullopt, QStringLiteral("/b/T.app"), {}}));
-        model.toggleSecurityTrust(noId);
+        model.toggleSecurityTrust(noId.securityKey());
         QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::securityTrustedAppsKey),
                  std::optional<QStringList>(QStringList{QStringLiteral("com.example.e")}));
     }
@@ -969,7 +969,7 @@ private slots:
         model.loadSignature(QStringLiteral("/x/A.app"));
         model.loadSignature(QStringLiteral("/x/A.app"));
         model.loadSignature(QStringLiteral("/x/throws.app"));
-        model.loadSignature(std::nullopt);
+        model.loadSignature(QString());
         QCOMPARE(f.work->tasks.size(), 2);
         f.work->runAll();
         QCoreApplication::processEvents();

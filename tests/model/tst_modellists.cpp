@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(model.needsAttentionGrants().size(), listed ? 1 : 0);
         // The summary and the report count the same days as the lists.
         const bool due = listed && JournalStatus(status) == JournalStatus::reviewLater;
-        QCOMPARE(model.permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
+        QCOMPARE(model.grantActions()->permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
         const QStringList reportRows = model.markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
         QCOMPARE(reportRows.size(), 1);
         QCOMPARE(reportRows.first().split(QStringLiteral(" | ")).value(6), due ? QStringLiteral("Yes") : QStringLiteral("No"));
@@ -589,7 +589,7 @@ private slots:
         const InstalledApp plain{QStringLiteral("Plain"), std::nullopt, QStringLiteral("/Applications/Plain.app"), {}};
         model.setInstalledApps({plain, app});
         if (markedSafe)
-            model.toggleSecurityTrust(app);
+            model.toggleSecurityTrust(app.securityKey());
 
         const QString look = appNames(model.appsNeedingLook());
         const QString yours = appNames(model.appsTrustedByYou());
@@ -608,7 +608,7 @@ private slots:
             QVERIFY(look.startsWith(QStringLiteral("Plain")));
 
         if (markedSafe && !CodeSignature::isTrustworthy(CodeSignature::Trust(trust)) && !defaultAppsOnly) {
-            model.toggleSecurityTrust(app); // unmarking moves it back
+            model.toggleSecurityTrust(app.securityKey()); // unmarking moves it back
             QCOMPARE(appNames(model.appsNeedingLook()), QStringLiteral("Plain,X"));
             QVERIFY(model.appsTrustedByYou().isEmpty());
         }
@@ -795,7 +795,7 @@ private slots:
         AppModel &model = f.startWith({grant});
         QSignalSpy entriesChanged(&model, &AppModel::journalEntriesChanged);
 
-        model.updateNote(QStringLiteral("  spaces stay  "), grant);
+        model.updateNote(QStringLiteral("  spaces stay  "), grant.id());
         JournalEntry e = model.entry(grant);
         QCOMPARE(e.note, QStringLiteral("  spaces stay  "));
         QCOMPARE(e.status, JournalStatus::unknown);
@@ -804,7 +804,7 @@ private slots:
         QCOMPARE(entriesChanged.size(), 1);
 
         f.clock = utc(2026, 3, 11, 8);
-        model.updateStatus(JournalStatus::reviewLater, grant);
+        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         e = model.entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
         QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
@@ -814,16 +814,16 @@ private slots:
 
         // The date stays through other statuses and comes back with review later.
         f.clock = utc(2026, 3, 12);
-        model.updateStatus(JournalStatus::expected, grant);
+        model.updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
         QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         f.clock = utc(2026, 7, 1);
-        model.updateStatus(JournalStatus::reviewLater, grant);
+        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
 
         // Picking a date makes the entry "review later".
-        model.updateStatus(JournalStatus::expected, grant);
-        model.updateReviewDate(utc(2026, 8, 1, 9, 30), grant);
+        model.updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
+        model.updateReviewDate(utc(2026, 8, 1, 9, 30), grant.id());
         e = model.entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
         QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 8, 1, 9, 30)));
@@ -876,7 +876,7 @@ private slots:
         f.clock = now;
         const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.updateStatus(JournalStatus::reviewLater, grant);
+        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(expected));
     }
 
@@ -886,12 +886,12 @@ private slots:
         const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
         const Grant b = makeGrant(microphone, QStringLiteral("com.ex.b"), f.app("B"));
         AppModel &model = f.startWith({a, b});
-        model.updateNote(QStringLiteral("first"), a);
+        model.updateNote(QStringLiteral("first"), a.id());
         // A file where the journal's folder must be.
         QVERIFY(QDir(f.supportFolder()).removeRecursively());
         QVERIFY(writeFile(f.supportFolder(), "in the way"));
 
-        model.updateNote(QStringLiteral("second"), b);
+        model.updateNote(QStringLiteral("second"), b.id());
         QVERIFY(model.journalError().has_value());
         QVERIFY2(model.journalError()->startsWith(QStringLiteral("Journal save failed: ")), qPrintable(*model.journalError()));
         QCOMPARE(model.journalEntries().size(), 1);
@@ -899,7 +899,7 @@ private slots:
 
         // The next good write carries the edit that failed.
         QVERIFY(QFile::remove(f.supportFolder()));
-        model.updateStatus(JournalStatus::expected, a);
+        model.updateStatus(journalStatusRawValue(JournalStatus::expected), a.id());
         QCOMPARE(model.journalError(), std::nullopt);
         QCOMPARE(model.entry(b).note, QStringLiteral("second"));
         JournalStore reread(f.journalPath());
@@ -916,7 +916,7 @@ private slots:
         AppModel &model = f.startWith({grant});
         QVERIFY(model.journalError() && model.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
 
-        model.updateNote(QStringLiteral("new"), grant);
+        model.updateNote(QStringLiteral("new"), grant.id());
         const QStringList aside = QDir(f.supportFolder()).entryList({QStringLiteral("Journal.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         const QString kept = f.supportFolder() + QLatin1Char('/') + aside.first();
@@ -924,7 +924,7 @@ private slots:
         QCOMPARE(model.entry(grant).note, QStringLiteral("new"));
         // The text says where it went, and still does after the next edit.
         QVERIFY(model.journalError() && model.journalError()->contains(kept));
-        model.updateNote(QStringLiteral("newer"), grant);
+        model.updateNote(QStringLiteral("newer"), grant.id());
         QVERIFY(model.journalError() && model.journalError()->contains(kept));
         JournalStore reread(f.journalPath());
         reread.load();
@@ -941,8 +941,8 @@ private slots:
                                        {other.journalKey(), journal(other, JournalStatus::removeSoon)}};
         AppModel &model = f.start();
 
-        model.updateNote(QStringLiteral("edited"), grant);
-        model.updateStatus(JournalStatus::reviewLater, grant);
+        model.updateNote(QStringLiteral("edited"), grant.id());
+        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         const JournalEntry e = model.entry(grant);
         QCOMPARE(e.note, QStringLiteral("edited"));
         QCOMPARE(e.createdAt, utc(2026, 1, 1));
@@ -1130,8 +1130,8 @@ private slots:
         // Exercise them through resets and row updates under the testers' eyes.
         model.setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
         model.toggleTrust(QStringLiteral("com.ex.a"));
-        model.toggleSecurityTrust(model.installedApps().first());
-        model.updateStatus(JournalStatus::removeSoon, b);
+        model.toggleSecurityTrust(model.installedApps().first().securityKey());
+        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), b.id());
         model.setSearchText(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(model.recentGrantsModel()->count(), 0);
@@ -1158,8 +1158,8 @@ private slots:
 
         // A rescan that finds the same grants, and a note, change no row.
         f.rescan();
-        model.updateNote(QStringLiteral("typing"), ghost);
-        model.updateNote(QStringLiteral("typing more"), ghost);
+        model.updateNote(QStringLiteral("typing"), ghost.id());
+        model.updateNote(QStringLiteral("typing more"), ghost.id());
         QCoreApplication::processEvents();
         QVERIFY(updates.size() >= 1);
         QCOMPARE(attentionResets.size(), 0);
@@ -1168,7 +1168,7 @@ private slots:
         QCOMPARE(appRows.size(), 0);
 
         // A status on a listed grant updates its row and names the role.
-        model.updateStatus(JournalStatus::removeSoon, ghost);
+        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), ghost.id());
         QCoreApplication::processEvents();
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionRows.size(), 1);
@@ -1184,7 +1184,7 @@ private slots:
         // A new member is inserted, not a reset; several changes in one turn update once.
         QSignalSpy attentionInserts(attention, &QAbstractItemModel::rowsInserted);
         updates.clear();
-        model.updateStatus(JournalStatus::removeSoon, here);
+        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), here.id());
         model.setSearchText(QStringLiteral("x"));
         model.setSearchText(QString());
         QCoreApplication::processEvents();

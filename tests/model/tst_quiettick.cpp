@@ -287,7 +287,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = *f.model;
-        model.updateReviewDate(utc(2026, 3, 12, 12), f.grantOf(QStringLiteral("com.example.beta")));
+        model.updateReviewDate(utc(2026, 3, 12, 12), f.grantOf(QStringLiteral("com.example.beta")).id());
         f.tick();
         QVERIFY(!f.needsAttention().contains(QStringLiteral("com.example.beta")));
         const int before = model.needsAttentionGrantsModel()->rowCount();

@@ -130,7 +130,7 @@ private slots:
         model.setAdvancedActionsEnabled(true);
         model.toggleTrust(demo::clipTapKey());
         model.toggleFullyTrust(demo::deskNotesKey());
-        model.toggleSecurityTrust(demo::installedApps().first());
+        model.toggleSecurityTrust(demo::installedApps().first().securityKey());
         model.markReviewed();
         model.refresh(true);
         QVERIFY(!QFile::exists(f.defaultsPath()));

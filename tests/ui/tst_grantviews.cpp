@@ -796,8 +796,8 @@ private slots:
         plain.riskRank = 85;
         AppModel &model = f.startScanned({due, later, plain});
         // Today (at another time of day) is due; tomorrow is not.
-        model.updateReviewDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)), due);
-        model.updateReviewDate(QDateTime(QDate(2026, 3, 11), QTime(23, 0)), later);
+        model.updateReviewDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)), due.id());
+        model.updateReviewDate(QDateTime(QDate(2026, 3, 11), QTime(23, 0)), later.id());
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
         QCOMPARE(visibleStateBadges(*ui), (QStringList{"Review due", "Review later"}));

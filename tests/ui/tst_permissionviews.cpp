@@ -165,7 +165,7 @@ private slots:
         ui->click(visibleChild(row, QStringLiteral("linkRowAction")));
         QVERIFY(model.pendingAction().has_value()); // asks for a confirmation, nothing more
         QCOMPARE(model.viewMode(), SidebarItem::permissions);
-        model.cancelPendingAction();
+        model.grantActions()->cancelPendingAction();
         ui->settle();
 
         ui->click(ui->named(QStringLiteral("showInPrivacySettings")));

@@ -499,7 +499,7 @@ private slots:
         ui.settle();
         const int scans = f.scanCount;
 
-        model.setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, grant});
+        model.grantActions()->setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, grant});
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
         QVERIFY(ui.visibleText(QStringLiteral("Move to Trash?")));
@@ -529,7 +529,7 @@ private slots:
         ui.settle();
         ui.click(ui.visibleText(QStringLiteral("Disable")));
         ui.settle();
-        QVERIFY(model.isResetting());
+        QVERIFY(model.grantActions()->isResetting());
         QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
         QVERIFY(ui.visibleText(QStringLiteral("Disabling\u2026")));
         ui.key(Qt::Key_Escape);
@@ -539,7 +539,7 @@ private slots:
         f.work->runAll();
         QCoreApplication::processEvents();
         ui.settle();
-        QVERIFY(!model.isResetting());
+        QVERIFY(!model.grantActions()->isResetting());
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }

@@ -639,7 +639,7 @@ private slots:
         ModelFixture f;
         const QList<Grant> grants = threeGrants(f.home);
         AppModel &model = f.startScanned(grants);
-        model.updateStatus(JournalStatus::reviewLater, grants.at(0));
+        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grants.at(0).id());
         model.setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, QStringLiteral("highRisk"), size);
         QVERIFY(ui->isLoaded());
@@ -762,7 +762,7 @@ private slots:
         scroll->setProperty("contentY", bottom);
 
         // An edit keeps the place; another grant starts at the top.
-        model.updateNote(QStringLiteral("kept"), grants.at(0));
+        model.updateNote(QStringLiteral("kept"), grants.at(0).id());
         ui->settle();
         QCOMPARE(scroll->property("contentY").toReal(), bottom);
         ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(1).id()));
@@ -777,7 +777,7 @@ private slots:
                                 presentApp(f.home, QStringLiteral("An App With A Long Enough Name")));
         grant.explanation = QStringLiteral("Can record everything on screen, including other apps' windows.");
         AppModel &model = f.startScanned({grant});
-        model.updateStatus(JournalStatus::reviewLater, grant);
+        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         model.setSelectedGrantID(grant.id());
         auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
         QVERIFY(ui->isLoaded());

@@ -131,7 +131,7 @@ Item {
                         label: "Show in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.appModel.revealPath(root.detail.path)
+                        onClicked: root.appModel.grantActions.revealPath(root.detail.path)
                     }
                 }
             }

@@ -91,7 +91,7 @@ Item {
                 symbol: "arrow.up.forward.app"
                 buttonStyle: "bordered"
                 wrapLabel: true
-                onClicked: root.appModel.openLoginItemsExtensions()
+                onClicked: root.appModel.grantActions.openLoginItemsExtensions()
                 Layout.fillWidth: true
                 // Whole pixels: a layout rounds the width down, which would wrap the label.
                 Layout.maximumWidth: Math.min(root.columnWidth, Math.ceil(implicitWidth))

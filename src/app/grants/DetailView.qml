@@ -99,7 +99,7 @@ FocusScope {
                         label: "Show app in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.appModel.revealInFinder(root.shown.id)
+                        onClicked: root.appModel.grantActions.revealInFinder(root.shown.id)
                     }
                     QmButton {
                         readonly property bool removeInSettings: root.shown.isMissing || !root.shown.canReset
@@ -110,8 +110,8 @@ FocusScope {
                         buttonStyle: "prominent"
                         controlSize: "large"
                         Layout.fillWidth: true
-                        onClicked: removeInSettings ? root.appModel.openPermissionSettings(root.shown.service)
-                                                    : root.appModel.requestResetPermission(root.shown.id)
+                        onClicked: removeInSettings ? root.appModel.grantActions.openPermissionSettings(root.shown.service)
+                                                    : root.appModel.grantActions.requestResetPermission(root.shown.id)
                     }
                 }
 

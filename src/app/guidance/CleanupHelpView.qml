@@ -88,7 +88,7 @@ SheetPage {
             Layout.fillWidth: true
             QmButton {
                 label: "Open Privacy Settings"
-                onClicked: root.appModel.openPrivacySettings()
+                onClicked: root.appModel.grantActions.openPrivacySettings()
             }
             Item {
                 Layout.fillWidth: true

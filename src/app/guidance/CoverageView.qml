@@ -107,12 +107,12 @@ SheetPage {
             QmButton {
                 label: "Open Local Network Settings"
                 controlSize: "small"
-                onClicked: root.appModel.openPrivacyPane("Privacy_LocalNetwork")
+                onClicked: root.appModel.grantActions.openPrivacyPane("Privacy_LocalNetwork")
             }
             QmButton {
                 label: "Login Items & Extensions"
                 controlSize: "small"
-                onClicked: root.appModel.openSettingsExtension("com.apple.LoginItems-Settings.extension")
+                onClicked: root.appModel.grantActions.openSettingsExtension("com.apple.LoginItems-Settings.extension")
             }
             Item {
                 Layout.fillWidth: true

@@ -92,7 +92,7 @@ SheetPage {
             QmButton {
                 visible: !root.appStoreMode
                 label: "Open Full Disk Access settings"
-                onClicked: root.appModel.openFullDiskAccessSettings()
+                onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
             }
             Item {
                 Layout.fillWidth: true

@@ -98,9 +98,9 @@ Rectangle {
             controlSize: "large"
             onClicked: {
                 if (root.buttonKind === "disable")
-                    root.appModel.requestResetPermission(root.grantID)
+                    root.appModel.grantActions.requestResetPermission(root.grantID)
                 else
-                    root.appModel.openPermissionSettings(root.service)
+                    root.appModel.grantActions.openPermissionSettings(root.service)
             }
         }
 

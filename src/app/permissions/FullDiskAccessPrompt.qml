@@ -34,7 +34,7 @@ ColumnLayout {
         objectName: "openFullDiskAccess"
         label: "Open Full Disk Access"
         controlSize: "small"
-        onClicked: root.appModel.openFullDiskAccessSettings()
+        onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
         Layout.leftMargin: 12
         Layout.topMargin: 2
     }

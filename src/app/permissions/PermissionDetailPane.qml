@@ -85,7 +85,7 @@ Item {
                 buttonStyle: "bordered"
                 label: "Show in Privacy Settings"
                 symbol: "arrow.up.forward.app"
-                onClicked: root.appModel.openPermissionSettings(root.chosen.service)
+                onClicked: root.appModel.grantActions.openPermissionSettings(root.chosen.service)
             }
 
             Divider {}

@@ -49,7 +49,7 @@ RowLayout {
         label: "Export"
         symbol: "square.and.arrow.down"
         tip: "Save a Markdown report of the permissions and your notes"
-        onClicked: root.appModel.exportMarkdown()
+        onClicked: root.appModel.grantActions.exportMarkdown()
     }
     QmButton {
         objectName: "markReviewedButton"

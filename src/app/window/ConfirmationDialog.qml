@@ -33,7 +33,7 @@ Popup {
         function onPendingActionChanged() { dialog.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (windowState.hasPendingAction) appModel.cancelPendingAction()
+    onClosed: if (windowState.hasPendingAction) appModel.grantActions.cancelPendingAction()
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -70,7 +70,7 @@ Popup {
                 enabled: !dialog.windowState.pendingBusy
                 label: dialog.windowState.pendingConfirmTitle
                 destructive: true
-                onClicked: dialog.appModel.performPendingAction()
+                onClicked: dialog.appModel.grantActions.performPendingAction()
             }
         }
     }

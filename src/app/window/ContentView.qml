@@ -99,7 +99,7 @@ Item {
     }
 
     SaveDialog {
-        panel: root.appModel.savePanel as SavePanel
+        panel: root.appModel.grantActions.savePanel as SavePanel
         folder: frameState.homeFolder
     }
 

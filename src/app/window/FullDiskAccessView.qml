@@ -50,7 +50,7 @@ Item {
                 buttonStyle: "prominent"
                 label: "Open Settings"
                 symbol: "gearshape"
-                onClicked: root.appModel.openFullDiskAccessSettings()
+                onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
             }
             QmButton {
                 label: "Scan Again"

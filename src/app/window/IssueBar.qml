@@ -42,7 +42,7 @@ Rectangle {
             QmButton {
                 label: "Open Full Disk Access"
                 controlSize: "small"
-                onClicked: root.appModel.openFullDiskAccessSettings()
+                onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
             }
         }
 

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "AppModelServices.h"
+#include "Grant.h"
+#include "PendingGrantAction.h"
+#include "SavePanel.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+class ToolRunner;
+
+// What the user can do to one grant and the links out of the app: the
+// confirmed actions (reset, move to Trash) with the request that waits for
+// confirmation, Finder and pasteboard, System Settings links, the report
+// export. Grants are named by Grant.id and looked up among the displayed
+// grants; what needs the rest of the model arrives as small functions, and
+// what the model must do in turn (select, say, scan again) leaves as signals.
+class GrantActions : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariant pendingAction READ pendingActionVariant NOTIFY pendingActionChanged)
+    // True from the start of a reset until its outcome is shown; the
+    // confirmation stays open, waiting, meanwhile.
+    Q_PROPERTY(bool isResetting READ isResetting NOTIFY isResettingChanged)
+    // The save panel the window's file dialog answers (none when the panel is not one).
+    Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
+
+public:
+    struct Inputs {
+        // A displayed grant by its id.
+        std::function<std::optional<Grant>(const QString &grantID)> displayedGrant;
+        std::function<bool(const Grant &)> isMissingAppOrFile;
+        // The status line of the copied summary: "Review due" or the journal status.
+        std::function<QString(const Grant &)> reviewStatus;
+        // The report text of this moment.
+        std::function<QString()> report;
+    };
+
+    // What one tccutil run gave back: success, and what it said on standard error.
+    struct ResetResult {
+        bool ok = false;
+        QString error;
+        bool operator==(const ResetResult &) const = default;
+    };
+
+    GrantActions(AppModelServices services, Inputs inputs, QObject *parent = nullptr);
+
+    const std::optional<PendingGrantAction> &pendingAction() const { return m_pendingAction; }
+    void setPendingAction(const std::optional<PendingGrantAction> &action);
+    bool isResetting() const { return m_isResetting; }
+
+    // Confirmed actions. The requests select the grant and wait for
+    // performPendingAction.
+    Q_INVOKABLE void requestResetPermission(const QString &grantID);
+    Q_INVOKABLE void requestMoveToTrash(const QString &grantID);
+    Q_INVOKABLE void performPendingAction();
+    Q_INVOKABLE void cancelPendingAction();
+    Q_INVOKABLE bool canResetPermission(const QString &grantID) const;
+    Q_INVOKABLE bool canMoveToTrash(const QString &grantID) const;
+    // Starts tccutil off the GUI thread; the outcome arrives as a message. A
+    // reset asked for while one runs is ignored. The grant is the one the
+    // request held, displayed or not.
+    void resetPermission(const Grant &grant);
+    ResetResult resetResult(const Grant &grant) const;
+    void moveToTrash(const Grant &grant);
+    // The identifier tccutil is given: the resolved bundle identifier, else a
+    // bundle-identifier client. A blank one counts as none, and one that
+    // begins with "-" (an option to the tool) is refused.
+    static std::optional<QString> bundleIdentifier(const Grant &grant);
+    // The path is, or holds, the running program (compared after resolving
+    // links, "." and "..").
+    bool isCurrentApp(const QString &path) const;
+    // The home folder, a folder above it, one of its standard folders
+    // (Documents, Library, ...) or a folder at the top of the disk.
+    bool isProtectedFolder(const QString &path) const;
+
+    // Finder and pasteboard.
+    Q_INVOKABLE bool canReveal(const QString &grantID) const;
+    Q_INVOKABLE bool canCopyPath(const QString &grantID) const;
+    Q_INVOKABLE void revealInFinder(const QString &grantID);
+    // An empty text counts as no path.
+    Q_INVOKABLE void revealPath(const QString &path);
+    // Hands the path to the file manager as it is, without asking whether
+    // anything is there; an empty text asks for nothing.
+    Q_INVOKABLE void revealInFileManager(const QString &path);
+    Q_INVOKABLE void copyToPasteboard(const QString &text);
+    Q_INVOKABLE void copyIdentifier(const QString &grantID);
+    Q_INVOKABLE void copyPath(const QString &grantID);
+    Q_INVOKABLE void copySummary(const QString &grantID);
+    QString permissionSummary(const Grant &grant) const;
+
+    // System Settings links; none of them reports anything.
+    Q_INVOKABLE void openPermissionSettings(const QString &service);
+    static QString privacyAnchor(const QString &service);
+    Q_INVOKABLE void openFullDiskAccessSettings();
+    Q_INVOKABLE void openLoginItemsExtensions();
+    Q_INVOKABLE void openSettingsExtension(const QString &identifier);
+    Q_INVOKABLE void openPrivacyPane(const QString &anchor);
+    Q_INVOKABLE void openPrivacySettings();
+
+    // The Markdown report, through the save panel.
+    Q_INVOKABLE void exportMarkdown();
+    static SavePanelRequest exportPanelRequest();
+
+signals:
+    void pendingActionChanged();
+    void isResettingChanged();
+    // The model's answers: the grant an action is about becomes the selected
+    // one, a message is shown, the stores changed and are read again.
+    void grantChosen(const qm::Grant &grant);
+    void said(const QString &message);
+    void storesChanged();
+
+private:
+    std::optional<Grant> actionGrant(const QString &grantID) const;
+    bool canReveal(const Grant &grant) const;
+    std::optional<QString> trashRefusal(const Grant &grant) const;
+    static ResetResult runReset(const ToolRunner &runner, const QString &tool, const Grant &grant);
+    void finishReset(const Grant &grant, const ResetResult &outcome);
+    void setIsResetting(bool value);
+    bool openSettingsLink(const QString &link);
+    QVariant pendingActionVariant() const;
+    QObject *savePanelObject() const;
+
+    AppModelServices m_services;
+    Inputs m_inputs;
+    std::optional<PendingGrantAction> m_pendingAction;
+    bool m_isResetting = false;
+};
+
+} // namespace qm
+
+Q_DECLARE_METATYPE(qm::PendingGrantAction)
