@@ -115,6 +115,8 @@ struct ModelFixture {
     QList<InstalledExtension> nextExtensions;
     // What an installed-apps scan finds.
     QList<InstalledApp> installedApps;
+    // As the app: the first scan waits for the window's first frame.
+    bool firstScanWhenShown = false;
     int scanCount = 0;
     int appScanCount = 0;
     std::unique_ptr<AppModel> model;
@@ -141,6 +143,7 @@ struct ModelFixture {
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.productWebSite = productWebSite;
         services.screenshotData = screenshotData;
+        services.firstScanWhenShown = firstScanWhenShown;
         model = std::make_unique<AppModel>(std::move(services));
         return *model;
     }
