@@ -112,11 +112,16 @@ int prepare()
     while (!model.hasScanned() || !model.isIdle())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     model.markReviewed();
+    // A few apps trusted, as a user in earnest has done.
+    const QList<AppGroup> groups = model.appGroups();
+    for (qsizetype i = 0; i < groups.size() && i < 300; i += 10)
+        model.toggleTrust(groups.at(i).id);
     model.setHasCompletedOnboarding(true);
     model.setIsShowingOnboarding(false);
     while (!model.isIdle())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::printf("%lld grants\n", qlonglong(model.displayGrants().size()));
+    std::printf("%lld grants, %lld trusted apps\n", qlonglong(model.displayGrants().size()),
+                qlonglong(model.trustedAppGroups().size()));
     return 0;
 }
 
@@ -130,15 +135,16 @@ TCCScannerOptions appStoreSet(const QString &home)
     return options;
 }
 
-// Flips one row between allowed and denied, so that the next scan differs.
-bool changeStore(const QString &database, int run)
+// Flips `count` rows from the `first` between allowed and denied, so that
+// the next scan differs.
+bool changeStore(const QString &database, int first, int count = 1)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK)
         return false;
     const QByteArray sql = QByteArray("UPDATE access SET auth_value = CASE auth_value WHEN 0 THEN 2 ELSE 0 END "
-                                      "WHERE rowid = (SELECT rowid FROM access ORDER BY rowid LIMIT 1 OFFSET ")
-        + QByteArray::number(run * 37 % 1000) + ");";
+                                      "WHERE rowid IN (SELECT rowid FROM access ORDER BY rowid LIMIT ")
+        + QByteArray::number(count) + " OFFSET " + QByteArray::number(first) + ");";
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -195,13 +201,15 @@ QQuickItem *visibleNamed(QQuickWindow *window, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// The search input inside the visible item `field` (or the first visible one).
-QQuickItem *searchInput(QQuickWindow *window, QQuickItem *field)
+// The text input of the visible field with this name: the field itself or
+// the kit's input inside it.
+QQuickItem *searchInput(QQuickWindow *window, const QString &name)
 {
+    QQuickItem *field = visibleNamed(window, name);
+    if (!field || field->inherits("QQuickTextInput"))
+        return field;
     QList<QQuickItem *> found;
-    collect(field ? field : window->contentItem(),
-            [](QQuickItem *item) { return item->isVisible() && item->objectName() == QLatin1String("searchInput"); },
-            found);
+    collect(field, [](QQuickItem *item) { return item->isVisible() && item->inherits("QQuickTextInput"); }, found);
     return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -304,7 +312,7 @@ int measure()
 
         // A changed scan: the scan itself runs untimed; its hand-back and the
         // frame that shows it are the apply.
-        if (!changeStore(database, run)) {
+        if (!changeStore(database, run * 37 % 1000)) {
             std::fprintf(stderr, "cannot change the store\n");
             return 1;
         }
@@ -330,7 +338,9 @@ int measure()
             settleAll(runners, window);
             QQuickItem *list = paneList(window);
             if (!list) {
-                selects[i].note = QStringLiteral("no list shown");
+                selects[i].note = QStringLiteral("no list shown (%1 recent grants, %2 trusted apps)")
+                                      .arg(model.recentGrants().size())
+                                      .arg(model.trustedAppGroups().size());
                 continue;
             }
             list->forceActiveFocus();
@@ -368,22 +378,24 @@ int measure()
         };
         model.setViewMode(SidebarItem::apps);
         settleAll(runners, window);
-        keystroke(keystrokes[0], searchInput(window, visibleNamed(window, QStringLiteral("actionBar"))));
+        keystroke(keystrokes[0], searchInput(window, QStringLiteral("sharedSearch")));
         model.setViewMode(SidebarItem::securityCheckup);
         settleAll(runners, window);
-        keystroke(keystrokes[1], searchInput(window, visibleNamed(window, QStringLiteral("securitySearch"))));
+        keystroke(keystrokes[1], searchInput(window, QStringLiteral("securitySearch")));
+        // The picker opens from the advanced sheet.
         model.setViewMode(SidebarItem::settings);
+        model.setIsShowingAdvanced(true);
         settleAll(runners, window);
         QQuickItem *trusted = visibleNamed(window, QStringLiteral("fullyTrustedSection"));
         if (trusted) {
             trusted->setProperty("showPicker", true);
             settleAll(runners, window);
         }
-        keystroke(keystrokes[2], searchInput(window, visibleNamed(window, QStringLiteral("fullyTrustSearch"))));
-        if (trusted) {
+        keystroke(keystrokes[2], searchInput(window, QStringLiteral("fullyTrustSearch")));
+        if (trusted)
             trusted->setProperty("showPicker", false);
-            settleAll(runners, window);
-        }
+        model.setIsShowingAdvanced(false);
+        settleAll(runners, window);
     }
 
     const double scan = median(scanRuns);
@@ -393,7 +405,7 @@ int measure()
                 median(applyRuns));
     const auto print = [scan](const char *kind, const Figure &figure) {
         if (figure.runs.isEmpty()) {
-            std::printf("ratio %s %s/scan: none (%s)\n", kind, qPrintable(figure.line), qPrintable(figure.note));
+            std::printf("%s %s: not measured, %s\n", kind, qPrintable(figure.line), qPrintable(figure.note));
             return;
         }
         std::printf("%s %s: %.1f ms%s%s\n", kind, qPrintable(figure.line), median(figure.runs),
@@ -405,17 +417,20 @@ int measure()
         print("select", figure);
     for (const Figure &figure : keystrokes)
         print("keystroke", figure);
+    // A figure that could not be taken says so where its ratio would be.
+    const auto ratio = [scan](const char *kind, const Figure &figure) {
+        if (figure.runs.isEmpty())
+            std::printf("ratio %s %s/scan: none (%s)\n", kind, qPrintable(figure.line), qPrintable(figure.note));
+        else
+            std::printf("ratio %s %s/scan: %.3f\n", kind, qPrintable(figure.line), median(figure.runs) / scan);
+    };
     std::printf("ratio apply/scan: %.3f\n", median(applyRuns) / scan);
     for (const Figure &figure : opens)
-        std::printf("ratio open %s/scan: %.3f\n", qPrintable(figure.line), median(figure.runs) / scan);
-    for (const Figure &figure : selects) {
-        if (!figure.runs.isEmpty())
-            std::printf("ratio select %s/scan: %.3f\n", qPrintable(figure.line), median(figure.runs) / scan);
-    }
-    for (const Figure &figure : keystrokes) {
-        if (!figure.runs.isEmpty())
-            std::printf("ratio keystroke %s/scan: %.3f\n", qPrintable(figure.line), median(figure.runs) / scan);
-    }
+        ratio("open", figure);
+    for (const Figure &figure : selects)
+        ratio("select", figure);
+    for (const Figure &figure : keystrokes)
+        ratio("keystroke", figure);
     std::printf("ratio tick/scan: %.3f\n", median(tickRuns) / scan);
     std::fflush(stdout);
     // The window and model are left to the process's end, as the app does.
@@ -473,6 +488,12 @@ int main(int argc, char **argv)
         if (!ok)
             return 1;
         std::printf("home prepared: %s", out.constData());
+    }
+
+    // Changes since the baseline, as a home reviewed a while ago has.
+    if (!changeStore(database, 2000, 200)) {
+        std::fprintf(stderr, "cannot change the store\n");
+        return 1;
     }
 
     QList<double> fullFrames;
