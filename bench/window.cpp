@@ -27,6 +27,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -53,7 +55,7 @@ namespace {
 constexpr int rows = 20000;
 constexpr int clients = 2400;
 constexpr int firstFrameRuns = 5;
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 const QString userStore = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
 
@@ -112,10 +114,16 @@ int prepare()
     while (!model.hasScanned() || !model.isIdle())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     model.markReviewed();
-    // A few apps trusted, as a user in earnest has done.
-    const QList<AppGroup> groups = model.appGroups();
-    for (qsizetype i = 0; i < groups.size() && i < 300; i += 10)
-        model.toggleTrust(groups.at(i).id);
+    // A few installed apps trusted, as a user in earnest has done (the trust
+    // of an app gone from the disk ends by itself).
+    QSet<QString> trusted;
+    for (const Grant &grant : model.grantedGrants()) {
+        const QString key = grant.app.bestIdentifier();
+        if (trusted.size() < 30 && grant.app.path && QFileInfo::exists(*grant.app.path) && !trusted.contains(key)) {
+            trusted.insert(key);
+            model.toggleTrust(key);
+        }
+    }
     model.setHasCompletedOnboarding(true);
     model.setIsShowingOnboarding(false);
     while (!model.isIdle())
@@ -338,9 +346,7 @@ int measure()
             settleAll(runners, window);
             QQuickItem *list = paneList(window);
             if (!list) {
-                selects[i].note = QStringLiteral("no list shown (%1 recent grants, %2 trusted apps)")
-                                      .arg(model.recentGrants().size())
-                                      .arg(model.trustedAppGroups().size());
+                selects[i].note = QStringLiteral("no list shown: the section is empty in this home");
                 continue;
             }
             list->forceActiveFocus();
