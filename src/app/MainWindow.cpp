@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 #include <QUrl>
 
+#include <memory>
+
 namespace qm::MainWindow {
 
 void prepareApplication()
@@ -35,6 +37,29 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window)
         model.setActivateWindow([window] { bringToFront(window); });
+    startFirstScanWhenDrawn(window, model);
+}
+
+void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
+{
+    if (!model.awaitsFirstScan())
+        return;
+    // A window that will not draw soon must not hold the scan back.
+    if (!window || !window->isVisible()) {
+        model.startFirstScan();
+        return;
+    }
+    // Queued: the frame is finished and on screen before the scan is asked for.
+    QPointer<AppModel> target(&model);
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(
+        window, &QQuickWindow::frameSwapped, &model,
+        [target, once] {
+            QObject::disconnect(*once);
+            if (target)
+                target->startFirstScan();
+        },
+        Qt::QueuedConnection);
 }
 
 void bringToFront(QWindow *window)

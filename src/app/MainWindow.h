@@ -4,6 +4,7 @@
 
 class QQmlApplicationEngine;
 class QQmlAbstractUrlInterceptor;
+class QQuickWindow;
 class QWindow;
 
 namespace qm {
@@ -20,6 +21,10 @@ void prepareApplication();
 // An empty title keeps the window's own.
 void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor, AppModel &model,
           const QString &title = QString());
+
+// Starts the model's first scan, when it waits for one, once the window has
+// drawn its first frame (the progress state): at once when it is not shown.
+void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model);
 
 // Shows the window (restoring it when minimised), raises and activates it.
 void bringToFront(QWindow *window);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace qm {
 
@@ -128,6 +129,18 @@ void AppModel::start()
     });
     m_services.notifications->configure();
     loadJournal();
+    if (m_services.firstScanWhenShown) {
+        m_awaitsFirstScan = true;
+        return;
+    }
+    refresh(false);
+    startWatching();
+}
+
+void AppModel::startFirstScan()
+{
+    if (!std::exchange(m_awaitsFirstScan, false))
+        return;
     refresh(false);
     startWatching();
 }

@@ -130,6 +130,10 @@ public:
     // How a click on a notice brings the window to the front; the window
     // supplies it once it exists.
     void setActivateWindow(std::function<void()> activate);
+    // Whether the first scan still waits for startFirstScan().
+    bool awaitsFirstScan() const { return m_awaitsFirstScan; }
+    // Starts the first scan and the watch timer; later calls do nothing.
+    void startFirstScan();
 
     // --- published state ---------------------------------------------------
     const ScanResult &result() const { return m_result; }
@@ -597,6 +601,7 @@ private:
     QSet<QString> m_securityTrustedApps;
     bool m_isScanning = false;
     bool m_hasScanned = false;
+    bool m_awaitsFirstScan = false;
     // The scan in flight was started by the timer and nobody is waiting for it.
     bool m_scanIsSilent = false;
     // A refresh came while a scan was in flight: one forced scan follows it.

@@ -50,6 +50,7 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.scanRunner = std::make_shared<ThreadPoolTaskRunner>(1);
     services.workRunner = std::make_shared<ThreadPoolTaskRunner>();
     services.extensionRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+    services.firstScanWhenShown = true;
 
     // One scanner for the life of the process: its resolver's cache is shared by every scan.
     auto scanner = std::make_shared<TCCScanner>(scannerOptions(config, services.paths->homeDirectory()));

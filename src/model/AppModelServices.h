@@ -43,6 +43,10 @@ struct AppModelServices {
     std::shared_ptr<TaskRunner> workRunner;
     // Extension scans, apart from the privacy scans: their tools can take long.
     std::shared_ptr<TaskRunner> extensionRunner;
+    // The first scan waits for startFirstScan(), which the window calls once
+    // it has drawn its first frame: a scan running meanwhile would take the
+    // CPU the window needs to appear. Off, the model scans as it starts.
+    bool firstScanWhenShown = false;
     std::function<ScanResult()> privacyScan;
     // The timer's scan: none when no store can have changed since the last
     // scan of either kind. Left empty, the timer runs privacyScan.

@@ -99,6 +99,8 @@ inline Grant makeGrant(const QString &service, const QString &client, const QStr
 // (app scans, checks) finishes with it, and a started window shows no onboarding.
 struct ModelFixture : BaseModelFixture {
     std::shared_ptr<DialogSavePanel> savePanel = std::make_shared<DialogSavePanel>();
+    // As the app: the first scan waits for the window's first frame.
+    bool firstScanWhenShown = false;
 
     explicit ModelFixture(AppConfigValues edition = {}) : BaseModelFixture(edition)
     {
@@ -111,6 +113,7 @@ struct ModelFixture : BaseModelFixture {
     {
         AppModelServices services = BaseModelFixture::services();
         services.savePanel = savePanel;
+        services.firstScanWhenShown = firstScanWhenShown;
         return services;
     }
 

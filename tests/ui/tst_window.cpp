@@ -74,6 +74,43 @@ private slots:
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
     }
 
+    // The window draws its progress state first; only then is the first scan
+    // asked for, and the window waits for it with "Scanning permissions…".
+    void firstScanStartsOnceTheWindowIsDrawn()
+    {
+        ModelFixture f;
+        f.firstScanWhenShown = true;
+        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb},
+                                {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"),
+                                           QStringLiteral("/Applications/Cam.app"))},
+                                {}};
+        AppModel &model = f.start();
+        model.setIsShowingOnboarding(false);
+        QVERIFY(model.awaitsFirstScan());
+        Ui ui(model);
+        QVERIFY(ui.window());
+        QVERIFY(f.scans->tasks.isEmpty());
+
+        // The first frame asks for the scan, which the runner holds.
+        QTRY_VERIFY(!f.scans->tasks.isEmpty());
+        QVERIFY(!model.awaitsFirstScan());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        ui.frame();
+        QCOMPARE(f.scanCount, 0);
+        QVERIFY(ui.visibleText(QStringLiteral("Scanning permissions…")));
+        QVERIFY(!ui.named(QStringLiteral("sidebar")));
+        // Later frames ask for nothing more.
+        ui.frame();
+        QCOMPARE(f.scans->tasks.size(), 1);
+
+        f.finishScan();
+        ui.settle();
+        QCOMPARE(f.scanCount, 1);
+        QVERIFY(!ui.visibleText(QStringLiteral("Scanning permissions…")));
+        QVERIFY(ui.named(QStringLiteral("sidebar")));
+        QVERIFY(model.findChild<QObject *>(QStringLiteral("watchTimer")));
+    }
+
     void sheetClosedByEscapeWritesItsFlagBack()
     {
         ModelFixture f;
