@@ -55,6 +55,7 @@ Item {
             spacing: 16
 
             RowLayout {
+                id: header
                 objectName: "appDetailHeader"
                 spacing: 12
                 Layout.fillWidth: true
@@ -66,15 +67,21 @@ Item {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                 }
+                // Takes the free space, while the texts in it are no wider
+                // than they need: a name that fits beside the buttons is whole.
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
+                    // Not capped by its texts, so the buttons stay at the trailing edge.
+                    Layout.maximumWidth: Number.POSITIVE_INFINITY
                     ValueText {
                         objectName: "appDetailName"
                         value: root.detail.name
+                        cutAtEnd: true
                         font.pointSize: Theme.title3
                         font.weight: Theme.semibold
                         Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                     ValueText {
                         objectName: "appDetailIdentifier"
@@ -82,15 +89,27 @@ Item {
                         font.pointSize: Theme.caption
                         color: Theme.secondary
                         Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                 }
-                // The trust control over the Finder button, leaving the name room.
-                ColumnLayout {
-                    spacing: 4
+                // The trust control and "Show in Finder" side by side; one over
+                // the other only when the pane is too narrow to leave the name room.
+                GridLayout {
+                    id: headerButtons
+                    readonly property real sideBySide: (root.detail.isFullyTrusted ? fullyTrusted.implicitWidth
+                                                                                    : trust.implicitWidth)
+                                                       + columnSpacing + finder.implicitWidth
+                    readonly property bool stacked: finder.visible
+                        && column.width - icon.width - 2 * header.spacing - sideBySide < 48
+                    columnSpacing: 12
+                    rowSpacing: 4
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+
                     Item {
                         objectName: "fullyTrustedLabel"
-                        Layout.alignment: Qt.AlignRight
+                        Layout.row: 0
+                        Layout.column: 0
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         visible: root.detail.isFullyTrusted
                         implicitWidth: fullyTrusted.implicitWidth
                         implicitHeight: fullyTrusted.implicitHeight
@@ -111,8 +130,11 @@ Item {
                         }
                     }
                     QmButton {
-                        Layout.alignment: Qt.AlignRight
+                        id: trust
                         objectName: "trustButton"
+                        Layout.row: 0
+                        Layout.column: 0
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         visible: !root.detail.isFullyTrusted
                         label: root.detail.isTrusted ? "Trusted" : "Mark Trusted"
                         symbol: root.detail.isTrusted ? "checkmark.seal.fill" : "seal"
@@ -125,8 +147,11 @@ Item {
                         onClicked: root.appModel.toggleTrust(root.detail.appKey)
                     }
                     QmButton {
-                        Layout.alignment: Qt.AlignRight
+                        id: finder
                         objectName: "showInFinder"
+                        Layout.row: headerButtons.stacked ? 1 : 0
+                        Layout.column: headerButtons.stacked ? 0 : 1
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         visible: root.detail.pathExists
                         label: "Show in Finder"
                         symbol: "folder"

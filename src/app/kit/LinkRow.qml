@@ -107,6 +107,7 @@ Rectangle {
 
         Symbol {
             id: chevron
+            objectName: "linkRowChevron"
             name: "chevron.right"
             size: Theme.caption
             color: Theme.tertiary
