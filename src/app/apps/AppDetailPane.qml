@@ -73,7 +73,7 @@ Item {
                     spacing: 4
                     Layout.fillWidth: true
                     // Not capped by its texts, so the buttons stay at the trailing edge.
-                    Layout.maximumWidth: Number.POSITIVE_INFINITY
+                    Layout.maximumWidth: Infinity
                     ValueText {
                         objectName: "appDetailName"
                         value: root.detail.name
