@@ -989,8 +989,9 @@ private slots:
     // The detail header is one row: icon, name over identifier, the trust
     // control and "Show in Finder". The name takes all the room the buttons
     // leave: whole when it fits there, cut at its end only when it does not.
-    // At the pane's minimum width the buttons may stand one over the other,
-    // but nothing passes the pane's edge.
+    // The Finder button goes under the trust control only where that keeps a
+    // name whole that beside it would be cut, or at the pane's minimum width;
+    // nothing ever passes the pane's edge.
     void appDetailHeaderRow_data()
     {
         QTest::addColumn<QSize>("size");
@@ -998,13 +999,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("present");
         QTest::addColumn<bool>("fits");
+        QTest::addColumn<bool>("stacked");
         for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
             const QByteArray at = ", " + QByteArray::number(size.width()) + " by " + QByteArray::number(size.height());
-            QTest::newRow("gone app" + at) << size << 440.0 << "Retired Capture" << false << true;
-            QTest::newRow("present app" + at) << size << 440.0 << "Snip" << true << true;
-            QTest::newRow("gone app, long name" + at) << size << 440.0 << "Retired Capture Tool Professional" << false << false;
-            QTest::newRow("present app, long name" + at) << size << 440.0 << "Retired Capture Tool" << true << false;
-            QTest::newRow("present app, narrowest pane" + at) << size << 360.0 << "Retired Capture Tool" << true << false;
+            QTest::newRow("gone app" + at) << size << 440.0 << "Retired Capture" << false << true << false;
+            QTest::newRow("present app" + at) << size << 440.0 << "Snip" << true << true << false;
+            QTest::newRow("present app, name whole only above the buttons" + at)
+                << size << 440.0 << "Capture Tool" << true << true << true;
+            QTest::newRow("gone app, long name" + at)
+                << size << 440.0 << "Retired Capture Tool Professional" << false << false << false;
+            QTest::newRow("present app, long name" + at)
+                << size << 440.0 << "Retired Capture Tool Professional" << true << false << false;
+            QTest::newRow("present app, narrowest pane" + at)
+                << size << 360.0 << "Retired Capture Tool" << true << false << true;
         }
     }
 
@@ -1015,6 +1022,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, present);
         QFETCH(bool, fits);
+        QFETCH(bool, stacked);
         ModelFixture f;
         const QString path = present ? presentApp(f.home, QStringLiteral("Capture"))
                                      : f.home.filePath(QStringLiteral("Applications/Capture.app"));
@@ -1043,8 +1051,9 @@ private slots:
             const QRectF trustRect = sceneRect(trust);
             QVERIFY(finder->width() >= finder->implicitWidth() - 0.5);
             buttonsLeft = qMin(buttonsLeft, finderRect.left());
-            // Beside the trust control, not under it, at the pane's ideal width.
-            if (paneWidth == 440) {
+            if (stacked) {
+                QVERIFY(finderRect.top() >= trustRect.bottom());
+            } else {
                 QVERIFY2(qAbs(finderRect.center().y() - trustRect.center().y()) < 1,
                          qPrintable(QStringLiteral("%1 against %2").arg(finderRect.center().y()).arg(trustRect.center().y())));
                 QVERIFY(finderRect.left() >= trustRect.right() + 12 - 0.5);

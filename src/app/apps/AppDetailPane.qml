@@ -75,6 +75,7 @@ Item {
                     // Not capped by its texts, so the buttons stay at the trailing edge.
                     Layout.maximumWidth: Infinity
                     ValueText {
+                        id: nameText
                         objectName: "appDetailName"
                         value: root.detail.name
                         cutAtEnd: true
@@ -92,15 +93,18 @@ Item {
                         Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                 }
-                // The trust control and "Show in Finder" side by side; one over
-                // the other only when the pane is too narrow to leave the name room.
+                // The trust control and "Show in Finder" side by side. One goes
+                // over the other where that keeps whole a name that beside them
+                // would be cut, or where beside them the name has no room at all.
                 GridLayout {
                     id: headerButtons
-                    readonly property real sideBySide: (root.detail.isFullyTrusted ? fullyTrusted.implicitWidth
-                                                                                    : trust.implicitWidth)
-                                                       + columnSpacing + finder.implicitWidth
+                    readonly property real trustWidth: root.detail.isFullyTrusted ? fullyTrusted.implicitWidth
+                                                                                   : trust.implicitWidth
+                    readonly property real freeWidth: column.width - icon.width - 2 * header.spacing
+                    readonly property real roomBeside: freeWidth - trustWidth - columnSpacing - finder.implicitWidth
+                    readonly property real roomStacked: freeWidth - Math.max(trustWidth, finder.implicitWidth)
                     readonly property bool stacked: finder.visible
-                        && column.width - icon.width - 2 * header.spacing - sideBySide < 48
+                        && (roomBeside < 48 || (roomBeside < nameText.implicitWidth && roomStacked >= nameText.implicitWidth))
                     columnSpacing: 12
                     rowSpacing: 4
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
