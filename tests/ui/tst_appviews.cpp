@@ -6,6 +6,8 @@
 #include "SymbolTable.h"
 
 #include <QDir>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QGlyphRun>
 #include <QSignalSpy>
 #include <QTextLayout>
@@ -84,6 +86,56 @@ QString shownDetailName(const Ui &ui)
 QStringList navigations(const SnippetHost &w)
 {
     return w.property("navigated").toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+// Where an item lies in the window.
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The visible items under `root` whose right edge passes `right`.
+QStringList pastTheEdge(QQuickItem *root, qreal right)
+{
+    QStringList found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (item->width() > 0 && item->height() > 0 && sceneRect(item).right() > right + 0.5)
+            found << QStringLiteral("%1 (%2) ends at %3")
+                         .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                         .arg(sceneRect(item).right());
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
+}
+
+// The window at this size showing the Apps section, its detail pane given
+// `paneWidth` (the pane's ideal 440 or its minimum 360).
+QQuickItem *sizedAppDetail(Ui &ui, QSize size, qreal paneWidth = 440)
+{
+    ui.window()->resize(size);
+    ui.frame();
+    QQuickItem *pane = ui.named(QStringLiteral("appDetailPane"));
+    if (!pane)
+        return nullptr;
+    QQmlProperty preferred(pane, QStringLiteral("SplitView.preferredWidth"), qmlContext(pane));
+    if (!preferred.write(paneWidth))
+        return nullptr;
+    ui.frame();
+    return pane;
+}
+
+// The visible text item with this object name showing `value` (whole or cut).
+QQuickItem *valueTextShowing(const Ui &ui, const QString &objectName, const QString &value)
+{
+    for (QQuickItem *item : visibleNamed(ui, objectName)) {
+        if (item->property("value").toString() == value)
+            return item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -871,6 +923,220 @@ private slots:
         ui->settle();
         QVERIFY(ui->named(QStringLiteral("emptySelection")));
         QVERIFY(!ui->named(QStringLiteral("trustedSplit")));
+    }
+
+    // A name too long for its place stays on one line, cut at its end, in the
+    // Apps list and detail, the Trusted list and a permission's apps, at either
+    // window size; the identifiers beside it keep their start and end.
+    void appNamesAreCutAtTheirEnd_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("identifierItem");
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            const QByteArray at = ", " + QByteArray::number(size.width()) + " by " + QByteArray::number(size.height());
+            QTest::newRow("app list" + at) << size << "apps" << "appRowName" << "";
+            QTest::newRow("app detail" + at) << size << "apps" << "appDetailName" << "appDetailIdentifier";
+            QTest::newRow("trusted list" + at) << size << "trusted" << "appRowName" << "";
+            QTest::newRow("trusted detail" + at) << size << "trusted" << "appDetailName" << "appDetailIdentifier";
+            QTest::newRow("permission's apps" + at) << size << "permissions" << "appLinkName" << "appLinkIdentifier";
+        }
+    }
+
+    void appNamesAreCutAtTheirEnd()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, section);
+        QFETCH(QString, item);
+        QFETCH(QString, identifierItem);
+        ModelFixture f;
+        const QString name = QStringLiteral("Northwind Screen Capture and Annotation Studio for Distributed Teams "
+                                            "with Cloud Sync / Professional Edition, 2026 Release");
+        const QString identifier = QStringLiteral("com.example.northwind.screen-capture.annotation-studio.teams."
+                                                  "cloud-sync.professional-edition.release");
+        Grant grant = makeGrant(camera, identifier, presentApp(f.home, QStringLiteral("Northwind")));
+        grant.app.displayName = name;
+        AppModel &model = f.startScanned({grant});
+        model.toggleTrust(identifier);
+        model.setSelectedAppKey(identifier);
+        model.setSelectedPermissionService(camera);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, section);
+        ui->window()->resize(size);
+        ui->frame();
+
+        QQuickItem *text = valueTextShowing(*ui, item, name);
+        QVERIFY2(text, qPrintable(item));
+        const QString shown = text->property("text").toString();
+        QVERIFY2(text->property("isCut").toBool(), qPrintable(shown));
+        QVERIFY2(shown.size() > 1 && shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)), qPrintable(shown));
+        QVERIFY(sceneRect(text).right() <= ui->window()->width());
+        // The whole name stays at hand in the tooltip.
+        QCOMPARE(accessibleName(text), name);
+
+        if (identifierItem.isEmpty())
+            return;
+        QQuickItem *id = valueTextShowing(*ui, identifierItem, identifier);
+        QVERIFY2(id, qPrintable(identifierItem));
+        const QString cutID = id->property("text").toString();
+        QVERIFY2(id->property("isCut").toBool(), qPrintable(cutID));
+        QVERIFY2(cutID.contains(QChar(0x2026)) && cutID.startsWith(identifier.left(3))
+                     && cutID.endsWith(identifier.right(3)),
+                 qPrintable(cutID));
+    }
+
+    // The detail header is one row: icon, name over identifier, the trust
+    // control and "Show in Finder". The name takes all the room the buttons
+    // leave: whole when it fits there, cut at its end only when it does not.
+    // The Finder button goes under the trust control only where that keeps a
+    // name whole that beside it would be cut, or at the pane's minimum width;
+    // nothing ever passes the pane's edge.
+    void appDetailHeaderRow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("paneWidth");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<bool>("stacked");
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            const QByteArray at = ", " + QByteArray::number(size.width()) + " by " + QByteArray::number(size.height());
+            QTest::newRow("gone app" + at) << size << 440.0 << "Retired Capture" << false << true << false;
+            QTest::newRow("present app" + at) << size << 440.0 << "Snip" << true << true << false;
+            QTest::newRow("present app, name whole only above the buttons" + at)
+                << size << 440.0 << "Capture Tool" << true << true << true;
+            QTest::newRow("gone app, long name" + at)
+                << size << 440.0 << "Retired Capture Tool Professional" << false << false << false;
+            QTest::newRow("present app, long name" + at)
+                << size << 440.0 << "Retired Capture Tool Professional" << true << false << false;
+            QTest::newRow("present app, narrowest pane" + at)
+                << size << 360.0 << "Retired Capture Tool" << true << false << true;
+        }
+    }
+
+    void appDetailHeaderRow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, paneWidth);
+        QFETCH(QString, name);
+        QFETCH(bool, present);
+        QFETCH(bool, fits);
+        QFETCH(bool, stacked);
+        ModelFixture f;
+        const QString path = present ? presentApp(f.home, QStringLiteral("Capture"))
+                                     : f.home.filePath(QStringLiteral("Applications/Capture.app"));
+        Grant grant = makeGrant(camera, QStringLiteral("com.example.Capture"), path);
+        grant.app.displayName = name;
+        AppModel &model = f.startScanned({grant});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *pane = sizedAppDetail(*ui, size, paneWidth);
+        QVERIFY(pane);
+        QCOMPARE(pane->width(), paneWidth);
+
+        QQuickItem *header = ui->named(QStringLiteral("appDetailHeader"));
+        QQuickItem *text = ui->named(QStringLiteral("appDetailName"));
+        QQuickItem *trust = ui->named(QStringLiteral("trustButton"));
+        QVERIFY(header && text && trust);
+        const QStringList past = pastTheEdge(header, sceneRect(pane).right() - 18);
+        QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
+        QVERIFY(trust->width() >= trust->implicitWidth() - 0.5);
+
+        qreal buttonsLeft = sceneRect(trust).left();
+        QQuickItem *finder = ui->named(QStringLiteral("showInFinder"));
+        QCOMPARE(bool(finder), present);
+        if (finder) {
+            const QRectF finderRect = sceneRect(finder);
+            const QRectF trustRect = sceneRect(trust);
+            QVERIFY(finder->width() >= finder->implicitWidth() - 0.5);
+            buttonsLeft = qMin(buttonsLeft, finderRect.left());
+            if (stacked) {
+                QVERIFY(finderRect.top() >= trustRect.bottom());
+            } else {
+                QVERIFY2(qAbs(finderRect.center().y() - trustRect.center().y()) < 1,
+                         qPrintable(QStringLiteral("%1 against %2").arg(finderRect.center().y()).arg(trustRect.center().y())));
+                QVERIFY(finderRect.left() >= trustRect.right() + 12 - 0.5);
+            }
+        }
+
+        const QRectF nameRect = sceneRect(text);
+        QVERIFY(nameRect.right() <= buttonsLeft - 12 + 0.5);
+        const bool room = nameRect.left() + text->implicitWidth() <= buttonsLeft - 12 + 0.5;
+        const QString shown = text->property("text").toString();
+        QVERIFY2(room || !fits, qPrintable(shown));
+        QCOMPARE(text->property("isCut").toBool(), !room);
+        if (room) {
+            QCOMPARE(shown, name);
+        } else {
+            // Cut only where the buttons begin: no empty space beside a cut name.
+            QVERIFY2(nameRect.right() >= buttonsLeft - 12 - 0.5, qPrintable(QString::number(nameRect.right())));
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)), qPrintable(shown));
+        }
+    }
+
+    // A permission row with the "Automatic" mark fits the detail pane at its
+    // ideal and its minimum width: the button whole, the chevron shown.
+    void automaticRowFitsThePane_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("paneWidth");
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            for (const qreal width : {440.0, 360.0}) {
+                QTest::addRow("%dx%d, pane %d", size.width(), size.height(), int(width)) << size << width;
+            }
+        }
+    }
+
+    void automaticRowFitsThePane()
+    {
+        QFETCH(QSize, size);
+        QFETCH(qreal, paneWidth);
+        ModelFixture f;
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        Grant granted = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Cam"), path);
+        granted.permission = QStringLiteral("Screen Recording");
+        granted.authReason = 11;
+        Grant refused = makeGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.Cam"), path);
+        refused.permission = QStringLiteral("Accessibility");
+        refused.state = QStringLiteral("denied");
+        refused.authReason = 11;
+        Grant plain = makeGrant(camera, QStringLiteral("com.example.Cam"), path);
+        plain.permission = QStringLiteral("Camera");
+        AppModel &model = f.startScanned({granted, refused, plain});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *pane = sizedAppDetail(*ui, size, paneWidth);
+        QVERIFY(pane);
+        QCOMPARE(pane->width(), paneWidth);
+
+        const qreal left = sceneRect(pane).left() + 18;
+        const qreal right = sceneRect(pane).right() - 18;
+        for (const Grant &g : {granted, refused, plain}) {
+            QQuickItem *row = ui->named(QStringLiteral("permissionLinkRow-") + g.id());
+            QVERIFY2(row, qPrintable(g.permission));
+            const QStringList past = pastTheEdge(row, right);
+            QVERIFY2(past.isEmpty(), qPrintable(g.permission + QLatin1Char('\n') + past.join(QLatin1Char('\n'))));
+
+            QQuickItem *action = childNamed(row, QStringLiteral("linkRowAction"));
+            QQuickItem *chevron = childNamed(row, QStringLiteral("linkRowChevron"));
+            QVERIFY(action && action->isVisible() && chevron && chevron->isVisible());
+            QVERIFY2(action->width() >= action->implicitWidth() - 0.5,
+                     qPrintable(QStringLiteral("%1 of %2").arg(action->width()).arg(action->implicitWidth())));
+            QVERIFY(sceneRect(action).left() >= left && sceneRect(action).right() <= right + 0.5);
+            QVERIFY(chevron->width() > 0 && sceneRect(chevron).right() <= right + 0.5);
+
+            QQuickItem *mark = childNamed(row, QStringLiteral("automaticMark"));
+            QCOMPARE(mark->isVisible(), g.isAutomaticGrant());
+            if (mark->isVisible()) {
+                QVERIFY(mark->width() >= mark->implicitWidth() - 0.5);
+                QVERIFY(!sceneRect(mark).intersects(sceneRect(action)));
+                QVERIFY(!sceneRect(mark).intersects(sceneRect(chevron)));
+            }
+            QQuickItem *permission = childNamed(row, QStringLiteral("permissionName"));
+            QVERIFY2(!permission->property("truncated").toBool(),
+                     qPrintable(g.permission + QStringLiteral(" in %1 of %2").arg(permission->width()).arg(permission->implicitWidth())));
+        }
     }
 
     // Return on a focused row navigates, as a click does.

@@ -398,18 +398,16 @@ private slots:
             QVERIFY2(!isShortened(name), qPrintable(name->property("text").toString()));
     }
 
-    // Long app names, identifiers, signers and extension names are cut in the
-    // middle, the whole text in the tooltip; a non-ASCII name that fits is whole.
+    // Long identifiers, signers and extension names are cut in the middle, the
+    // whole text in the tooltip; a non-ASCII name that fits is whole. (App
+    // names in the Apps, Trusted and Permissions panes are cut at their end:
+    // tst_appviews.)
     void longTextsAreCutInTheMiddle_data()
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("shows");
-        QTest::newRow("app list") << "apps" << "appRowName" << "name";
-        QTest::newRow("app detail name") << "apps" << "appDetailName" << "name";
         QTest::newRow("app detail identifier") << "apps" << "appDetailIdentifier" << "identifier";
-        QTest::newRow("trusted list") << "trusted" << "appRowName" << "name";
-        QTest::newRow("permission's app") << "permissions" << "appLinkName" << "name";
         QTest::newRow("extension name") << "extensions" << "extensionPrimaryText" << "name";
         QTest::newRow("extension identifier") << "extensions" << "extensionSecondaryText" << "extension";
         QTest::newRow("extension group by app") << "extensions" << "extensionGroupName" << "name";

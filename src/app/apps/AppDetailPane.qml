@@ -55,6 +55,7 @@ Item {
             spacing: 16
 
             RowLayout {
+                id: header
                 objectName: "appDetailHeader"
                 spacing: 12
                 Layout.fillWidth: true
@@ -66,15 +67,22 @@ Item {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                 }
+                // Takes the free space, while the texts in it are no wider
+                // than they need: a name that fits beside the buttons is whole.
                 ColumnLayout {
                     spacing: 4
                     Layout.fillWidth: true
+                    // Not capped by its texts, so the buttons stay at the trailing edge.
+                    Layout.maximumWidth: Infinity
                     ValueText {
+                        id: nameText
                         objectName: "appDetailName"
                         value: root.detail.name
+                        cutAtEnd: true
                         font.pointSize: Theme.title3
                         font.weight: Theme.semibold
                         Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                     ValueText {
                         objectName: "appDetailIdentifier"
@@ -82,15 +90,30 @@ Item {
                         font.pointSize: Theme.caption
                         color: Theme.secondary
                         Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                 }
-                // The trust control over the Finder button, leaving the name room.
-                ColumnLayout {
-                    spacing: 4
+                // The trust control and "Show in Finder" side by side. One goes
+                // over the other where that keeps whole a name that beside them
+                // would be cut, or where beside them the name has no room at all.
+                GridLayout {
+                    id: headerButtons
+                    readonly property real trustWidth: root.detail.isFullyTrusted ? fullyTrusted.implicitWidth
+                                                                                   : trust.implicitWidth
+                    readonly property real freeWidth: column.width - icon.width - 2 * header.spacing
+                    readonly property real roomBeside: freeWidth - trustWidth - columnSpacing - finder.implicitWidth
+                    readonly property real roomStacked: freeWidth - Math.max(trustWidth, finder.implicitWidth)
+                    readonly property bool stacked: finder.visible
+                        && (roomBeside < 48 || (roomBeside < nameText.implicitWidth && roomStacked >= nameText.implicitWidth))
+                    columnSpacing: 12
+                    rowSpacing: 4
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+
                     Item {
                         objectName: "fullyTrustedLabel"
-                        Layout.alignment: Qt.AlignRight
+                        Layout.row: 0
+                        Layout.column: 0
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         visible: root.detail.isFullyTrusted
                         implicitWidth: fullyTrusted.implicitWidth
                         implicitHeight: fullyTrusted.implicitHeight
@@ -111,8 +134,11 @@ Item {
                         }
                     }
                     QmButton {
-                        Layout.alignment: Qt.AlignRight
+                        id: trust
                         objectName: "trustButton"
+                        Layout.row: 0
+                        Layout.column: 0
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         visible: !root.detail.isFullyTrusted
                         label: root.detail.isTrusted ? "Trusted" : "Mark Trusted"
                         symbol: root.detail.isTrusted ? "checkmark.seal.fill" : "seal"
@@ -125,8 +151,11 @@ Item {
                         onClicked: root.appModel.toggleTrust(root.detail.appKey)
                     }
                     QmButton {
-                        Layout.alignment: Qt.AlignRight
+                        id: finder
                         objectName: "showInFinder"
+                        Layout.row: headerButtons.stacked ? 1 : 0
+                        Layout.column: headerButtons.stacked ? 0 : 1
+                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                         visible: root.detail.pathExists
                         label: "Show in Finder"
                         symbol: "folder"

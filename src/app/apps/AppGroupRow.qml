@@ -59,6 +59,7 @@ Rectangle {
                 objectName: "appRowName"
                 value: root.name
                 selectable: false
+                cutAtEnd: true
                 Layout.fillWidth: true
             }
             PlainLabel {

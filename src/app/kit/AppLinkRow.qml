@@ -39,6 +39,7 @@ LinkRow {
                 objectName: "appLinkName"
                 value: root.appName
                 selectable: false
+                cutAtEnd: true
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
             }
@@ -61,6 +62,7 @@ LinkRow {
             }
         }
         ValueText {
+            objectName: "appLinkIdentifier"
             value: root.appIdentifier
             selectable: false
             font.pointSize: Theme.caption

@@ -25,6 +25,8 @@ Rectangle {
     property real spacing: 10
     property real leadingRoom: 200
     default property alias content: leading.data
+    // The width the row's own content is given.
+    readonly property real leadingWidth: leading.width
 
     readonly property string buttonKind: denied ? "enable" : (isMissing || !canReset) ? "remove" : "disable"
     readonly property bool stacked: width - row.anchors.leftMargin - row.anchors.rightMargin - action.implicitWidth
@@ -106,6 +108,7 @@ Rectangle {
 
         Symbol {
             id: chevron
+            objectName: "linkRowChevron"
             name: "chevron.right"
             size: Theme.caption
             color: Theme.tertiary

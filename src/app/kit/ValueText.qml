@@ -3,7 +3,8 @@ import Quillmere
 
 // A one-line value from data. Wider than its space, it is cut in the middle:
 // a path keeps its start and its whole last component where that fits, any
-// other text its start and end. A tooltip then holds the whole text.
+// other text its start and end. A name (`cutAtEnd`) is cut at its end instead.
+// A tooltip then holds the whole text.
 // It stays selectable: while it has the focus it holds the whole text,
 // scrolled to the selection, so a copy never takes the cut.
 Item {
@@ -15,6 +16,8 @@ Item {
     // Off, it neither takes the focus nor the mouse, so a click goes to the
     // row it stands in.
     property bool selectable: true
+    // For a name, which reads from its start; identifiers and paths need their end.
+    property bool cutAtEnd: false
     // The text on screen: the value, or its cut form.
     readonly property string text: input.text
     readonly property bool isCut: !input.activeFocus && input.text !== root.value
@@ -33,6 +36,8 @@ Item {
         // Not laid out yet: nothing to cut against.
         if (width <= 0 || metrics.advanceWidth(value) <= width)
             return value
+        if (root.cutAtEnd)
+            return metrics.elidedText(value, Qt.ElideRight, width)
         const slash = value.lastIndexOf("/")
         if (slash > 0 && slash < value.length - 1) {
             const tail = value.slice(slash)
