@@ -153,7 +153,7 @@ QList<InstalledAppRow> AppModel::installedAppRows(const QList<InstalledApp> &app
     QList<InstalledAppRow> rows;
     rows.reserve(apps.size());
     for (const InstalledApp &app : apps)
-        rows.append(InstalledAppRow{app, isSecurityTrusted(app), holdsPermissions(app, holders)});
+        rows.append(InstalledAppRow{app, isSecurityTrusted(app), holdsPermissions(app, holders), {}, {}});
     return rows;
 }
 

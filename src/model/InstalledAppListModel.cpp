@@ -19,6 +19,8 @@ QList<Role> installedAppRoles()
         {"securityKey", [](const InstalledAppRow &r) { return QVariant(r.app.securityKey()); }},
         {"isSecurityTrusted", [](const InstalledAppRow &r) { return QVariant(r.isSecurityTrusted); }},
         {"hasPermissions", [](const InstalledAppRow &r) { return QVariant(r.hasPermissions); }},
+        {"section", [](const InstalledAppRow &r) { return QVariant(r.section); }},
+        {"heading", [](const InstalledAppRow &r) { return QVariant(r.heading); }},
     };
 }
 

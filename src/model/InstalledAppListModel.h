@@ -11,13 +11,18 @@ struct InstalledAppRow {
     InstalledApp app;
     bool isSecurityTrusted = false;
     bool hasPermissions = false;
+    // In the App Security pane's one list of all three sections: the key of
+    // the row's section (needingLook, trustedByYou, identified), and on the
+    // first row of each the section's heading; empty elsewhere.
+    QString section;
+    QString heading;
 
     bool operator==(const InstalledAppRow &) const = default;
 };
 
 // An installed-app list keyed by the app's path. Roles: id, name, bundleID,
 // path, trust, signer, isTrustworthy, securityKey, isSecurityTrusted,
-// hasPermissions.
+// hasPermissions, section, heading.
 class InstalledAppListModel final : public RecordListModel<InstalledAppRow> {
 public:
     explicit InstalledAppListModel(QObject *parent = nullptr);

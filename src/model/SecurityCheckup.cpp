@@ -30,6 +30,7 @@ SecurityCheckup::SecurityCheckup(QObject *parent)
     , m_needingLookModel(this)
     , m_trustedByYouModel(this)
     , m_identifiedModel(this)
+    , m_rowsModel(this)
 {
 }
 
@@ -84,9 +85,27 @@ QList<InstalledAppRow> SecurityCheckup::matching(const QList<InstalledAppRow> &r
 
 void SecurityCheckup::applyQuery()
 {
-    m_needingLookModel.setRows(matching(m_needingLook, m_query));
-    m_trustedByYouModel.setRows(matching(m_trustedByYou, m_query));
-    m_identifiedModel.setRows(matching(m_identified, m_query));
+    QList<InstalledAppRow> needingLook = matching(m_needingLook, m_query);
+    QList<InstalledAppRow> trustedByYou = matching(m_trustedByYou, m_query);
+    QList<InstalledAppRow> identified = matching(m_identified, m_query);
+    QList<InstalledAppRow> all;
+    all.reserve(needingLook.size() + trustedByYou.size() + identified.size());
+    const auto add = [&all](const QList<InstalledAppRow> &rows, const QString &section, const QString &heading) {
+        for (InstalledAppRow row : rows) {
+            row.section = section;
+            row.heading = all.isEmpty() || all.last().section != section ? heading : QString();
+            all.append(std::move(row));
+        }
+    };
+    add(needingLook, QStringLiteral("needingLook"),
+        QStringLiteral("Needs a look — %1 macOS can't identify").arg(needingLook.size()));
+    add(trustedByYou, QStringLiteral("trustedByYou"), QStringLiteral("Marked safe by you — %1").arg(trustedByYou.size()));
+    add(identified, QStringLiteral("identified"),
+        QStringLiteral("Identified — %1 with a named developer").arg(identified.size()));
+    m_needingLookModel.setRows(std::move(needingLook));
+    m_trustedByYouModel.setRows(std::move(trustedByYou));
+    m_identifiedModel.setRows(std::move(identified));
+    m_rowsModel.setRows(std::move(all));
 }
 
 } // namespace qm

@@ -23,6 +23,10 @@ class SecurityCheckup : public QObject {
     Q_PROPERTY(qm::KeyedListModel *needingLook READ needingLook CONSTANT)
     Q_PROPERTY(qm::KeyedListModel *trustedByYou READ trustedByYou CONSTANT)
     Q_PROPERTY(qm::KeyedListModel *identified READ identified CONSTANT)
+    // The three lists in one, in that order, each row with its `section` and
+    // the first of each with the section's `heading`: what the pane's one
+    // list view shows.
+    Q_PROPERTY(qm::KeyedListModel *rows READ rows CONSTANT)
 
 public:
     explicit SecurityCheckup(QObject *parent = nullptr);
@@ -38,6 +42,7 @@ public:
     InstalledAppListModel *needingLook() { return &m_needingLookModel; }
     InstalledAppListModel *trustedByYou() { return &m_trustedByYouModel; }
     InstalledAppListModel *identified() { return &m_identifiedModel; }
+    InstalledAppListModel *rows() { return &m_rowsModel; }
 
     // The unfiltered lists; total counts every app the checkup covers.
     void setLists(int total, QList<InstalledAppRow> needingLook, QList<InstalledAppRow> trustedByYou,
@@ -62,6 +67,7 @@ private:
     InstalledAppListModel m_needingLookModel;
     InstalledAppListModel m_trustedByYouModel;
     InstalledAppListModel m_identifiedModel;
+    InstalledAppListModel m_rowsModel;
 };
 
 } // namespace qm

@@ -179,6 +179,45 @@ private slots:
         QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Cam")));
     }
 
+    // A permission held by many apps makes only the rows on screen; the
+    // move keys step the focus through all of them, scrolling as they go,
+    // and Return on the last opens that app.
+    void manyAppsMakeOnlyTheRowsOnScreen()
+    {
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < 200; ++i) {
+            Grant g = grantOf(camera, QStringLiteral("com.example.App%1").arg(i, 3, 10, QLatin1Char('0')), std::nullopt, 60);
+            g.app.displayName = QStringLiteral("App%1").arg(i, 3, 10, QLatin1Char('0'));
+            grants.append(g);
+        }
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        QCOMPARE(ui->named(QStringLiteral("permissionAppCount"))->property("text").toString(),
+                 QStringLiteral("200 apps with this permission"));
+        const auto made = [&] {
+            return ui->items([](QQuickItem *item) { return item->objectName().startsWith(QLatin1String("appLinkRow-")); });
+        };
+        QVERIFY(!made().isEmpty());
+        QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
+
+        QQuickItem *list = ui->named(QStringLiteral("permissionAppList"));
+        QVERIFY(list);
+        made().first()->forceActiveFocus(Qt::TabFocusReason);
+        ui->key(Qt::Key_Down);
+        QCOMPARE(ui->window()->activeFocusItem()->property("appName").toString(), QStringLiteral("App001"));
+        ui->key(Qt::Key_End);
+        QQuickItem *last = ui->window()->activeFocusItem();
+        QCOMPARE(last->property("appName").toString(), QStringLiteral("App199"));
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
+        QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
+        ui->key(Qt::Key_Return);
+        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App199")));
+    }
+
     // A permission's menu holds only "Open in Privacy Settings".
     void permissionMenu()
     {

@@ -23,8 +23,10 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
+// The list lays out its latest rows at its next frame.
 QQuickItem *rowOf(const Ui &ui, const InstalledApp &app)
 {
+    ui.frame();
     return ui.named(QStringLiteral("securityRow-") + app.path);
 }
 
@@ -37,6 +39,7 @@ QString sectionOf(const Ui &ui, const InstalledApp &app)
 
 QString sectionTitle(const Ui &ui, const QString &section)
 {
+    ui.frame();
     return textOf(ui, QStringLiteral("securitySectionTitle-") + section);
 }
 
@@ -273,6 +276,7 @@ private slots:
 
         QTest::keyClick(ui->window(), Qt::Key_A, Qt::ControlModifier);
         typeInto(*ui, QStringLiteral("securitySearch"), QStringLiteral("nothing like it"));
+        ui->frame();
         for (const char *section : {"needingLook", "trustedByYou", "identified"})
             QVERIFY(!ui->named(QStringLiteral("securitySection-") + QLatin1String(section)));
         QVERIFY(ui->visibleText(capsule));
@@ -283,6 +287,38 @@ private slots:
         ui->settle();
         QCOMPARE(model.securityCheckup()->query(), QString());
         QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 2 with a named developer"));
+    }
+
+    // Many apps make only the rows on screen; End takes the cursor to the
+    // last app, which the list makes and scrolls into view.
+    void manyAppsMakeOnlyTheRowsOnScreen()
+    {
+        ModelFixture f;
+        for (int i = 0; i < 150; ++i)
+            f.installedApps.append(installed(QStringLiteral("App%1").arg(i, 3, 10, QLatin1Char('0')),
+                                             QStringLiteral("com.ex.app%1").arg(i), Trust::unsigned_));
+        AppModel &model = f.startScanned();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
+        f.work->runAll();
+        ui->frame();
+        const auto made = [&] {
+            return ui->items([](QQuickItem *item) { return item->objectName().startsWith(QLatin1String("securityRow-")); });
+        };
+        QVERIFY(!made().isEmpty());
+        QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("needingLook")), QStringLiteral("Needs a look — 150 macOS can't identify"));
+
+        QQuickItem *list = ui->named(QStringLiteral("securityList"));
+        list->forceActiveFocus();
+        ui->key(Qt::Key_End);
+        const InstalledApp &last = f.installedApps.last();
+        QCOMPARE(list->property("currentPath").toString(), last.path);
+        QQuickItem *row = rowOf(*ui, last);
+        QVERIFY(row);
+        const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        QVERIFY(shown.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))));
+        QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
     }
 
     // The context menu, and the keyboard's cursor: Down moves it, Space marks

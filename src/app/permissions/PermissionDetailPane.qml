@@ -24,22 +24,18 @@ Item {
         text: "Select a permission"
     }
 
-    Flickable {
-        id: flick
+    ColumnLayout {
         visible: root.chosen.hasGroup
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: content.implicitHeight + 36
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        spacing: 0
 
         ColumnLayout {
-            id: content
-            x: 18
-            y: 18
-            width: flick.width - 36
             spacing: 16
+            Layout.fillWidth: true
+            Layout.leftMargin: 18
+            Layout.rightMargin: 18
+            Layout.topMargin: 18
+            Layout.bottomMargin: 16
 
             RowLayout {
                 spacing: 12
@@ -95,22 +91,52 @@ Item {
                 text: root.chosen.grantCount + " app" + (root.chosen.grantCount === 1 ? "" : "s") + " with this permission"
                 Layout.fillWidth: true
             }
+        }
 
-            ColumnLayout {
-                spacing: 0
-                Layout.fillWidth: true
-                Repeater {
-                    model: root.chosen.grants
-                    delegate: AppLinkRow {
-                        id: appRow
-                        appModel: root.appModel
-                        Layout.fillWidth: true
-                        onNavigate: root.appModel.showApp(appRow.appIdentifier)
-                        onMenuRequested: (at) => {
-                            const grantID = appRow.grantID
-                            appMenu.openAppMenu(grantID, at)
-                        }
-                    }
+        // Only the rows on screen are made: a permission may be held by
+        // hundreds of apps. Up/Down and the other move keys step the focus
+        // from row to row and scroll it into view; Left and Right go on to
+        // the parents.
+        ListView {
+            id: list
+            objectName: "permissionAppList"
+            clip: true
+            leftMargin: 18
+            rightMargin: 18
+            bottomMargin: 18
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: false
+            model: root.chosen.grants
+            ScrollBar.vertical: ScrollBar {}
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Accessible.role: Accessible.List
+            Accessible.name: "Apps with this permission"
+
+            function pageRows(): int {
+                const rowHeight = list.currentItem ? list.currentItem.height : 40
+                return Math.max(1, Math.floor(list.height / Math.max(1, rowHeight)) - 1)
+            }
+
+            Keys.onPressed: (event) => {
+                const row = ListKeys.target(event, list.currentIndex, list.count, list.pageRows())
+                if (row === null || row < 0)
+                    return
+                list.currentIndex = row
+                list.positionViewAtIndex(row, ListView.Contain)
+                if (list.currentItem)
+                    list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                event.accepted = true
+            }
+
+            delegate: PermissionAppRow {
+                id: appRow
+                appModel: root.appModel
+                onNavigate: root.appModel.showApp(appRow.appIdentifier)
+                onMenuRequested: (at) => {
+                    const grantID = appRow.grantID
+                    appMenu.openAppMenu(grantID, at)
                 }
             }
         }

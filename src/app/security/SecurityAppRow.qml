@@ -4,8 +4,9 @@ import Quillmere
 
 // One installed app of the App Security checkup: icon, name and signer, then
 // the permissions link, the mark-safe button and the status badge. A click
-// anywhere but the button opens the app's permissions.
-Rectangle {
+// anywhere but the button opens the app's permissions. The first row of a
+// section carries the section's heading above it.
+Column {
     id: root
 
     required property AppModel appModel
@@ -19,6 +20,9 @@ Rectangle {
     required property string securityKey
     required property bool isSecurityTrusted
     required property bool hasPermissions
+    // The key of the row's section, and its heading on the section's first row.
+    required property string section
+    required property string heading
     // The keyboard's current row of the list, drawn while the list has focus.
     property bool isCurrent: false
     property bool showFocus: false
@@ -60,134 +64,157 @@ Rectangle {
             appModel.toggleSecurityTrust(securityKey)
     }
 
-    objectName: "securityRow-" + path
-    implicitHeight: content.implicitHeight + 6
-    color: hasPermissions ? Theme.fill(Theme.accent, 0.06) : "transparent"
-    border.width: isCurrent && showFocus ? 2 : 0
-    border.color: Theme.accent
-    radius: 4
+    // The list hands its focus to its current row.
+    readonly property bool selected: isCurrent
 
+    objectName: "securitySection-" + section
+    spacing: 2
     Accessible.role: Accessible.ListItem
     Accessible.name: name + ", " + signerText + ", " + badge.text
 
-    RowLayout {
-        id: content
-        anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        anchors.topMargin: 3
-        anchors.bottomMargin: 3
-        spacing: 10
+    PlainLabel {
+        objectName: "securitySectionTitle-" + root.section
+        visible: root.heading !== ""
+        width: root.width
+        text: root.heading
+        font.pointSize: Theme.callout
+        font.weight: Theme.semibold
+        color: Theme.secondary
+        leftPadding: 8
+        topPadding: 8
+        bottomPadding: 4
+        Accessible.role: Accessible.Heading
+    }
 
-        AppIcon {
-            path: root.path
-            screenshotMode: root.appModel.screenshotMode
-            Layout.preferredWidth: 28
-            Layout.preferredHeight: 28
-        }
-        ColumnLayout {
-            spacing: 1
-            Layout.fillWidth: true
-            Layout.minimumWidth: 40
-            PlainLabel {
-                objectName: "securityAppName"
-                text: root.name
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
+    Rectangle {
+        id: card
+        objectName: "securityRow-" + root.path
+        width: root.width
+        implicitHeight: content.implicitHeight + 6
+        color: root.hasPermissions ? Theme.fill(Theme.accent, 0.06) : "transparent"
+        border.width: root.isCurrent && root.showFocus ? 2 : 0
+        border.color: Theme.accent
+        radius: 4
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            anchors.topMargin: 3
+            anchors.bottomMargin: 3
+            spacing: 10
+
+            AppIcon {
+                path: root.path
+                screenshotMode: root.appModel.screenshotMode
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
             }
-            ValueText {
-                objectName: "securitySigner"
-                value: root.signerText
-                selectable: false
-                font.pointSize: Theme.caption
-                color: Theme.secondary
+            ColumnLayout {
+                spacing: 1
                 Layout.fillWidth: true
+                Layout.minimumWidth: 40
+                PlainLabel {
+                    objectName: "securityAppName"
+                    text: root.name
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                ValueText {
+                    objectName: "securitySigner"
+                    value: root.signerText
+                    selectable: false
+                    font.pointSize: Theme.caption
+                    color: Theme.secondary
+                    Layout.fillWidth: true
+                }
             }
-        }
-        Item {
-            Layout.minimumWidth: 8
-            Layout.preferredWidth: 8
-        }
-        Item {
-            Layout.preferredWidth: 96
-            Layout.preferredHeight: link.implicitHeight
             Item {
-                id: link
-                objectName: "permissionsLink"
-                visible: root.hasPermissions
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: linkRow.implicitWidth
-                implicitHeight: linkRow.implicitHeight
-                RowLayout {
-                    id: linkRow
-                    anchors.fill: parent
-                    spacing: 3
-                    PlainLabel {
-                        text: "Permissions"
-                        font.pointSize: Theme.caption2
-                        font.weight: Theme.semibold
-                        color: Theme.accent
+                Layout.minimumWidth: 8
+                Layout.preferredWidth: 8
+            }
+            Item {
+                Layout.preferredWidth: 96
+                Layout.preferredHeight: link.implicitHeight
+                Item {
+                    id: link
+                    objectName: "permissionsLink"
+                    visible: root.hasPermissions
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: linkRow.implicitWidth
+                    implicitHeight: linkRow.implicitHeight
+                    RowLayout {
+                        id: linkRow
+                        anchors.fill: parent
+                        spacing: 3
+                        PlainLabel {
+                            text: "Permissions"
+                            font.pointSize: Theme.caption2
+                            font.weight: Theme.semibold
+                            color: Theme.accent
+                        }
+                        Symbol {
+                            name: "chevron.right"
+                            size: Theme.caption2
+                            color: Theme.accent
+                        }
                     }
-                    Symbol {
-                        name: "chevron.right"
-                        size: Theme.caption2
-                        color: Theme.accent
+                    Tip {
+                        text: "This app holds permissions — click to see them"
                     }
                 }
-                Tip {
-                    text: "This app holds permissions — click to see them"
+            }
+            Item {
+                Layout.preferredWidth: 92
+                Layout.preferredHeight: markButton.implicitHeight
+                QmButton {
+                    id: markButton
+                    objectName: "markSafeButton"
+                    visible: !root.isTrustworthy
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    buttonStyle: "bordered"
+                    controlSize: "small"
+                    label: root.isSecurityTrusted ? "Unmark" : "Mark safe"
+                    tip: root.isSecurityTrusted ? "Flag this app again" : "You've vetted this one — stop flagging it"
+                    Accessible.name: (root.isSecurityTrusted ? "Unmark " : "Mark safe ") + root.name
+                    onClicked: root.toggleMark()
+                }
+            }
+            Item {
+                Layout.preferredWidth: 104
+                Layout.preferredHeight: badge.implicitHeight
+                Badge {
+                    id: badge
+                    objectName: "securityBadge"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.badge.text
+                    tint: root.badge.tone === "green" ? Theme.green : root.badge.tone === "red" ? Theme.red : Theme.orange
+                    fillOpacity: 0.16
+                    weight: Theme.medium
+                    Tip {
+                        text: root.badge.tip
+                    }
                 }
             }
         }
-        Item {
-            Layout.preferredWidth: 92
-            Layout.preferredHeight: markButton.implicitHeight
-            QmButton {
-                id: markButton
-                objectName: "markSafeButton"
-                visible: !root.isTrustworthy
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                buttonStyle: "bordered"
-                controlSize: "small"
-                label: root.isSecurityTrusted ? "Unmark" : "Mark safe"
-                tip: root.isSecurityTrusted ? "Flag this app again" : "You've vetted this one — stop flagging it"
-                Accessible.name: (root.isSecurityTrusted ? "Unmark " : "Mark safe ") + root.name
-                onClicked: root.toggleMark()
-            }
-        }
-        Item {
-            Layout.preferredWidth: 104
-            Layout.preferredHeight: badge.implicitHeight
-            Badge {
-                id: badge
-                objectName: "securityBadge"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.badge.text
-                tint: root.badge.tone === "green" ? Theme.green : root.badge.tone === "red" ? Theme.red : Theme.orange
-                fillOpacity: 0.16
-                weight: Theme.medium
-                Tip {
-                    text: root.badge.tip
-                }
-            }
-        }
-    }
 
-    TapHandler {
-        acceptedButtons: Qt.LeftButton
-        onTapped: {
-            root.pressed()
-            root.openPermissions()
+        TapHandler {
+            acceptedButtons: Qt.LeftButton
+            onTapped: {
+                root.pressed()
+                root.openPermissions()
+            }
         }
-    }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: {
-            root.pressed()
-            root.menuRequested()
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: {
+                root.pressed()
+                root.menuRequested()
+            }
         }
     }
 }
