@@ -199,7 +199,8 @@ private slots:
         const auto made = [&] {
             return ui->items([](QQuickItem *item) { return item->objectName().startsWith(QLatin1String("appLinkRow-")); });
         };
-        QVERIFY(!made().isEmpty());
+        // The list takes the rows at a later frame.
+        QTRY_VERIFY(!made().isEmpty());
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
 
         QQuickItem *list = ui->named(QStringLiteral("permissionAppList"));

@@ -301,11 +301,12 @@ private slots:
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
-        ui->frame();
+        ui->settle();
         const auto made = [&] {
             return ui->items([](QQuickItem *item) { return item->objectName().startsWith(QLatin1String("securityRow-")); });
         };
-        QVERIFY(!made().isEmpty());
+        // The list takes the rows at a later frame.
+        QTRY_VERIFY(!made().isEmpty());
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
         QCOMPARE(sectionTitle(*ui, QStringLiteral("needingLook")), QStringLiteral("Needs a look — 150 macOS can't identify"));
 
@@ -314,8 +315,8 @@ private slots:
         ui->key(Qt::Key_End);
         const InstalledApp &last = f.installedApps.last();
         QCOMPARE(list->property("currentPath").toString(), last.path);
-        QQuickItem *row = rowOf(*ui, last);
-        QVERIFY(row);
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = rowOf(*ui, last)) != nullptr);
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         QVERIFY(shown.contains(row->mapRectToScene(QRectF(0, 0, row->width(), row->height()))));
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
