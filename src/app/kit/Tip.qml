@@ -17,7 +17,9 @@ Item {
     }
 
     ToolTip {
-        visible: (hover.hovered || (root.showOnFocus && root.parent !== null && root.parent.activeFocus)) && root.text !== ""
+        // Only in a window: a list's row may be made or kept aside outside one.
+        visible: (hover.hovered || (root.showOnFocus && root.parent !== null && root.parent.activeFocus))
+                 && root.text !== "" && root.Window.window !== null
         delay: 600
         contentItem: PlainLabel {
             text: root.text
