@@ -60,12 +60,12 @@ QColor themeColour(QObject *theme, const QString &name)
 
 // A ground written as "base" or "base+tint@opacity", as the views compose it
 // with Theme.fill().
-QColor groundColour(QObject *theme, const QString &spec)
+QColor groundColour(QObject *theme, const QString &ground)
 {
-    const QStringList parts = spec.split(QLatin1Char('+'));
-    QColor colour = themeColour(theme, parts.first());
-    if (parts.size() == 2) {
-        const QStringList tint = parts.at(1).split(QLatin1Char('@'));
+    const QStringList layers = ground.split(QLatin1Char('+'));
+    QColor colour = themeColour(theme, layers.first());
+    if (layers.size() == 2) {
+        const QStringList tint = layers.at(1).split(QLatin1Char('@'));
         QColor top = themeColour(theme, tint.first());
         top.setAlphaF(tint.at(1).toFloat());
         colour = over(top, colour);
