@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     model.markReviewed();
     const QList<Grant> granted = model.grantedGrants();
     for (qsizetype i = 0; i < granted.size(); i += 50)
-        model.updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i));
+        model.updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i).id());
     settle(*scans);
     if (model.displayGrants().isEmpty() || !model.result().issues.isEmpty()) {
         std::fprintf(stderr, "the first scan found nothing\n");
