@@ -248,6 +248,39 @@ QQuickItem *paneList(QQuickWindow *window)
     return lists.isEmpty() ? nullptr : lists.first();
 }
 
+// A Mac in use lists a few hundred app extensions, most of them inside its
+// apps. The tools that list them are absent here, so the model is handed
+// such a list: two of each of the first apps in the home, of several kinds,
+// one in three turned off.
+QList<InstalledExtension> benchExtensions(const QString &appsFolder)
+{
+    struct Kind {
+        const char *label;
+        int order;
+        const char *suffix;
+    };
+    static const Kind kinds[] = {{"Actions", 1, "actions"},           {"File Providers", 5, "files"},
+                                 {"Network Extensions", 8, "tunnel"}, {"Sharing", 11, "share"},
+                                 {"Quick Look", 10, "preview"},       {"Audio Plug-ins", 13, "audio"}};
+    QList<InstalledExtension> extensions;
+    const QStringList apps = QDir(appsFolder).entryList({QStringLiteral("*.app")}, QDir::Dirs, QDir::Name);
+    for (qsizetype i = 0; i < apps.size() && i < 150; ++i) {
+        const QString app = appsFolder + QLatin1Char('/') + apps.at(i);
+        const QString name = QFileInfo(apps.at(i)).completeBaseName();
+        for (int k = 0; k < 2; ++k) {
+            const Kind &kind = kinds[(i + k * 3) % std::size(kinds)];
+            const QString identifier =
+                QStringLiteral("com.vendor.bench%1.%2").arg(i).arg(QLatin1String(kind.suffix));
+            extensions.append(InstalledExtension{QLatin1String(kind.label) + QLatin1Char('|') + app, identifier,
+                                                 name, QLatin1String(kind.label), kind.order, app, std::nullopt,
+                                                 (i + k) % 3 != 0,
+                                                 app + QStringLiteral("/Contents/PlugIns/") + identifier
+                                                     + QStringLiteral(".appex")});
+        }
+    }
+    return extensions;
+}
+
 struct Figure {
     QString line;
     QList<double> runs;
@@ -269,6 +302,7 @@ int measure()
     services.scanRunner = runners.scans;
     services.workRunner = runners.work;
     services.extensionRunner = runners.extensions;
+    services.extensionScan = [apps = home + QStringLiteral("/Applications")] { return benchExtensions(apps); };
     AppModel model(std::move(services));
     LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
@@ -278,8 +312,8 @@ int measure()
     for (int i = 0; i < 100 && runners.scans->tasks.isEmpty(); ++i)
         frame(window);
     settleAll(runners, window);
-    if (!model.hasScanned() || model.displayGrants().isEmpty()) {
-        std::fprintf(stderr, "the window found no grants\n");
+    if (!model.hasScanned() || model.displayGrants().isEmpty() || model.extensions().isEmpty()) {
+        std::fprintf(stderr, "the window found no grants or no extensions\n");
         return 1;
     }
 
