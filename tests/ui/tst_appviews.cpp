@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include "BundleBuilder.h"
 #include "DemoScreenshotData.h"
@@ -16,13 +17,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-const QString camera = QStringLiteral("kTCCServiceCamera");
-
-QString presentApp(const TestHome &home, const QString &name)
-{
-    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
-}
 
 QQuickItem *childNamed(QQuickItem *root, const QString &name)
 {
@@ -89,11 +83,6 @@ QStringList navigations(const SnippetHost &w)
 }
 
 // Where an item lies in the window.
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
 // The visible items under `root` whose right edge passes `right`.
 QStringList pastTheEdge(QQuickItem *root, qreal right)
 {

@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include "AppIconCache.h"
 #include "BundleBuilder.h"
@@ -17,9 +18,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-const QString camera = QStringLiteral("kTCCServiceCamera");
-const QString screen = QStringLiteral("kTCCServiceScreenCapture");
 
 // An .icns file with one PNG entry, written by hand.
 QByteArray icnsWithColour(const QColor &colour, int side = 128)
@@ -48,11 +46,6 @@ QString bundleWithIcon(const TestHome &home, const QString &name, const QVariant
                                     QStringLiteral("com.example.") + name, info);
     writeFile(path + QStringLiteral("/Contents/Resources/AppIcon.icns"), icnsWithColour(Qt::blue));
     return path;
-}
-
-QString presentApp(const TestHome &home, const QString &name)
-{
-    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
 }
 
 QStringList titles(const QList<MenuEntry> &menu)

@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include "BundleBuilder.h"
 #include "ExtensionRecords.h"
@@ -11,51 +12,6 @@ using namespace qm::test;
 // default size and at its smallest.
 
 namespace {
-
-const QString camera = QStringLiteral("kTCCServiceCamera");
-const QString screen = QStringLiteral("kTCCServiceScreenCapture");
-const QString microphone = QStringLiteral("kTCCServiceMicrophone");
-
-QString presentApp(const TestHome &home, const QString &name)
-{
-    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
-}
-
-// Three high-risk grants, listed in this order (same risk: by app name).
-QList<Grant> threeGrants(const TestHome &home)
-{
-    QList<Grant> grants;
-    for (const char *name : {"Alpha", "Bravo", "Charlie"}) {
-        const QString app = QString::fromLatin1(name);
-        grants.append(makeGrant(screen, QStringLiteral("com.example.") + app, presentApp(home, app)));
-    }
-    return grants;
-}
-
-std::unique_ptr<Ui> showSection(AppModel &model, const QString &section, QSize size)
-{
-    auto ui = std::make_unique<Ui>(model);
-    if (!ui->isLoaded())
-        return ui;
-    ui->window()->resize(size);
-    model.setProperty("viewMode", section);
-    ui->settle();
-    return ui;
-}
-
-bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
-{
-    for (const QQuickItem *p = item; p; p = p->parentItem()) {
-        if (p == ancestor)
-            return true;
-    }
-    return false;
-}
-
-QQuickItem *focused(const Ui &ui)
-{
-    return ui.window()->activeFocusItem();
-}
 
 // Presses Tab until the focused item matches, at most `limit` times; the
 // focused item then, or null.
@@ -83,11 +39,6 @@ QString accessibleDescription(QQuickItem *item)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
     return face ? face->text(QAccessible::Description) : QString();
-}
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
 } // namespace

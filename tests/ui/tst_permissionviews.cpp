@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include "BundleBuilder.h"
 
@@ -7,9 +8,6 @@ using namespace qm::test;
 
 namespace {
 
-const QString camera = QStringLiteral("kTCCServiceCamera");
-const QString microphone = QStringLiteral("kTCCServiceMicrophone");
-const QString screen = QStringLiteral("kTCCServiceScreenCapture");
 const QString location = QStringLiteral("kTCCServiceLocation");
 
 Grant grantOf(const QString &service, const QString &client, const std::optional<QString> &path, std::int64_t rank)
@@ -20,11 +18,6 @@ Grant grantOf(const QString &service, const QString &client, const std::optional
     g.clientType = 0;
     g.riskRank = rank;
     return g;
-}
-
-QString presentApp(const TestHome &home, const QString &name)
-{
-    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
 }
 
 // The list's rows from top to bottom: section headers as "[title]", "None"

@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include <QSignalSpy>
 
@@ -8,8 +9,6 @@ using namespace qm::test;
 namespace {
 
 using Trust = CodeSignature::Trust;
-
-const QString camera = QStringLiteral("kTCCServiceCamera");
 
 InstalledApp installed(const QString &name, const std::optional<QString> &bundleID, Trust trust,
                        const std::optional<QString> &signer = std::nullopt)

@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include "BundleBuilder.h"
 
@@ -10,8 +11,6 @@ using namespace qm;
 using namespace qm::test;
 
 namespace {
-
-const QString camera = QStringLiteral("kTCCServiceCamera");
 
 QStringList texts(const QList<QQuickItem *> &items, const char *property)
 {

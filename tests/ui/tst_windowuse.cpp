@@ -1,4 +1,5 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include "BundleBuilder.h"
 #include "ExtensionRecords.h"
@@ -16,62 +17,6 @@ using namespace qm::test;
 // window's edge, long values, a narrow detail pane, export and notices.
 
 namespace {
-
-const QString camera = QStringLiteral("kTCCServiceCamera");
-const QString screen = QStringLiteral("kTCCServiceScreenCapture");
-const QString microphone = QStringLiteral("kTCCServiceMicrophone");
-
-QString presentApp(const TestHome &home, const QString &name)
-{
-    return makeBundle(home.filePath(QStringLiteral("Applications")), name, QStringLiteral("com.example.") + name);
-}
-
-// Three high-risk grants, listed in this order (same risk: by app name).
-QList<Grant> threeGrants(const TestHome &home)
-{
-    QList<Grant> grants;
-    for (const char *name : {"Alpha", "Bravo", "Charlie"}) {
-        const QString app = QString::fromLatin1(name);
-        grants.append(makeGrant(screen, QStringLiteral("com.example.") + app, presentApp(home, app)));
-    }
-    return grants;
-}
-
-std::unique_ptr<Ui> showSection(AppModel &model, const QString &section, QSize size = QSize(1280, 820))
-{
-    auto ui = std::make_unique<Ui>(model);
-    if (!ui->isLoaded())
-        return ui;
-    ui->window()->resize(size);
-    model.setProperty("viewMode", section);
-    ui->settle();
-    return ui;
-}
-
-bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
-{
-    for (const QQuickItem *p = item; p; p = p->parentItem()) {
-        if (p == ancestor)
-            return true;
-    }
-    return false;
-}
-
-void typeText(QWindow *window, const char *text)
-{
-    for (const char *c = text; *c; ++c)
-        QTest::keyClick(window, *c);
-}
-
-QQuickItem *focused(const Ui &ui)
-{
-    return ui.window()->activeFocusItem();
-}
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
 
 // The visible items under `root` whose right edge passes `right`.
 QStringList pastTheEdge(QQuickItem *root, qreal right)
