@@ -250,7 +250,7 @@ QQuickItem *paneList(QQuickWindow *window)
 
 // A Mac in use lists a few hundred app extensions, most of them inside its
 // apps. The tools that list them are absent here, so the model is handed
-// such a list: two of each of the first apps in the home, of several kinds,
+// such a list besides what its scan finds: two of each of the first apps in the home, of several kinds,
 // one in three turned off.
 QList<InstalledExtension> benchExtensions(const QString &appsFolder)
 {
@@ -302,7 +302,12 @@ int measure()
     services.scanRunner = runners.scans;
     services.workRunner = runners.work;
     services.extensionRunner = runners.extensions;
-    services.extensionScan = [apps = home + QStringLiteral("/Applications")] { return benchExtensions(apps); };
+    // The app's own extension scan still runs (it reads every app's Info.plist
+    // for a Dock tile); the listed extensions come on top of what it finds.
+    services.extensionScan = [scan = services.extensionScan,
+                              listed = benchExtensions(home + QStringLiteral("/Applications"))] {
+        return scan() + listed;
+    };
     AppModel model(std::move(services));
     LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
