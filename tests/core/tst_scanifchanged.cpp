@@ -199,7 +199,8 @@ private slots:
         fresh.scan();
         QVERIFY(fresh.scanIfChanged());
 
-        // A store refused once is asked again, even with the file untouched.
+        // The open check's answer counts as an input: access granted is read
+        // with the file untouched.
         age(db);
         int refusal = EACCES;
         TCCScanner refused = f.scanner({db}, {}, {}, true, [&refusal](const QString &) { return refusal; });
