@@ -2,19 +2,20 @@
 
 namespace qm {
 
-ScannerError::ScannerError(Kind kind, QString description)
-    : m_kind(kind), m_description(std::move(description)), m_utf8(m_description.toUtf8())
+ScannerError::ScannerError(Kind kind, QString description, bool settled)
+    : m_kind(kind), m_settled(settled), m_description(std::move(description)), m_utf8(m_description.toUtf8())
 {
 }
 
-ScannerError ScannerError::sqlite(const QString &message)
+ScannerError ScannerError::sqlite(const QString &message, bool settled)
 {
-    return ScannerError(Kind::sqlite, message);
+    return ScannerError(Kind::sqlite, message, settled);
 }
 
 ScannerError ScannerError::missingAccessTable()
 {
-    return ScannerError(Kind::missingAccessTable, QStringLiteral("TCC database does not contain an access table."));
+    return ScannerError(Kind::missingAccessTable, QStringLiteral("TCC database does not contain an access table."),
+                        true);
 }
 
 } // namespace qm

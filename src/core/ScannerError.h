@@ -13,18 +13,24 @@ class ScannerError : public std::exception {
 public:
     enum class Kind { sqlite, missingAccessTable };
 
-    static ScannerError sqlite(const QString &message);
+    // `settled`: the failure follows from the files as they are, so reading
+    // them again unchanged must fail the same way (a refused, corrupt or
+    // foreign file); false for one that may pass on the next try (a lock, an
+    // I/O error, memory, the deadline) or whose cause is not known.
+    static ScannerError sqlite(const QString &message, bool settled = false);
     static ScannerError missingAccessTable();
 
     Kind kind() const { return m_kind; }
+    bool isSettled() const { return m_settled; }
     // SQLite's message unchanged, or the fixed text for a missing table.
     QString description() const { return m_description; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
-    ScannerError(Kind kind, QString description);
+    ScannerError(Kind kind, QString description, bool settled);
 
     Kind m_kind;
+    bool m_settled;
     QString m_description;
     QByteArray m_utf8;
 };

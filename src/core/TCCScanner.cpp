@@ -128,6 +128,32 @@ QString sqliteError(sqlite3 *db)
     return QStringLiteral("Unknown SQLite error.");
 }
 
+// Whether the failure follows from the files alone, so that the same files
+// fail the same way on every read. Our statements are fixed and valid: an SQL
+// error can only come from what the file declares (a schema we refuse to run).
+// A lock, an I/O error, memory or the deadline may pass by the next read, and
+// so may anything not named here.
+bool settledFailure(sqlite3 *db)
+{
+    if (!db)
+        return false;
+    switch (sqlite3_extended_errcode(db) & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM: return isRefusal(sqlite3_system_errno(db));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_TOOBIG:
+    case SQLITE_ERROR: return true;
+    default: return false;
+    }
+}
+
+ScannerError sqliteFailure(sqlite3 *db)
+{
+    return ScannerError::sqlite(sqliteError(db), settledFailure(db));
+}
+
 std::optional<QString> stringColumn(sqlite3_stmt *stmt, int index)
 {
     if (sqlite3_column_type(stmt, index) == SQLITE_NULL)
@@ -174,13 +200,13 @@ void eachRow(sqlite3 *db, const char *sql, Row row)
 {
     Statement probe;
     if (sqlite3_prepare_v2(db, sql, -1, &probe.stmt, nullptr) != SQLITE_OK || !probe.stmt)
-        throw ScannerError::sqlite(sqliteError(db));
+        throw sqliteFailure(db);
     for (;;) {
         const int rc = sqlite3_step(probe.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw ScannerError::sqlite(sqliteError(db));
+            throw sqliteFailure(db);
         row(probe.stmt);
     }
 }
@@ -210,7 +236,7 @@ qsizetype rowCountHint(sqlite3 *db)
         return 0;
     const int rc = sqlite3_step(probe.stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw ScannerError::sqlite(sqliteError(db));
+        throw sqliteFailure(db);
     if (rc != SQLITE_ROW || sqlite3_column_type(probe.stmt, 0) != SQLITE_INTEGER)
         return 0;
     return qsizetype(std::max<sqlite3_int64>(0, sqlite3_column_int64(probe.stmt, 0)));
@@ -446,12 +472,17 @@ ScanIssue scanIssue(const QString &sourceDatabase, const ScannerError &error)
 
 // Nothing at the path, or a folder. A path the system will not even let us
 // look at is refused rather than missing: the open that follows reports it.
-bool databaseMissing(const QString &path)
+// `settled` tells whether it stays missing while its stamp stays the same:
+// not so when the look itself failed for another reason.
+bool databaseMissing(const QString &path, bool &settled)
 {
     struct stat info {};
+    settled = true;
     if (::stat(QFile::encodeName(path).constData(), &info) == 0)
         return S_ISDIR(info.st_mode);
-    return !isRefusal(errno);
+    const int error = errno;
+    settled = error == ENOENT || error == ENOTDIR;
+    return !isRefusal(error);
 }
 
 // ---- property lists ----------------------------------------------------------
@@ -464,6 +495,9 @@ struct StoreReadError {
 
     bool isMissing() const { return status == FileReadStatus::notFound && !malformed; }
     bool isRefused() const { return status == FileReadStatus::accessDenied; }
+    // The same file, unchanged, fails the same way: only a read that broke
+    // off may go through next time.
+    bool isSettled() const { return malformed || status != FileReadStatus::readError; }
 };
 
 FileReadStatus statusForErrno(int error)
@@ -635,11 +669,19 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
         const QString refused = regularFiles.refusedFile();
         if (refused.isEmpty())
             throw;
-        const QString name = QFileInfo(refused).fileName();
-        if (name == QFileInfo(path).fileName())
-            throw ScannerError::sqlite(QStringLiteral("This database is not a regular file, so it was not read."));
+        // Settled only for a file whose stamp the next tick compares: the
+        // shared-memory index or a temporary file can change unseen.
+        const QByteArray name = QFile::encodeName(path);
+        const QByteArray refusedName = QFile::encodeName(refused);
+        const bool stamped =
+            refusedName == name || refusedName == name + "-wal" || refusedName == name + "-journal";
+        const QString fileName = QFileInfo(refused).fileName();
+        if (fileName == QFileInfo(path).fileName())
+            throw ScannerError::sqlite(QStringLiteral("This database is not a regular file, so it was not read."),
+                                       stamped);
         throw ScannerError::sqlite(
-            QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(name));
+            QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(fileName),
+            stamped);
     }
 }
 
@@ -648,12 +690,13 @@ void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
     if (m_openCheck) {
         if (const int error = m_openCheck(path))
             throw ScannerError::sqlite(isRefusal(error) ? refusalMessage()
-                                                        : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+                                                        : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)),
+                                       isRefusal(error));
     }
     // SQLite would block opening a FIFO and read a device as a file.
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        throw ScannerError::sqlite(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        throw ScannerError::sqlite(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), true);
 
     // This SQLite reads any name beginning "file:" as a URI, and ":memory:" or
     // "" open no file at all; a "./" in front keeps a relative name a plain path.
@@ -666,7 +709,7 @@ void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
     if (sqlite3_open_v2(name.constData(), &connection.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
             != SQLITE_OK
         || !connection.db)
-        throw ScannerError::sqlite(sqliteError(connection.db));
+        throw sqliteFailure(connection.db);
     sqlite3 *db = connection.db;
     // A hostile file must not reach extensions or functions with side effects through its schema.
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -688,7 +731,7 @@ void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
     Statement select;
     const QByteArray text = selectStatement(columns);
     if (sqlite3_prepare_v2(db, text.constData(), -1, &select.stmt, nullptr) != SQLITE_OK || !select.stmt)
-        throw ScannerError::sqlite(sqliteError(db));
+        throw sqliteFailure(db);
 
     // Room for the rows at once: a list that grew as they came would copy
     // itself each time, holding them twice. A large one goes on huge pages,
@@ -707,7 +750,7 @@ void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
             break;
         if (rc != SQLITE_ROW) {
             into.resize(start);
-            throw ScannerError::sqlite(sqliteError(db));
+            throw sqliteFailure(db);
         }
         // Built in place: most rows become a grant.
         Grant &mapped = into.emplaceBack();
@@ -916,10 +959,11 @@ ScanResult TCCScanner::scan()
 {
     const std::int64_t stampedAt = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
     Inputs inputs = currentInputs();
-    ScanResult result = scanAll();
+    bool failedForNow = false;
+    ScanResult result = scanAll(failedForNow);
     const bool settled = std::all_of(inputs.stamps.cbegin(), inputs.stamps.cend(),
                                      [stampedAt](const FileStamp &stamp) { return stamp.isSettled(stampedAt); });
-    if (result.issues.isEmpty() && settled)
+    if (!failedForNow && settled)
         m_lastInputs = std::move(inputs);
     else
         m_lastInputs.reset();
@@ -945,7 +989,7 @@ std::optional<ScanResult> TCCScanner::scanIfChanged()
     return scan();
 }
 
-ScanResult TCCScanner::scanAll()
+ScanResult TCCScanner::scanAll(bool &failedForNow)
 {
     const auto readingNone = qScopeGuard([this] { setStoreBeingRead(QString()); });
     QList<Grant> grants;
@@ -954,14 +998,17 @@ ScanResult TCCScanner::scanAll()
 
     for (const QString &path : m_options.databasePaths) {
         setStoreBeingRead(path);
-        if (databaseMissing(path)) {
+        bool missingSettled = true;
+        if (databaseMissing(path, missingSettled)) {
             issues.append({path, QStringLiteral("Database not found."), std::nullopt});
+            failedForNow |= !missingSettled;
             continue;
         }
         try {
             scanDatabase(path, grants);
         } catch (const ScannerError &error) {
             issues.append(scanIssue(path, error));
+            failedForNow |= !error.isSettled();
         }
     }
 
@@ -984,6 +1031,7 @@ ScanResult TCCScanner::scanAll()
                 break;
             } catch (const StoreReadError &error) {
                 lastError = error;
+                failedForNow |= !error.isSettled();
             }
         }
         if (!read) {
@@ -1007,10 +1055,11 @@ ScanResult TCCScanner::scanAll()
         setStoreBeingRead(path);
         try {
             grants.append(scanNotifications(path));
-        } catch (const StoreReadError &) {
+        } catch (const StoreReadError &error) {
             // Notification preferences are optional: unreadable ones add nothing
             // to the issues, but new-grant notices must know they were not read.
             unreadSources.append(path);
+            failedForNow |= !error.isSettled();
         }
     }
 

@@ -47,8 +47,10 @@ public:
     ScanResult scan();
     // The same scan, or none when nothing it reads can have changed since the
     // last scan: every store, its write-ahead log and the property lists are
-    // the files they were, untouched, and that scan met no issue. What the
-    // resolver learnt stays cached for the scanner's life either way.
+    // the files they were, untouched, and whatever failed in that scan failed
+    // for what those files are (missing, refused, not a store), not for the
+    // moment (a lock, an I/O error, the deadline). What the resolver learnt
+    // stays cached for the scanner's life either way.
     std::optional<ScanResult> scanIfChanged();
 
     const TCCScannerOptions &options() const { return m_options; }
@@ -67,7 +69,8 @@ private:
         bool operator==(const Inputs &) const = default;
     };
     Inputs currentInputs() const;
-    ScanResult scanAll();
+    // `failedForNow` is set when a failure may not recur on the same files.
+    ScanResult scanAll(bool &failedForNow);
     void setStoreBeingRead(const QString &path);
 
 
@@ -83,7 +86,8 @@ private:
     AppResolver m_resolver;
     std::function<int(const QString &)> m_openCheck;
     // The inputs of the last scan, kept only when they can be trusted to show
-    // the next change: the scan was clean and no file was written just before.
+    // the next change: every failure of the scan would recur on the same files
+    // and no file was written just before.
     std::optional<Inputs> m_lastInputs;
     struct Reading {
         std::mutex mutex;

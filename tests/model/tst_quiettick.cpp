@@ -18,6 +18,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -29,7 +31,9 @@ void age(const QString &path)
     QVERIFY(ageFile(path));
 }
 
-// The shared model fixture over a real scanner of a store in the home.
+// The shared model fixture over a real scanner of a store in the home. The
+// store set may also hold a store that is missing, or a location register the
+// system refuses, as the app's real one always does.
 struct Fixture : BaseModelFixture {
     QString database = home.filePath(QStringLiteral("TCC/TCC.db"));
     std::shared_ptr<TCCScanner> scanner;
@@ -38,7 +42,7 @@ struct Fixture : BaseModelFixture {
     // write-ahead log is always there, and what it writes may stay there.
     sqlite3 *system = nullptr;
 
-    Fixture()
+    explicit Fixture(const QString &storeSet = QString())
     {
         makeBundle(appsFolder, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
         makeBundle(appsFolder, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
@@ -61,6 +65,17 @@ struct Fixture : BaseModelFixture {
         TCCScanner::Environment environment;
         environment.searchRoots = QStringList{appsFolder};
         environment.registry = std::make_shared<FakeAppRegistry>();
+        if (storeSet == QLatin1String("missing store")) {
+            options.databasePaths.append(home.filePath(QStringLiteral("System/TCC.db")));
+        } else if (storeSet == QLatin1String("refused location")) {
+            const QString location = home.filePath(QStringLiteral("locationd/clients.plist"));
+            QDir().mkpath(home.filePath(QStringLiteral("locationd")));
+            writePlist(location, QVariantMap{{QStringLiteral("com.example.alpha"),
+                                              QVariantMap{{QStringLiteral("Authorized"), true}}}});
+            age(location);
+            options.locationClientsPaths = {location};
+            environment.openCheck = [location](const QString &path) { return path == location ? EACCES : 0; };
+        }
         scanner = std::make_shared<TCCScanner>(options, environment);
 
         defaults = std::make_shared<PlistUserDefaults>(QString());
@@ -122,14 +137,27 @@ struct Fixture : BaseModelFixture {
 
 } // namespace
 
+// Every store read, and the two ways a real store set has an issue that no
+// tick mends.
+void storeSets()
+{
+    QTest::addColumn<QString>("storeSet");
+    QTest::newRow("every store read") << QString();
+    QTest::newRow("a store missing") << QStringLiteral("missing store");
+    QTest::newRow("location register refused") << QStringLiteral("refused location");
+}
+
 class QuietTickTest : public QObject {
     Q_OBJECT
 private slots:
+    void unchangedTickChangesNothing_data() { storeSets(); }
     void unchangedTickChangesNothing()
     {
-        Fixture f;
+        QFETCH(QString, storeSet);
+        Fixture f(storeSet);
         AppModel &model = *f.model;
         QCOMPARE(model.displayGrants().size(), 2);
+        QCOMPARE(model.result().issues.size(), storeSet.isEmpty() ? 0 : 1);
         f.tick(); // the launch scan's stamps are trusted from here on
 
         QList<std::shared_ptr<QSignalSpy>> spies;
@@ -168,9 +196,11 @@ private slots:
             QVERIFY2(spy->isEmpty(), spy->signal().constData());
     }
 
+    void writeAheadLogChangeIsShown_data() { storeSets(); }
     void writeAheadLogChangeIsShown()
     {
-        Fixture f;
+        QFETCH(QString, storeSet);
+        Fixture f(storeSet);
         AppModel &model = *f.model;
         model.markReviewed();
         f.tick();
@@ -182,15 +212,21 @@ private slots:
         f.tick();
         QVERIFY(f.tickRead);
         QCOMPARE(model.displayGrants().size(), 3);
+        QCOMPARE(model.result().issues.size(), storeSet.isEmpty() ? 0 : 1);
+        // A scan with issues is compared with no baseline, so marks nothing new.
+        if (!storeSet.isEmpty())
+            return;
         QCOMPARE(model.recentGrantsModel()->rowCount(), 1);
         const Grant added = model.recentGrants().first();
         QCOMPARE(added.client, QStringLiteral("com.example.beta"));
         QCOMPARE(model.changeKind(added), GrantChangeKind::new_);
     }
 
+    void deletedAndReinstalledAppsAreSeen_data() { storeSets(); }
     void deletedAndReinstalledAppsAreSeen()
     {
-        Fixture f;
+        QFETCH(QString, storeSet);
+        Fixture f(storeSet);
         AppModel &model = *f.model;
         f.tick();
         const int before = model.needsAttentionGrantsModel()->rowCount();
@@ -283,9 +319,11 @@ private slots:
         QCOMPARE(model.isMissingAppOrFile(f.grantOf(tool)), !QFileInfo::exists(tool));
     }
 
+    void reviewDateComingDueIsSeen_data() { storeSets(); }
     void reviewDateComingDueIsSeen()
     {
-        Fixture f;
+        QFETCH(QString, storeSet);
+        Fixture f(storeSet);
         AppModel &model = *f.model;
         model.updateReviewDate(utc(2026, 3, 12, 12), f.grantOf(QStringLiteral("com.example.beta")).id());
         f.tick();
@@ -303,6 +341,7 @@ private slots:
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.beta")));
     }
 
+    // Only a scan without issues is compared with the baseline.
     void baselineWrittenElsewhereIsSeen()
     {
         Fixture f;
