@@ -193,6 +193,21 @@ void settleAll(Runners &runners, QQuickWindow *window)
     }
 }
 
+// The same without forcing frames: the window draws only what asks for it.
+void settleQuietly(Runners &runners)
+{
+    for (int i = 0; i < 20; ++i) {
+        runners.scans->runAll();
+        runners.work->runAll();
+        runners.extensions->runAll();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (runners.idle())
+            return;
+    }
+}
+
 void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &found)
 {
     if (match(item))
@@ -335,6 +350,7 @@ int measure()
     QList<double> scanRuns;
     QList<double> applyRuns;
     QList<double> tickRuns;
+    QList<int> framesOnTick;
     QList<Figure> opens;
     QList<Figure> selects;
     QList<Figure> keystrokes{{QStringLiteral("main search"), {}, {}},
@@ -355,11 +371,18 @@ int measure()
         reference.scan();
         scanRuns.append(processCpuMs() - start);
 
-        // An unchanged tick: the timer's rescan and whatever it hands back.
+        // An unchanged tick: the timer's rescan and whatever it hands back,
+        // with a frame only where the window asks for one, as the app draws;
+        // a forced grab would draw a frame the app never does.
+        int tickFrames = 0;
+        const auto counting =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&tickFrames] { ++tickFrames; });
         start = processCpuMs();
         model.backgroundRefresh();
-        settleAll(runners, window);
+        settleQuietly(runners);
         tickRuns.append(processCpuMs() - start);
+        QObject::disconnect(counting);
+        framesOnTick.append(tickFrames);
 
         // A changed scan: the scan itself runs untimed; its hand-back and the
         // frame that shows it are the apply.
@@ -452,6 +475,10 @@ int measure()
                 qlonglong(model.displayGrants().size()), rows, clients, runs);
     std::printf("scan %.1f, unchanged tick %.2f, changed scan applied %.1f\n", scan, median(tickRuns),
                 median(applyRuns));
+    QStringList frames;
+    for (int count : std::as_const(framesOnTick))
+        frames << QString::number(count);
+    std::printf("frames drawn during each unchanged tick: %s\n", qPrintable(frames.join(QStringLiteral(", "))));
     const auto print = [scan](const char *kind, const Figure &figure) {
         if (figure.runs.isEmpty()) {
             std::printf("%s %s: not measured, %s\n", kind, qPrintable(figure.line), qPrintable(figure.note));
