@@ -683,6 +683,10 @@ private:
     void ensureListModels();
     // Search-only: nothing but the search text changed since the last update.
     void scheduleListUpdate(bool searchOnly = false);
+    // The detail panes that show a selection; a selection step redraws only its own.
+    enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
+    void scheduleDetailUpdate(DetailPane pane);
+    void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
     // The lists the search field filters, before it does, and the filter itself.
     QList<Grant> unsearchedRecentGrants() const;
     QList<Grant> unsearchedNeedsAttentionGrants() const;
@@ -699,7 +703,7 @@ private:
     AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
-    void updatePermissionLists(const SearchMatcher &search, bool withSelection);
+    void updatePermissionLists(const SearchMatcher &search);
 
     GrantListModel *m_recentGrantsModel = nullptr;
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
@@ -716,6 +720,9 @@ private:
     bool m_listUpdatePending = false;
     // Something besides the search text changed since m_unsearched was made.
     bool m_listsStale = true;
+    // The search text, or only some selections (DetailPane flags), changed since the last update.
+    bool m_searchStale = false;
+    int m_staleDetails = 0;
     UnsearchedLists m_unsearched;
     void updateSelectedGrantDetail();
 
