@@ -670,6 +670,13 @@ private:
     QList<Grant> m_grantedGrants;
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
     QHash<QString, qsizetype> m_displayGrantIndex;
+    // The app and permission groupings, made on first use after what they
+    // derive from changed, and shared by every caller until it changes again.
+    mutable std::optional<QList<AppGroup>> m_appGroups;
+    mutable std::optional<QList<PermissionGroup>> m_permissionGroups;
+    void dropGroupings();
+    QList<AppGroup> groupApps() const;
+    QList<PermissionGroup> groupPermissions() const;
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing

@@ -14,6 +14,7 @@ namespace qm {
 
 void AppModel::rebuildDisplayGrants()
 {
+    dropGroupings();
     if (!screenshotMode() && m_services.config.defaultMacAppsOnly) {
         m_displayGrants.clear();
         for (const Grant &grant : std::as_const(m_result.grants)) {

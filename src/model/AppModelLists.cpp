@@ -145,7 +145,20 @@ QList<ScanIssue> AppModel::appWideIssues() const
 
 // --- app and permission groups ---------------------------------------------------
 
+void AppModel::dropGroupings()
+{
+    m_appGroups.reset();
+    m_permissionGroups.reset();
+}
+
 QList<AppGroup> AppModel::appGroups() const
+{
+    if (!m_appGroups)
+        m_appGroups = groupApps();
+    return *m_appGroups;
+}
+
+QList<AppGroup> AppModel::groupApps() const
 {
     const auto permitted = [this](const Grant &grant) { return m_showAllPermissions || grant.isEverydayPermission(); };
     QList<AppGroup> groups;
@@ -186,15 +199,16 @@ QList<AppGroup> AppModel::filteredAppGroups() const
 
 QList<AppGroup> AppModel::unsearchedAppGroups() const
 {
+    const QList<AppGroup> all = appGroups();
     QList<AppGroup> groups;
-    for (AppGroup &group : appGroups()) {
+    for (const AppGroup &group : all) {
         if (m_hideDeletedApps && appIsMissing(group))
             continue;
         if (m_hideTrustedApps && m_trustedAppKeys.contains(group.id))
             continue;
         if (m_appsHighRiskOnly && !group.hasHighRisk())
             continue;
-        groups.append(std::move(group));
+        groups.append(group);
     }
     return groups;
 }
@@ -246,6 +260,13 @@ QList<Grant> AppModel::permissionAuditGrants() const
 }
 
 QList<PermissionGroup> AppModel::permissionGroups() const
+{
+    if (!m_permissionGroups)
+        m_permissionGroups = groupPermissions();
+    return *m_permissionGroups;
+}
+
+QList<PermissionGroup> AppModel::groupPermissions() const
 {
     QList<PermissionGroup> groups;
     for (QList<Grant> &grants : groupBy(permissionAuditGrants(), [](const Grant &grant) { return grant.service; })) {
@@ -428,10 +449,11 @@ QVariant AppModel::pathForAppKey(const QString &appKey) const
 
 QList<AppGroup> AppModel::trustedAppGroups() const
 {
+    const QList<AppGroup> all = appGroups();
     QList<AppGroup> groups;
-    for (AppGroup &group : appGroups()) {
+    for (const AppGroup &group : all) {
         if (isTrusted(group.id))
-            groups.append(std::move(group));
+            groups.append(group);
     }
     return groups;
 }

@@ -347,6 +347,8 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     // Apps deleted or installed since: the same paths, looked at again.
     const bool missingChanged =
         refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
+    if (missingChanged)
+        m_permissionGroups.reset();
     // Trust of an app missing on two scans running ends, so a scan counts.
     if (recordMissingTrustedApps())
         rebuildTrustedAppKeys();
@@ -427,6 +429,7 @@ void AppModel::rebuildMissingCache()
             cache.insert(*grant.app.path, pathIsMissing(*grant.app.path));
     }
     m_missingPathCache = std::move(cache);
+    m_permissionGroups.reset();
 }
 
 void AppModel::detectAndNotifyNewGrants()

@@ -406,6 +406,41 @@ private slots:
         QVERIFY(!model.selectedPermissionGroup());
     }
 
+    // The groupings are kept between calls: each change of what they derive
+    // from (the grants, the settings, an app gone from disk) shows at once.
+    void groupingsFollowWhatTheyDeriveFrom()
+    {
+        Fixture f;
+        const QString gonePath = f.app(QStringLiteral("Gone"));
+        const Grant stays = makeGrant(camera, QStringLiteral("com.ex.stays"), f.app("Stays"), 60);
+        const Grant gone = makeGrant(microphone, QStringLiteral("com.ex.gone"), gonePath, 70);
+        const Grant hidden = makeGrant(postEvent, QStringLiteral("com.ex.hidden"), f.app("Hidden"), 80);
+        AppModel &model = f.startWith({stays, gone, hidden});
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.gone,com.ex.stays"));
+        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+
+        model.setShowAllPermissions(true);
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.hidden,com.ex.gone,com.ex.stays"));
+        QCOMPARE(ids(model.permissionGroups()), postEvent + QLatin1Char(',') + microphone + QLatin1Char(',') + camera);
+        model.setShowAllPermissions(false);
+
+        model.setHideDeletedApps(true);
+        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+        // An unchanged scan that finds the app deleted.
+        QVERIFY(QDir(gonePath).removeRecursively());
+        f.rescan();
+        QCOMPARE(ids(model.permissionGroups()), camera);
+        QCOMPARE(model.filteredPermissionGroupsModel()->count(), 1);
+        model.setHideDeletedApps(false);
+        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+
+        // A changed scan.
+        f.scanWith({stays});
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.stays"));
+        QCOMPARE(ids(model.permissionGroups()), camera);
+        QCOMPARE(model.displayName(QStringLiteral("com.ex.gone")), QStringLiteral("com.ex.gone"));
+    }
+
     // Ties in rank and name (letter case aside) fall to the service key, so
     // the order never follows the order the grants came in.
     void permissionGroupTiesFollowTheServiceKey()
