@@ -339,7 +339,7 @@ void AppModel::setAdvancedActionsEnabled(bool value)
 void AppModel::setHideDeletedApps(bool value)
 {
     if (value != m_hideDeletedApps)
-        m_permissionGroups.reset();
+        dropGroupings(true);
     assign(this, m_hideDeletedApps, value, &AppModel::hideDeletedAppsChanged);
     writeBool(hideDeletedAppsKey, m_hideDeletedApps);
 }
@@ -442,7 +442,7 @@ const ScreenshotDataSet &AppModel::screenshotData()
     if (!m_screenshotData) {
         m_screenshotData = m_services.screenshotData ? m_services.screenshotData(now()) : ScreenshotDataSet{};
         // Its present paths decide which apps are missing.
-        m_permissionGroups.reset();
+        dropGroupings(true);
     }
     return *m_screenshotData;
 }
@@ -450,7 +450,7 @@ const ScreenshotDataSet &AppModel::screenshotData()
 void AppModel::applyDemoScreenshotData()
 {
     m_screenshotData.reset(); // journal dates are relative to the moment it is read
-    m_permissionGroups.reset();
+    dropGroupings(true);
     const ScreenshotDataSet &data = screenshotData();
     setResult(data.scanResult);
     setInstalledApps(data.installedApps);

@@ -27,6 +27,7 @@
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
+#include "PreparedScan.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SecurityCheckup.h"
@@ -674,9 +675,16 @@ private:
     // derive from changed, and shared by every caller until it changes again.
     mutable std::optional<QList<AppGroup>> m_appGroups;
     mutable std::optional<QList<PermissionGroup>> m_permissionGroups;
-    void dropGroupings();
-    QList<AppGroup> groupApps() const;
-    QList<PermissionGroup> groupPermissions() const;
+    // Counts the drops of the groupings: a scan prepared meanwhile brings
+    // groupings made from what was dropped, which are not taken.
+    quint64 m_groupingGeneration = 0;
+    void dropGroupings(bool permissionsOnly = false);
+
+    // A changed scan: prepared where the scan ran, applied here.
+    PreparedScan::Inputs preparationInputs(bool offThisThread) const;
+    void applyPreparedScan(PreparedScan scan);
+    void takeScanChanges(const PreparedScan &scan);
+    void detectAndNotifyNewGrants(const GrantKeys &granted);
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing
