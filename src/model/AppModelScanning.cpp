@@ -35,6 +35,14 @@ void handBack(const QPointer<AppModel> &model, Fn fn)
         Qt::QueuedConnection);
 }
 
+// The same grants and issues: whatever else a full apply would find comes
+// from outside the result.
+bool sameScan(const ScanResult &a, const ScanResult &b)
+{
+    return a.grants == b.grants && a.issues == b.issues && a.databases == b.databases
+        && a.unreadSources == b.unreadSources;
+}
+
 QString snapshotFailure(const std::exception &error)
 {
     if (const auto *store = dynamic_cast<const StoreError *>(&error))
@@ -146,8 +154,10 @@ void AppModel::startScanTask(int priority, bool background)
     // Copies, as they are now: what the GUI thread changes meanwhile the
     // hand-back finds and works out again there.
     const PreparedScan::Inputs inputs = preparationInputs(true);
-    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, inputs, priority, generation,
-                                                                 finished] {
+    // The result shown now: a scan that finds it again needs no preparing.
+    const std::optional<ScanResult> shown = m_hasScanned ? std::optional<ScanResult>(m_result) : std::nullopt;
+    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, inputs, shown, priority,
+                                                                 generation, finished] {
         // Empty: the scan failed. Holding an empty result: nothing changed.
         std::optional<std::optional<ScanResult>> result;
         try {
@@ -160,15 +170,16 @@ void AppModel::startScanTask(int priority, bool background)
         // A changed result is prepared here, off the GUI thread; should that
         // fail, the hand-back applies the result itself.
         std::optional<PreparedScan> prepared;
-        if (result && *result) {
+        const bool unchanged = result && *result && shown && sameScan(**result, *shown);
+        if (result && *result && !unchanged) {
             try {
                 prepared = PreparedScan::of(**result, inputs);
             } catch (...) {
                 prepared.reset();
             }
         }
-        handBack(weak, [result = std::move(result), prepared = std::move(prepared), finishedAt, priority,
-                        generation](AppModel &model) mutable {
+        handBack(weak, [result = std::move(result), prepared = std::move(prepared), unchanged, shown, finishedAt,
+                        priority, generation](AppModel &model) mutable {
             --model.m_scanTasksRunning;
             if (generation != model.m_scanGeneration)
                 return;
@@ -176,8 +187,13 @@ void AppModel::startScanTask(int priority, bool background)
             if (!result) {
                 model.abandonScan();
             } else {
+                // Still the very list it was found equal to: no need to compare again.
+                const bool stillShown = unchanged && model.m_result.grants.isSharedWith(shown->grants)
+                    && sameScan(model.m_result, *shown);
                 if (prepared)
                     model.applyPreparedScan(std::move(*prepared));
+                else if (stillShown)
+                    model.applyUnchangedScan((*result)->generatedAt);
                 else if (*result)
                     model.applyScan(**result);
                 else
@@ -356,8 +372,7 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
 void AppModel::applyScan(const ScanResult &result)
 {
     // The same grants and issues as shown: nothing to prepare.
-    if (m_hasScanned && result.grants == m_result.grants && result.issues == m_result.issues
-        && result.databases == m_result.databases && result.unreadSources == m_result.unreadSources) {
+    if (m_hasScanned && sameScan(result, m_result)) {
         applyUnchangedScan(result.generatedAt);
         return;
     }
@@ -368,10 +383,8 @@ void AppModel::applyPreparedScan(PreparedScan scan)
 {
     // The same grants and issues as shown: whatever else a full apply would
     // find comes from outside the result.
-    const ScanResult &result = scan.result;
-    if (m_hasScanned && result.grants == m_result.grants && result.issues == m_result.issues
-        && result.databases == m_result.databases && result.unreadSources == m_result.unreadSources) {
-        applyUnchangedScan(result.generatedAt);
+    if (m_hasScanned && sameScan(scan.result, m_result)) {
+        applyUnchangedScan(scan.result.generatedAt);
         return;
     }
     // As setResult and rebuildMissingCache would make them.
