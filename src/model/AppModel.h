@@ -277,6 +277,7 @@ public:
     bool filterMatches(const Grant &grant) const { return filterMatches(grant, m_selectedFilter); }
     bool filterMatches(const Grant &grant, GrantFilter filter) const;
     QList<Grant> sort(QList<Grant> grants) const;
+    QList<Grant> sort(QList<Grant> grants, GrantSort order) const;
     bool compareRisk(const Grant &left, const Grant &right) const;
     bool compareRecent(const Grant &left, const Grant &right) const;
     bool compareApp(const Grant &left, const Grant &right) const;

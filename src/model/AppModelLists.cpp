@@ -39,39 +39,55 @@ QList<Grant> AppModel::highRiskGrants() const
     return searched(unsearchedHighRiskGrants(), SearchMatcher(m_searchText));
 }
 
+namespace {
+
+// The visible grants (see visibleGrants()) that `keep` keeps, copying only those.
+template <typename Keep>
+QList<Grant> visibleGrantsWhere(const AppModel &model, Keep keep)
+{
+    QList<Grant> grants;
+    for (const Grant &grant : model.grantedGrants()) {
+        if (!model.showAllPermissions() && !grant.isEverydayPermission())
+            continue;
+        if (model.hideDeletedApps() && model.isMissingAppOrFile(grant))
+            continue;
+        if (model.hideTrustedApps() && model.trustedAppKeys().contains(grant.app.bestIdentifier()))
+            continue;
+        if (keep(grant))
+            grants.append(grant);
+    }
+    return grants;
+}
+
+} // namespace
+
 // Sorting and then searching keeps the order that searching first would give:
-// the sorts are stable.
+// the sorts are stable. Each sorts as compareChange and compareRisk do, with
+// every grant's keys worked out once.
 QList<Grant> AppModel::unsearchedRecentGrants() const
 {
-    QList<Grant> grants = visibleGrants();
-    grants.removeIf([this](const Grant &grant) { return !m_changeMarkers.contains(grant.journalKey()); });
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this](const Grant &a, const Grant &b) { return compareChange(a, b); });
-    return grants;
+    QList<Grant> grants = visibleGrantsWhere(
+        *this, [this](const Grant &grant) { return m_changeMarkers.contains(grant.journalKey()); });
+    return sort(std::move(grants), GrantSort::change);
 }
 
 QList<Grant> AppModel::unsearchedNeedsAttentionGrants() const
 {
     const QDateTime moment = now();
     const QTimeZone zone = calendarZone();
-    QList<Grant> grants = visibleGrants();
-    grants.removeIf([&](const Grant &grant) {
+    QList<Grant> grants = visibleGrantsWhere(*this, [&](const Grant &grant) {
         const JournalEntry journal = entry(grant);
-        return !(journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
-                 || journal.status == JournalStatus::removeSoon);
+        return journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
+            || journal.status == JournalStatus::removeSoon;
     });
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this](const Grant &a, const Grant &b) { return compareRisk(a, b); });
-    return grants;
+    return sort(std::move(grants), GrantSort::risk);
 }
 
 QList<Grant> AppModel::unsearchedHighRiskGrants() const
 {
-    QList<Grant> grants = visibleGrants();
-    grants.removeIf([](const Grant &grant) { return grant.riskBand() != RiskBand::high; });
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this](const Grant &a, const Grant &b) { return compareRisk(a, b); });
-    return grants;
+    QList<Grant> grants =
+        visibleGrantsWhere(*this, [](const Grant &grant) { return grant.riskBand() == RiskBand::high; });
+    return sort(std::move(grants), GrantSort::risk);
 }
 
 QList<Grant> AppModel::searched(QList<Grant> grants, const SearchMatcher &search)
