@@ -120,11 +120,17 @@ void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
 
 ScanChanges ScanSnapshotStore::compareWithBaseline(const ScanResult &result) const
 {
+    if (std::optional<ScanChanges> changes = compareWithStoredBaseline(result))
+        return std::move(*changes);
+    save(snapshot(result));
+    return {};
+}
+
+std::optional<ScanChanges> ScanSnapshotStore::compareWithStoredBaseline(const ScanResult &result) const
+{
     const std::optional<ScanSnapshot> baseline = load();
-    if (!baseline) {
-        save(snapshot(result));
-        return {};
-    }
+    if (!baseline)
+        return std::nullopt;
     // Comparing needs no key order; a repeated key keeps its scan order either way.
     const ScanSnapshot current = unsortedSnapshot(result);
 

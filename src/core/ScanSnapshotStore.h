@@ -36,6 +36,8 @@ public:
     // baseline yet, the scan becomes the baseline and nothing is reported.
     // Otherwise the file is not written.
     ScanChanges compareWithBaseline(const ScanResult &result) const;
+    // The same comparison, writing nothing: none when there is no baseline.
+    std::optional<ScanChanges> compareWithStoredBaseline(const ScanResult &result) const;
     // Makes the result's grants the baseline, replacing any earlier one.
     void saveBaseline(const ScanResult &result) const;
     // The stored baseline; none when there is no file.

@@ -338,6 +338,8 @@ void AppModel::setAdvancedActionsEnabled(bool value)
 
 void AppModel::setHideDeletedApps(bool value)
 {
+    if (value != m_hideDeletedApps)
+        dropGroupings(true);
     assign(this, m_hideDeletedApps, value, &AppModel::hideDeletedAppsChanged);
     writeBool(hideDeletedAppsKey, m_hideDeletedApps);
 }
@@ -350,6 +352,8 @@ void AppModel::setHideTrustedApps(bool value)
 
 void AppModel::setShowAllPermissions(bool value)
 {
+    if (value != m_showAllPermissions)
+        dropGroupings();
     assign(this, m_showAllPermissions, value, &AppModel::showAllPermissionsChanged);
     writeBool(showAllPermissionsKey, m_showAllPermissions);
 }
@@ -435,14 +439,18 @@ void AppModel::setSelectedTrustedAppKeyVariant(const QVariant &value) { setSelec
 
 const ScreenshotDataSet &AppModel::screenshotData()
 {
-    if (!m_screenshotData)
+    if (!m_screenshotData) {
         m_screenshotData = m_services.screenshotData ? m_services.screenshotData(now()) : ScreenshotDataSet{};
+        // Its present paths decide which apps are missing.
+        dropGroupings(true);
+    }
     return *m_screenshotData;
 }
 
 void AppModel::applyDemoScreenshotData()
 {
     m_screenshotData.reset(); // journal dates are relative to the moment it is read
+    dropGroupings(true);
     const ScreenshotDataSet &data = screenshotData();
     setResult(data.scanResult);
     setInstalledApps(data.installedApps);

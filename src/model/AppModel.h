@@ -27,6 +27,7 @@
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
+#include "PreparedScan.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SecurityCheckup.h"
@@ -276,6 +277,7 @@ public:
     bool filterMatches(const Grant &grant) const { return filterMatches(grant, m_selectedFilter); }
     bool filterMatches(const Grant &grant, GrantFilter filter) const;
     QList<Grant> sort(QList<Grant> grants) const;
+    QList<Grant> sort(QList<Grant> grants, GrantSort order) const;
     bool compareRisk(const Grant &left, const Grant &right) const;
     bool compareRecent(const Grant &left, const Grant &right) const;
     bool compareApp(const Grant &left, const Grant &right) const;
@@ -670,6 +672,20 @@ private:
     QList<Grant> m_grantedGrants;
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
     QHash<QString, qsizetype> m_displayGrantIndex;
+    // The app and permission groupings, made on first use after what they
+    // derive from changed, and shared by every caller until it changes again.
+    mutable std::optional<QList<AppGroup>> m_appGroups;
+    mutable std::optional<QList<PermissionGroup>> m_permissionGroups;
+    // Counts the drops of the groupings: a scan prepared meanwhile brings
+    // groupings made from what was dropped, which are not taken.
+    quint64 m_groupingGeneration = 0;
+    void dropGroupings(bool permissionsOnly = false);
+
+    // A changed scan: prepared where the scan ran, applied here.
+    PreparedScan::Inputs preparationInputs(bool offThisThread) const;
+    void applyPreparedScan(PreparedScan scan);
+    void takeScanChanges(const PreparedScan &scan);
+    void detectAndNotifyNewGrants(const GrantKeys &granted);
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     // state of the lists and journal editing
@@ -683,6 +699,10 @@ private:
     void ensureListModels();
     // Search-only: nothing but the search text changed since the last update.
     void scheduleListUpdate(bool searchOnly = false);
+    // The detail panes that show a selection; a selection step redraws only its own.
+    enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
+    void scheduleDetailUpdate(DetailPane pane);
+    void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
     // The lists the search field filters, before it does, and the filter itself.
     QList<Grant> unsearchedRecentGrants() const;
     QList<Grant> unsearchedNeedsAttentionGrants() const;
@@ -699,7 +719,7 @@ private:
     AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
     QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
     void updateSecurityCheckup();
-    void updatePermissionLists(const SearchMatcher &search, bool withSelection);
+    void updatePermissionLists(const SearchMatcher &search);
 
     GrantListModel *m_recentGrantsModel = nullptr;
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
@@ -716,6 +736,9 @@ private:
     bool m_listUpdatePending = false;
     // Something besides the search text changed since m_unsearched was made.
     bool m_listsStale = true;
+    // The search text, or only some selections (DetailPane flags), changed since the last update.
+    bool m_searchStale = false;
+    int m_staleDetails = 0;
     UnsearchedLists m_unsearched;
     void updateSelectedGrantDetail();
 

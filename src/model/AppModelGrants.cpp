@@ -14,6 +14,7 @@ namespace qm {
 
 void AppModel::rebuildDisplayGrants()
 {
+    dropGroupings();
     if (!screenshotMode() && m_services.config.defaultMacAppsOnly) {
         m_displayGrants.clear();
         for (const Grant &grant : std::as_const(m_result.grants)) {
@@ -195,6 +196,11 @@ bool AppModel::compareChange(const Grant &left, const Grant &right) const
 
 QList<Grant> AppModel::sort(QList<Grant> grants) const
 {
+    return sort(std::move(grants), m_selectedSort);
+}
+
+QList<Grant> AppModel::sort(QList<Grant> grants, GrantSort order) const
+{
     if (grants.size() < 2)
         return grants;
     // The same orders as the comparators, with each grant's keys worked out once
@@ -209,7 +215,7 @@ QList<Grant> AppModel::sort(QList<Grant> grants) const
         QString appName;
     };
     const QLocale locale;
-    const bool needChange = m_selectedSort == GrantSort::change;
+    const bool needChange = order == GrantSort::change;
     QList<Keys> keys;
     keys.reserve(grants.size());
     for (qsizetype i = 0; i < grants.size(); ++i) {
@@ -243,7 +249,7 @@ QList<Grant> AppModel::sort(QList<Grant> grants) const
             return l.change < r.change;
         return recentOrder(l, r);
     };
-    switch (m_selectedSort) {
+    switch (order) {
     case GrantSort::risk: std::stable_sort(keys.begin(), keys.end(), riskOrder); break;
     case GrantSort::recent: std::stable_sort(keys.begin(), keys.end(), recentOrder); break;
     case GrantSort::app: std::stable_sort(keys.begin(), keys.end(), appOrder); break;

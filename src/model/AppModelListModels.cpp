@@ -82,10 +82,15 @@ void AppModel::ensureListModels()
           &AppModel::showAllPermissionsChanged, &AppModel::hideDeletedAppsChanged,
           &AppModel::hideTrustedAppsChanged, &AppModel::appsHighRiskOnlyChanged, &AppModel::trustedAppKeysChanged,
           &AppModel::fullyTrustedAppKeysChanged, &AppModel::installedAppsChanged,
-          &AppModel::securityTrustedAppsChanged, &AppModel::selectedPermissionServiceChanged,
-          &AppModel::selectedAppKeyChanged, &AppModel::selectedTrustedAppKeyChanged, &AppModel::extensionsChanged})
+          &AppModel::securityTrustedAppsChanged, &AppModel::extensionsChanged})
         connect(this, signal, this, [this] { scheduleListUpdate(); });
     connect(this, &AppModel::searchTextChanged, this, [this] { scheduleListUpdate(true); });
+    // A selection shows only in its detail pane: the lists stay as they are.
+    connect(this, &AppModel::selectedAppKeyChanged, this, [this] { scheduleDetailUpdate(appDetailPane); });
+    connect(this, &AppModel::selectedTrustedAppKeyChanged, this,
+            [this] { scheduleDetailUpdate(trustedAppDetailPane); });
+    connect(this, &AppModel::selectedPermissionServiceChanged, this,
+            [this] { scheduleDetailUpdate(permissionDetailPane); });
     m_listsStale = true;
     updateListModels();
 }
@@ -93,6 +98,16 @@ void AppModel::ensureListModels()
 void AppModel::scheduleListUpdate(bool searchOnly)
 {
     m_listsStale = m_listsStale || !searchOnly;
+    m_searchStale = true;
+    if (m_listUpdatePending)
+        return;
+    m_listUpdatePending = true;
+    QMetaObject::invokeMethod(this, &AppModel::updateListModels, Qt::QueuedConnection);
+}
+
+void AppModel::scheduleDetailUpdate(DetailPane pane)
+{
+    m_staleDetails |= pane;
     if (m_listUpdatePending)
         return;
     m_listUpdatePending = true;
@@ -165,21 +180,32 @@ void AppModel::updateSecurityCheckup()
                                 installedAppRows(verifiedApps(), holders));
 }
 
-void AppModel::updatePermissionLists(const SearchMatcher &search, bool withSelection)
+void AppModel::updatePermissionLists(const SearchMatcher &search)
 {
     const QList<PermissionGroupSummary> filtered = searchedSummaries(m_unsearched.permissionGroups, search);
     m_filteredPermissionGroupsModel->setRows(filtered);
     m_permissionListModel->setRows(PermissionListModel::rowsFor(filtered, m_searchText, config().appStoreMode));
-    // The selected permission is shown unfiltered: the search text alone leaves it.
-    if (!withSelection)
-        return;
+}
 
-    const std::optional<PermissionGroup> shown = selectedPermissionGroup();
-    // Without a stored key the shown group is the first one, so its key is the list's.
-    const std::optional<QString> key = m_selectedPermissionService
-        ? m_selectedPermissionService
-        : (shown ? std::optional<QString>(shown->id) : std::nullopt);
-    m_selectedPermission->set(key, shown, shown ? grantRows(shown->grants) : QList<GrantRow>());
+void AppModel::updateDetails(int panes, const std::optional<AppGroup> &firstListedApp)
+{
+    if (panes & appDetailPane) {
+        // With no app picked the Apps detail shows the first listed, the group
+        // its unfiltered lookup would find.
+        m_selectedAppDetail->show(
+            appDetailContent(m_selectedAppKey ? selectedAppGroup() : firstListedApp));
+    }
+    if (panes & trustedAppDetailPane)
+        m_selectedTrustedAppDetail->show(appDetailContent(selectedTrustedAppGroup()));
+    if (panes & permissionDetailPane) {
+        // Shown unfiltered: the search text alone leaves it.
+        const std::optional<PermissionGroup> shown = selectedPermissionGroup();
+        // Without a stored key the shown group is the first one, so its key is the list's.
+        const std::optional<QString> key = m_selectedPermissionService
+            ? m_selectedPermissionService
+            : (shown ? std::optional<QString>(shown->id) : std::nullopt);
+        m_selectedPermission->set(key, shown, shown ? grantRows(shown->grants) : QList<GrantRow>());
+    }
 }
 
 void AppModel::updateListModels()
@@ -188,6 +214,9 @@ void AppModel::updateListModels()
     if (!m_recentGrantsModel)
         return;
     const bool stale = std::exchange(m_listsStale, false);
+    int details = std::exchange(m_staleDetails, 0);
+    // Called with nothing marked, the lists are filtered again as a search would.
+    const bool searched = std::exchange(m_searchStale, false) || stale || details == 0;
     if (stale) {
         m_listsUpdatedAt = now();
         m_unsearched.recent = identified(*m_recentGrantsModel, grantRows(unsearchedRecentGrants()));
@@ -199,26 +228,29 @@ void AppModel::updateListModels()
         m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
         updateSecurityCheckup();
         m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
+        details = appDetailPane | trustedAppDetailPane | permissionDetailPane;
     }
-    const SearchMatcher search(m_searchText);
-    setIdentifiedRows(*m_recentGrantsModel, matchingRows(m_unsearched.recent, search));
-    setIdentifiedRows(*m_needsAttentionGrantsModel, matchingRows(m_unsearched.needsAttention, search));
-    setIdentifiedRows(*m_highRiskGrantsModel, matchingRows(m_unsearched.highRisk, search));
-    IdentifiedRows<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
-    const std::optional<AppGroup> firstListed =
-        appGroups.rows.isEmpty() ? std::nullopt : std::optional<AppGroup>(appGroups.rows.first().group);
-    setIdentifiedRows(*m_filteredAppGroupsModel, std::move(appGroups));
-    updatePermissionLists(search, stale);
-    // The Apps detail follows the search too: with no app picked it shows the
-    // first listed, the group its unfiltered lookup would find. A picked app
-    // and the trusted apps' detail do not depend on the search.
-    if (stale) {
-        m_selectedAppDetail->show(appDetailContent(selectedAppGroup()));
-        m_selectedTrustedAppDetail->show(appDetailContent(selectedTrustedAppGroup()));
-    } else if (!m_selectedAppKey) {
-        m_selectedAppDetail->show(appDetailContent(firstListed));
+    std::optional<AppGroup> firstListed;
+    if (searched) {
+        const SearchMatcher search(m_searchText);
+        setIdentifiedRows(*m_recentGrantsModel, matchingRows(m_unsearched.recent, search));
+        setIdentifiedRows(*m_needsAttentionGrantsModel, matchingRows(m_unsearched.needsAttention, search));
+        setIdentifiedRows(*m_highRiskGrantsModel, matchingRows(m_unsearched.highRisk, search));
+        IdentifiedRows<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
+        if (!appGroups.rows.isEmpty())
+            firstListed = appGroups.rows.first().group;
+        setIdentifiedRows(*m_filteredAppGroupsModel, std::move(appGroups));
+        updatePermissionLists(search);
+        // The Apps detail follows the search when no app is picked. A picked
+        // app and the other details do not depend on it.
+        if (!m_selectedAppKey)
+            details |= appDetailPane;
+    } else if ((details & appDetailPane) && !m_selectedAppKey && !m_filteredAppGroupsModel->rows().isEmpty()) {
+        firstListed = m_filteredAppGroupsModel->rows().first().group;
     }
-    emit listsUpdated();
+    updateDetails(details, firstListed);
+    if (searched)
+        emit listsUpdated();
 }
 
 int AppModel::missingGrantCountProperty()

@@ -1,5 +1,6 @@
 #include "AppModel.h"
 
+#include "Groupings.h"
 #include "SearchMatcher.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
@@ -17,30 +18,6 @@ bool anyIssueSays(const QList<ScanIssue> &issues, const QString &text)
 {
     return std::any_of(issues.cbegin(), issues.cend(),
                        [&text](const ScanIssue &issue) { return TextQuery::contains(issue.message, text); });
-}
-
-// Groups in order of each key's first appearance, members in list order.
-template <typename Key>
-QList<QList<Grant>> groupBy(const QList<Grant> &grants, Key key)
-{
-    QHash<QString, qsizetype> slot;
-    QList<QList<Grant>> groups;
-    for (const Grant &grant : grants) {
-        const QString k = key(grant);
-        auto it = slot.constFind(k);
-        if (it == slot.constEnd()) {
-            it = slot.insert(k, groups.size());
-            groups.append(QList<Grant>());
-        }
-        groups[*it].append(grant);
-    }
-    return groups;
-}
-
-void sortByRiskRank(QList<Grant> &grants)
-{
-    std::stable_sort(grants.begin(), grants.end(),
-                     [](const Grant &a, const Grant &b) { return a.riskRank > b.riskRank; });
 }
 
 } // namespace
@@ -62,39 +39,55 @@ QList<Grant> AppModel::highRiskGrants() const
     return searched(unsearchedHighRiskGrants(), SearchMatcher(m_searchText));
 }
 
+namespace {
+
+// The visible grants (see visibleGrants()) that `keep` keeps, copying only those.
+template <typename Keep>
+QList<Grant> visibleGrantsWhere(const AppModel &model, Keep keep)
+{
+    QList<Grant> grants;
+    for (const Grant &grant : model.grantedGrants()) {
+        if (!model.showAllPermissions() && !grant.isEverydayPermission())
+            continue;
+        if (model.hideDeletedApps() && model.isMissingAppOrFile(grant))
+            continue;
+        if (model.hideTrustedApps() && model.trustedAppKeys().contains(grant.app.bestIdentifier()))
+            continue;
+        if (keep(grant))
+            grants.append(grant);
+    }
+    return grants;
+}
+
+} // namespace
+
 // Sorting and then searching keeps the order that searching first would give:
-// the sorts are stable.
+// the sorts are stable. Each sorts as compareChange and compareRisk do, with
+// every grant's keys worked out once.
 QList<Grant> AppModel::unsearchedRecentGrants() const
 {
-    QList<Grant> grants = visibleGrants();
-    grants.removeIf([this](const Grant &grant) { return !m_changeMarkers.contains(grant.journalKey()); });
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this](const Grant &a, const Grant &b) { return compareChange(a, b); });
-    return grants;
+    QList<Grant> grants = visibleGrantsWhere(
+        *this, [this](const Grant &grant) { return m_changeMarkers.contains(grant.journalKey()); });
+    return sort(std::move(grants), GrantSort::change);
 }
 
 QList<Grant> AppModel::unsearchedNeedsAttentionGrants() const
 {
     const QDateTime moment = now();
     const QTimeZone zone = calendarZone();
-    QList<Grant> grants = visibleGrants();
-    grants.removeIf([&](const Grant &grant) {
+    QList<Grant> grants = visibleGrantsWhere(*this, [&](const Grant &grant) {
         const JournalEntry journal = entry(grant);
-        return !(journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
-                 || journal.status == JournalStatus::removeSoon);
+        return journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
+            || journal.status == JournalStatus::removeSoon;
     });
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this](const Grant &a, const Grant &b) { return compareRisk(a, b); });
-    return grants;
+    return sort(std::move(grants), GrantSort::risk);
 }
 
 QList<Grant> AppModel::unsearchedHighRiskGrants() const
 {
-    QList<Grant> grants = visibleGrants();
-    grants.removeIf([](const Grant &grant) { return grant.riskBand() != RiskBand::high; });
-    std::stable_sort(grants.begin(), grants.end(),
-                     [this](const Grant &a, const Grant &b) { return compareRisk(a, b); });
-    return grants;
+    QList<Grant> grants =
+        visibleGrantsWhere(*this, [](const Grant &grant) { return grant.riskBand() == RiskBand::high; });
+    return sort(std::move(grants), GrantSort::risk);
 }
 
 QList<Grant> AppModel::searched(QList<Grant> grants, const SearchMatcher &search)
@@ -145,38 +138,19 @@ QList<ScanIssue> AppModel::appWideIssues() const
 
 // --- app and permission groups ---------------------------------------------------
 
+void AppModel::dropGroupings(bool permissionsOnly)
+{
+    ++m_groupingGeneration;
+    if (!permissionsOnly)
+        m_appGroups.reset();
+    m_permissionGroups.reset();
+}
+
 QList<AppGroup> AppModel::appGroups() const
 {
-    const auto permitted = [this](const Grant &grant) { return m_showAllPermissions || grant.isEverydayPermission(); };
-    QList<AppGroup> groups;
-    for (const QList<Grant> &grants :
-         groupBy(m_displayGrants, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
-        AppGroup group;
-        for (const Grant &grant : grants) {
-            if (!permitted(grant))
-                continue;
-            (grant.isGranted() ? group.granted : group.denied).append(grant);
-        }
-        // An app holding nothing we show is left out, refused grants and all.
-        if (group.granted.isEmpty())
-            continue;
-        sortByRiskRank(group.granted);
-        sortByRiskRank(group.denied);
-        const Grant &first = grants.first();
-        group.id = first.app.bestIdentifier();
-        group.name = first.app.bestDisplayName();
-        group.identifier = group.id;
-        group.path = first.app.path;
-        groups.append(std::move(group));
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const AppGroup &a, const AppGroup &b) {
-        const auto ra = a.granted.first().riskRank;
-        const auto rb = b.granted.first().riskRank;
-        if (ra != rb)
-            return ra > rb;
-        return TextOrder::localizedLess(a.name, b.name);
-    });
-    return groups;
+    if (!m_appGroups)
+        m_appGroups = groupApps(m_displayGrants, m_showAllPermissions);
+    return *m_appGroups;
 }
 
 QList<AppGroup> AppModel::filteredAppGroups() const
@@ -186,15 +160,16 @@ QList<AppGroup> AppModel::filteredAppGroups() const
 
 QList<AppGroup> AppModel::unsearchedAppGroups() const
 {
+    const QList<AppGroup> all = appGroups();
     QList<AppGroup> groups;
-    for (AppGroup &group : appGroups()) {
+    for (const AppGroup &group : all) {
         if (m_hideDeletedApps && appIsMissing(group))
             continue;
         if (m_hideTrustedApps && m_trustedAppKeys.contains(group.id))
             continue;
         if (m_appsHighRiskOnly && !group.hasHighRisk())
             continue;
-        groups.append(std::move(group));
+        groups.append(group);
     }
     return groups;
 }
@@ -234,38 +209,15 @@ std::optional<AppGroup> AppModel::selectedAppGroup() const
 
 QList<Grant> AppModel::permissionAuditGrants() const
 {
-    QList<Grant> grants;
-    for (const Grant &grant : std::as_const(m_grantedGrants)) {
-        if (!m_showAllPermissions && !grant.isEverydayPermission())
-            continue;
-        if (m_hideDeletedApps && isMissingAppOrFile(grant))
-            continue;
-        grants.append(grant);
-    }
-    return grants;
+    return qm::permissionAuditGrants(m_grantedGrants, m_showAllPermissions, m_hideDeletedApps,
+                                     [this](const Grant &grant) { return isMissingAppOrFile(grant); });
 }
 
 QList<PermissionGroup> AppModel::permissionGroups() const
 {
-    QList<PermissionGroup> groups;
-    for (QList<Grant> &grants : groupBy(permissionAuditGrants(), [](const Grant &grant) { return grant.service; })) {
-        const Grant &first = grants.first();
-        PermissionGroup group{first.service, first.permission, first.explanation, first.riskBand(), first.riskRank, {}};
-        std::stable_sort(grants.begin(), grants.end(), [](const Grant &a, const Grant &b) {
-            return TextOrder::localizedLess(a.app.bestDisplayName(), b.app.bestDisplayName());
-        });
-        group.grants = std::move(grants);
-        groups.append(std::move(group));
-    }
-    std::stable_sort(groups.begin(), groups.end(), [](const PermissionGroup &a, const PermissionGroup &b) {
-        if (a.riskRank != b.riskRank)
-            return a.riskRank > b.riskRank;
-        if (const int byName = TextOrder::localizedCompare(a.displayName, b.displayName))
-            return byName < 0;
-        // Never leave the order to the grouping: the key decides a tie.
-        return TextOrder::plainLess(a.id, b.id);
-    });
-    return groups;
+    if (!m_permissionGroups)
+        m_permissionGroups = groupPermissions(permissionAuditGrants());
+    return *m_permissionGroups;
 }
 
 QList<PermissionGroup> AppModel::filteredPermissionGroups() const
@@ -428,10 +380,11 @@ QVariant AppModel::pathForAppKey(const QString &appKey) const
 
 QList<AppGroup> AppModel::trustedAppGroups() const
 {
+    const QList<AppGroup> all = appGroups();
     QList<AppGroup> groups;
-    for (AppGroup &group : appGroups()) {
+    for (const AppGroup &group : all) {
         if (isTrusted(group.id))
-            groups.append(std::move(group));
+            groups.append(group);
     }
     return groups;
 }

@@ -10,6 +10,7 @@
 #include "TaskRunner.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
@@ -32,6 +33,14 @@ void handBack(const QPointer<AppModel> &model, Fn fn)
                 fn(*model);
         },
         Qt::QueuedConnection);
+}
+
+// The same grants and issues: whatever else a full apply would find comes
+// from outside the result.
+bool sameScan(const ScanResult &a, const ScanResult &b)
+{
+    return a.grants == b.grants && a.issues == b.issues && a.databases == b.databases
+        && a.unreadSources == b.unreadSources;
 }
 
 QString snapshotFailure(const std::exception &error)
@@ -142,7 +151,13 @@ void AppModel::startScanTask(int priority, bool background)
     }
     m_scanTimeLimit->start(std::max(0, m_services.scanTimeLimitMs));
     QPointer<AppModel> weak(this);
-    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, priority, generation, finished] {
+    // Copies, as they are now: what the GUI thread changes meanwhile the
+    // hand-back finds and works out again there.
+    const PreparedScan::Inputs inputs = preparationInputs(true);
+    // The result shown now: a scan that finds it again needs no preparing.
+    const std::optional<ScanResult> shown = m_hasScanned ? std::optional<ScanResult>(m_result) : std::nullopt;
+    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, inputs, shown, priority,
+                                                                 generation, finished] {
         // Empty: the scan failed. Holding an empty result: nothing changed.
         std::optional<std::optional<ScanResult>> result;
         try {
@@ -152,7 +167,19 @@ void AppModel::startScanTask(int priority, bool background)
         }
         const QString finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
         finished->store(true);
-        handBack(weak, [result = std::move(result), finishedAt, priority, generation](AppModel &model) {
+        // A changed result is prepared here, off the GUI thread; should that
+        // fail, the hand-back applies the result itself.
+        std::optional<PreparedScan> prepared;
+        const bool unchanged = result && *result && shown && sameScan(**result, *shown);
+        if (result && *result && !unchanged) {
+            try {
+                prepared = PreparedScan::of(**result, inputs);
+            } catch (...) {
+                prepared.reset();
+            }
+        }
+        handBack(weak, [result = std::move(result), prepared = std::move(prepared), unchanged, shown, finishedAt,
+                        priority, generation](AppModel &model) mutable {
             --model.m_scanTasksRunning;
             if (generation != model.m_scanGeneration)
                 return;
@@ -160,7 +187,14 @@ void AppModel::startScanTask(int priority, bool background)
             if (!result) {
                 model.abandonScan();
             } else {
-                if (*result)
+                // Still the very list it was found equal to: no need to compare again.
+                const bool stillShown = unchanged && model.m_result.grants.isSharedWith(shown->grants)
+                    && sameScan(model.m_result, *shown);
+                if (prepared)
+                    model.applyPreparedScan(std::move(*prepared));
+                else if (stillShown)
+                    model.applyUnchangedScan((*result)->generatedAt);
+                else if (*result)
                     model.applyScan(**result);
                 else
                     model.applyUnchangedScan(finishedAt);
@@ -315,26 +349,63 @@ void AppModel::loadSignature(const QString &path)
     });
 }
 
+PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
+{
+    PreparedScan::Inputs inputs;
+    inputs.defaultMacAppsOnly = !screenshotMode() && m_services.config.defaultMacAppsOnly;
+    inputs.showAllPermissions = m_showAllPermissions;
+    inputs.hideDeletedApps = m_hideDeletedApps;
+    inputs.groupingGeneration = m_groupingGeneration;
+    if (offThisThread) {
+        inputs.pathIsMissing = [](const QString &path) { return !QFileInfo::exists(path); };
+        // A copy of its own that never writes: the first baseline is written
+        // on this thread only.
+        auto baseline = std::make_shared<ScanSnapshotStore>(*m_services.snapshotStore);
+        baseline->setReadOnly(true);
+        inputs.baseline = std::move(baseline);
+    } else {
+        inputs.pathIsMissing = [this](const QString &path) { return pathIsMissing(path); };
+    }
+    return inputs;
+}
+
 void AppModel::applyScan(const ScanResult &result)
 {
-    // The same grants and issues as shown: whatever else a full apply would
-    // find comes from outside the result.
-    if (m_hasScanned && result.grants == m_result.grants && result.issues == m_result.issues
-        && result.databases == m_result.databases && result.unreadSources == m_result.unreadSources) {
+    // The same grants and issues as shown: nothing to prepare.
+    if (m_hasScanned && sameScan(result, m_result)) {
         applyUnchangedScan(result.generatedAt);
         return;
     }
-    setResult(result);
-    rebuildMissingCache();
-    rebuildTrustCache();
-    updateScanChanges(grantedResult());
-    if (m_selectedGrantID) {
-        const bool stillThere = std::any_of(m_displayGrants.cbegin(), m_displayGrants.cend(),
-                                            [this](const Grant &grant) { return grant.id() == *m_selectedGrantID; });
-        if (!stillThere)
-            setSelectedGrantID(std::nullopt);
+    applyPreparedScan(PreparedScan::of(result, preparationInputs(false)));
+}
+
+void AppModel::applyPreparedScan(PreparedScan scan)
+{
+    // The same grants and issues as shown: whatever else a full apply would
+    // find comes from outside the result.
+    if (m_hasScanned && sameScan(scan.result, m_result)) {
+        applyUnchangedScan(scan.result.generatedAt);
+        return;
     }
-    detectAndNotifyNewGrants();
+    // As setResult and rebuildMissingCache would make them.
+    m_result = std::move(scan.result);
+    m_displayGrants = std::move(scan.displayGrants);
+    m_grantedGrants = std::move(scan.grantedGrants);
+    m_displayGrantIndex = std::move(scan.displayGrantIndex);
+    m_missingPathCache = std::move(scan.missingPaths);
+    // Groupings made from settings changed meanwhile are made again on use.
+    const bool groupingsHold = scan.groupingGeneration == m_groupingGeneration;
+    dropGroupings();
+    if (groupingsHold) {
+        m_appGroups = std::move(scan.appGroups);
+        m_permissionGroups = std::move(scan.permissionGroups);
+    }
+    emit resultChanged();
+    rebuildTrustCache();
+    takeScanChanges(scan);
+    if (m_selectedGrantID && !m_displayGrantIndex.contains(*m_selectedGrantID))
+        setSelectedGrantID(std::nullopt);
+    detectAndNotifyNewGrants(scan.grantedKeys);
     setHasScanned(true);
     setIsScanning(false);
 }
@@ -347,6 +418,8 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     // Apps deleted or installed since: the same paths, looked at again.
     const bool missingChanged =
         refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
+    if (missingChanged)
+        dropGroupings(true);
     // Trust of an app missing on two scans running ends, so a scan counts.
     if (recordMissingTrustedApps())
         rebuildTrustedAppKeys();
@@ -400,6 +473,34 @@ void AppModel::updateScanChanges(const ScanResult &granted)
     }
 }
 
+void AppModel::takeScanChanges(const PreparedScan &scan)
+{
+    // Compared here after all when it was left to this thread, or when the
+    // baseline was written since it was read (Mark Reviewed, say).
+    if (scan.comparison == PreparedScan::Comparison::onApply
+        || FileStamp::of(m_services.snapshotStore->fileURL()) != scan.baselineStamp) {
+        updateScanChanges(grantedResult());
+        return;
+    }
+    m_baselineStamp = scan.baselineStamp;
+    m_baselineComparisonFailed = scan.comparison == PreparedScan::Comparison::failed;
+    if (!m_baselineComparisonFailed) {
+        setChangeMarkers(scan.changes.markers);
+        setRemovedGrants(scan.changes.removed);
+        setSnapshotError(std::nullopt);
+        return;
+    }
+    setChangeMarkers({});
+    setRemovedGrants({});
+    try {
+        std::rethrow_exception(scan.failure);
+    } catch (const std::exception &error) {
+        setSnapshotError(snapshotFailure(error));
+    } catch (...) {
+        setSnapshotError(QStringLiteral("Snapshot failed."));
+    }
+}
+
 void AppModel::markReviewed()
 {
     if (!m_result.issues.isEmpty()) {
@@ -427,23 +528,22 @@ void AppModel::rebuildMissingCache()
             cache.insert(*grant.app.path, pathIsMissing(*grant.app.path));
     }
     m_missingPathCache = std::move(cache);
+    dropGroupings(true);
 }
 
 void AppModel::detectAndNotifyNewGrants()
 {
+    detectAndNotifyNewGrants(GrantKeys::of(m_grantedGrants));
+}
+
+void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
+{
     // Known keys by the store they came from. A store that failed in this scan
     // keeps the keys it had, so its grants are not announced again as new
     // when it reads again.
-    QHash<QString, QSet<QString>> currentBySource;
-    QSet<QString> current;
-    current.reserve(m_grantedGrants.size());
-    QList<QString> keys;
-    keys.reserve(m_grantedGrants.size());
-    for (const Grant &grant : std::as_const(m_grantedGrants)) {
-        keys.append(grant.journalKey());
-        current.insert(keys.back());
-        currentBySource[grant.sourceDatabase].insert(keys.back());
-    }
+    QHash<QString, QSet<QString>> currentBySource = granted.bySource;
+    QSet<QString> current = granted.all;
+    const QList<QString> &keys = granted.keys;
     QSet<QString> failed(m_result.unreadSources.cbegin(), m_result.unreadSources.cend());
     for (const ScanIssue &issue : std::as_const(m_result.issues))
         failed.insert(issue.sourceDatabase);

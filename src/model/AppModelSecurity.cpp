@@ -52,7 +52,8 @@ QList<InstalledApp> AppModel::verifiedApps() const
 QSet<QString> AppModel::appKeysWithPermissions() const
 {
     QSet<QString> keys;
-    for (const AppGroup &group : appGroups())
+    const QList<AppGroup> groups = appGroups();
+    for (const AppGroup &group : groups)
         keys.insert(group.id);
     return keys;
 }

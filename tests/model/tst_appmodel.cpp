@@ -669,6 +669,87 @@ private slots:
         QCOMPARE(model.changeMarkers().size(), 1);
     }
 
+    // A changed scan is compared with the baseline where it ran, and Mark
+    // Reviewed may rewrite the baseline before its result is handed back:
+    // the result then counts from what the user reviewed, and that baseline
+    // is never replaced. The scan's thread writes no baseline, not even the first.
+    void markReviewedWhileAScanIsPrepared_data()
+    {
+        QTest::addColumn<bool>("firstBaseline");
+        QTest::newRow("baseline rewritten") << false;
+        QTest::newRow("no baseline yet") << true;
+    }
+    void markReviewedWhileAScanIsPrepared()
+    {
+        QFETCH(bool, firstBaseline);
+        Fixture f;
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        const Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b"), f.app("B"));
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        f.scanWith({camera, mic});
+        QCOMPARE(model.changeMarkers().keys(), QList<QString>{mic.journalKey()});
+        if (firstBaseline)
+            QVERIFY(QFile::remove(f.baselinePath()));
+
+        f.nextScan.grants = {camera, mic, screen};
+        model.refresh(false);
+        f.scans->runAll(); // scanned and prepared; the hand-back waits
+        QCOMPARE(QFile::exists(f.baselinePath()), !firstBaseline);
+        model.markReviewed(); // the shown scan: camera and mic
+        const QByteArray reviewed = readAll(f.baselinePath());
+        QVERIFY(!reviewed.isEmpty());
+        QCoreApplication::processEvents();
+
+        QVERIFY(model.result().grants.contains(screen));
+        QCOMPARE(model.changeMarkers().keys(), QList<QString>{screen.journalKey()});
+        QVERIFY(model.removedGrants().isEmpty());
+        QCOMPARE(model.snapshotError(), std::nullopt);
+        QCOMPARE(readAll(f.baselinePath()), reviewed);
+    }
+
+    // What the user changes while a scan is prepared (a setting, trust, the
+    // journal) shows once the scan is handed back, as if it had been applied
+    // before the change.
+    void changesWhileAScanIsPreparedHold()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        // Not an everyday permission: listed only when all are shown.
+        const Grant posting = makeGrant(QStringLiteral("kTCCServicePostEvent"), QStringLiteral("b"), f.app("B"));
+        const Grant other = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), f.app("C"));
+        f.nextScan.grants = {camera, posting};
+        f.finishScan();
+        model.filteredAppGroupsModel(); // the lists exist, as in the window
+        QCOMPARE(model.appGroups().size(), 1);
+
+        f.nextScan.grants = {camera, mic, posting, other};
+        model.refresh(false);
+        f.scans->runAll();
+        model.setShowAllPermissions(true);
+        model.toggleTrust(QStringLiteral("b"));
+        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), camera.id());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(model.result().grants.size(), 4);
+        QStringList apps;
+        for (const AppGroup &group : model.appGroups())
+            apps << group.id;
+        apps.sort();
+        QCOMPARE(apps, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(model.filteredAppGroupsModel()->count(), 3);
+        QVERIFY(model.filteredPermissionGroupsModel()->indexOf(QStringLiteral("kTCCServicePostEvent")) >= 0);
+        QCOMPARE(model.trustedAppKeys(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(model.trustedAppGroupsModel()->count(), 1);
+        QCOMPARE(model.needsAttentionGrantsModel()->indexOf(camera.id()), 0);
+        QCOMPARE(model.entry(camera).status, JournalStatus::removeSoon);
+    }
+
     void selectionSurvivesUntilTheGrantIsGone()
     {
         Fixture f;

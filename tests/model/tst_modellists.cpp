@@ -406,6 +406,41 @@ private slots:
         QVERIFY(!model.selectedPermissionGroup());
     }
 
+    // The groupings are kept between calls: each change of what they derive
+    // from (the grants, the settings, an app gone from disk) shows at once.
+    void groupingsFollowWhatTheyDeriveFrom()
+    {
+        Fixture f;
+        const QString gonePath = f.app(QStringLiteral("Gone"));
+        const Grant stays = makeGrant(camera, QStringLiteral("com.ex.stays"), f.app("Stays"), 60);
+        const Grant gone = makeGrant(microphone, QStringLiteral("com.ex.gone"), gonePath, 70);
+        const Grant hidden = makeGrant(postEvent, QStringLiteral("com.ex.hidden"), f.app("Hidden"), 80);
+        AppModel &model = f.startWith({stays, gone, hidden});
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.gone,com.ex.stays"));
+        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+
+        model.setShowAllPermissions(true);
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.hidden,com.ex.gone,com.ex.stays"));
+        QCOMPARE(ids(model.permissionGroups()), postEvent + QLatin1Char(',') + microphone + QLatin1Char(',') + camera);
+        model.setShowAllPermissions(false);
+
+        model.setHideDeletedApps(true);
+        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+        // An unchanged scan that finds the app deleted.
+        QVERIFY(QDir(gonePath).removeRecursively());
+        f.rescan();
+        QCOMPARE(ids(model.permissionGroups()), camera);
+        QCOMPARE(model.filteredPermissionGroupsModel()->count(), 1);
+        model.setHideDeletedApps(false);
+        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+
+        // A changed scan.
+        f.scanWith({stays});
+        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.stays"));
+        QCOMPARE(ids(model.permissionGroups()), camera);
+        QCOMPARE(model.displayName(QStringLiteral("com.ex.gone")), QStringLiteral("com.ex.gone"));
+    }
+
     // Ties in rank and name (letter case aside) fall to the service key, so
     // the order never follows the order the grants came in.
     void permissionGroupTiesFollowTheServiceKey()
@@ -1192,6 +1227,81 @@ private slots:
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionInserts.size(), 1);
         QCOMPARE(attention->count(), 2);
+    }
+
+    // A step of a selection redraws its own detail pane only: no list is
+    // derived again or touched.
+    void selectionStepsLeaveTheListsAlone_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::newRow("app") << QStringLiteral("app");
+        QTest::newRow("trusted app") << QStringLiteral("trusted");
+        QTest::newRow("permission") << QStringLiteral("permission");
+    }
+
+    void selectionStepsLeaveTheListsAlone()
+    {
+        QFETCH(QString, selection);
+        Fixture f;
+        const Grant a = makeGrant(screenCapture, QStringLiteral("com.ex.a"), f.app("A"), 90);
+        const Grant b = makeGrant(camera, QStringLiteral("com.ex.b"), std::nullopt, 50);
+        const Grant c = makeGrant(microphone, QStringLiteral("com.ex.c"), f.app("C"), 60);
+        AppModel &model = f.startWith({a, b, c});
+        model.setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
+        model.toggleTrust(QStringLiteral("com.ex.a"));
+        model.toggleTrust(QStringLiteral("com.ex.c"));
+        const QList<QAbstractItemModel *> lists{
+            model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
+            model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
+            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel(),
+            model.fullyTrustedAppsModel(), model.permissionListModel()};
+        QCoreApplication::processEvents();
+        QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
+        QCOMPARE(model.selectedTrustedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
+        QCOMPARE(model.selectedPermission()->service(), screenCapture);
+
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (QAbstractItemModel *list : lists) {
+            spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::modelReset));
+            spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::layoutChanged));
+            spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::dataChanged));
+            spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::rowsInserted));
+            spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::rowsRemoved));
+        }
+        QSignalSpy updates(&model, &AppModel::listsUpdated);
+        QSignalSpy appDetail(model.selectedAppDetail(), &AppGroupDetail::changed);
+        QSignalSpy trustedDetail(model.selectedTrustedAppDetail(), &AppGroupDetail::changed);
+        QSignalSpy permissionDetail(model.selectedPermission(), &SelectedPermission::changed);
+
+        if (selection == QLatin1String("app"))
+            model.setSelectedAppKey(QStringLiteral("com.ex.c"));
+        else if (selection == QLatin1String("trusted"))
+            model.setSelectedTrustedAppKey(QStringLiteral("com.ex.c"));
+        else
+            model.setSelectedPermissionService(camera);
+        QCoreApplication::processEvents();
+
+        // The pane shows the new selection; the others were left as they were.
+        QCOMPARE(model.selectedAppDetail()->appKey(),
+                 selection == QLatin1String("app") ? QStringLiteral("com.ex.c") : QStringLiteral("com.ex.a"));
+        QCOMPARE(model.selectedTrustedAppDetail()->appKey(),
+                 selection == QLatin1String("trusted") ? QStringLiteral("com.ex.c") : QStringLiteral("com.ex.a"));
+        QCOMPARE(model.selectedPermission()->service(), selection == QLatin1String("permission") ? camera : screenCapture);
+        QCOMPARE(appDetail.isEmpty(), selection != QLatin1String("app"));
+        QCOMPARE(trustedDetail.isEmpty(), selection != QLatin1String("trusted"));
+        QCOMPARE(permissionDetail.isEmpty(), selection != QLatin1String("permission"));
+        QCOMPARE(updates.size(), 0);
+        for (const auto &spy : spies)
+            QCOMPARE(spy->size(), 0);
+
+        // Back to no pick: the Apps detail shows the first listed app again,
+        // and a search then moves it with the list.
+        model.setSelectedAppKey(std::nullopt);
+        QCoreApplication::processEvents();
+        QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
+        model.setSearchText(QStringLiteral("com.ex.c"));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.c"));
     }
 
     // --- app detail -------------------------------------------------------------------

@@ -1,0 +1,112 @@
+#include "Groupings.h"
+
+#include "TextOrder.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+
+// Groups in order of each key's first appearance, members in list order.
+template <typename Key>
+QList<QList<Grant>> groupBy(const QList<Grant> &grants, Key key)
+{
+    QHash<QString, qsizetype> slot;
+    QList<QList<Grant>> groups;
+    for (const Grant &grant : grants) {
+        const QString k = key(grant);
+        auto it = slot.constFind(k);
+        if (it == slot.constEnd()) {
+            it = slot.insert(k, groups.size());
+            groups.append(QList<Grant>());
+        }
+        groups[*it].append(grant);
+    }
+    return groups;
+}
+
+void sortByRiskRank(QList<Grant> &grants)
+{
+    std::stable_sort(grants.begin(), grants.end(),
+                     [](const Grant &a, const Grant &b) { return a.riskRank > b.riskRank; });
+}
+
+} // namespace
+
+QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions)
+{
+    const auto permitted = [showAllPermissions](const Grant &grant) {
+        return showAllPermissions || grant.isEverydayPermission();
+    };
+    QList<AppGroup> groups;
+    for (const QList<Grant> &grants :
+         groupBy(displayGrants, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
+        AppGroup group;
+        for (const Grant &grant : grants) {
+            if (!permitted(grant))
+                continue;
+            (grant.isGranted() ? group.granted : group.denied).append(grant);
+        }
+        // An app holding nothing we show is left out, refused grants and all.
+        if (group.granted.isEmpty())
+            continue;
+        sortByRiskRank(group.granted);
+        sortByRiskRank(group.denied);
+        const Grant &first = grants.first();
+        group.id = first.app.bestIdentifier();
+        group.name = first.app.bestDisplayName();
+        group.identifier = group.id;
+        group.path = first.app.path;
+        groups.append(std::move(group));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const AppGroup &a, const AppGroup &b) {
+        const auto ra = a.granted.first().riskRank;
+        const auto rb = b.granted.first().riskRank;
+        if (ra != rb)
+            return ra > rb;
+        return TextOrder::localizedLess(a.name, b.name);
+    });
+    return groups;
+}
+
+QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
+                                   const std::function<bool(const Grant &)> &isMissing)
+{
+    QList<Grant> grants;
+    for (const Grant &grant : grantedGrants) {
+        if (!showAllPermissions && !grant.isEverydayPermission())
+            continue;
+        if (hideDeletedApps && isMissing(grant))
+            continue;
+        grants.append(grant);
+    }
+    return grants;
+}
+
+QList<PermissionGroup> groupPermissions(QList<Grant> auditGrants)
+{
+    QList<PermissionGroup> groups;
+    for (QList<Grant> &grants : groupBy(auditGrants, [](const Grant &grant) { return grant.service; })) {
+        const Grant &first = grants.first();
+        PermissionGroup group{first.service, first.permission, first.explanation, first.riskBand(), first.riskRank, {}};
+        std::stable_sort(grants.begin(), grants.end(), [](const Grant &a, const Grant &b) {
+            return TextOrder::localizedLess(a.app.bestDisplayName(), b.app.bestDisplayName());
+        });
+        group.grants = std::move(grants);
+        groups.append(std::move(group));
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const PermissionGroup &a, const PermissionGroup &b) {
+        if (a.riskRank != b.riskRank)
+            return a.riskRank > b.riskRank;
+        if (const int byName = TextOrder::localizedCompare(a.displayName, b.displayName))
+            return byName < 0;
+        // Never leave the order to the grouping: the key decides a tie.
+        return TextOrder::plainLess(a.id, b.id);
+    });
+    return groups;
+}
+
+} // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "AppGroup.h"
+#include "PermissionGroup.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace qm {
+
+// The groupings of the grants the app and permission lists show. Plain
+// functions of their inputs, so a scan's can be made off the GUI thread.
+
+// The displayed grants by app: each app holding a grant it may show, with its
+// granted and refused grants by rank; apps by their highest rank, then name.
+QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions);
+
+// The granted grants the permission lists show.
+QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
+                                   const std::function<bool(const Grant &)> &isMissing);
+
+// Those grants by permission, apps by name in each; permissions by rank, then name.
+QList<PermissionGroup> groupPermissions(QList<Grant> auditGrants);
+
+} // namespace qm

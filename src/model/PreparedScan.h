@@ -1,0 +1,79 @@
+#pragma once
+
+#include "AppGroup.h"
+#include "FileStamp.h"
+#include "PermissionGroup.h"
+#include "ScanChanges.h"
+#include "ScanResult.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace qm {
+
+class ScanSnapshotStore;
+
+// The journal keys of the granted grants: in grant order, as a set, and by
+// the store each came from.
+struct GrantKeys {
+    QList<QString> keys;
+    QSet<QString> all;
+    QHash<QString, QSet<QString>> bySource;
+
+    static GrantKeys of(const QList<Grant> &grantedGrants);
+};
+
+// Everything a changed scan brings that follows from its result alone, or
+// from copies of the few values it was handed. Plain values: the scan task
+// makes it on its own thread, and the GUI thread only swaps it in.
+struct PreparedScan {
+    struct Inputs {
+        // Only the default apps are shown (that edition's setting).
+        bool defaultMacAppsOnly = false;
+        // The settings the groupings follow, and the model's count of their
+        // changes when these were copied.
+        bool showAllPermissions = false;
+        bool hideDeletedApps = false;
+        quint64 groupingGeneration = 0;
+        std::function<bool(const QString &path)> pathIsMissing;
+        // The baseline to compare with, read-only; none: compared when applied.
+        std::shared_ptr<const ScanSnapshotStore> baseline;
+    };
+
+    enum class Comparison {
+        // Left to the GUI thread: no store was handed, or none was found (the
+        // first baseline is written there only, so nothing can replace a
+        // baseline the user marked reviewed meanwhile).
+        onApply,
+        compared,
+        failed,
+    };
+
+    ScanResult result;
+    QList<Grant> displayGrants;
+    QList<Grant> grantedGrants;
+    // Where each id first sits in displayGrants.
+    QHash<QString, qsizetype> displayGrantIndex;
+    // Each displayed app path, and whether it is missing.
+    QHash<QString, bool> missingPaths;
+    GrantKeys grantedKeys;
+    Comparison comparison = Comparison::onApply;
+    ScanChanges changes;
+    std::exception_ptr failure;
+    // The baseline file as it was before the comparison read it: another
+    // stamp when applied means it was written meanwhile.
+    FileStamp baselineStamp;
+    QList<AppGroup> appGroups;
+    QList<PermissionGroup> permissionGroups;
+    quint64 groupingGeneration = 0;
+
+    static PreparedScan of(ScanResult result, const Inputs &inputs);
+};
+
+} // namespace qm
