@@ -5,6 +5,7 @@
 #include "AppGroupDetail.h"
 #include "AppGroupListModel.h"
 #include "AppModelServices.h"
+#include "AppTrust.h"
 #include "CodeSignature.h"
 #include "ExtensionGroup.h"
 #include "ExtensionGroupDetail.h"
@@ -111,10 +112,10 @@ public:
     static inline const QString hideDeletedAppsKey = QStringLiteral("hideDeletedApps");
     static inline const QString hideTrustedAppsKey = QStringLiteral("hideTrustedApps");
     static inline const QString showAllPermissionsKey = QStringLiteral("showAllPermissions");
-    static inline const QString trustedAppsKey = QStringLiteral("trustedApps");
-    static inline const QString fullyTrustedAppsKey = QStringLiteral("fullyTrustedApps");
+    static inline const QString &trustedAppsKey = AppTrust::trustedAppsKey;
+    static inline const QString &fullyTrustedAppsKey = AppTrust::fullyTrustedAppsKey;
     static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
-    static inline const QString missingTrustedLastScanKey = QStringLiteral("missingTrustedLastScan");
+    static inline const QString &missingTrustedLastScanKey = AppTrust::missingTrustedLastScanKey;
     static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
 
     static const QStringList &defaultMacAppPathPrefixes();
@@ -200,10 +201,8 @@ public:
     void setHideTrustedApps(bool value);
     bool showAllPermissions() const { return m_showAllPermissions; }
     void setShowAllPermissions(bool value);
-    const QSet<QString> &trustedAppKeys() const { return m_trustedAppKeys; }
-    void setTrustedAppKeys(const QSet<QString> &keys);
-    const QSet<QString> &fullyTrustedAppKeys() const { return m_fullyTrustedAppKeys; }
-    void setFullyTrustedAppKeys(const QSet<QString> &keys);
+    const QSet<QString> &trustedAppKeys() const { return m_trust->trustedAppKeys(); }
+    const QSet<QString> &fullyTrustedAppKeys() const { return m_trust->fullyTrustedAppKeys(); }
     const std::optional<QString> &selectedTrustedAppKey() const { return m_selectedTrustedAppKey; }
     void setSelectedTrustedAppKey(const std::optional<QString> &key);
     bool isShowingOnboarding() const { return m_isShowingOnboarding; }
@@ -218,8 +217,8 @@ public:
     void setHasCompletedOnboarding(bool value);
 
     // --- plain stored state (read-only from outside) -----------------------
-    const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
-    const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
+    const QHash<QString, QSet<QString>> &trustedApps() const { return m_trust->trustedApps(); }
+    const QSet<QString> &missingTrustedLastScan() const { return m_trust->missingTrustedLastScan(); }
     const QSet<QString> &knownGrantKeys() const { return m_knownGrantKeys; }
     bool watchInitialized() const { return m_watchInitialized; }
     const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
@@ -227,8 +226,8 @@ public:
     bool isWatching() const { return m_watchTimer != nullptr; }
 
     // --- start-up ------------------------------------------------------------
-    void loadTrustedApps();
-    void loadFullyTrusted();
+    void loadTrustedApps() { m_trust->loadTrustedApps(); }
+    void loadFullyTrusted() { m_trust->loadFullyTrusted(); }
     void applyDemoScreenshotData();
     void applyDemoSelection(SidebarItem section);
     void loadJournal();
@@ -287,20 +286,16 @@ public:
     void detectAndNotifyNewGrants();
     Q_INVOKABLE void sendTestNotification();
 
-    // --- trust ---------------------------------------------------------------
-    Q_INVOKABLE bool isTrusted(const QString &appKey) const;
-    Q_INVOKABLE bool isFullyTrusted(const QString &appKey) const;
-    Q_INVOKABLE void toggleTrust(const QString &appKey);
-    Q_INVOKABLE void toggleFullyTrust(const QString &appKey);
-    Q_INVOKABLE void removeFullyTrust(const QString &appKey);
-    void saveTrustedApps();
-    void saveFullyTrusted();
+    // --- trust: the AppTrust facet keeps the lists --------------------------
+    bool isTrusted(const QString &appKey) const { return m_trust->isTrusted(appKey); }
+    bool isFullyTrusted(const QString &appKey) const { return m_trust->isFullyTrusted(appKey); }
+    Q_INVOKABLE void toggleTrust(const QString &appKey) { m_trust->toggleTrust(appKey); }
+    Q_INVOKABLE void toggleFullyTrust(const QString &appKey) { m_trust->toggleFullyTrust(appKey); }
+    Q_INVOKABLE void removeFullyTrust(const QString &appKey) { m_trust->removeFullyTrust(appKey); }
+    void saveTrustedApps() { m_trust->saveTrustedApps(); }
+    void saveFullyTrusted() { m_trust->saveFullyTrusted(); }
     // After an applied scan: the missing look, then the trusted keys.
-    void rebuildTrustCache();
-    // The two-scans rule's look at missing trusted apps; only an applied scan
-    // may run it. True when it ended some trust.
-    bool recordMissingTrustedApps();
-    void rebuildTrustedAppKeys();
+    void rebuildTrustCache() { m_trust->rebuildTrustCache(); }
 
     // --- System Settings and security marks ----------------------------------
     void openPrivacyPane(const QString &anchor) { m_grantActions->openPrivacyPane(anchor); }
@@ -644,8 +639,6 @@ private:
     bool m_hideDeletedApps = false;
     bool m_hideTrustedApps = false;
     bool m_showAllPermissions = false;
-    QSet<QString> m_trustedAppKeys;
-    QSet<QString> m_fullyTrustedAppKeys;
     std::optional<QString> m_selectedTrustedAppKey;
     bool m_isShowingOnboarding = false;
     bool m_isShowingCleanupHelp = false;
@@ -662,8 +655,7 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
-    QHash<QString, QSet<QString>> m_trustedApps;
-    QSet<QString> m_missingTrustedLastScan;
+    AppTrust *m_trust = nullptr;
 
     // Derived from m_result alone; rebuilt whenever it is assigned.
     QList<Grant> m_displayGrants;

@@ -190,7 +190,7 @@ QList<AppGroup> AppModel::unsearchedAppGroups() const
     for (AppGroup &group : appGroups()) {
         if (m_hideDeletedApps && appIsMissing(group))
             continue;
-        if (m_hideTrustedApps && m_trustedAppKeys.contains(group.id))
+        if (m_hideTrustedApps && trustedAppKeys().contains(group.id))
             continue;
         if (m_appsHighRiskOnly && !group.hasHighRisk())
             continue;
@@ -384,7 +384,7 @@ QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QList<AppGroup> &gro
 {
     QList<FullyTrustableApp> apps;
     for (const AppGroup &group : groups) {
-        if (!m_fullyTrustedAppKeys.contains(group.id) && isDownloadedApp(group))
+        if (!fullyTrustedAppKeys().contains(group.id) && isDownloadedApp(group))
             apps.append(FullyTrustableApp{group.id, group.name, group.path});
     }
     std::stable_sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {

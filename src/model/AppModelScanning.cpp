@@ -348,8 +348,8 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     const bool missingChanged =
         refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
     // Trust of an app missing on two scans running ends, so a scan counts.
-    if (recordMissingTrustedApps())
-        rebuildTrustedAppKeys();
+    if (m_trust->recordMissingTrustedApps())
+        m_trust->rebuildTrustedAppKeys();
     if (m_baselineComparisonFailed || FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
         updateScanChanges(grantedResult());
     if (missingChanged || reviewDueChangedSinceListUpdate())
@@ -468,7 +468,7 @@ void AppModel::detectAndNotifyNewGrants()
             // A store read for the first time holds what it always held.
             if (m_neverReadSources.contains(grant.sourceDatabase))
                 continue;
-            if (m_fullyTrustedAppKeys.contains(grant.app.bestIdentifier()))
+            if (fullyTrustedAppKeys().contains(grant.app.bestIdentifier()))
                 continue;
             if (notified.contains(key))
                 continue;

@@ -24,8 +24,9 @@ QList<FullyTrustableApp> AppModel::fullyTrustedApps() const
 {
     const QList<AppGroup> groups = appGroups();
     QList<FullyTrustableApp> apps;
-    apps.reserve(m_fullyTrustedAppKeys.size());
-    for (const QString &key : m_fullyTrustedAppKeys)
+    const QSet<QString> &keys = fullyTrustedAppKeys();
+    apps.reserve(keys.size());
+    for (const QString &key : keys)
         apps.append(appRecord(groups, key));
     // Names that compare equal keep one order from run to run.
     std::sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {
