@@ -10,6 +10,7 @@
 #include "ExtensionGroup.h"
 #include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
+#include "ExtensionGroups.h"
 #include "ExtensionGrouping.h"
 #include "FileStamp.h"
 #include "FullyTrustableApp.h"
@@ -453,18 +454,13 @@ public:
     void exportMarkdown() { m_grantActions->exportMarkdown(); }
 
     // Extension groups.
-    QList<ExtensionGroup> extensionGroups() const;
-    QList<ExtensionGroup> extensionGroupsByType() const;
-    QList<ExtensionGroup> extensionGroupsByApp() const;
+    QList<ExtensionGroup> extensionGroups() const { return qm::extensionGroups(m_extensions, m_extensionGrouping); }
+    QList<ExtensionGroup> extensionGroupsByType() const { return qm::extensionGroupsByType(m_extensions); }
+    QList<ExtensionGroup> extensionGroupsByApp() const { return qm::extensionGroupsByApp(m_extensions); }
     std::optional<ExtensionGroup> selectedExtensionGroup() const;
     ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
     ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
     int extensionCount() const { return int(m_extensions.size()); }
-    Q_INVOKABLE static QString extensionTypeSymbol(const QString &typeLabel) { return qm::extensionTypeSymbol(typeLabel); }
-    Q_INVOKABLE static QString extensionTypeDescription(const QString &typeLabel)
-    {
-        return qm::extensionTypeDescription(typeLabel);
-    }
 
     // --- settings: the product's pages and the fully trusted apps -----------
     // Whether the build names a usable product web site; without one the
@@ -716,8 +712,6 @@ private:
     GrantActions *m_grantActions = nullptr;
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();
-    static std::optional<ExtensionGroup> pickExtensionGroup(const QList<ExtensionGroup> &groups,
-                                                            const std::optional<QString> &id);
     ExtensionGroupListModel *m_extensionGroupModel = nullptr;
     ExtensionGroupDetail *m_extensionDetail = nullptr;
 
