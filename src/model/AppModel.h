@@ -450,7 +450,8 @@ public:
     void openSettingsExtension(const QString &identifier) { m_grantActions->openSettingsExtension(identifier); }
 
     // The Markdown report.
-    Q_INVOKABLE QString markdownReport() const;
+    // Written by MarkdownReport from the filtered grants of this moment.
+    QString markdownReport() const;
     void exportMarkdown() { m_grantActions->exportMarkdown(); }
 
     // Extension groups.
