@@ -434,8 +434,6 @@ public:
     bool canResetPermission(const QString &grantID) const { return m_grantActions->canResetPermission(grantID); }
     void moveToTrash(const Grant &grant) { m_grantActions->moveToTrash(grant); }
     bool canMoveToTrash(const QString &grantID) const { return m_grantActions->canMoveToTrash(grantID); }
-    // Nothing at all runs in the background (scans, checks, a reset).
-    bool isIdle() const;
     bool canReveal(const QString &grantID) const { return m_grantActions->canReveal(grantID); }
     bool canCopyPath(const QString &grantID) const { return m_grantActions->canCopyPath(grantID); }
     void revealInFinder(const QString &grantID) { m_grantActions->revealInFinder(grantID); }

@@ -195,12 +195,6 @@ void AppModel::startExtensionScan(int priority)
     });
 }
 
-bool AppModel::isIdle() const
-{
-    return !m_isScanning && !m_isScanningExtensions && !m_isScanningApps && m_pendingSignatures.isEmpty()
-        && !m_grantActions->isResetting();
-}
-
 void AppModel::abandonScan()
 {
     setIsScanning(false);
