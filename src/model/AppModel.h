@@ -224,7 +224,6 @@ public:
     bool watchInitialized() const { return m_watchInitialized; }
     const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
     const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
-    bool isWatching() const { return m_watchTimer != nullptr; }
 
     // --- start-up ------------------------------------------------------------
     void loadTrustedApps() { m_trust->loadTrustedApps(); }
@@ -232,7 +231,7 @@ public:
     void applyDemoScreenshotData();
     void applyDemoSelection(SidebarItem section);
     void loadJournal();
-    Q_INVOKABLE void selectGrant(const QString &journalKey);
+    void selectGrant(const QString &journalKey);
     void select(const Grant &grant);
     Q_INVOKABLE void completeOnboarding();
     Q_INVOKABLE void showOnboarding();
@@ -253,8 +252,6 @@ public:
     void updateScanChanges(const ScanResult &granted);
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
-    // Forgets every signature verdict and ignores the checks still running.
-    void dropSignatures();
 
     // --- grant lists and predicates ------------------------------------------
     const QList<Grant> &displayGrants() const { return m_displayGrants; }
@@ -365,7 +362,7 @@ public:
         return app.bundleID && holders.contains(*app.bundleID);
     }
     // An empty path asks for nothing.
-    Q_INVOKABLE void loadSignature(const QString &path);
+    void loadSignature(const QString &path);
 
     // Journal editing, of a displayed grant named by its id; the status by its raw value.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
@@ -376,9 +373,8 @@ public:
     // Trusted app lists.
     QList<FullyTrustableApp> fullyTrustableApps() const;
     bool isDownloadedApp(const AppGroup &group) const;
-    Q_INVOKABLE QString displayName(const QString &appKey) const;
+    QString displayName(const QString &appKey) const;
     std::optional<QString> path(const QString &appKey) const;
-    Q_INVOKABLE QVariant pathForAppKey(const QString &appKey) const;
     QList<AppGroup> trustedAppGroups() const;
     std::optional<AppGroup> selectedTrustedAppGroup() const;
 
@@ -389,10 +385,6 @@ public:
     AppGroupListModel *filteredAppGroupsModel();
     PermissionGroupListModel *filteredPermissionGroupsModel();
     AppGroupListModel *trustedAppGroupsModel();
-    // The App Security lists as searched in the pane.
-    InstalledAppListModel *appsNeedingLookModel() { return securityCheckup()->needingLook(); }
-    InstalledAppListModel *appsTrustedByYouModel() { return securityCheckup()->trustedByYou(); }
-    InstalledAppListModel *verifiedAppsModel() { return securityCheckup()->identified(); }
     SecurityCheckup *securityCheckup();
     PermissionListModel *permissionListModel();
     SelectedPermission *selectedPermission();
@@ -542,6 +534,8 @@ private:
     // the store it was reading and its result, if it ever comes, is dropped.
     void giveUpScan();
     void startExtensionScan(int priority);
+    // Forgets every signature verdict and ignores the checks still running.
+    void dropSignatures();
     void updateScanProgress();
     // A review date came due, or stopped being due, since the lists were made.
     bool reviewDueChangedSinceListUpdate() const;

@@ -421,11 +421,6 @@ std::optional<QString> AppModel::path(const QString &appKey) const
     return appRecord(appGroups(), appKey).path;
 }
 
-QVariant AppModel::pathForAppKey(const QString &appKey) const
-{
-    return optionalRole(path(appKey));
-}
-
 QList<AppGroup> AppModel::trustedAppGroups() const
 {
     QList<AppGroup> groups;

@@ -1009,7 +1009,6 @@ private slots:
         QCOMPARE(model.path(QStringLiteral("com.ex.poster")), std::optional<QString>(f.appsFolder + QStringLiteral("/Poster.app")));
         QCOMPARE(model.displayName(QStringLiteral("com.ex.unknown")), QStringLiteral("com.ex.unknown"));
         QCOMPARE(model.path(QStringLiteral("com.ex.unknown")), std::nullopt);
-        QVERIFY(model.pathForAppKey(QStringLiteral("com.ex.unknown")).isNull());
     }
 
     // The advanced settings list fully trusted apps by name, ignoring case,
@@ -1112,7 +1111,8 @@ private slots:
         const QList<QAbstractItemModel *> lists{
             model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
             model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel(),
+            model.securityCheckup()->needingLook(), model.securityCheckup()->trustedByYou(),
+            model.securityCheckup()->identified(),
             model.fullyTrustedAppsModel()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         for (QAbstractItemModel *list : lists)
@@ -1135,7 +1135,7 @@ private slots:
         model.setSearchText(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(model.recentGrantsModel()->count(), 0);
-        QCOMPARE(model.appsTrustedByYouModel()->count(), 1);
+        QCOMPARE(model.securityCheckup()->trustedByYou()->count(), 1);
         model.setSearchText(QString());
         QCoreApplication::processEvents();
         QCOMPARE(model.trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
