@@ -75,6 +75,7 @@ AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent)
     connect(m_trust, &AppTrust::trustedAppKeysChanged, this, &AppModel::trustedAppKeysChanged);
     connect(m_trust, &AppTrust::fullyTrustedAppKeysChanged, this, &AppModel::fullyTrustedAppKeysChanged);
     connect(m_trust, &AppTrust::settingsWritten, this, &AppModel::noteSettingsWrite);
+    m_productPages = new ProductPages(m_services.productWebSite, m_services.workspace, this);
     setUpActions();
     start();
 }

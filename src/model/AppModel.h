@@ -29,6 +29,7 @@
 #include "PermissionGroup.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
+#include "ProductPages.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SecurityCheckup.h"
@@ -454,17 +455,14 @@ public:
     int extensionCount() const { return int(m_extensions.size()); }
 
     // --- settings: the product's pages and the fully trusted apps -----------
-    // Whether the build names a usable product web site; without one the
-    // Settings pane shows no links to it.
-    Q_PROPERTY(bool hasProductSite READ hasProductSite CONSTANT)
+    // The links to the product's web site; without a usable site the
+    // Settings pane shows none.
+    Q_PROPERTY(qm::ProductPages *productPages READ productPages CONSTANT)
     // The fully trusted apps in the order the advanced settings list them.
     Q_PROPERTY(qm::KeyedListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
 
 public:
-    bool hasProductSite() const;
-    // Opens the site's root page with this fragment in the browser; nothing
-    // happens without a usable site, and a failure to open is not reported.
-    Q_INVOKABLE void openProductPage(const QString &fragment);
+    ProductPages *productPages() const { return m_productPages; }
     // Every fully trusted key with its name and path, by name, ignoring case.
     QList<FullyTrustableApp> fullyTrustedApps() const;
     // The picker's candidates whose name contains the search as typed.
@@ -713,6 +711,7 @@ private:
     FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QString &appKey) const;
     QList<FullyTrustableApp> fullyTrustableApps(const QList<AppGroup> &groups) const;
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
+    ProductPages *m_productPages = nullptr;
 };
 
 } // namespace qm

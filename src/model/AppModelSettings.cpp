@@ -1,24 +1,11 @@
 #include "AppModel.h"
 
-#include "ProductSite.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
-#include "Workspace.h"
 
 #include <algorithm>
 
 namespace qm {
-
-bool AppModel::hasProductSite() const
-{
-    return ProductSite::isUsable(m_services.productWebSite);
-}
-
-void AppModel::openProductPage(const QString &fragment)
-{
-    if (const auto url = ProductSite::pageUrl(m_services.productWebSite, fragment))
-        m_services.workspace->openUrl(*url);
-}
 
 QList<FullyTrustableApp> AppModel::fullyTrustedApps() const
 {
