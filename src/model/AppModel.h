@@ -465,8 +465,6 @@ public:
     ProductPages *productPages() const { return m_productPages; }
     // Every fully trusted key with its name and path, by name, ignoring case.
     QList<FullyTrustableApp> fullyTrustedApps() const;
-    // The picker's candidates whose name contains the search as typed.
-    QList<FullyTrustableApp> fullyTrustableApps(const QString &search) const;
     FullyTrustableAppListModel *fullyTrustedAppsModel();
 
 

@@ -1,7 +1,6 @@
 #include "AppModel.h"
 
 #include "TextOrder.h"
-#include "TextQuery.h"
 
 #include <algorithm>
 
@@ -23,14 +22,6 @@ QList<FullyTrustableApp> AppModel::fullyTrustedApps() const
             return false;
         return a.key < b.key;
     });
-    return apps;
-}
-
-QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QString &search) const
-{
-    QList<FullyTrustableApp> apps = fullyTrustableApps();
-    const TextQuery query = TextQuery::asTyped(search);
-    apps.removeIf([&query](const FullyTrustableApp &app) { return !query.matches(app.name); });
     return apps;
 }
 

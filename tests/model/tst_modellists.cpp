@@ -1071,7 +1071,7 @@ private slots:
             makeGrant(camera, QStringLiteral("com.ex.vs"), f.app("vs"), 50, QStringLiteral("allowed"), QStringLiteral("Visual Studio")),
         });
         QStringList found;
-        for (const FullyTrustableApp &app : model.fullyTrustableApps(search))
+        for (const FullyTrustableApp &app : namesMatching(model.fullyTrustableApps(), search))
             found << app.name;
         QCOMPARE(found, names);
     }
