@@ -356,12 +356,6 @@ public:
     QList<InstalledApp> verifiedApps() const;
     // The app keys of the apps that hold a permission the Apps section lists.
     QSet<QString> appKeysWithPermissions() const;
-    // Installed apps meet the permission holders by bundle identifier only,
-    // so an app without one never holds any.
-    static bool holdsPermissions(const InstalledApp &app, const QSet<QString> &holders)
-    {
-        return app.bundleID && holders.contains(*app.bundleID);
-    }
     // An empty path asks for nothing.
     void loadSignature(const QString &path);
 
