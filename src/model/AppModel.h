@@ -32,6 +32,7 @@
 #include "ProductPages.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
+#include "SearchedLists.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -654,17 +655,11 @@ private:
     void ensureListModels();
     // Search-only: nothing but the search text changed since the last update.
     void scheduleListUpdate(bool searchOnly = false);
-    // The lists the search field filters, before it does, and the filter itself.
+    // The lists the search field filters, before it does (SearchedLists filters them).
     QList<Grant> unsearchedRecentGrants() const;
     QList<Grant> unsearchedNeedsAttentionGrants() const;
     QList<Grant> unsearchedHighRiskGrants() const;
     QList<AppGroup> unsearchedAppGroups() const;
-    static QList<Grant> searched(QList<Grant> grants, const SearchMatcher &search);
-    static QList<AppGroup> searched(QList<AppGroup> groups, const SearchMatcher &search);
-    static QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatcher &search);
-    // The same search, each kept group as its list row shows it.
-    static QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups,
-                                                           const SearchMatcher &search);
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
     // What an app detail pane shows with this group.
     AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
