@@ -395,9 +395,8 @@ public:
     // the pane may offer; without a grant when nothing is selected or the
     // selected grant is not displayed.
     Q_PROPERTY(qm::SelectedGrantDetail *selectedGrantDetail READ selectedGrantDetail CONSTANT)
-    Q_PROPERTY(bool screenshotMode READ isScreenshotMode CONSTANT)
+    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT)
     SelectedGrantDetail *selectedGrantDetail();
-    bool isScreenshotMode() const { return screenshotMode(); }
     // The removed list for the views: key, appName, identifier, permission.
     Q_PROPERTY(QVariantList removedGrantRows READ removedGrantRows NOTIFY removedGrantsChanged)
     QVariantList removedGrantRows() const;
