@@ -25,9 +25,7 @@ inline void makeWindowListModels(AppModel &model)
     model.filteredAppGroupsModel();
     model.filteredPermissionGroupsModel();
     model.trustedAppGroupsModel();
-    model.appsNeedingLookModel();
-    model.appsTrustedByYouModel();
-    model.verifiedAppsModel();
+    model.securityCheckup();
     model.permissionListModel();
     model.selectedPermission()->grants();
 }

@@ -109,10 +109,19 @@ int prepare()
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     MainWindow::prepareApplication();
-    AppModel model;
+    const AppModelServices services = AppModelServices::standard();
+    AppModel model(services);
+    // Until nothing runs and what the last task handed back has run too.
+    const auto settle = [&services] {
+        for (int quiet = 0; quiet < 2;) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            quiet = services.isIdle() ? quiet + 1 : 0;
+        }
+    };
     model.startFirstScan();
-    while (!model.hasScanned() || !model.isIdle())
+    while (!model.hasScanned())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle();
     model.markReviewed();
     // A few installed apps trusted, as a user in earnest has done (the trust
     // of an app gone from the disk ends by itself).
@@ -126,8 +135,7 @@ int prepare()
     }
     model.setHasCompletedOnboarding(true);
     model.setIsShowingOnboarding(false);
-    while (!model.isIdle())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settle();
     std::printf("%lld grants, %lld trusted apps\n", qlonglong(model.displayGrants().size()),
                 qlonglong(model.trustedAppGroups().size()));
     return 0;

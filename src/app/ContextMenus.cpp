@@ -236,7 +236,7 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
         for (const InstalledApp &installed : model.securityCheckupApps()) {
             if (installed.path != path)
                 continue;
-            const bool holds = AppModel::holdsPermissions(installed, model.appKeysWithPermissions());
+            const bool holds = holdsPermissions(installed, model.appKeysWithPermissions());
             return ContextMenus::securityAppMenu(model, installed, holds);
         }
         return QList<MenuEntry>();

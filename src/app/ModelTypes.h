@@ -10,6 +10,7 @@
 #include "GrantActions.h"
 #include "KeyedListModel.h"
 #include "PermissionListModel.h"
+#include "ProductPages.h"
 #include "SavePanel.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
@@ -80,6 +81,13 @@ struct GrantActionsForeign {
     QML_FOREIGN(qm::GrantActions)
     QML_NAMED_ELEMENT(GrantActions)
     QML_UNCREATABLE("The model owns the grant actions.")
+};
+
+struct ProductPagesForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::ProductPages)
+    QML_NAMED_ELEMENT(ProductPages)
+    QML_UNCREATABLE("The model owns the product's pages.")
 };
 
 struct DialogSavePanelForeign {

@@ -19,7 +19,8 @@ int main(int argc, char *argv[])
     // Closing the one window ends the process.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    qm::AppModel model;
+    const qm::AppModelServices services = qm::AppModelServices::standard();
+    qm::AppModel model(services);
 
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
     const int status = app.exec();
     // A scan or tool still running is left, not waited for: every file is
     // written on this thread as it changes, so nothing is lost.
-    if (!model.isIdle()) {
+    if (!services.isIdle()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

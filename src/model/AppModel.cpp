@@ -67,6 +67,15 @@ AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), par
 
 AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
+    AppTrust::Inputs trustInputs;
+    trustInputs.scannedGrants = [this]() -> const QList<Grant> & { return m_result.grants; };
+    trustInputs.grantedGrants = [this]() -> const QList<Grant> & { return m_grantedGrants; };
+    trustInputs.isMissingAppOrFile = [this](const Grant &grant) { return isMissingAppOrFile(grant); };
+    m_trust = new AppTrust(m_services.defaults, std::move(trustInputs), this);
+    connect(m_trust, &AppTrust::trustedAppKeysChanged, this, &AppModel::trustedAppKeysChanged);
+    connect(m_trust, &AppTrust::fullyTrustedAppKeysChanged, this, &AppModel::fullyTrustedAppKeysChanged);
+    connect(m_trust, &AppTrust::settingsWritten, this, &AppModel::noteSettingsWrite);
+    m_productPages = new ProductPages(m_services.productWebSite, m_services.workspace, this);
     setUpActions();
     start();
 }
@@ -99,8 +108,7 @@ void AppModel::start()
 
     loadTrustedApps();
     loadFullyTrusted();
-    if (const auto missing = defaults.stringArrayForKey(missingTrustedLastScanKey))
-        m_missingTrustedLastScan = QSet<QString>(missing->cbegin(), missing->cend());
+    m_trust->loadMissingTrustedLastScan();
     if (const auto marks = defaults.stringArrayForKey(securityTrustedAppsKey))
         m_securityTrustedApps = QSet<QString>(marks->cbegin(), marks->cend());
 
@@ -364,16 +372,6 @@ void AppModel::setHasCompletedOnboarding(bool value)
     writeBool(hasCompletedOnboardingKey, m_hasCompletedOnboarding);
 }
 
-void AppModel::setTrustedAppKeys(const QSet<QString> &keys)
-{
-    assign(this, m_trustedAppKeys, keys, &AppModel::trustedAppKeysChanged);
-}
-
-void AppModel::setFullyTrustedAppKeys(const QSet<QString> &keys)
-{
-    assign(this, m_fullyTrustedAppKeys, keys, &AppModel::fullyTrustedAppKeysChanged);
-}
-
 void AppModel::setSelectedTrustedAppKey(const std::optional<QString> &key)
 {
     assign(this, m_selectedTrustedAppKey, key, &AppModel::selectedTrustedAppKeyChanged);
@@ -430,8 +428,8 @@ QVariant AppModel::settingsErrorVariant() const { return optionalText(m_settings
 
 QVariant AppModel::actionMessageVariant() const { return optionalText(m_actionMessage); }
 void AppModel::setActionMessageVariant(const QVariant &value) { setActionMessage(textFromVariant(value)); }
-QStringList AppModel::trustedAppKeysList() const { return sortedList(m_trustedAppKeys); }
-QStringList AppModel::fullyTrustedAppKeysList() const { return sortedList(m_fullyTrustedAppKeys); }
+QStringList AppModel::trustedAppKeysList() const { return sortedList(trustedAppKeys()); }
+QStringList AppModel::fullyTrustedAppKeysList() const { return sortedList(fullyTrustedAppKeys()); }
 QVariant AppModel::selectedTrustedAppKeyVariant() const { return optionalText(m_selectedTrustedAppKey); }
 void AppModel::setSelectedTrustedAppKeyVariant(const QVariant &value) { setSelectedTrustedAppKey(textFromVariant(value)); }
 
@@ -457,10 +455,8 @@ void AppModel::applyDemoScreenshotData()
     setJournalEntries(data.journalEntries);
     setChangeMarkers(data.changeMarkers);
     setRemovedGrants(data.removedGrants);
-    m_trustedApps = data.trustedPermissionSnapshots;
-    setFullyTrustedAppKeys({});
+    m_trust->useSnapshots(data.trustedPermissionSnapshots);
     setSecurityTrustedApps(data.securityTrustedAppKeys);
-    m_missingTrustedLastScan.clear();
     rebuildMissingCache();
     rebuildTrustCache();
     m_knownGrantKeys.clear();

@@ -5,10 +5,12 @@
 #include "AppGroupDetail.h"
 #include "AppGroupListModel.h"
 #include "AppModelServices.h"
+#include "AppTrust.h"
 #include "CodeSignature.h"
 #include "ExtensionGroup.h"
 #include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
+#include "ExtensionGroups.h"
 #include "ExtensionGrouping.h"
 #include "FileStamp.h"
 #include "FullyTrustableApp.h"
@@ -28,8 +30,10 @@
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
 #include "PreparedScan.h"
+#include "ProductPages.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
+#include "SearchedLists.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -112,10 +116,10 @@ public:
     static inline const QString hideDeletedAppsKey = QStringLiteral("hideDeletedApps");
     static inline const QString hideTrustedAppsKey = QStringLiteral("hideTrustedApps");
     static inline const QString showAllPermissionsKey = QStringLiteral("showAllPermissions");
-    static inline const QString trustedAppsKey = QStringLiteral("trustedApps");
-    static inline const QString fullyTrustedAppsKey = QStringLiteral("fullyTrustedApps");
+    static inline const QString &trustedAppsKey = AppTrust::trustedAppsKey;
+    static inline const QString &fullyTrustedAppsKey = AppTrust::fullyTrustedAppsKey;
     static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
-    static inline const QString missingTrustedLastScanKey = QStringLiteral("missingTrustedLastScan");
+    static inline const QString &missingTrustedLastScanKey = AppTrust::missingTrustedLastScanKey;
     static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
 
     static const QStringList &defaultMacAppPathPrefixes();
@@ -201,10 +205,8 @@ public:
     void setHideTrustedApps(bool value);
     bool showAllPermissions() const { return m_showAllPermissions; }
     void setShowAllPermissions(bool value);
-    const QSet<QString> &trustedAppKeys() const { return m_trustedAppKeys; }
-    void setTrustedAppKeys(const QSet<QString> &keys);
-    const QSet<QString> &fullyTrustedAppKeys() const { return m_fullyTrustedAppKeys; }
-    void setFullyTrustedAppKeys(const QSet<QString> &keys);
+    const QSet<QString> &trustedAppKeys() const { return m_trust->trustedAppKeys(); }
+    const QSet<QString> &fullyTrustedAppKeys() const { return m_trust->fullyTrustedAppKeys(); }
     const std::optional<QString> &selectedTrustedAppKey() const { return m_selectedTrustedAppKey; }
     void setSelectedTrustedAppKey(const std::optional<QString> &key);
     bool isShowingOnboarding() const { return m_isShowingOnboarding; }
@@ -219,21 +221,20 @@ public:
     void setHasCompletedOnboarding(bool value);
 
     // --- plain stored state (read-only from outside) -----------------------
-    const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
-    const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
+    const QHash<QString, QSet<QString>> &trustedApps() const { return m_trust->trustedApps(); }
+    const QSet<QString> &missingTrustedLastScan() const { return m_trust->missingTrustedLastScan(); }
     const QSet<QString> &knownGrantKeys() const { return m_knownGrantKeys; }
     bool watchInitialized() const { return m_watchInitialized; }
     const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
     const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
-    bool isWatching() const { return m_watchTimer != nullptr; }
 
     // --- start-up ------------------------------------------------------------
-    void loadTrustedApps();
-    void loadFullyTrusted();
+    void loadTrustedApps() { m_trust->loadTrustedApps(); }
+    void loadFullyTrusted() { m_trust->loadFullyTrusted(); }
     void applyDemoScreenshotData();
     void applyDemoSelection(SidebarItem section);
     void loadJournal();
-    Q_INVOKABLE void selectGrant(const QString &journalKey);
+    void selectGrant(const QString &journalKey);
     void select(const Grant &grant);
     Q_INVOKABLE void completeOnboarding();
     Q_INVOKABLE void showOnboarding();
@@ -254,8 +255,6 @@ public:
     void updateScanChanges(const ScanResult &granted);
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
-    // Forgets every signature verdict and ignores the checks still running.
-    void dropSignatures();
 
     // --- grant lists and predicates ------------------------------------------
     const QList<Grant> &displayGrants() const { return m_displayGrants; }
@@ -289,20 +288,16 @@ public:
     void detectAndNotifyNewGrants();
     Q_INVOKABLE void sendTestNotification();
 
-    // --- trust ---------------------------------------------------------------
-    Q_INVOKABLE bool isTrusted(const QString &appKey) const;
-    Q_INVOKABLE bool isFullyTrusted(const QString &appKey) const;
-    Q_INVOKABLE void toggleTrust(const QString &appKey);
-    Q_INVOKABLE void toggleFullyTrust(const QString &appKey);
-    Q_INVOKABLE void removeFullyTrust(const QString &appKey);
-    void saveTrustedApps();
-    void saveFullyTrusted();
+    // --- trust: the AppTrust facet keeps the lists --------------------------
+    bool isTrusted(const QString &appKey) const { return m_trust->isTrusted(appKey); }
+    bool isFullyTrusted(const QString &appKey) const { return m_trust->isFullyTrusted(appKey); }
+    Q_INVOKABLE void toggleTrust(const QString &appKey) { m_trust->toggleTrust(appKey); }
+    Q_INVOKABLE void toggleFullyTrust(const QString &appKey) { m_trust->toggleFullyTrust(appKey); }
+    Q_INVOKABLE void removeFullyTrust(const QString &appKey) { m_trust->removeFullyTrust(appKey); }
+    void saveTrustedApps() { m_trust->saveTrustedApps(); }
+    void saveFullyTrusted() { m_trust->saveFullyTrusted(); }
     // After an applied scan: the missing look, then the trusted keys.
-    void rebuildTrustCache();
-    // The two-scans rule's look at missing trusted apps; only an applied scan
-    // may run it. True when it ended some trust.
-    bool recordMissingTrustedApps();
-    void rebuildTrustedAppKeys();
+    void rebuildTrustCache() { m_trust->rebuildTrustCache(); }
 
     // --- System Settings and security marks ----------------------------------
     void openPrivacyPane(const QString &anchor) { m_grantActions->openPrivacyPane(anchor); }
@@ -364,14 +359,8 @@ public:
     QList<InstalledApp> verifiedApps() const;
     // The app keys of the apps that hold a permission the Apps section lists.
     QSet<QString> appKeysWithPermissions() const;
-    // Installed apps meet the permission holders by bundle identifier only,
-    // so an app without one never holds any.
-    static bool holdsPermissions(const InstalledApp &app, const QSet<QString> &holders)
-    {
-        return app.bundleID && holders.contains(*app.bundleID);
-    }
     // An empty path asks for nothing.
-    Q_INVOKABLE void loadSignature(const QString &path);
+    void loadSignature(const QString &path);
 
     // Journal editing, of a displayed grant named by its id; the status by its raw value.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
@@ -382,9 +371,8 @@ public:
     // Trusted app lists.
     QList<FullyTrustableApp> fullyTrustableApps() const;
     bool isDownloadedApp(const AppGroup &group) const;
-    Q_INVOKABLE QString displayName(const QString &appKey) const;
+    QString displayName(const QString &appKey) const;
     std::optional<QString> path(const QString &appKey) const;
-    Q_INVOKABLE QVariant pathForAppKey(const QString &appKey) const;
     QList<AppGroup> trustedAppGroups() const;
     std::optional<AppGroup> selectedTrustedAppGroup() const;
 
@@ -395,10 +383,6 @@ public:
     AppGroupListModel *filteredAppGroupsModel();
     PermissionGroupListModel *filteredPermissionGroupsModel();
     AppGroupListModel *trustedAppGroupsModel();
-    // The App Security lists as searched in the pane.
-    InstalledAppListModel *appsNeedingLookModel() { return securityCheckup()->needingLook(); }
-    InstalledAppListModel *appsTrustedByYouModel() { return securityCheckup()->trustedByYou(); }
-    InstalledAppListModel *verifiedAppsModel() { return securityCheckup()->identified(); }
     SecurityCheckup *securityCheckup();
     PermissionListModel *permissionListModel();
     SelectedPermission *selectedPermission();
@@ -413,9 +397,8 @@ public:
     // the pane may offer; without a grant when nothing is selected or the
     // selected grant is not displayed.
     Q_PROPERTY(qm::SelectedGrantDetail *selectedGrantDetail READ selectedGrantDetail CONSTANT)
-    Q_PROPERTY(bool screenshotMode READ isScreenshotMode CONSTANT)
+    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT)
     SelectedGrantDetail *selectedGrantDetail();
-    bool isScreenshotMode() const { return screenshotMode(); }
     // The removed list for the views: key, appName, identifier, permission.
     Q_PROPERTY(QVariantList removedGrantRows READ removedGrantRows NOTIFY removedGrantsChanged)
     QVariantList removedGrantRows() const;
@@ -440,8 +423,6 @@ public:
     bool canResetPermission(const QString &grantID) const { return m_grantActions->canResetPermission(grantID); }
     void moveToTrash(const Grant &grant) { m_grantActions->moveToTrash(grant); }
     bool canMoveToTrash(const QString &grantID) const { return m_grantActions->canMoveToTrash(grantID); }
-    // Nothing at all runs in the background (scans, checks, a reset).
-    bool isIdle() const;
     bool canReveal(const QString &grantID) const { return m_grantActions->canReveal(grantID); }
     bool canCopyPath(const QString &grantID) const { return m_grantActions->canCopyPath(grantID); }
     void revealInFinder(const QString &grantID) { m_grantActions->revealInFinder(grantID); }
@@ -456,39 +437,30 @@ public:
     void openSettingsExtension(const QString &identifier) { m_grantActions->openSettingsExtension(identifier); }
 
     // The Markdown report.
-    Q_INVOKABLE QString markdownReport() const;
+    // Written by MarkdownReport from the filtered grants of this moment.
+    QString markdownReport() const;
     void exportMarkdown() { m_grantActions->exportMarkdown(); }
 
     // Extension groups.
-    QList<ExtensionGroup> extensionGroups() const;
-    QList<ExtensionGroup> extensionGroupsByType() const;
-    QList<ExtensionGroup> extensionGroupsByApp() const;
+    QList<ExtensionGroup> extensionGroups() const { return qm::extensionGroups(m_extensions, m_extensionGrouping); }
+    QList<ExtensionGroup> extensionGroupsByType() const { return qm::extensionGroupsByType(m_extensions); }
+    QList<ExtensionGroup> extensionGroupsByApp() const { return qm::extensionGroupsByApp(m_extensions); }
     std::optional<ExtensionGroup> selectedExtensionGroup() const;
     ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
     ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
     int extensionCount() const { return int(m_extensions.size()); }
-    Q_INVOKABLE static QString extensionTypeSymbol(const QString &typeLabel) { return qm::extensionTypeSymbol(typeLabel); }
-    Q_INVOKABLE static QString extensionTypeDescription(const QString &typeLabel)
-    {
-        return qm::extensionTypeDescription(typeLabel);
-    }
 
     // --- settings: the product's pages and the fully trusted apps -----------
-    // Whether the build names a usable product web site; without one the
-    // Settings pane shows no links to it.
-    Q_PROPERTY(bool hasProductSite READ hasProductSite CONSTANT)
+    // The links to the product's web site; without a usable site the
+    // Settings pane shows none.
+    Q_PROPERTY(qm::ProductPages *productPages READ productPages CONSTANT)
     // The fully trusted apps in the order the advanced settings list them.
     Q_PROPERTY(qm::KeyedListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
 
 public:
-    bool hasProductSite() const;
-    // Opens the site's root page with this fragment in the browser; nothing
-    // happens without a usable site, and a failure to open is not reported.
-    Q_INVOKABLE void openProductPage(const QString &fragment);
+    ProductPages *productPages() const { return m_productPages; }
     // Every fully trusted key with its name and path, by name, ignoring case.
     QList<FullyTrustableApp> fullyTrustedApps() const;
-    // The picker's candidates whose name contains the search as typed.
-    QList<FullyTrustableApp> fullyTrustableApps(const QString &search) const;
     FullyTrustableAppListModel *fullyTrustedAppsModel();
 
 
@@ -554,6 +526,8 @@ private:
     // the store it was reading and its result, if it ever comes, is dropped.
     void giveUpScan();
     void startExtensionScan(int priority);
+    // Forgets every signature verdict and ignores the checks still running.
+    void dropSignatures();
     void updateScanProgress();
     // A review date came due, or stopped being due, since the lists were made.
     bool reviewDueChangedSinceListUpdate() const;
@@ -646,8 +620,6 @@ private:
     bool m_hideDeletedApps = false;
     bool m_hideTrustedApps = false;
     bool m_showAllPermissions = false;
-    QSet<QString> m_trustedAppKeys;
-    QSet<QString> m_fullyTrustedAppKeys;
     std::optional<QString> m_selectedTrustedAppKey;
     bool m_isShowingOnboarding = false;
     bool m_isShowingCleanupHelp = false;
@@ -664,8 +636,7 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
-    QHash<QString, QSet<QString>> m_trustedApps;
-    QSet<QString> m_missingTrustedLastScan;
+    AppTrust *m_trust = nullptr;
 
     // Derived from m_result alone; rebuilt whenever it is assigned.
     QList<Grant> m_displayGrants;
@@ -703,17 +674,11 @@ private:
     enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
     void scheduleDetailUpdate(DetailPane pane);
     void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
-    // The lists the search field filters, before it does, and the filter itself.
+    // The lists the search field filters, before it does (SearchedLists filters them).
     QList<Grant> unsearchedRecentGrants() const;
     QList<Grant> unsearchedNeedsAttentionGrants() const;
     QList<Grant> unsearchedHighRiskGrants() const;
     QList<AppGroup> unsearchedAppGroups() const;
-    static QList<Grant> searched(QList<Grant> grants, const SearchMatcher &search);
-    static QList<AppGroup> searched(QList<AppGroup> groups, const SearchMatcher &search);
-    static QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatcher &search);
-    // The same search, each kept group as its list row shows it.
-    static QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups,
-                                                           const SearchMatcher &search);
     QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
     // What an app detail pane shows with this group.
     AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
@@ -747,8 +712,6 @@ private:
     GrantActions *m_grantActions = nullptr;
     QVariant selectedExtensionGroupVariant() const;
     void updateExtensionGroups();
-    static std::optional<ExtensionGroup> pickExtensionGroup(const QList<ExtensionGroup> &groups,
-                                                            const std::optional<QString> &id);
     ExtensionGroupListModel *m_extensionGroupModel = nullptr;
     ExtensionGroupDetail *m_extensionDetail = nullptr;
 
@@ -757,6 +720,7 @@ private:
     FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QString &appKey) const;
     QList<FullyTrustableApp> fullyTrustableApps(const QList<AppGroup> &groups) const;
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
+    ProductPages *m_productPages = nullptr;
 };
 
 } // namespace qm

@@ -113,7 +113,7 @@ QList<Grant> AppModel::visibleGrants() const
     // The permission list's rows, less the apps the user trusts when asked to hide them.
     QList<Grant> grants = permissionAuditGrants();
     if (m_hideTrustedApps) {
-        grants.removeIf([this](const Grant &grant) { return m_trustedAppKeys.contains(grant.app.bestIdentifier()); });
+        grants.removeIf([this](const Grant &grant) { return trustedAppKeys().contains(grant.app.bestIdentifier()); });
     }
     return grants;
 }

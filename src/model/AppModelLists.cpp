@@ -90,13 +90,6 @@ QList<Grant> AppModel::unsearchedHighRiskGrants() const
     return sort(std::move(grants), GrantSort::risk);
 }
 
-QList<Grant> AppModel::searched(QList<Grant> grants, const SearchMatcher &search)
-{
-    if (!search.isEmpty())
-        grants.removeIf([&search](const Grant &grant) { return !search.matches(grant); });
-    return grants;
-}
-
 QList<Grant> AppModel::missingGrants() const
 {
     if (m_hideDeletedApps)
@@ -165,21 +158,11 @@ QList<AppGroup> AppModel::unsearchedAppGroups() const
     for (const AppGroup &group : all) {
         if (m_hideDeletedApps && appIsMissing(group))
             continue;
-        if (m_hideTrustedApps && m_trustedAppKeys.contains(group.id))
+        if (m_hideTrustedApps && trustedAppKeys().contains(group.id))
             continue;
         if (m_appsHighRiskOnly && !group.hasHighRisk())
             continue;
         groups.append(group);
-    }
-    return groups;
-}
-
-QList<AppGroup> AppModel::searched(QList<AppGroup> groups, const SearchMatcher &search)
-{
-    if (!search.isEmpty()) {
-        groups.removeIf([&search](const AppGroup &group) {
-            return !search.matches(group.name) && !search.matches(group.identifier);
-        });
     }
     return groups;
 }
@@ -223,67 +206,6 @@ QList<PermissionGroup> AppModel::permissionGroups() const
 QList<PermissionGroup> AppModel::filteredPermissionGroups() const
 {
     return searched(permissionGroups(), SearchMatcher(m_searchText));
-}
-
-namespace {
-
-// A permission's grants a search keeps: all of them when it finds the
-// permission's name, else those whose app it finds.
-bool permissionNamed(const PermissionGroup &group, const SearchMatcher &search)
-{
-    return search.isEmpty() || search.matches(group.displayName);
-}
-
-bool appMatches(const Grant &grant, const SearchMatcher &search)
-{
-    return search.matches(grant.app.bestDisplayName()) || search.matches(grant.app.bestIdentifier());
-}
-
-} // namespace
-
-QList<PermissionGroup> AppModel::searched(QList<PermissionGroup> groups, const SearchMatcher &search)
-{
-    if (search.isEmpty())
-        return groups;
-    QList<PermissionGroup> kept;
-    for (PermissionGroup &group : groups) {
-        if (permissionNamed(group, search)) {
-            kept.append(std::move(group));
-            continue;
-        }
-        const auto matches = [&search](const Grant &grant) { return appMatches(grant, search); };
-        // A group whose grants all match keeps its list as it is.
-        if (!std::all_of(group.grants.cbegin(), group.grants.cend(), matches)) {
-            QList<Grant> grants;
-            for (const Grant &grant : std::as_const(group.grants)) {
-                if (matches(grant))
-                    grants.append(grant);
-            }
-            if (grants.isEmpty())
-                continue;
-            group.grants = std::move(grants);
-        }
-        kept.append(std::move(group));
-    }
-    return kept;
-}
-
-QList<PermissionGroupSummary> AppModel::searchedSummaries(const QList<PermissionGroup> &groups,
-                                                          const SearchMatcher &search)
-{
-    QList<PermissionGroupSummary> kept;
-    kept.reserve(groups.size());
-    for (const PermissionGroup &group : groups) {
-        if (permissionNamed(group, search)) {
-            kept.append(PermissionGroupSummary::of(group, group.grants.size()));
-            continue;
-        }
-        const auto count = std::count_if(group.grants.cbegin(), group.grants.cend(),
-                                         [&search](const Grant &grant) { return appMatches(grant, search); });
-        if (count > 0)
-            kept.append(PermissionGroupSummary::of(group, qsizetype(count)));
-    }
-    return kept;
 }
 
 std::optional<PermissionGroup> AppModel::selectedPermissionGroup() const
@@ -336,7 +258,7 @@ QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QList<AppGroup> &gro
 {
     QList<FullyTrustableApp> apps;
     for (const AppGroup &group : groups) {
-        if (!m_fullyTrustedAppKeys.contains(group.id) && isDownloadedApp(group))
+        if (!fullyTrustedAppKeys().contains(group.id) && isDownloadedApp(group))
             apps.append(FullyTrustableApp{group.id, group.name, group.path});
     }
     std::stable_sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {
@@ -371,11 +293,6 @@ QString AppModel::displayName(const QString &appKey) const
 std::optional<QString> AppModel::path(const QString &appKey) const
 {
     return appRecord(appGroups(), appKey).path;
-}
-
-QVariant AppModel::pathForAppKey(const QString &appKey) const
-{
-    return optionalRole(path(appKey));
 }
 
 QList<AppGroup> AppModel::trustedAppGroups() const

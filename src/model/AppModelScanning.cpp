@@ -229,12 +229,6 @@ void AppModel::startExtensionScan(int priority)
     });
 }
 
-bool AppModel::isIdle() const
-{
-    return !m_isScanning && !m_isScanningExtensions && !m_isScanningApps && m_pendingSignatures.isEmpty()
-        && !m_grantActions->isResetting();
-}
-
 void AppModel::abandonScan()
 {
     setIsScanning(false);
@@ -421,8 +415,8 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     if (missingChanged)
         dropGroupings(true);
     // Trust of an app missing on two scans running ends, so a scan counts.
-    if (recordMissingTrustedApps())
-        rebuildTrustedAppKeys();
+    if (m_trust->recordMissingTrustedApps())
+        m_trust->rebuildTrustedAppKeys();
     if (m_baselineComparisonFailed || FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
         updateScanChanges(grantedResult());
     if (missingChanged || reviewDueChangedSinceListUpdate())
@@ -568,7 +562,7 @@ void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
             // A store read for the first time holds what it always held.
             if (m_neverReadSources.contains(grant.sourceDatabase))
                 continue;
-            if (m_fullyTrustedAppKeys.contains(grant.app.bestIdentifier()))
+            if (fullyTrustedAppKeys().contains(grant.app.bestIdentifier()))
                 continue;
             if (notified.contains(key))
                 continue;

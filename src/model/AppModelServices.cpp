@@ -20,6 +20,11 @@
 
 namespace qm {
 
+bool AppModelServices::isIdle() const
+{
+    return scanRunner->isIdle() && workRunner->isIdle() && extensionRunner->isIdle();
+}
+
 TCCScannerOptions AppModelServices::scannerOptions(const AppConfigValues &config, const QString &homeDirectory)
 {
     TCCScannerOptions options;

@@ -83,6 +83,10 @@ struct AppModelServices {
     // The product's web site (an https address) that Settings links to; empty: none.
     QString productWebSite;
 
+    // Nothing at all runs in the background: no scan, check or reset, a
+    // given-up scan included.
+    bool isIdle() const;
+
     // The privacy scanner's sources for an edition.
     static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);
 

@@ -1,31 +1,18 @@
 #include "AppModel.h"
 
-#include "ProductSite.h"
 #include "TextOrder.h"
-#include "TextQuery.h"
-#include "Workspace.h"
 
 #include <algorithm>
 
 namespace qm {
 
-bool AppModel::hasProductSite() const
-{
-    return ProductSite::isUsable(m_services.productWebSite);
-}
-
-void AppModel::openProductPage(const QString &fragment)
-{
-    if (const auto url = ProductSite::pageUrl(m_services.productWebSite, fragment))
-        m_services.workspace->openUrl(*url);
-}
-
 QList<FullyTrustableApp> AppModel::fullyTrustedApps() const
 {
     const QList<AppGroup> groups = appGroups();
     QList<FullyTrustableApp> apps;
-    apps.reserve(m_fullyTrustedAppKeys.size());
-    for (const QString &key : m_fullyTrustedAppKeys)
+    const QSet<QString> &keys = fullyTrustedAppKeys();
+    apps.reserve(keys.size());
+    for (const QString &key : keys)
         apps.append(appRecord(groups, key));
     // Names that compare equal keep one order from run to run.
     std::sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {
@@ -35,14 +22,6 @@ QList<FullyTrustableApp> AppModel::fullyTrustedApps() const
             return false;
         return a.key < b.key;
     });
-    return apps;
-}
-
-QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QString &search) const
-{
-    QList<FullyTrustableApp> apps = fullyTrustableApps();
-    const TextQuery query = TextQuery::asTyped(search);
-    apps.removeIf([&query](const FullyTrustableApp &app) { return !query.matches(app.name); });
     return apps;
 }
 

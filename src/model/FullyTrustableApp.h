@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -14,5 +15,8 @@ struct FullyTrustableApp {
 
     bool operator==(const FullyTrustableApp &) const = default;
 };
+
+// The apps whose name contains the search as typed, in their order.
+QList<FullyTrustableApp> namesMatching(QList<FullyTrustableApp> apps, const QString &search);
 
 } // namespace qm

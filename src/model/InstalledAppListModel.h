@@ -3,6 +3,9 @@
 #include "InstalledApp.h"
 #include "KeyedListModel.h"
 
+#include <QSet>
+#include <QString>
+
 namespace qm {
 
 // One row of an App Security list: the app with the user's safe mark and
@@ -19,6 +22,13 @@ struct InstalledAppRow {
 
     bool operator==(const InstalledAppRow &) const = default;
 };
+
+// Installed apps meet the permission holders (app keys) by bundle identifier
+// only, so an app without one never holds any.
+inline bool holdsPermissions(const InstalledApp &app, const QSet<QString> &holders)
+{
+    return app.bundleID && holders.contains(*app.bundleID);
+}
 
 // An installed-app list keyed by the app's path. Roles: id, name, bundleID,
 // path, trust, signer, isTrustworthy, securityKey, isSecurityTrusted,

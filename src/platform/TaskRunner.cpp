@@ -25,6 +25,12 @@ void ThreadPoolTaskRunner::run(Priority priority, std::function<void()> task)
     });
 }
 
+// A queued task keeps a thread of the pool busy until it has run.
+bool ThreadPoolTaskRunner::isIdle() const
+{
+    return m_pool->activeThreadCount() == 0;
+}
+
 void ThreadPoolTaskRunner::waitForDone()
 {
     m_pool->waitForDone();

@@ -14,6 +14,8 @@ public:
     enum class Priority { userInitiated, utility };
     virtual ~TaskRunner() = default;
     virtual void run(Priority priority, std::function<void()> task) = 0;
+    // No task is running or waiting to run.
+    virtual bool isIdle() const = 0;
 };
 
 // Runs each task on a QThreadPool at a thread priority matching its class.
@@ -23,6 +25,7 @@ public:
     explicit ThreadPoolTaskRunner(int maxThreads = 0);
     ~ThreadPoolTaskRunner() override;
     void run(Priority priority, std::function<void()> task) override;
+    bool isIdle() const override;
     // Waits for every task started so far (used at shutdown and in tests).
     void waitForDone();
 

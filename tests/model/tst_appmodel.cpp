@@ -107,6 +107,12 @@ struct Fixture : BaseModelFixture {
     }
 };
 
+// The model watches the stores once its watch timer exists.
+bool isWatching(const AppModel &model)
+{
+    return model.findChild<QTimer *>(QStringLiteral("watchTimer")) != nullptr;
+}
+
 } // namespace
 
 class AppModelTest : public QObject {
@@ -123,7 +129,7 @@ private slots:
         QVERIFY(model.fullyTrustedAppKeys().isEmpty() && model.securityTrustedApps().isEmpty());
         QVERIFY(model.isScanning());
         QVERIFY(!model.hasScanned());
-        QVERIFY(model.isWatching());
+        QVERIFY(isWatching(model));
         const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
         QVERIFY(watch && watch->isActive() && !watch->isSingleShot());
         QCOMPARE(watch->interval(), 15000);
@@ -149,7 +155,7 @@ private slots:
         Fixture f;
         AppModel &model = f.startScanned();
         const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
-        QVERIFY(model.isWatching() && watch && !watch->isActive());
+        QVERIFY(isWatching(model) && watch && !watch->isActive());
         const int scans = f.scanCount;
         f.tick();
         QCOMPARE(f.scanCount, scans + 1);
@@ -897,7 +903,7 @@ private slots:
         AppModel &model = f.start();
         QVERIFY(model.hasScanned());
         QVERIFY(!model.isScanning());
-        QVERIFY(!model.isWatching());
+        QVERIFY(!isWatching(model));
         QVERIFY(!model.isShowingOnboarding());
         QVERIFY(!model.hideTrustedApps());
         QVERIFY(f.scans->tasks.isEmpty());

@@ -150,14 +150,6 @@ private slots:
         QFETCH(QString, description);
         QCOMPARE(extensionTypeSymbol(label), symbol);
         QCOMPARE(extensionTypeDescription(label), description);
-        // The views reach the same answers through the model.
-        ActionFixture f;
-        AppModel &model = f.start();
-        QString viaModel;
-        QVERIFY(QMetaObject::invokeMethod(&model, "extensionTypeSymbol", Q_RETURN_ARG(QString, viaModel), Q_ARG(QString, label)));
-        QCOMPARE(viaModel, symbol);
-        QVERIFY(QMetaObject::invokeMethod(&model, "extensionTypeDescription", Q_RETURN_ARG(QString, viaModel), Q_ARG(QString, label)));
-        QCOMPARE(viaModel, description);
     }
 
     void selectionFollowsRescans()

@@ -1044,7 +1044,6 @@ private slots:
         QCOMPARE(model.path(QStringLiteral("com.ex.poster")), std::optional<QString>(f.appsFolder + QStringLiteral("/Poster.app")));
         QCOMPARE(model.displayName(QStringLiteral("com.ex.unknown")), QStringLiteral("com.ex.unknown"));
         QCOMPARE(model.path(QStringLiteral("com.ex.unknown")), std::nullopt);
-        QVERIFY(model.pathForAppKey(QStringLiteral("com.ex.unknown")).isNull());
     }
 
     // The advanced settings list fully trusted apps by name, ignoring case,
@@ -1107,7 +1106,7 @@ private slots:
             makeGrant(camera, QStringLiteral("com.ex.vs"), f.app("vs"), 50, QStringLiteral("allowed"), QStringLiteral("Visual Studio")),
         });
         QStringList found;
-        for (const FullyTrustableApp &app : model.fullyTrustableApps(search))
+        for (const FullyTrustableApp &app : namesMatching(model.fullyTrustableApps(), search))
             found << app.name;
         QCOMPARE(found, names);
     }
@@ -1147,7 +1146,8 @@ private slots:
         const QList<QAbstractItemModel *> lists{
             model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
             model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel(),
+            model.securityCheckup()->needingLook(), model.securityCheckup()->trustedByYou(),
+            model.securityCheckup()->identified(),
             model.fullyTrustedAppsModel()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         for (QAbstractItemModel *list : lists)
@@ -1170,7 +1170,7 @@ private slots:
         model.setSearchText(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(model.recentGrantsModel()->count(), 0);
-        QCOMPARE(model.appsTrustedByYouModel()->count(), 1);
+        QCOMPARE(model.securityCheckup()->trustedByYou()->count(), 1);
         model.setSearchText(QString());
         QCoreApplication::processEvents();
         QCOMPARE(model.trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
@@ -1253,7 +1253,8 @@ private slots:
         const QList<QAbstractItemModel *> lists{
             model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
             model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.appsNeedingLookModel(), model.appsTrustedByYouModel(), model.verifiedAppsModel(),
+            model.securityCheckup()->needingLook(), model.securityCheckup()->trustedByYou(),
+            model.securityCheckup()->identified(),
             model.fullyTrustedAppsModel(), model.permissionListModel()};
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));

@@ -112,8 +112,8 @@ struct Fixture : BaseModelFixture {
         return {model->recentGrantsModel(),        model->needsAttentionGrantsModel(),
                 model->highRiskGrantsModel(),      model->filteredAppGroupsModel(),
                 model->filteredPermissionGroupsModel(), model->trustedAppGroupsModel(),
-                model->appsNeedingLookModel(),     model->appsTrustedByYouModel(),
-                model->verifiedAppsModel(),        model->permissionListModel(),
+                model->securityCheckup()->needingLook(), model->securityCheckup()->trustedByYou(),
+                model->securityCheckup()->identified(), model->permissionListModel(),
                 model->selectedPermission()->grants()};
     }
 

@@ -8,6 +8,7 @@ namespace qm::test {
 class InlineTaskRunner final : public TaskRunner {
 public:
     void run(Priority, std::function<void()> task) override { task(); }
+    bool isIdle() const override { return true; }
 };
 
 } // namespace qm::test

@@ -19,6 +19,7 @@ public:
     };
 
     void run(Priority priority, std::function<void()> task) override { tasks.append({priority, std::move(task)}); }
+    bool isIdle() const override { return tasks.isEmpty(); }
 
     // Runs every queued task (and any they queue) on the calling thread.
     void runAll()

@@ -85,16 +85,16 @@ FocusScope {
                 }
                 // Only with a web site to go to.
                 InfoLink {
-                    visible: root.appModel.hasProductSite
+                    visible: root.appModel.productPages.available
                     title: "Privacy Policy"
                     systemImage: "hand.raised"
-                    onClicked: root.appModel.openProductPage("privacy")
+                    onClicked: root.appModel.productPages.open("privacy")
                 }
                 InfoLink {
-                    visible: root.appModel.hasProductSite
+                    visible: root.appModel.productPages.available
                     title: "Support"
                     systemImage: "envelope"
-                    onClicked: root.appModel.openProductPage("support")
+                    onClicked: root.appModel.productPages.open("support")
                 }
             }
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Grant.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+class UserDefaults;
+
+// The user's trust in apps and where it is kept: the trust snapshots (for
+// each trusted app, the journal keys of the permissions it held when the user
+// trusted it), the fully trusted apps, the trusted apps the previous scan
+// found missing, and the trusted keys derived from them. The grants arrive
+// through small functions; changes of the two published sets and the outcome
+// of every settings write leave as signals.
+class AppTrust : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString trustedAppsKey = QStringLiteral("trustedApps");
+    static inline const QString fullyTrustedAppsKey = QStringLiteral("fullyTrustedApps");
+    static inline const QString missingTrustedLastScanKey = QStringLiteral("missingTrustedLastScan");
+
+    struct Inputs {
+        // Every grant of the last applied scan, denied ones included.
+        std::function<const QList<Grant> &()> scannedGrants;
+        // The displayed grants that count as granted.
+        std::function<const QList<Grant> &()> grantedGrants;
+        std::function<bool(const Grant &)> isMissingAppOrFile;
+    };
+
+    AppTrust(std::shared_ptr<UserDefaults> defaults, Inputs inputs, QObject *parent = nullptr);
+
+    const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
+    const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
+    const QSet<QString> &trustedAppKeys() const { return m_trustedAppKeys; }
+    const QSet<QString> &fullyTrustedAppKeys() const { return m_fullyTrustedAppKeys; }
+    bool isTrusted(const QString &appKey) const;
+    bool isFullyTrusted(const QString &appKey) const;
+
+    // The stored lists, read once at start; an absent or unreadable value
+    // leaves its list empty and is not written back.
+    void loadTrustedApps();
+    void loadFullyTrusted();
+    void loadMissingTrustedLastScan();
+    void saveTrustedApps();
+    void saveFullyTrusted();
+    // Screenshot mode's trust: these snapshots, no fully trusted app and no
+    // app missing before.
+    void useSnapshots(const QHash<QString, QSet<QString>> &snapshots);
+
+    // After an applied scan: the missing look, then the trusted keys.
+    void rebuildTrustCache();
+    // The two-scans rule's look at missing trusted apps; only an applied scan
+    // may run it. True when it ended some trust.
+    bool recordMissingTrustedApps();
+    void rebuildTrustedAppKeys();
+
+    void toggleTrust(const QString &appKey);
+    void toggleFullyTrust(const QString &appKey);
+    void removeFullyTrust(const QString &appKey);
+
+signals:
+    void trustedAppKeysChanged();
+    void fullyTrustedAppKeysChanged();
+    // Every write to the user defaults, with its failure when it failed.
+    void settingsWritten(const std::optional<QString> &failure);
+
+private:
+    void setTrustedAppKeys(const QSet<QString> &keys);
+    void setFullyTrustedAppKeys(const QSet<QString> &keys);
+    void writeStringSet(const QString &key, const QSet<QString> &values);
+
+    std::shared_ptr<UserDefaults> m_defaults;
+    Inputs m_inputs;
+    QHash<QString, QSet<QString>> m_trustedApps;
+    QSet<QString> m_missingTrustedLastScan;
+    QSet<QString> m_trustedAppKeys;
+    QSet<QString> m_fullyTrustedAppKeys;
+};
+
+} // namespace qm
