@@ -31,6 +31,7 @@
 #include "PermissionListModel.h"
 #include "PreparedScan.h"
 #include "ProductPages.h"
+#include "RowContext.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SearchedLists.h"
@@ -357,8 +358,6 @@ public:
     QList<InstalledApp> appsNeedingLook() const;
     QList<InstalledApp> appsTrustedByYou() const;
     QList<InstalledApp> verifiedApps() const;
-    // The app keys of the apps that hold a permission the Apps section lists.
-    QSet<QString> appKeysWithPermissions() const;
     // An empty path asks for nothing.
     void loadSignature(const QString &path);
 
@@ -390,8 +389,6 @@ public:
     AppGroupDetail *selectedTrustedAppDetail();
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
-    // The rows of a grant list, with the badges and flags each row shows.
-    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
 
     // The grant detail pane's grant: its fields, the journal entry and what
     // the pane may offer; without a grant when nothing is selected or the
@@ -517,6 +514,8 @@ private:
     void writeStringSet(const QString &key, const QSet<QString> &values);
     void noteSettingsWrite(const std::optional<QString> &failure);
     bool screenshotMode() const { return m_services.config.demoScreenshotData; }
+    // In screenshot mode, the demonstration set's paths: present whatever the disk says.
+    const QSet<QString> *presentPaths() const;
     QDateTime now() const;
     void rebuildDisplayGrants();
     // A scan that failed as a whole: clear the flag, keep the previous result.
@@ -679,10 +678,8 @@ private:
     QList<Grant> unsearchedNeedsAttentionGrants() const;
     QList<Grant> unsearchedHighRiskGrants() const;
     QList<AppGroup> unsearchedAppGroups() const;
-    QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
-    // What an app detail pane shows with this group.
-    AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
-    QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
+    // What the rows show beside their grant or app, as the state stands now.
+    RowContext rowContext() const;
     void updateSecurityCheckup();
     void updatePermissionLists(const SearchMatcher &search);
 

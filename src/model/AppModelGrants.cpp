@@ -1,10 +1,10 @@
 #include "AppModel.h"
 
+#include "MissingPaths.h"
 #include "SearchMatcher.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -55,29 +55,22 @@ JournalEntry AppModel::entry(const Grant &grant) const
 
 bool AppModel::isMissingAppOrFile(const Grant &grant) const
 {
-    if (!grant.app.path)
-        return true;
-    const auto it = m_missingPathCache.constFind(*grant.app.path);
-    if (it != m_missingPathCache.constEnd())
-        return *it;
-    return pathIsMissing(*grant.app.path);
+    return isMissingPath(grant.app.path, m_missingPathCache, presentPaths());
 }
 
 bool AppModel::appIsMissing(const AppGroup &group) const
 {
-    if (!group.path)
-        return true;
-    const auto it = m_missingPathCache.constFind(*group.path);
-    if (it != m_missingPathCache.constEnd())
-        return *it;
-    return pathIsMissing(*group.path);
+    return isMissingPath(group.path, m_missingPathCache, presentPaths());
 }
 
 bool AppModel::pathIsMissing(const QString &path) const
 {
-    if (screenshotMode() && m_screenshotData && m_screenshotData->presentPaths.contains(path))
-        return false;
-    return !QFileInfo::exists(path);
+    return qm::pathIsMissing(path, presentPaths());
+}
+
+const QSet<QString> *AppModel::presentPaths() const
+{
+    return screenshotMode() && m_screenshotData ? &m_screenshotData->presentPaths : nullptr;
 }
 
 bool AppModel::isDefaultMacPath(const QString &path)
