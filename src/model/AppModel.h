@@ -35,6 +35,7 @@
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SearchedLists.h"
+#include "SectionLists.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -673,11 +674,8 @@ private:
     enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
     void scheduleDetailUpdate(DetailPane pane);
     void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
-    // The lists the search field filters, before it does (SearchedLists filters them).
-    QList<Grant> unsearchedRecentGrants() const;
-    QList<Grant> unsearchedNeedsAttentionGrants() const;
-    QList<Grant> unsearchedHighRiskGrants() const;
-    QList<AppGroup> unsearchedAppGroups() const;
+    // What hides grants from the section lists (SectionLists makes them).
+    GrantVisibility grantVisibility() const;
     // What the rows show beside their grant or app, as the state stands now.
     RowContext rowContext() const;
     void updateSecurityCheckup();

@@ -3,6 +3,7 @@
 #include "Groupings.h"
 #include "RowContext.h"
 #include "SearchMatcher.h"
+#include "SectionLists.h"
 
 #include <utility>
 
@@ -182,12 +183,17 @@ void AppModel::updateListModels()
     if (stale) {
         m_listsUpdatedAt = now();
         const RowContext context = rowContext();
-        m_unsearched.recent = identified(*m_recentGrantsModel, grantRows(context, unsearchedRecentGrants()));
-        m_unsearched.needsAttention =
-            identified(*m_needsAttentionGrantsModel, grantRows(context, unsearchedNeedsAttentionGrants()));
-        m_unsearched.highRisk = identified(*m_highRiskGrantsModel, grantRows(context, unsearchedHighRiskGrants()));
-        m_unsearched.appGroups =
-            identified(*m_filteredAppGroupsModel, appGroupRows(context, unsearchedAppGroups()));
+        const GrantVisibility visibility = grantVisibility();
+        m_unsearched.recent = identified(
+            *m_recentGrantsModel, grantRows(context, recentSectionGrants(context, m_grantedGrants, visibility)));
+        m_unsearched.needsAttention = identified(
+            *m_needsAttentionGrantsModel,
+            grantRows(context, needsAttentionSectionGrants(context, m_grantedGrants, visibility)));
+        m_unsearched.highRisk = identified(
+            *m_highRiskGrantsModel, grantRows(context, highRiskSectionGrants(context, m_grantedGrants, visibility)));
+        m_unsearched.appGroups = identified(
+            *m_filteredAppGroupsModel,
+            appGroupRows(context, listedAppGroups(context, appGroups(), visibility, m_appsHighRiskOnly)));
         m_unsearched.permissionGroups = permissionGroups();
         m_trustedAppGroupsModel->setRows(appGroupRows(context, trustedAppGroups()));
         updateSecurityCheckup();

@@ -2,6 +2,7 @@
 
 #include "Groupings.h"
 #include "SearchMatcher.h"
+#include "SectionLists.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
 
@@ -26,68 +27,20 @@ bool anyIssueSays(const QList<ScanIssue> &issues, const QString &text)
 
 QList<Grant> AppModel::recentGrants() const
 {
-    return searched(unsearchedRecentGrants(), SearchMatcher(m_searchText));
+    return searched(recentSectionGrants(rowContext(), m_grantedGrants, grantVisibility()),
+                    SearchMatcher(m_searchText));
 }
 
 QList<Grant> AppModel::needsAttentionGrants() const
 {
-    return searched(unsearchedNeedsAttentionGrants(), SearchMatcher(m_searchText));
+    return searched(needsAttentionSectionGrants(rowContext(), m_grantedGrants, grantVisibility()),
+                    SearchMatcher(m_searchText));
 }
 
 QList<Grant> AppModel::highRiskGrants() const
 {
-    return searched(unsearchedHighRiskGrants(), SearchMatcher(m_searchText));
-}
-
-namespace {
-
-// The visible grants (see visibleGrants()) that `keep` keeps, copying only those.
-template <typename Keep>
-QList<Grant> visibleGrantsWhere(const AppModel &model, Keep keep)
-{
-    QList<Grant> grants;
-    for (const Grant &grant : model.grantedGrants()) {
-        if (!model.showAllPermissions() && !grant.isEverydayPermission())
-            continue;
-        if (model.hideDeletedApps() && model.isMissingAppOrFile(grant))
-            continue;
-        if (model.hideTrustedApps() && model.trustedAppKeys().contains(grant.app.bestIdentifier()))
-            continue;
-        if (keep(grant))
-            grants.append(grant);
-    }
-    return grants;
-}
-
-} // namespace
-
-// Sorting and then searching keeps the order that searching first would give:
-// the sorts are stable. Each sorts as compareChange and compareRisk do, with
-// every grant's keys worked out once.
-QList<Grant> AppModel::unsearchedRecentGrants() const
-{
-    QList<Grant> grants = visibleGrantsWhere(
-        *this, [this](const Grant &grant) { return m_changeMarkers.contains(grant.journalKey()); });
-    return sort(std::move(grants), GrantSort::change);
-}
-
-QList<Grant> AppModel::unsearchedNeedsAttentionGrants() const
-{
-    const QDateTime moment = now();
-    const QTimeZone zone = calendarZone();
-    QList<Grant> grants = visibleGrantsWhere(*this, [&](const Grant &grant) {
-        const JournalEntry journal = entry(grant);
-        return journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
-            || journal.status == JournalStatus::removeSoon;
-    });
-    return sort(std::move(grants), GrantSort::risk);
-}
-
-QList<Grant> AppModel::unsearchedHighRiskGrants() const
-{
-    QList<Grant> grants =
-        visibleGrantsWhere(*this, [](const Grant &grant) { return grant.riskBand() == RiskBand::high; });
-    return sort(std::move(grants), GrantSort::risk);
+    return searched(highRiskSectionGrants(rowContext(), m_grantedGrants, grantVisibility()),
+                    SearchMatcher(m_searchText));
 }
 
 QList<Grant> AppModel::missingGrants() const
@@ -100,6 +53,11 @@ QList<Grant> AppModel::missingGrants() const
             grants.append(grant);
     }
     return grants;
+}
+
+GrantVisibility AppModel::grantVisibility() const
+{
+    return GrantVisibility{m_showAllPermissions, m_hideDeletedApps, m_hideTrustedApps};
 }
 
 bool AppModel::shouldShowFullDiskAccessState() const
@@ -148,23 +106,8 @@ QList<AppGroup> AppModel::appGroups() const
 
 QList<AppGroup> AppModel::filteredAppGroups() const
 {
-    return searched(unsearchedAppGroups(), SearchMatcher(m_searchText));
-}
-
-QList<AppGroup> AppModel::unsearchedAppGroups() const
-{
-    const QList<AppGroup> all = appGroups();
-    QList<AppGroup> groups;
-    for (const AppGroup &group : all) {
-        if (m_hideDeletedApps && appIsMissing(group))
-            continue;
-        if (m_hideTrustedApps && trustedAppKeys().contains(group.id))
-            continue;
-        if (m_appsHighRiskOnly && !group.hasHighRisk())
-            continue;
-        groups.append(group);
-    }
-    return groups;
+    return searched(listedAppGroups(rowContext(), appGroups(), grantVisibility(), m_appsHighRiskOnly),
+                    SearchMatcher(m_searchText));
 }
 
 namespace {
