@@ -711,9 +711,6 @@ private:
     ExtensionGroupDetail *m_extensionDetail = nullptr;
 
     // state of the settings
-    // The name and path shown for an app key, looked up in these groups first.
-    FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QString &appKey) const;
-    QList<FullyTrustableApp> fullyTrustableApps(const QList<AppGroup> &groups) const;
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
     ProductPages *m_productPages = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "Groupings.h"
 #include "SearchMatcher.h"
 #include "SectionLists.h"
-#include "TextOrder.h"
 #include "TextQuery.h"
 
 #include <algorithm>
@@ -181,61 +180,22 @@ void AppModel::showApp(const QString &appKey)
 
 bool AppModel::isDownloadedApp(const AppGroup &group) const
 {
-    if (!group.path)
-        return false;
-    const QString &path = *group.path;
-    if (!path.endsWith(QLatin1String(".app")) || path.startsWith(QLatin1String("/System/")))
-        return false;
-    const auto cached = m_missingPathCache.constFind(path);
-    if (cached != m_missingPathCache.constEnd() && !*cached)
-        return true;
-    return !pathIsMissing(path);
+    return qm::isDownloadedApp(rowContext(), group);
 }
 
 QList<FullyTrustableApp> AppModel::fullyTrustableApps() const
 {
-    return fullyTrustableApps(appGroups());
-}
-
-QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QList<AppGroup> &groups) const
-{
-    QList<FullyTrustableApp> apps;
-    for (const AppGroup &group : groups) {
-        if (!fullyTrustedAppKeys().contains(group.id) && isDownloadedApp(group))
-            apps.append(FullyTrustableApp{group.id, group.name, group.path});
-    }
-    std::stable_sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {
-        return TextOrder::localizedLess(a.name, b.name);
-    });
-    return apps;
-}
-
-FullyTrustableApp AppModel::appRecord(const QList<AppGroup> &groups, const QString &appKey) const
-{
-    FullyTrustableApp app{appKey, appKey, std::nullopt};
-    const auto group = groupWithId(groups, appKey);
-    const auto grant = std::find_if(m_grantedGrants.cbegin(), m_grantedGrants.cend(),
-                                    [&appKey](const Grant &g) { return g.app.bestIdentifier() == appKey; });
-    const bool granted = grant != m_grantedGrants.cend();
-    if (group)
-        app.name = group->name;
-    else if (granted)
-        app.name = grant->app.bestDisplayName();
-    if (group && group->path)
-        app.path = group->path;
-    else if (granted)
-        app.path = grant->app.path;
-    return app;
+    return qm::fullyTrustableApps(rowContext(), appGroups());
 }
 
 QString AppModel::displayName(const QString &appKey) const
 {
-    return appRecord(appGroups(), appKey).name;
+    return appRecord(appGroups(), m_grantedGrants, appKey).name;
 }
 
 std::optional<QString> AppModel::path(const QString &appKey) const
 {
-    return appRecord(appGroups(), appKey).path;
+    return appRecord(appGroups(), m_grantedGrants, appKey).path;
 }
 
 QList<AppGroup> AppModel::trustedAppGroups() const
