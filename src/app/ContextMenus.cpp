@@ -1,6 +1,7 @@
 #include "ContextMenus.h"
 
 #include "AppModel.h"
+#include "Groupings.h"
 
 namespace qm {
 
@@ -236,7 +237,7 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
         for (const InstalledApp &installed : model.securityCheckupApps()) {
             if (installed.path != path)
                 continue;
-            const bool holds = holdsPermissions(installed, model.appKeysWithPermissions());
+            const bool holds = holdsPermissions(installed, appKeys(model.appGroups()));
             return ContextMenus::securityAppMenu(model, installed, holds);
         }
         return QList<MenuEntry>();

@@ -31,9 +31,11 @@
 #include "PermissionListModel.h"
 #include "PreparedScan.h"
 #include "ProductPages.h"
+#include "RowContext.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
 #include "SearchedLists.h"
+#include "SectionLists.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -357,8 +359,6 @@ public:
     QList<InstalledApp> appsNeedingLook() const;
     QList<InstalledApp> appsTrustedByYou() const;
     QList<InstalledApp> verifiedApps() const;
-    // The app keys of the apps that hold a permission the Apps section lists.
-    QSet<QString> appKeysWithPermissions() const;
     // An empty path asks for nothing.
     void loadSignature(const QString &path);
 
@@ -390,8 +390,6 @@ public:
     AppGroupDetail *selectedTrustedAppDetail();
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
-    // The rows of a grant list, with the badges and flags each row shows.
-    QList<GrantRow> grantRows(const QList<Grant> &grants) const;
 
     // The grant detail pane's grant: its fields, the journal entry and what
     // the pane may offer; without a grant when nothing is selected or the
@@ -517,6 +515,8 @@ private:
     void writeStringSet(const QString &key, const QSet<QString> &values);
     void noteSettingsWrite(const std::optional<QString> &failure);
     bool screenshotMode() const { return m_services.config.demoScreenshotData; }
+    // In screenshot mode, the demonstration set's paths: present whatever the disk says.
+    const QSet<QString> *presentPaths() const;
     QDateTime now() const;
     void rebuildDisplayGrants();
     // A scan that failed as a whole: clear the flag, keep the previous result.
@@ -674,15 +674,10 @@ private:
     enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
     void scheduleDetailUpdate(DetailPane pane);
     void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
-    // The lists the search field filters, before it does (SearchedLists filters them).
-    QList<Grant> unsearchedRecentGrants() const;
-    QList<Grant> unsearchedNeedsAttentionGrants() const;
-    QList<Grant> unsearchedHighRiskGrants() const;
-    QList<AppGroup> unsearchedAppGroups() const;
-    QList<AppGroupRow> appGroupRows(const QList<AppGroup> &groups) const;
-    // What an app detail pane shows with this group.
-    AppGroupDetail::Content appDetailContent(const std::optional<AppGroup> &group) const;
-    QList<InstalledAppRow> installedAppRows(const QList<InstalledApp> &apps, const QSet<QString> &holders) const;
+    // What hides grants from the section lists (SectionLists makes them).
+    GrantVisibility grantVisibility() const;
+    // What the rows show beside their grant or app, as the state stands now.
+    RowContext rowContext() const;
     void updateSecurityCheckup();
     void updatePermissionLists(const SearchMatcher &search);
 
@@ -716,9 +711,6 @@ private:
     ExtensionGroupDetail *m_extensionDetail = nullptr;
 
     // state of the settings
-    // The name and path shown for an app key, looked up in these groups first.
-    FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QString &appKey) const;
-    QList<FullyTrustableApp> fullyTrustableApps(const QList<AppGroup> &groups) const;
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
     ProductPages *m_productPages = nullptr;
 };

@@ -1,10 +1,11 @@
 #include "AppModel.h"
 
+#include "MissingPaths.h"
 #include "SearchMatcher.h"
+#include "SectionLists.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -55,29 +56,22 @@ JournalEntry AppModel::entry(const Grant &grant) const
 
 bool AppModel::isMissingAppOrFile(const Grant &grant) const
 {
-    if (!grant.app.path)
-        return true;
-    const auto it = m_missingPathCache.constFind(*grant.app.path);
-    if (it != m_missingPathCache.constEnd())
-        return *it;
-    return pathIsMissing(*grant.app.path);
+    return isMissingPath(grant.app.path, m_missingPathCache, presentPaths());
 }
 
 bool AppModel::appIsMissing(const AppGroup &group) const
 {
-    if (!group.path)
-        return true;
-    const auto it = m_missingPathCache.constFind(*group.path);
-    if (it != m_missingPathCache.constEnd())
-        return *it;
-    return pathIsMissing(*group.path);
+    return isMissingPath(group.path, m_missingPathCache, presentPaths());
 }
 
 bool AppModel::pathIsMissing(const QString &path) const
 {
-    if (screenshotMode() && m_screenshotData && m_screenshotData->presentPaths.contains(path))
-        return false;
-    return !QFileInfo::exists(path);
+    return qm::pathIsMissing(path, presentPaths());
+}
+
+const QSet<QString> *AppModel::presentPaths() const
+{
+    return screenshotMode() && m_screenshotData ? &m_screenshotData->presentPaths : nullptr;
 }
 
 bool AppModel::isDefaultMacPath(const QString &path)
@@ -141,14 +135,7 @@ bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
 
 int AppModel::changeSortRank(const std::optional<GrantChangeKind> &kind)
 {
-    if (!kind)
-        return 3;
-    switch (*kind) {
-    case GrantChangeKind::disabled: return 0;
-    case GrantChangeKind::new_: return 1;
-    case GrantChangeKind::changed: return 2;
-    }
-    return 3;
+    return qm::changeSortRank(kind);
 }
 
 bool AppModel::comparePermission(const Grant &left, const Grant &right) const
@@ -201,66 +188,7 @@ QList<Grant> AppModel::sort(QList<Grant> grants) const
 
 QList<Grant> AppModel::sort(QList<Grant> grants, GrantSort order) const
 {
-    if (grants.size() < 2)
-        return grants;
-    // The same orders as the comparators, with each grant's keys worked out once
-    // instead of at every comparison.
-    struct Keys {
-        qsizetype index;
-        int change;
-        QString recent;
-        std::int64_t rank;
-        QString appLower;
-        QString permission;
-        QString appName;
-    };
-    const QLocale locale;
-    const bool needChange = order == GrantSort::change;
-    QList<Keys> keys;
-    keys.reserve(grants.size());
-    for (qsizetype i = 0; i < grants.size(); ++i) {
-        const Grant &grant = grants.at(i);
-        const QString name = grant.app.bestDisplayName();
-        keys.append(Keys{i, needChange ? changeSortRank(changeKind(grant)) : 3, grant.lastModified.value_or(QString()),
-                         grant.riskRank, locale.toLower(name), grant.permission, name});
-    }
-    const auto permissionOrder = [](const Keys &l, const Keys &r) {
-        if (const int c = TextOrder::plainCompare(l.permission, r.permission))
-            return c < 0;
-        return TextOrder::plainLess(l.appName, r.appName);
-    };
-    const auto appOrder = [&](const Keys &l, const Keys &r) {
-        if (const int c = TextOrder::plainCompare(l.appLower, r.appLower))
-            return c < 0;
-        return permissionOrder(l, r);
-    };
-    const auto riskOrder = [&](const Keys &l, const Keys &r) {
-        if (l.rank != r.rank)
-            return l.rank > r.rank;
-        return appOrder(l, r);
-    };
-    const auto recentOrder = [&](const Keys &l, const Keys &r) {
-        if (const int c = TextOrder::plainCompare(l.recent, r.recent))
-            return c > 0;
-        return riskOrder(l, r);
-    };
-    const auto changeOrder = [&](const Keys &l, const Keys &r) {
-        if (l.change != r.change)
-            return l.change < r.change;
-        return recentOrder(l, r);
-    };
-    switch (order) {
-    case GrantSort::risk: std::stable_sort(keys.begin(), keys.end(), riskOrder); break;
-    case GrantSort::recent: std::stable_sort(keys.begin(), keys.end(), recentOrder); break;
-    case GrantSort::app: std::stable_sort(keys.begin(), keys.end(), appOrder); break;
-    case GrantSort::permission: std::stable_sort(keys.begin(), keys.end(), permissionOrder); break;
-    case GrantSort::change: std::stable_sort(keys.begin(), keys.end(), changeOrder); break;
-    }
-    QList<Grant> sorted;
-    sorted.reserve(grants.size());
-    for (const Keys &k : std::as_const(keys))
-        sorted.append(std::move(grants[k.index]));
-    return sorted;
+    return sortedGrants(std::move(grants), order, m_changeMarkers);
 }
 
 QList<Grant> AppModel::filteredGrants() const

@@ -1,6 +1,9 @@
 #include "AppModel.h"
 
+#include "Groupings.h"
+#include "RowContext.h"
 #include "SearchMatcher.h"
+#include "SectionLists.h"
 
 #include <utility>
 
@@ -114,70 +117,29 @@ void AppModel::scheduleDetailUpdate(DetailPane pane)
     QMetaObject::invokeMethod(this, &AppModel::updateListModels, Qt::QueuedConnection);
 }
 
-QList<GrantRow> AppModel::grantRows(const QList<Grant> &grants) const
+RowContext AppModel::rowContext() const
 {
-    QList<GrantRow> rows;
-    rows.reserve(grants.size());
-    const QDateTime moment = now();
-    const QTimeZone zone = calendarZone();
-    for (const Grant &grant : grants) {
-        const JournalEntry journal = entry(grant);
-        rows.append(GrantRow{SharedGrant(grant), changeKind(grant), isMissingAppOrFile(grant), journal.status,
-                             journal.isReviewDue(moment, zone), canResetPermission(grant.id()),
-                             isTrusted(grant.app.bestIdentifier())});
-    }
-    return rows;
-}
-
-AppGroupDetail::Content AppModel::appDetailContent(const std::optional<AppGroup> &group) const
-{
-    AppGroupDetail::Content content;
-    content.group = group;
-    if (!group)
-        return content;
-    content.isTrusted = isTrusted(group->id);
-    content.isFullyTrusted = isFullyTrusted(group->id);
-    QList<Grant> turnedOff;
-    QList<Grant> refused;
-    for (const Grant &grant : group->denied) {
-        if (changeKind(grant) == GrantChangeKind::disabled)
-            turnedOff.append(grant);
-        else
-            refused.append(grant);
-    }
-    content.granted = grantRows(group->granted);
-    content.turnedOff = grantRows(turnedOff);
-    content.refused = grantRows(refused);
-    if (m_services.config.extensionsEnabled)
-        content.extensions = AppGroupDetail::extensionsOf(m_extensions, *group);
-    return content;
-}
-
-QList<AppGroupRow> AppModel::appGroupRows(const QList<AppGroup> &groups) const
-{
-    QList<AppGroupRow> rows;
-    rows.reserve(groups.size());
-    for (const AppGroup &group : groups)
-        rows.append(AppGroupRow{group, isTrusted(group.id), isFullyTrusted(group.id), appIsMissing(group)});
-    return rows;
-}
-
-QList<InstalledAppRow> AppModel::installedAppRows(const QList<InstalledApp> &apps,
-                                                  const QSet<QString> &holders) const
-{
-    QList<InstalledAppRow> rows;
-    rows.reserve(apps.size());
-    for (const InstalledApp &app : apps)
-        rows.append(InstalledAppRow{app, isSecurityTrusted(app), holdsPermissions(app, holders), {}, {}});
-    return rows;
+    return RowContext{m_journalEntries,
+                      m_changeMarkers,
+                      m_missingPathCache,
+                      presentPaths(),
+                      trustedAppKeys(),
+                      fullyTrustedAppKeys(),
+                      m_securityTrustedApps,
+                      now(),
+                      calendarZone(),
+                      [this](const QString &grantID) { return canResetPermission(grantID); },
+                      m_services.config.extensionsEnabled ? &m_extensions : nullptr};
 }
 
 void AppModel::updateSecurityCheckup()
 {
-    const QSet<QString> holders = appKeysWithPermissions();
-    m_securityCheckup->setLists(int(securityCheckupApps().size()), installedAppRows(appsNeedingLook(), holders),
-                                installedAppRows(appsTrustedByYou(), holders),
-                                installedAppRows(verifiedApps(), holders));
+    const RowContext context = rowContext();
+    const QSet<QString> holders = appKeys(appGroups());
+    m_securityCheckup->setLists(int(securityCheckupApps().size()),
+                                installedAppRows(context, appsNeedingLook(), holders),
+                                installedAppRows(context, appsTrustedByYou(), holders),
+                                installedAppRows(context, verifiedApps(), holders));
 }
 
 void AppModel::updatePermissionLists(const SearchMatcher &search)
@@ -189,14 +151,15 @@ void AppModel::updatePermissionLists(const SearchMatcher &search)
 
 void AppModel::updateDetails(int panes, const std::optional<AppGroup> &firstListedApp)
 {
+    const RowContext context = rowContext();
     if (panes & appDetailPane) {
         // With no app picked the Apps detail shows the first listed, the group
         // its unfiltered lookup would find.
         m_selectedAppDetail->show(
-            appDetailContent(m_selectedAppKey ? selectedAppGroup() : firstListedApp));
+            appDetailContent(context, m_selectedAppKey ? selectedAppGroup() : firstListedApp));
     }
     if (panes & trustedAppDetailPane)
-        m_selectedTrustedAppDetail->show(appDetailContent(selectedTrustedAppGroup()));
+        m_selectedTrustedAppDetail->show(appDetailContent(context, selectedTrustedAppGroup()));
     if (panes & permissionDetailPane) {
         // Shown unfiltered: the search text alone leaves it.
         const std::optional<PermissionGroup> shown = selectedPermissionGroup();
@@ -204,7 +167,7 @@ void AppModel::updateDetails(int panes, const std::optional<AppGroup> &firstList
         const std::optional<QString> key = m_selectedPermissionService
             ? m_selectedPermissionService
             : (shown ? std::optional<QString>(shown->id) : std::nullopt);
-        m_selectedPermission->set(key, shown, shown ? grantRows(shown->grants) : QList<GrantRow>());
+        m_selectedPermission->set(key, shown, shown ? grantRows(context, shown->grants) : QList<GrantRow>());
     }
 }
 
@@ -219,13 +182,20 @@ void AppModel::updateListModels()
     const bool searched = std::exchange(m_searchStale, false) || stale || details == 0;
     if (stale) {
         m_listsUpdatedAt = now();
-        m_unsearched.recent = identified(*m_recentGrantsModel, grantRows(unsearchedRecentGrants()));
-        m_unsearched.needsAttention =
-            identified(*m_needsAttentionGrantsModel, grantRows(unsearchedNeedsAttentionGrants()));
-        m_unsearched.highRisk = identified(*m_highRiskGrantsModel, grantRows(unsearchedHighRiskGrants()));
-        m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, appGroupRows(unsearchedAppGroups()));
+        const RowContext context = rowContext();
+        const GrantVisibility visibility = grantVisibility();
+        m_unsearched.recent = identified(
+            *m_recentGrantsModel, grantRows(context, recentSectionGrants(context, m_grantedGrants, visibility)));
+        m_unsearched.needsAttention = identified(
+            *m_needsAttentionGrantsModel,
+            grantRows(context, needsAttentionSectionGrants(context, m_grantedGrants, visibility)));
+        m_unsearched.highRisk = identified(
+            *m_highRiskGrantsModel, grantRows(context, highRiskSectionGrants(context, m_grantedGrants, visibility)));
+        m_unsearched.appGroups = identified(
+            *m_filteredAppGroupsModel,
+            appGroupRows(context, listedAppGroups(context, appGroups(), visibility, m_appsHighRiskOnly)));
         m_unsearched.permissionGroups = permissionGroups();
-        m_trustedAppGroupsModel->setRows(appGroupRows(trustedAppGroups()));
+        m_trustedAppGroupsModel->setRows(appGroupRows(context, trustedAppGroups()));
         updateSecurityCheckup();
         m_fullyTrustedAppsModel->setRows(fullyTrustedApps());
         details = appDetailPane | trustedAppDetailPane | permissionDetailPane;

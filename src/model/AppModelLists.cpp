@@ -2,7 +2,7 @@
 
 #include "Groupings.h"
 #include "SearchMatcher.h"
-#include "TextOrder.h"
+#include "SectionLists.h"
 #include "TextQuery.h"
 
 #include <algorithm>
@@ -26,68 +26,20 @@ bool anyIssueSays(const QList<ScanIssue> &issues, const QString &text)
 
 QList<Grant> AppModel::recentGrants() const
 {
-    return searched(unsearchedRecentGrants(), SearchMatcher(m_searchText));
+    return searched(recentSectionGrants(rowContext(), m_grantedGrants, grantVisibility()),
+                    SearchMatcher(m_searchText));
 }
 
 QList<Grant> AppModel::needsAttentionGrants() const
 {
-    return searched(unsearchedNeedsAttentionGrants(), SearchMatcher(m_searchText));
+    return searched(needsAttentionSectionGrants(rowContext(), m_grantedGrants, grantVisibility()),
+                    SearchMatcher(m_searchText));
 }
 
 QList<Grant> AppModel::highRiskGrants() const
 {
-    return searched(unsearchedHighRiskGrants(), SearchMatcher(m_searchText));
-}
-
-namespace {
-
-// The visible grants (see visibleGrants()) that `keep` keeps, copying only those.
-template <typename Keep>
-QList<Grant> visibleGrantsWhere(const AppModel &model, Keep keep)
-{
-    QList<Grant> grants;
-    for (const Grant &grant : model.grantedGrants()) {
-        if (!model.showAllPermissions() && !grant.isEverydayPermission())
-            continue;
-        if (model.hideDeletedApps() && model.isMissingAppOrFile(grant))
-            continue;
-        if (model.hideTrustedApps() && model.trustedAppKeys().contains(grant.app.bestIdentifier()))
-            continue;
-        if (keep(grant))
-            grants.append(grant);
-    }
-    return grants;
-}
-
-} // namespace
-
-// Sorting and then searching keeps the order that searching first would give:
-// the sorts are stable. Each sorts as compareChange and compareRisk do, with
-// every grant's keys worked out once.
-QList<Grant> AppModel::unsearchedRecentGrants() const
-{
-    QList<Grant> grants = visibleGrantsWhere(
-        *this, [this](const Grant &grant) { return m_changeMarkers.contains(grant.journalKey()); });
-    return sort(std::move(grants), GrantSort::change);
-}
-
-QList<Grant> AppModel::unsearchedNeedsAttentionGrants() const
-{
-    const QDateTime moment = now();
-    const QTimeZone zone = calendarZone();
-    QList<Grant> grants = visibleGrantsWhere(*this, [&](const Grant &grant) {
-        const JournalEntry journal = entry(grant);
-        return journal.isReviewDue(moment, zone) || isMissingAppOrFile(grant)
-            || journal.status == JournalStatus::removeSoon;
-    });
-    return sort(std::move(grants), GrantSort::risk);
-}
-
-QList<Grant> AppModel::unsearchedHighRiskGrants() const
-{
-    QList<Grant> grants =
-        visibleGrantsWhere(*this, [](const Grant &grant) { return grant.riskBand() == RiskBand::high; });
-    return sort(std::move(grants), GrantSort::risk);
+    return searched(highRiskSectionGrants(rowContext(), m_grantedGrants, grantVisibility()),
+                    SearchMatcher(m_searchText));
 }
 
 QList<Grant> AppModel::missingGrants() const
@@ -100,6 +52,11 @@ QList<Grant> AppModel::missingGrants() const
             grants.append(grant);
     }
     return grants;
+}
+
+GrantVisibility AppModel::grantVisibility() const
+{
+    return GrantVisibility{m_showAllPermissions, m_hideDeletedApps, m_hideTrustedApps};
 }
 
 bool AppModel::shouldShowFullDiskAccessState() const
@@ -148,23 +105,8 @@ QList<AppGroup> AppModel::appGroups() const
 
 QList<AppGroup> AppModel::filteredAppGroups() const
 {
-    return searched(unsearchedAppGroups(), SearchMatcher(m_searchText));
-}
-
-QList<AppGroup> AppModel::unsearchedAppGroups() const
-{
-    const QList<AppGroup> all = appGroups();
-    QList<AppGroup> groups;
-    for (const AppGroup &group : all) {
-        if (m_hideDeletedApps && appIsMissing(group))
-            continue;
-        if (m_hideTrustedApps && trustedAppKeys().contains(group.id))
-            continue;
-        if (m_appsHighRiskOnly && !group.hasHighRisk())
-            continue;
-        groups.append(group);
-    }
-    return groups;
+    return searched(listedAppGroups(rowContext(), appGroups(), grantVisibility(), m_appsHighRiskOnly),
+                    SearchMatcher(m_searchText));
 }
 
 namespace {
@@ -238,61 +180,22 @@ void AppModel::showApp(const QString &appKey)
 
 bool AppModel::isDownloadedApp(const AppGroup &group) const
 {
-    if (!group.path)
-        return false;
-    const QString &path = *group.path;
-    if (!path.endsWith(QLatin1String(".app")) || path.startsWith(QLatin1String("/System/")))
-        return false;
-    const auto cached = m_missingPathCache.constFind(path);
-    if (cached != m_missingPathCache.constEnd() && !*cached)
-        return true;
-    return !pathIsMissing(path);
+    return qm::isDownloadedApp(rowContext(), group);
 }
 
 QList<FullyTrustableApp> AppModel::fullyTrustableApps() const
 {
-    return fullyTrustableApps(appGroups());
-}
-
-QList<FullyTrustableApp> AppModel::fullyTrustableApps(const QList<AppGroup> &groups) const
-{
-    QList<FullyTrustableApp> apps;
-    for (const AppGroup &group : groups) {
-        if (!fullyTrustedAppKeys().contains(group.id) && isDownloadedApp(group))
-            apps.append(FullyTrustableApp{group.id, group.name, group.path});
-    }
-    std::stable_sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {
-        return TextOrder::localizedLess(a.name, b.name);
-    });
-    return apps;
-}
-
-FullyTrustableApp AppModel::appRecord(const QList<AppGroup> &groups, const QString &appKey) const
-{
-    FullyTrustableApp app{appKey, appKey, std::nullopt};
-    const auto group = groupWithId(groups, appKey);
-    const auto grant = std::find_if(m_grantedGrants.cbegin(), m_grantedGrants.cend(),
-                                    [&appKey](const Grant &g) { return g.app.bestIdentifier() == appKey; });
-    const bool granted = grant != m_grantedGrants.cend();
-    if (group)
-        app.name = group->name;
-    else if (granted)
-        app.name = grant->app.bestDisplayName();
-    if (group && group->path)
-        app.path = group->path;
-    else if (granted)
-        app.path = grant->app.path;
-    return app;
+    return qm::fullyTrustableApps(rowContext(), appGroups());
 }
 
 QString AppModel::displayName(const QString &appKey) const
 {
-    return appRecord(appGroups(), appKey).name;
+    return appRecord(appGroups(), m_grantedGrants, appKey).name;
 }
 
 std::optional<QString> AppModel::path(const QString &appKey) const
 {
-    return appRecord(appGroups(), appKey).path;
+    return appRecord(appGroups(), m_grantedGrants, appKey).path;
 }
 
 QList<AppGroup> AppModel::trustedAppGroups() const

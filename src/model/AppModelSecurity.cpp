@@ -49,13 +49,4 @@ QList<InstalledApp> AppModel::verifiedApps() const
     return apps;
 }
 
-QSet<QString> AppModel::appKeysWithPermissions() const
-{
-    QSet<QString> keys;
-    const QList<AppGroup> groups = appGroups();
-    for (const AppGroup &group : groups)
-        keys.insert(group.id);
-    return keys;
-}
-
 } // namespace qm

@@ -109,4 +109,12 @@ QList<PermissionGroup> groupPermissions(QList<Grant> auditGrants)
     return groups;
 }
 
+QSet<QString> appKeys(const QList<AppGroup> &groups)
+{
+    QSet<QString> keys;
+    for (const AppGroup &group : groups)
+        keys.insert(group.id);
+    return keys;
+}
+
 } // namespace qm

@@ -4,6 +4,8 @@
 #include "PermissionGroup.h"
 
 #include <QList>
+#include <QSet>
+#include <QString>
 
 #include <functional>
 
@@ -15,6 +17,10 @@ namespace qm {
 // The displayed grants by app: each app holding a grant it may show, with its
 // granted and refused grants by rank; apps by their highest rank, then name.
 QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions);
+
+// The app keys of these groups: of groupApps(), the apps that hold a
+// permission the Apps section lists.
+QSet<QString> appKeys(const QList<AppGroup> &groups);
 
 // The granted grants the permission lists show.
 QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showAllPermissions, bool hideDeletedApps,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -13,5 +15,13 @@ namespace qm {
 // Brings each entry of `missing` (path -> missing) up to date with
 // `isMissing`; true when any entry changed.
 bool refreshMissingPaths(QHash<QString, bool> &missing, const std::function<bool(const QString &)> &isMissing);
+
+// Whether nothing exists at `path`; `presentPaths`, when given, are taken
+// as present without asking the disk.
+bool pathIsMissing(const QString &path, const QSet<QString> *presentPaths);
+// An app without a path is missing; else the cache answers, and the disk for
+// a path it has not seen.
+bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache,
+                   const QSet<QString> *presentPaths);
 
 } // namespace qm

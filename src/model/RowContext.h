@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AppGroup.h"
+#include "AppGroupDetail.h"
+#include "AppGroupListModel.h"
+#include "Grant.h"
+#include "GrantChangeKind.h"
+#include "GrantListModel.h"
+#include "InstalledApp.h"
+#include "InstalledAppListModel.h"
+#include "InstalledExtension.h"
+#include "JournalEntry.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+// What the list rows show beside their grant, app or installed app, as the
+// state stands when the lists are made. Holds references: it lives no longer
+// than one update of the lists.
+struct RowContext {
+    const QMap<QString, JournalEntry> &journalEntries;
+    const QMap<QString, GrantChangeKind> &changeMarkers;
+    // Path -> missing, as the last look found them; other paths are looked up.
+    const QHash<QString, bool> &missingPathCache;
+    // Paths taken as present whatever the disk says (the demonstration set), or none.
+    const QSet<QString> *presentPaths = nullptr;
+    const QSet<QString> &trustedAppKeys;
+    const QSet<QString> &fullyTrustedAppKeys;
+    // By InstalledApp::securityKey.
+    const QSet<QString> &securityTrustedApps;
+    QDateTime now;
+    // The user's calendar: review dates count in its days.
+    QTimeZone zone;
+    // Whether the system tool can reset the displayed grant of this id.
+    std::function<bool(const QString &grantID)> canReset;
+    // The installed extensions, when the app detail lists them.
+    const QList<InstalledExtension> *extensions = nullptr;
+
+    std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
+    // The grant's entry, or a fresh one dated now.
+    JournalEntry entry(const Grant &grant) const;
+    bool isMissing(const std::optional<QString> &path) const;
+    // Trusted, or fully trusted.
+    bool isTrusted(const QString &appKey) const;
+};
+
+// The rows of a grant list, with the badges and flags each row shows.
+QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants);
+QList<AppGroupRow> appGroupRows(const RowContext &context, const QList<AppGroup> &groups);
+// `holders`: the app keys of the apps that hold a listed permission.
+QList<InstalledAppRow> installedAppRows(const RowContext &context, const QList<InstalledApp> &apps,
+                                        const QSet<QString> &holders);
+// What an app detail pane shows with this group: its denied grants split
+// into those turned off since the last review and those refused.
+AppGroupDetail::Content appDetailContent(const RowContext &context, const std::optional<AppGroup> &group);
+
+} // namespace qm
