@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "MissingPaths.h"
+#include "RowContext.h"
 #include "SearchMatcher.h"
 #include "SectionLists.h"
 #include "TextOrder.h"
@@ -39,19 +40,12 @@ void AppModel::rebuildDisplayGrants()
 
 std::optional<GrantChangeKind> AppModel::changeKind(const Grant &grant) const
 {
-    const auto it = m_changeMarkers.constFind(grant.journalKey());
-    if (it == m_changeMarkers.constEnd())
-        return std::nullopt;
-    return *it;
+    return changeKindOf(m_changeMarkers, grant);
 }
 
 JournalEntry AppModel::entry(const Grant &grant) const
 {
-    const QString key = grant.journalKey();
-    const auto it = m_journalEntries.constFind(key);
-    if (it != m_journalEntries.constEnd())
-        return *it;
-    return JournalEntry::placeholder(key, now());
+    return journalEntryOf(m_journalEntries, grant, now());
 }
 
 bool AppModel::isMissingAppOrFile(const Grant &grant) const

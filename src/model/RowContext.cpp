@@ -4,21 +4,31 @@
 
 namespace qm {
 
-std::optional<GrantChangeKind> RowContext::changeKind(const Grant &grant) const
+std::optional<GrantChangeKind> changeKindOf(const QMap<QString, GrantChangeKind> &markers, const Grant &grant)
 {
-    const auto it = changeMarkers.constFind(grant.journalKey());
-    if (it == changeMarkers.constEnd())
+    const auto it = markers.constFind(grant.journalKey());
+    if (it == markers.constEnd())
         return std::nullopt;
     return *it;
 }
 
-JournalEntry RowContext::entry(const Grant &grant) const
+JournalEntry journalEntryOf(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now)
 {
     const QString key = grant.journalKey();
-    const auto it = journalEntries.constFind(key);
-    if (it != journalEntries.constEnd())
+    const auto it = entries.constFind(key);
+    if (it != entries.constEnd())
         return *it;
     return JournalEntry::placeholder(key, now);
+}
+
+std::optional<GrantChangeKind> RowContext::changeKind(const Grant &grant) const
+{
+    return changeKindOf(changeMarkers, grant);
+}
+
+JournalEntry RowContext::entry(const Grant &grant) const
+{
+    return journalEntryOf(journalEntries, grant, now);
 }
 
 bool RowContext::isMissing(const std::optional<QString> &path) const

@@ -24,6 +24,11 @@
 
 namespace qm {
 
+// The change marker of the grant among these, if any.
+std::optional<GrantChangeKind> changeKindOf(const QMap<QString, GrantChangeKind> &markers, const Grant &grant);
+// The grant's entry among these, or a fresh one dated `now`.
+JournalEntry journalEntryOf(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now);
+
 // What the list rows show beside their grant, app or installed app, as the
 // state stands when the lists are made. Holds references: it lives no longer
 // than one update of the lists.
