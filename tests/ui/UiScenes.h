@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace qm::test {
@@ -71,6 +72,24 @@ inline QQuickItem *focused(const Ui &ui)
 inline QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The visible items under `root` whose right edge passes `right`.
+inline QStringList pastTheEdge(QQuickItem *root, qreal right)
+{
+    QStringList found;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (item->width() > 0 && item->height() > 0 && sceneRect(item).right() > right + 0.5)
+            found << QStringLiteral("%1 (%2) ends at %3")
+                         .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                         .arg(sceneRect(item).right());
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    return found;
 }
 
 } // namespace qm::test

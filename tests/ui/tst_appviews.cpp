@@ -82,25 +82,6 @@ QStringList navigations(const SnippetHost &w)
     return w.property("navigated").toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
 }
 
-// Where an item lies in the window.
-// The visible items under `root` whose right edge passes `right`.
-QStringList pastTheEdge(QQuickItem *root, qreal right)
-{
-    QStringList found;
-    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() == 0)
-            return;
-        if (item->width() > 0 && item->height() > 0 && sceneRect(item).right() > right + 0.5)
-            found << QStringLiteral("%1 (%2) ends at %3")
-                         .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
-                         .arg(sceneRect(item).right());
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
-
 // The window at this size showing the Apps section, its detail pane given
 // `paneWidth` (the pane's ideal 440 or its minimum 360).
 QQuickItem *sizedAppDetail(Ui &ui, QSize size, qreal paneWidth = 440)

@@ -18,24 +18,6 @@ using namespace qm::test;
 
 namespace {
 
-// The visible items under `root` whose right edge passes `right`.
-QStringList pastTheEdge(QQuickItem *root, qreal right)
-{
-    QStringList found;
-    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() == 0)
-            return;
-        if (item->width() > 0 && item->height() > 0 && sceneRect(item).right() > right + 0.5)
-            found << QStringLiteral("%1 (%2) ends at %3")
-                         .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
-                         .arg(sceneRect(item).right());
-        for (QQuickItem *child : item->childItems())
-            walk(child);
-    };
-    walk(root);
-    return found;
-}
-
 
 
 // A name of exactly 120 characters, a bundle 300 characters deep below the
