@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "MissingPaths.h"
+#include "PreparedScan.h"
 #include "RowContext.h"
 #include "SearchMatcher.h"
 #include "SectionLists.h"
@@ -17,25 +18,11 @@ namespace qm {
 void AppModel::rebuildDisplayGrants()
 {
     dropGroupings();
-    if (!screenshotMode() && m_services.config.defaultMacAppsOnly) {
-        m_displayGrants.clear();
-        for (const Grant &grant : std::as_const(m_result.grants)) {
-            if (isDefaultMacGrant(grant))
-                m_displayGrants.append(grant);
-        }
-    } else {
-        m_displayGrants = m_result.grants;
-    }
-    m_grantedGrants.clear();
-    m_displayGrantIndex.clear();
-    for (qsizetype i = 0; i < m_displayGrants.size(); ++i) {
-        const Grant &grant = m_displayGrants.at(i);
-        if (grant.isGranted())
-            m_grantedGrants.append(grant);
-        // The first of equal ids wins, as a search from the front would find it.
-        if (!m_displayGrantIndex.contains(grant.id()))
-            m_displayGrantIndex.insert(grant.id(), i);
-    }
+    DisplayGrants display =
+        DisplayGrants::of(m_result.grants, !screenshotMode() && m_services.config.defaultMacAppsOnly);
+    m_displayGrants = std::move(display.shown);
+    m_grantedGrants = std::move(display.granted);
+    m_displayGrantIndex = std::move(display.index);
 }
 
 std::optional<GrantChangeKind> AppModel::changeKind(const Grant &grant) const

@@ -516,12 +516,7 @@ void AppModel::markReviewed()
 
 void AppModel::rebuildMissingCache()
 {
-    QHash<QString, bool> cache;
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (grant.app.path && !cache.contains(*grant.app.path))
-            cache.insert(*grant.app.path, pathIsMissing(*grant.app.path));
-    }
-    m_missingPathCache = std::move(cache);
+    m_missingPathCache = missingPathsOf(m_displayGrants, [this](const QString &path) { return pathIsMissing(path); });
     dropGroupings(true);
 }
 

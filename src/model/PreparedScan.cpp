@@ -19,28 +19,48 @@ GrantKeys GrantKeys::of(const QList<Grant> &grantedGrants)
     return keys;
 }
 
+DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsOnly)
+{
+    DisplayGrants display;
+    if (defaultMacAppsOnly) {
+        for (const Grant &grant : grants) {
+            if (AppModel::isDefaultMacGrant(grant))
+                display.shown.append(grant);
+        }
+    } else {
+        display.shown = grants;
+    }
+    for (qsizetype i = 0; i < display.shown.size(); ++i) {
+        const Grant &grant = display.shown.at(i);
+        if (grant.isGranted())
+            display.granted.append(grant);
+        // The first of equal ids wins, as a search from the front would find it.
+        if (!display.index.contains(grant.id()))
+            display.index.insert(grant.id(), i);
+    }
+    return display;
+}
+
+QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
+                                    const std::function<bool(const QString &path)> &pathIsMissing)
+{
+    QHash<QString, bool> missing;
+    for (const Grant &grant : grants) {
+        if (grant.app.path && !missing.contains(*grant.app.path))
+            missing.insert(*grant.app.path, pathIsMissing(*grant.app.path));
+    }
+    return missing;
+}
+
 PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
 {
     PreparedScan scan;
     scan.result = std::move(result);
-    if (inputs.defaultMacAppsOnly) {
-        for (const Grant &grant : std::as_const(scan.result.grants)) {
-            if (AppModel::isDefaultMacGrant(grant))
-                scan.displayGrants.append(grant);
-        }
-    } else {
-        scan.displayGrants = scan.result.grants;
-    }
-    for (qsizetype i = 0; i < scan.displayGrants.size(); ++i) {
-        const Grant &grant = scan.displayGrants.at(i);
-        if (grant.isGranted())
-            scan.grantedGrants.append(grant);
-        // The first of equal ids wins, as a search from the front would find it.
-        if (!scan.displayGrantIndex.contains(grant.id()))
-            scan.displayGrantIndex.insert(grant.id(), i);
-        if (grant.app.path && !scan.missingPaths.contains(*grant.app.path))
-            scan.missingPaths.insert(*grant.app.path, inputs.pathIsMissing(*grant.app.path));
-    }
+    DisplayGrants display = DisplayGrants::of(scan.result.grants, inputs.defaultMacAppsOnly);
+    scan.displayGrants = std::move(display.shown);
+    scan.grantedGrants = std::move(display.granted);
+    scan.displayGrantIndex = std::move(display.index);
+    scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.pathIsMissing);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);
 
     // Only a scan without issues is compared.

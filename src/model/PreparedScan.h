@@ -29,6 +29,20 @@ struct GrantKeys {
     static GrantKeys of(const QList<Grant> &grantedGrants);
 };
 
+// The grants a result shows (only the default apps' in that edition), the
+// granted among them, and where each id first sits.
+struct DisplayGrants {
+    QList<Grant> shown;
+    QList<Grant> granted;
+    QHash<QString, qsizetype> index;
+
+    static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly);
+};
+
+// Each distinct app path of these grants, and whether it is missing.
+QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
+                                    const std::function<bool(const QString &path)> &pathIsMissing);
+
 // Everything a changed scan brings that follows from its result alone, or
 // from copies of the few values it was handed. Plain values: the scan task
 // makes it on its own thread, and the GUI thread only swaps it in.
