@@ -1,5 +1,6 @@
 #include "AppTrust.h"
 
+#include "QmlValues.h"
 #include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
@@ -188,6 +189,51 @@ void AppTrust::writeStringSet(const QString &key, const QSet<QString> &values)
     QStringList list(values.cbegin(), values.cend());
     list.sort();
     emit settingsWritten(m_defaults->setStringArray(key, list));
+}
+
+QStringList AppTrust::trustedAppKeysList() const
+{
+    return sortedList(m_trustedAppKeys);
+}
+
+QStringList AppTrust::fullyTrustedAppKeysList() const
+{
+    return sortedList(m_fullyTrustedAppKeys);
+}
+
+QStringList AppTrust::securityTrustedAppsList() const
+{
+    return sortedList(m_securityTrustedApps);
+}
+
+void AppTrust::loadSecurityTrustedApps()
+{
+    if (const auto marks = m_defaults->stringArrayForKey(securityTrustedAppsKey))
+        m_securityTrustedApps = QSet<QString>(marks->cbegin(), marks->cend());
+}
+
+void AppTrust::setSecurityTrustedApps(const QSet<QString> &keys)
+{
+    if (m_securityTrustedApps == keys)
+        return;
+    m_securityTrustedApps = keys;
+    emit securityTrustedAppsChanged();
+}
+
+bool AppTrust::isSecurityTrusted(const InstalledApp &app) const
+{
+    return m_securityTrustedApps.contains(app.securityKey());
+}
+
+void AppTrust::toggleSecurityTrust(const QString &securityKey)
+{
+    if (securityKey.isEmpty())
+        return;
+    QSet<QString> marks = m_securityTrustedApps;
+    if (!marks.remove(securityKey))
+        marks.insert(securityKey);
+    setSecurityTrustedApps(marks);
+    writeStringSet(securityTrustedAppsKey, m_securityTrustedApps);
 }
 
 } // namespace qm

@@ -106,10 +106,10 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : std::as_const(grants))
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.setChangeMarkers(markers);
+            model.scan()->setChangeMarkers(markers);
         }
         for (const Grant &g : std::as_const(grants))
-            model.toggleTrust(g.client);
+            model.trust()->toggleTrust(g.client);
         auto ui = showSection(model, section, size);
         QVERIFY(ui->isLoaded());
         f.finishScan();
@@ -172,8 +172,8 @@ private slots:
         AppModel &model = f.startScanned(grants);
         QMap<QString, GrantChangeKind> markers;
         markers.insert(grants.at(0).journalKey(), GrantChangeKind::new_);
-        model.setChangeMarkers(markers);
-        model.setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
+        model.scan()->setChangeMarkers(markers);
+        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
                                                    QStringLiteral("allowed"), std::nullopt},
                                 GrantSnapshotEntry{QStringLiteral("k1"), QStringLiteral("f"), QStringLiteral("Gone App"),
@@ -281,7 +281,7 @@ private slots:
         QVERIFY(isInside(focused(*ui), topics));
         QVERIFY(!topicsRing->isVisible());
 
-        model.setProperty("viewMode", QStringLiteral("settings"));
+        model.selection()->setProperty("viewMode", QStringLiteral("settings"));
         ui->frame();
         QQuickItem *settings = ui->named(QStringLiteral("settingsSection"));
         while (settings && !settings->inherits("QQuickScrollView"))

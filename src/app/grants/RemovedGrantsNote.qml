@@ -10,7 +10,7 @@ Rectangle {
 
     required property AppModel appModel
     property bool expanded: false
-    readonly property var removed: appModel.removedGrantRows
+    readonly property var removed: appModel.scan.removedGrantRows
     readonly property int count: removed.length
 
     objectName: "removedGrantsNote"
