@@ -305,13 +305,13 @@ private slots:
         ui.settle();
         ui.click(ui.visibleText(entry));
         QVERIFY(popupOpen(ui, sheet));
-        QVERIFY(model.property(qPrintable(flag)).toBool());
+        QVERIFY(model.selection()->property(qPrintable(flag)).toBool());
         QCOMPARE(model.selection()->viewMode(), SidebarItem::settings);
         QVERIFY(ui.named(QStringLiteral("pane-settings")));
         // Escape closes it, and the flag follows.
         ui.key(Qt::Key_Escape);
         QVERIFY(!popupOpen(ui, sheet));
-        QVERIFY(!model.property(qPrintable(flag)).toBool());
+        QVERIFY(!model.selection()->property(qPrintable(flag)).toBool());
         QVERIFY(!model.settings()->hasCompletedOnboarding());
     }
 

@@ -198,8 +198,11 @@ private slots:
         QVERIFY(listItem);
         const auto selected = [&] {
             const QByteArray name = selection.toLatin1();
-            return section == QLatin1String("securityCheckup") ? listItem->property(name).toString()
-                                                                : model.property(name).toString();
+            if (section == QLatin1String("securityCheckup"))
+                return listItem->property(name).toString();
+            const QObject *owner = section == QLatin1String("extensions") ? static_cast<QObject *>(model.extensions())
+                                                                          : model.selection();
+            return owner->property(name).toString();
         };
 
         QVERIFY2(isInside(focused(*ui), sidebar), qPrintable(focused(*ui)->metaObject()->className()));
