@@ -470,6 +470,13 @@ ScanIssue scanIssue(const QString &sourceDatabase, const ScannerError &error)
     return {sourceDatabase, text, std::nullopt};
 }
 
+// A store that is (or leads to) a FIFO, device or socket, named as the
+// files beside it are when they are refused.
+QString notRegularFileMessage(const QString &path)
+{
+    return QStringLiteral("%1 is not a regular file, so it was not read.").arg(QFileInfo(path).fileName());
+}
+
 // Nothing at the path, or a folder. A path the system will not even let us
 // look at is refused rather than missing: the open that follows reports it.
 // `settled` tells whether it stays missing while its stamp stays the same:
@@ -495,6 +502,7 @@ struct StoreReadError {
 
     bool isMissing() const { return status == FileReadStatus::notFound && !malformed; }
     bool isRefused() const { return status == FileReadStatus::accessDenied; }
+    bool isNotRegularFile() const { return status == FileReadStatus::notRegularFile; }
     // The same file, unchanged, fails the same way: only a read that broke
     // off may go through next time.
     bool isSettled() const { return malformed || status != FileReadStatus::readError; }
@@ -677,8 +685,7 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
             refusedName == name || refusedName == name + "-wal" || refusedName == name + "-journal";
         const QString fileName = QFileInfo(refused).fileName();
         if (fileName == QFileInfo(path).fileName())
-            throw ScannerError::sqlite(QStringLiteral("This database is not a regular file, so it was not read."),
-                                       stamped);
+            throw ScannerError::sqlite(notRegularFileMessage(path), stamped);
         throw ScannerError::sqlite(
             QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(fileName),
             stamped);
@@ -693,10 +700,11 @@ void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
                                                         : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)),
                                        isRefusal(error));
     }
-    // SQLite would block opening a FIFO and read a device as a file.
+    // SQLite would block opening a FIFO and read a device as a file. Looked at
+    // where a link leads: a link to a regular file is read.
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        throw ScannerError::sqlite(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), true);
+        throw ScannerError::sqlite(notRegularFileMessage(path), true);
 
     // This SQLite reads any name beginning "file:" as a URI, and ":memory:" or
     // "" open no file at all; a "./" in front keeps a relative name a plain path.
@@ -1018,6 +1026,7 @@ ScanResult TCCScanner::scanAll(bool &failedForNow)
 
     if (!m_options.locationClientsPaths.isEmpty()) {
         std::optional<StoreReadError> lastError;
+        QString lastPath;
         bool read = false;
         for (const QString &path : m_options.locationClientsPaths) {
             setStoreBeingRead(path);
@@ -1031,21 +1040,29 @@ ScanResult TCCScanner::scanAll(bool &failedForNow)
                 break;
             } catch (const StoreReadError &error) {
                 lastError = error;
+                lastPath = path;
                 failedForNow |= !error.isSettled();
             }
         }
         if (!read) {
             const bool missing = lastError && lastError->isMissing();
             const bool refused = lastError && lastError->isRefused();
+            QString suggestion;
+            // Neither access nor the system's version is to blame when the
+            // register is no file at all: say what it is.
+            if (lastError && lastError->isNotRegularFile())
+                suggestion = notRegularFileMessage(lastPath);
+            else if (refused || accessBlocked)
+                suggestion = QStringLiteral("This locationd file looks protected on your macOS \u2014 grant "
+                                            "Quillmere Full Disk Access and reopen.");
+            else
+                suggestion = QStringLiteral("Location is read from locationd (no special access needed where the "
+                                            "file exists); it may not be present on this macOS version.");
             issues.append({
                 m_options.locationClientsPaths.first(),
                 missing ? QStringLiteral("Location data isn't present on this Mac.")
                         : QStringLiteral("Location data couldn't be read."),
-                (refused || accessBlocked)
-                    ? QStringLiteral("This locationd file looks protected on your macOS \u2014 grant Quillmere "
-                                     "Full Disk Access and reopen.")
-                    : QStringLiteral("Location is read from locationd (no special access needed where the file "
-                                     "exists); it may not be present on this macOS version."),
+                suggestion,
             });
             unreadSources += m_options.locationClientsPaths.mid(1);
         }

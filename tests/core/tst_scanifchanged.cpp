@@ -224,6 +224,8 @@ private slots:
         QTest::newRow("store is no database") << "store garbage" << true;
         QTest::newRow("store has no access table") << "store without table" << true;
         QTest::newRow("store's log is a FIFO") << "store wal fifo" << true;
+        QTest::newRow("store links to a device") << "store device link" << true;
+        QTest::newRow("location register is a socket") << "location socket" << true;
         QTest::newRow("store's index is a FIFO") << "store shm fifo" << false;
         QTest::newRow("store locked by a writer") << "store locked" << false;
         QTest::newRow("store read past its deadline") << "store deadline" << false;
@@ -266,6 +268,14 @@ private slots:
             // A FIFO cannot be opened to set its time without blocking.
             const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(companion).constData(), times, 0), 0);
+        } else if (is("store device link")) {
+            QVERIFY(QFile::remove(s.system));
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), s.system));
+        } else if (is("location socket")) {
+            QVERIFY(QFile::remove(s.location));
+            QVERIFY(makeSocket(s.location));
+            const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(s.location).constData(), times, 0), 0);
         } else if (is("store locked")) {
             holder = std::make_unique<Writer>(s.system);
             lock = holder.get();
@@ -313,6 +323,12 @@ private slots:
         } else if (is("store wal fifo") || is("store shm fifo")) {
             const QString companion = s.system + (is("store wal fifo") ? QStringLiteral("-wal") : QStringLiteral("-shm"));
             QVERIFY(QFile::remove(companion));
+        } else if (is("store device link")) {
+            QVERIFY(QFile::remove(s.system));
+            s.writeSystemStore();
+        } else if (is("location socket")) {
+            QVERIFY(QFile::remove(s.location));
+            s.writeLocation();
         } else if (lock) {
             QVERIFY(lock->exec("COMMIT"));
         } else if (failure.startsWith(QLatin1String("location"))) {
