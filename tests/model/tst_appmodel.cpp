@@ -9,6 +9,7 @@
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
+#include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -1040,6 +1041,12 @@ private slots:
         two.toggleTrust(QStringLiteral("y"));
         two.toggleFullyTrust(QStringLiteral("fy"));
         two.toggleSecurityTrust(QStringLiteral("sy"));
+        const PlistUserDefaults stored(f1.defaultsPath());
+        const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppModel::trustedAppsKey).value_or(QByteArray()));
+        QVERIFY(snapshots);
+        QCOMPARE(QSet<QString>(snapshots->keyBegin(), snapshots->keyEnd()), (QSet<QString>{"x", "y"}));
+        QCOMPARE(stored.stringArrayForKey(AppModel::fullyTrustedAppsKey), std::optional<QStringList>({"fx", "fy"}));
+        QCOMPARE(stored.stringArrayForKey(AppModel::securityTrustedAppsKey), std::optional<QStringList>({"sx", "sy"}));
         QVERIFY(two.isTrusted(QStringLiteral("x")));
         QVERIFY(two.isFullyTrusted(QStringLiteral("fx")));
         QCOMPARE(two.securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
