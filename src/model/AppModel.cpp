@@ -169,11 +169,6 @@ void AppModel::writeBool(const QString &key, bool value)
     noteSettingsWrite(m_services.defaults->setBool(key, value));
 }
 
-void AppModel::writeStringSet(const QString &key, const QSet<QString> &values)
-{
-    noteSettingsWrite(m_services.defaults->setStringArray(key, sortedList(values)));
-}
-
 // The value stays in effect for the session either way; a later good write
 // stores it too.
 void AppModel::noteSettingsWrite(const std::optional<QString> &failure)

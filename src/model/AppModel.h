@@ -296,8 +296,6 @@ public:
     Q_INVOKABLE void toggleTrust(const QString &appKey) { m_trust->toggleTrust(appKey); }
     Q_INVOKABLE void toggleFullyTrust(const QString &appKey) { m_trust->toggleFullyTrust(appKey); }
     Q_INVOKABLE void removeFullyTrust(const QString &appKey) { m_trust->removeFullyTrust(appKey); }
-    void saveTrustedApps() { m_trust->saveTrustedApps(); }
-    void saveFullyTrusted() { m_trust->saveFullyTrusted(); }
     // After an applied scan: the missing look, then the trusted keys.
     void rebuildTrustCache() { m_trust->rebuildTrustCache(); }
 
@@ -512,7 +510,6 @@ signals:
 private:
     void start();
     void writeBool(const QString &key, bool value);
-    void writeStringSet(const QString &key, const QSet<QString> &values);
     void noteSettingsWrite(const std::optional<QString> &failure);
     bool screenshotMode() const { return m_services.config.demoScreenshotData; }
     // In screenshot mode, the demonstration set's paths: present whatever the disk says.

@@ -13,11 +13,14 @@ void AppModel::toggleSecurityTrust(const QString &securityKey)
 {
     if (securityKey.isEmpty())
         return;
-    QSet<QString> marks = m_securityTrustedApps;
+    const QSet<QString> before = m_securityTrustedApps;
+    QSet<QString> marks = before;
     if (!marks.remove(securityKey))
         marks.insert(securityKey);
-    setSecurityTrustedApps(marks);
-    writeStringSet(securityTrustedAppsKey, m_securityTrustedApps);
+    // Laid over what other running copies stored, whose marks show from now on.
+    const auto updated = m_services.defaults->updateStringSet(securityTrustedAppsKey, before, marks);
+    setSecurityTrustedApps(updated.values);
+    noteSettingsWrite(updated.failure);
 }
 
 } // namespace qm

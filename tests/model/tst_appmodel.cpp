@@ -9,6 +9,7 @@
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
+#include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -1018,6 +1019,60 @@ private slots:
         f.workspace->accepted.insert(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_LocalNetwork"));
         model.openPrivacyPane(QStringLiteral("Privacy_LocalNetwork"));
         QCOMPARE(f.workspace->opened.size(), 1);
+    }
+
+    // Two copies running on one settings file: what each marks or unmarks
+    // is kept by the other's later writes, shows in the other once it
+    // writes, and is all there at the next launch.
+    void twoRunningCopiesKeepEachOthersMarks()
+    {
+        Fixture f1;
+        Fixture f2;
+        f2.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
+        QList<Grant> grants;
+        for (const QString &name : {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")})
+            grants.append(makeGrant(QStringLiteral("kTCCServiceCamera"), name.toLower(), f1.app(name)));
+        AppModel &one = f1.startScanned(grants);
+        AppModel &two = f2.startScanned(grants);
+
+        one.toggleTrust(QStringLiteral("x"));
+        one.toggleFullyTrust(QStringLiteral("fx"));
+        one.toggleSecurityTrust(QStringLiteral("sx"));
+        two.toggleTrust(QStringLiteral("y"));
+        two.toggleFullyTrust(QStringLiteral("fy"));
+        two.toggleSecurityTrust(QStringLiteral("sy"));
+        const PlistUserDefaults stored(f1.defaultsPath());
+        const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppModel::trustedAppsKey).value_or(QByteArray()));
+        QVERIFY(snapshots);
+        QCOMPARE(QSet<QString>(snapshots->keyBegin(), snapshots->keyEnd()), (QSet<QString>{"x", "y"}));
+        QCOMPARE(stored.stringArrayForKey(AppModel::fullyTrustedAppsKey), std::optional<QStringList>({"fx", "fy"}));
+        QCOMPARE(stored.stringArrayForKey(AppModel::securityTrustedAppsKey), std::optional<QStringList>({"sx", "sy"}));
+        QVERIFY(two.isTrusted(QStringLiteral("x")));
+        QVERIFY(two.isFullyTrusted(QStringLiteral("fx")));
+        QCOMPARE(two.securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
+
+        // The first unmarks what it marked; the second, that never touched
+        // those, adds marks of its own.
+        one.toggleTrust(QStringLiteral("x"));
+        one.removeFullyTrust(QStringLiteral("fx"));
+        one.toggleSecurityTrust(QStringLiteral("sx"));
+        QVERIFY(one.isTrusted(QStringLiteral("y")));
+        QVERIFY(one.isFullyTrusted(QStringLiteral("fy")));
+        QCOMPARE(one.securityTrustedApps(), QSet<QString>{"sy"});
+        two.toggleTrust(QStringLiteral("z"));
+        two.toggleFullyTrust(QStringLiteral("fz"));
+        two.toggleSecurityTrust(QStringLiteral("sz"));
+        QCOMPARE(QSet<QString>(two.trustedApps().keyBegin(), two.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+
+        Fixture relaunched;
+        relaunched.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
+        AppModel &three = relaunched.startScanned(grants);
+        QCOMPARE(QSet<QString>(three.trustedApps().keyBegin(), three.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        QCOMPARE(three.trustedApps().value(QStringLiteral("y")), QSet<QString>{grants.at(1).journalKey()});
+        QCOMPARE(three.fullyTrustedAppKeys(), (QSet<QString>{"fy", "fz"}));
+        QCOMPARE(three.securityTrustedApps(), (QSet<QString>{"sy", "sz"}));
+        QVERIFY(three.isTrusted(QStringLiteral("y")));
+        QVERIFY(!three.isTrusted(QStringLiteral("x")));
     }
 
     void securityMarks()
