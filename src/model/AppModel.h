@@ -229,6 +229,8 @@ public:
     bool watchInitialized() const { return m_watchInitialized; }
     const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
     const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
+    // Paths whose check failed since the cache was last dropped.
+    const QSet<QString> &failedSignatures() const { return m_failedSignatures; }
 
     // --- start-up ------------------------------------------------------------
     void loadTrustedApps() { m_trust->loadTrustedApps(); }
@@ -564,6 +566,7 @@ private:
     std::optional<QString> m_selectedExtensionGroupID;
     QHash<QString, CodeSignature> m_signatures;
     QSet<QString> m_pendingSignatures;
+    QSet<QString> m_failedSignatures;
     // Counts the drops of the signature cache; a check hands back only into its own.
     int m_signatureGeneration = 0;
     QList<InstalledApp> m_installedApps;

@@ -9,9 +9,7 @@
 #include "StoreError.h"
 #include "TaskRunner.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -21,19 +19,17 @@ namespace qm {
 
 namespace {
 
-// Runs fn on the GUI thread for as long as the model lives. Posted to the
-// application object so a model deleted meanwhile is never touched.
-template <typename Fn>
-void handBack(const QPointer<AppModel> &model, Fn fn)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, fn = std::move(fn)]() mutable {
-            if (model)
-                fn(*model);
-        },
-        Qt::QueuedConnection);
-}
+// What the scan task hands back: the scan, and what could be made of it
+// off the GUI thread.
+struct ScanTaskOutput {
+    Rescan rescan;
+    // Read, and the very grants and issues shown when the scan started.
+    bool sameAsShown = false;
+    // Made for a changed result; none when that failed: the hand-back then
+    // applies the result itself.
+    std::optional<PreparedScan> prepared;
+    QString finishedAt;
+};
 
 // The same grants and issues: whatever else a full apply would find comes
 // from outside the result.
@@ -135,6 +131,9 @@ void AppModel::startScanTask(int priority, bool background)
         privacyScan = [scan = m_services.privacyScan]() -> std::optional<ScanResult> { return scan(); };
     }
     m_fullScanNext = false;
+    // It reads the stores after every Refresh asked for so far: one left
+    // waiting for a scan given up is answered by this one.
+    m_refreshQueued = false;
     const int generation = ++m_scanGeneration;
     ++m_scanTasksRunning;
     // Set by the task once its result is on the way: a scan that ended in
@@ -150,60 +149,68 @@ void AppModel::startScanTask(int priority, bool background)
         });
     }
     m_scanTimeLimit->start(std::max(0, m_services.scanTimeLimitMs));
-    QPointer<AppModel> weak(this);
     // Copies, as they are now: what the GUI thread changes meanwhile the
     // hand-back finds and works out again there.
     const PreparedScan::Inputs inputs = preparationInputs(true);
     // The result shown now: a scan that finds it again needs no preparing.
     const std::optional<ScanResult> shown = m_hasScanned ? std::optional<ScanResult>(m_result) : std::nullopt;
-    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, inputs, shown, priority,
-                                                                 generation, finished] {
-        // Empty: the scan failed. Holding an empty result: nothing changed.
-        std::optional<std::optional<ScanResult>> result;
-        try {
-            result = privacyScan();
-        } catch (...) {
-            result.reset();
+    auto work = [privacyScan, inputs, shown, finished] {
+        ScanTaskOutput output;
+        std::optional<ScanResult> found;
+        {
+            // Also when the scan throws: it has ended all the same.
+            const auto ended = qScopeGuard([&finished] { finished->store(true); });
+            found = privacyScan();
         }
-        const QString finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
-        finished->store(true);
-        // A changed result is prepared here, off the GUI thread; should that
-        // fail, the hand-back applies the result itself.
-        std::optional<PreparedScan> prepared;
-        const bool unchanged = result && *result && shown && sameScan(**result, *shown);
-        if (result && *result && !unchanged) {
+        output.finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
+        if (!found) {
+            output.rescan.outcome = Rescan::Outcome::unchanged;
+            return output;
+        }
+        output.rescan = {Rescan::Outcome::changed, std::move(*found)};
+        output.sameAsShown = shown && sameScan(output.rescan.result, *shown);
+        if (!output.sameAsShown) {
             try {
-                prepared = PreparedScan::of(**result, inputs);
+                output.prepared = PreparedScan::of(output.rescan.result, inputs);
             } catch (...) {
-                prepared.reset();
+                output.prepared.reset();
             }
         }
-        handBack(weak, [result = std::move(result), prepared = std::move(prepared), unchanged, shown, finishedAt,
-                        priority, generation](AppModel &model) mutable {
-            --model.m_scanTasksRunning;
-            if (generation != model.m_scanGeneration)
-                return;
-            model.m_scanTimeLimit->stop();
-            if (!result) {
-                model.abandonScan();
-            } else {
-                // Still the very list it was found equal to: no need to compare again.
-                const bool stillShown = unchanged && model.m_result.grants.isSharedWith(shown->grants)
-                    && sameScan(model.m_result, *shown);
-                if (prepared)
-                    model.applyPreparedScan(std::move(*prepared));
-                else if (stillShown)
-                    model.applyUnchangedScan((*result)->generatedAt);
-                else if (*result)
-                    model.applyScan(**result);
-                else
-                    model.applyUnchangedScan(finishedAt);
-                model.startExtensionScan(priority);
-            }
-            if (std::exchange(model.m_refreshQueued, false))
+        return output;
+    };
+    auto done = [shown, priority, generation](AppModel &model, TaskResult<ScanTaskOutput> output) {
+        --model.m_scanTasksRunning;
+        // However this scan ended (applied, failed, or given up before), a
+        // Refresh asked for while it ran starts once the scanner is free.
+        const auto queued = qScopeGuard([&model] {
+            if (!model.m_isScanning && std::exchange(model.m_refreshQueued, false))
                 model.refresh(false);
         });
-    });
+        if (generation != model.m_scanGeneration)
+            return;
+        model.m_scanTimeLimit->stop();
+        switch (output ? output->rescan.outcome : Rescan::Outcome::failed) {
+        case Rescan::Outcome::failed:
+            model.abandonScan();
+            return;
+        case Rescan::Outcome::unchanged:
+            model.applyUnchangedScan(output->finishedAt);
+            break;
+        case Rescan::Outcome::changed:
+            if (output->prepared) {
+                model.applyPreparedScan(std::move(*output->prepared));
+            } else if (output->sameAsShown && model.m_result.grants.isSharedWith(shown->grants)
+                       && sameScan(model.m_result, *shown)) {
+                // Still the very list it was found equal to.
+                model.applyUnchangedScan(output->rescan.result.generatedAt);
+            } else {
+                model.applyScan(output->rescan.result);
+            }
+            break;
+        }
+        model.startExtensionScan(priority);
+    };
+    runThenHandBack(*m_services.scanRunner, TaskRunner::Priority(priority), this, std::move(work), std::move(done));
 }
 
 void AppModel::startExtensionScan(int priority)
@@ -213,20 +220,11 @@ void AppModel::startExtensionScan(int priority)
     if (!m_services.config.extensionsEnabled || m_isScanningExtensions || !m_services.extensionRunner)
         return;
     m_isScanningExtensions = true;
-    auto extensionScan = m_services.extensionScan;
-    QPointer<AppModel> weak(this);
-    m_services.extensionRunner->run(TaskRunner::Priority(priority), [weak, extensionScan] {
-        QList<InstalledExtension> extensions;
-        try {
-            extensions = extensionScan();
-        } catch (...) {
-            extensions.clear();
-        }
-        handBack(weak, [extensions = std::move(extensions)](AppModel &model) {
-            model.m_isScanningExtensions = false;
-            model.setExtensions(extensions);
-        });
-    });
+    runThenHandBack(*m_services.extensionRunner, TaskRunner::Priority(priority), this, m_services.extensionScan,
+                    [](AppModel &model, TaskResult<QList<InstalledExtension>> extensions) {
+                        model.m_isScanningExtensions = false;
+                        model.setExtensions(extensions ? *extensions : QList<InstalledExtension>());
+                    });
 }
 
 void AppModel::abandonScan()
@@ -280,24 +278,16 @@ void AppModel::scanInstalledApps(bool force)
     const QStringList directories = m_services.config.defaultMacAppsOnly
         ? InstalledAppsScanner::defaultMacOSDirectories()
         : InstalledAppsScanner::defaultDirectories(m_services.paths->homeDirectory());
-    auto scan = m_services.installedAppsScan;
-    QPointer<AppModel> weak(this);
-    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, scan, directories, generation] {
-        std::optional<QList<InstalledApp>> apps;
-        try {
-            apps = scan(directories);
-        } catch (...) {
-            apps.reset();
-        }
-        handBack(weak, [apps = std::move(apps), generation](AppModel &model) {
-            if (apps && generation > model.m_shownAppScanGeneration) {
-                model.m_shownAppScanGeneration = generation;
-                model.setInstalledApps(*apps);
-            }
-            if (generation == model.m_appScanGeneration)
-                model.setIsScanningApps(false);
-        });
-    });
+    auto scan = [scan = m_services.installedAppsScan, directories] { return scan(directories); };
+    runThenHandBack(*m_services.workRunner, TaskRunner::Priority::userInitiated, this, std::move(scan),
+                    [generation](AppModel &model, TaskResult<QList<InstalledApp>> apps) {
+                        if (apps && generation > model.m_shownAppScanGeneration) {
+                            model.m_shownAppScanGeneration = generation;
+                            model.setInstalledApps(*apps);
+                        }
+                        if (generation == model.m_appScanGeneration)
+                            model.setIsScanningApps(false);
+                    });
 }
 
 void AppModel::dropSignatures()
@@ -307,40 +297,35 @@ void AppModel::dropSignatures()
     // the drop to ask again, even when no verdict was held yet.
     const bool anyPending = !m_pendingSignatures.isEmpty();
     m_pendingSignatures.clear();
-    if (m_signatures.isEmpty() && !anyPending)
+    if (m_signatures.isEmpty() && m_failedSignatures.isEmpty() && !anyPending)
         return;
     m_signatures.clear();
+    m_failedSignatures.clear();
     emit signaturesChanged();
 }
 
 void AppModel::loadSignature(const QString &path)
 {
-    if (path.isEmpty() || m_signatures.contains(path) || m_pendingSignatures.contains(path))
+    // A check that failed is asked again after the next drop (Refresh), not
+    // by every row that looks: each would fail and redraw the others.
+    if (path.isEmpty() || m_signatures.contains(path) || m_pendingSignatures.contains(path)
+        || m_failedSignatures.contains(path))
         return;
     m_pendingSignatures.insert(path);
-    auto check = m_services.signatureCheck;
-    QPointer<AppModel> weak(this);
-    const QString appPath = path;
     const int generation = m_signatureGeneration;
-    m_services.workRunner->run(TaskRunner::Priority::utility, [weak, check, appPath, generation] {
-        std::optional<CodeSignature> signature;
-        try {
-            signature = check(appPath);
-        } catch (...) {
-            signature.reset();
-        }
-        handBack(weak, [appPath, signature, generation](AppModel &model) {
-            // A check started before the cache was dropped may have read the old bundle.
-            if (generation != model.m_signatureGeneration)
-                return;
-            // A check that failed leaves no verdict, so a later request can try again.
-            if (signature) {
-                model.m_signatures.insert(appPath, *signature);
-                emit model.signaturesChanged();
-            }
-            model.m_pendingSignatures.remove(appPath);
-        });
-    });
+    runThenHandBack(*m_services.workRunner, TaskRunner::Priority::utility, this,
+                    [check = m_services.signatureCheck, path] { return check(path); },
+                    [path, generation](AppModel &model, TaskResult<CodeSignature> signature) {
+                        // A check started before the cache was dropped may have read the old bundle.
+                        if (generation != model.m_signatureGeneration)
+                            return;
+                        model.m_pendingSignatures.remove(path);
+                        if (signature)
+                            model.m_signatures.insert(path, *signature);
+                        else
+                            model.m_failedSignatures.insert(path);
+                        emit model.signaturesChanged();
+                    });
 }
 
 PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const

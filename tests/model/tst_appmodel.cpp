@@ -543,6 +543,69 @@ private slots:
         QCOMPARE(f.postedKeys(), QStringList{});
     }
 
+    // A Refresh clicked while the timer's scan runs is kept when that scan is
+    // given up: one forced scan follows once the held-up task ends, or none
+    // when a scan started since has read the stores after it anyway.
+    void refreshQueuedBehindAGivenUpScanRuns_data()
+    {
+        QTest::addColumn<bool>("refreshedAfterGivingUp");
+        QTest::newRow("runs when the held-up task ends") << false;
+        QTest::newRow("answered by a later Refresh") << true;
+    }
+    void refreshQueuedBehindAGivenUpScanRuns()
+    {
+        QFETCH(bool, refreshedAfterGivingUp);
+        Fixture f;
+        f.scanTimeLimitMs = 1000; // long enough for the scans that follow to end in time
+        AppModel &model = f.startScanned();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+
+        model.backgroundRefresh();
+        model.refresh(true);
+        QVERIFY(model.isShowingScanProgress());
+        QTRY_VERIFY(!model.isScanning()); // given up
+        QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
+        if (refreshedAfterGivingUp) {
+            model.refresh(false);
+            QCOMPARE(f.scans->tasks.size(), 2);
+        }
+
+        // The held-up task ends at last: its own result is dropped.
+        const int scansBefore = f.scanCount;
+        f.scans->tasks.takeFirst().work();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(model.isScanning() && model.isShowingScanProgress());
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+
+        f.setNextScan({camera});
+        f.finishScan();
+        QCOMPARE(f.scanCount, scansBefore + 2);
+        QCOMPARE(model.result().grants, QList<Grant>{camera});
+        QVERIFY(model.result().issues.isEmpty());
+        QVERIFY(!model.isScanning());
+        QVERIFY(f.scans->tasks.isEmpty()); // never more than one
+    }
+
+    // A scan that throws still starts the Refresh asked for while it ran.
+    void refreshQueuedBehindAFailedScanRuns()
+    {
+        Fixture f;
+        AppModel &model = f.startScanned();
+        f.scanThrows = true;
+        model.backgroundRefresh();
+        model.refresh(false);
+        f.scans->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(model.isScanning());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+        f.scanThrows = false;
+        f.finishScan();
+        QVERIFY(!model.isScanning());
+        QVERIFY(f.scans->tasks.isEmpty());
+    }
+
     // The grants are applied as soon as they are read; the extensions follow
     // from their own runner, and a slow extension scan holds back no rescan.
     void extensionsFollowTheGrants()
@@ -1119,6 +1182,39 @@ private slots:
         QVERIFY(model.pendingSignatures().isEmpty()); // also after the failed check
         model.loadSignature(QStringLiteral("/x/A.app"));
         QVERIFY(f.work->tasks.isEmpty());
+    }
+
+    // A check that throws leaves a failure, not a wait: the path is not
+    // checked again by every row that looks, but Refresh asks again.
+    void failedSignatureCheckIsAnsweredAndRetriedByRefresh()
+    {
+        Fixture f;
+        AppModel &model = f.startScanned();
+        const QString path = QStringLiteral("/x/throws.app");
+        QSignalSpy changed(&model, &AppModel::signaturesChanged);
+        model.loadSignature(path);
+        f.finishWork();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.failedSignatures(), QSet<QString>{path});
+        QVERIFY(model.pendingSignatures().isEmpty() && model.signatures().isEmpty());
+        model.loadSignature(path);
+        QVERIFY(f.work->tasks.isEmpty());
+
+        // Refresh drops the failure with the verdicts, and the path is checked anew.
+        model.refresh(true);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(model.failedSignatures().isEmpty());
+        model.loadSignature(path);
+        // A failure from before a drop is not kept.
+        model.loadSignature(QStringLiteral("/x/throws-too.app"));
+        model.refresh(true);
+        QVERIFY(model.pendingSignatures().isEmpty());
+        f.finishWork();
+        QVERIFY(model.failedSignatures().isEmpty());
+        model.loadSignature(path);
+        f.finishWork();
+        QCOMPARE(model.failedSignatures(), QSet<QString>{path});
+        QCOMPARE(f.signatureChecks.count(path), 3);
     }
 
     void defaultMacApps_data()

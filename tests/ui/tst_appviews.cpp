@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTextLayout>
 
+#include <stdexcept>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -841,6 +843,48 @@ private slots:
         QCOMPARE(model.signatures().keys(), QStringList{path});
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Unsigned"));
         QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
+    }
+
+    // A check that fails says so rather than waiting for ever, and Refresh
+    // checks again.
+    void signatureRowSaysWhenTheCheckFailed()
+    {
+        struct FailingChecks : ModelFixture {
+            bool fails = true;
+            AppModelServices services() override
+            {
+                AppModelServices services = ModelFixture::services();
+                services.signatureCheck = [this](const QString &) {
+                    if (fails)
+                        throw std::runtime_error("no answer");
+                    return CodeSignature{};
+                };
+                return services;
+            }
+        } f;
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+
+        f.finishWork();
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Could not check the signature"));
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureSubtitle")), QStringLiteral("Refresh to check it again"));
+        QCOMPARE(ui->named(QStringLiteral("signatureSymbol"))->property("name").toString(),
+                 QStringLiteral("exclamationmark.triangle"));
+        QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
+        QVERIFY(f.work->tasks.isEmpty()); // the row does not ask again by itself
+
+        f.fails = false;
+        model.refresh(true);
+        ui->settle();
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Checking developer…"));
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Unsigned"));
     }
 
     // The Trusted section: its empty text, its count and seal, and the pane
