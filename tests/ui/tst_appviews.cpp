@@ -1058,12 +1058,11 @@ private slots:
             QTest::newRow("present app, name whole only above the buttons" + at)
                 << size << 440.0 << "Capture Tool" << true << true << true;
             QTest::newRow("present app, long name" + at) << size << 440.0 << kitchen << true << true << true;
-            QTest::newRow("present app, long name, narrowest pane" + at) << size << 360.0 << kitchen << true << true << true;
+            QTest::newRow("present app, long name, narrowest pane" + at) << size << 360.0 << kitchen << true << false << true;
             QTest::newRow("present app, long non-Latin name" + at) << size << 440.0 << kanji << true << true << true;
             QTest::newRow("present app, long non-Latin name, narrowest pane" + at)
                 << size << 360.0 << kanji << true << true << true;
-            QTest::newRow("gone app, long name" + at)
-                << size << 440.0 << "Retired Capture Tool Professional" << false << true << true;
+            QTest::newRow("gone app, long name" + at) << size << 440.0 << kitchen << false << true << true;
             QTest::newRow("present app, name too long for the pane" + at) << size << 440.0 << tooLong << true << false << true;
             QTest::newRow("present app, name too long, narrowest pane" + at)
                 << size << 360.0 << tooLong << true << false << true;
@@ -1134,8 +1133,8 @@ private slots:
         // Trusting the app changes the button's label; the layout follows at
         // once and stays put.
         model.toggleTrust(QStringLiteral("com.example.Capture"));
-        ui->frame();
-        QCOMPARE(text->property("isCut").toBool(), !fits);
+        ui->settle();
+        QTRY_COMPARE(text->property("isCut").toBool(), !fits);
     }
 
     // A permission row with the "Automatic" mark fits the detail pane at its

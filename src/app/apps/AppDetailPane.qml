@@ -69,7 +69,9 @@ Item {
                 readonly property real buttonsWidth: trustWidth + (finder.visible ? headerButtons.columnSpacing + finderWidth : 0)
                 // The name column's width with the buttons below it.
                 readonly property real nameRoom: column.width - icon.Layout.preferredWidth - columnSpacing
-                readonly property bool buttonsBelow: nameRoom - columnSpacing - buttonsWidth < Math.ceil(nameText.implicitWidth)
+                // A pixel to spare: the layout rounds the widths it hands out.
+                readonly property bool buttonsBelow: nameRoom - columnSpacing - Math.ceil(buttonsWidth)
+                                                     < Math.ceil(nameText.implicitWidth) + 1
                 columnSpacing: 12
                 rowSpacing: 8
                 Layout.fillWidth: true
