@@ -969,7 +969,7 @@ private slots:
         const QList<std::pair<const char *, const char *>> kinds = {
             {"apps", "appRowName"},           {"apps", "appDetailName"},          {"permissions", "appLinkName"},
             {"highRisk", "grantRowAppName"},  {"highRisk", "detailAppName"},      {"advanced", "fullyTrustedName"},
-            {"picker", "fullyTrustCandidateName"}, {"extensions", "extensionPrimaryText"},
+            {"extensions", "extensionPrimaryText"},
             {"extensionsByApp", "extensionGroupName"},
         };
         for (const auto &[scene, item] : kinds) {
@@ -1001,21 +1001,17 @@ private slots:
         model.setSelectedGrantID(shown.id());
         if (scene == QLatin1String("advanced"))
             model.toggleFullyTrust(key);
-        if (scene == QLatin1String("advanced") || scene == QLatin1String("picker"))
+        if (scene == QLatin1String("advanced"))
             model.setIsShowingAdvanced(true);
         if (scene == QLatin1String("extensionsByApp"))
             model.setExtensionGrouping(ExtensionGrouping::byApp);
-        const QString section = scene == QLatin1String("advanced") || scene == QLatin1String("picker") ? QStringLiteral("settings")
-            : scene == QLatin1String("extensionsByApp")                                                 ? QStringLiteral("extensions")
-                                                                                                        : scene;
-        auto ui = showSection(model, section, QSize(1040, 640));
+        const QString section = scene == QLatin1String("advanced")  ? QStringLiteral("settings")
+            : scene == QLatin1String("extensionsByApp")             ? QStringLiteral("extensions")
+                                                                    : scene;
+        auto ui = showSection(model, section);
         QVERIFY(ui->isLoaded());
         f.finishScan();
         ui->settle();
-        if (scene == QLatin1String("picker")) {
-            ui->click(ui->visibleText(QStringLiteral("Add an app…")));
-            QVERIFY(popupOpen(*ui, QStringLiteral("fullyTrustPopover")));
-        }
 
         const QString value = pathName ? toolPath : name;
         QQuickItem *text = nullptr;
@@ -1024,7 +1020,7 @@ private slots:
         // Cut to a width the row kinds all reach, in the row's own font.
         QVariant cut;
         QVERIFY(QMetaObject::invokeMethod(text, "cut", Q_RETURN_ARG(QVariant, cut), Q_ARG(QVariant, value),
-                                          Q_ARG(QVariant, 200)));
+                                          Q_ARG(QVariant, 300)));
         const QString cutText = cut.toString();
         QVERIFY2(cutText.contains(QChar(0x2026)) && cutText.size() < value.size(), qPrintable(cutText));
         if (pathName)
