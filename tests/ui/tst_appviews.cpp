@@ -2,6 +2,7 @@
 #include "UiScenes.h"
 
 #include "BundleBuilder.h"
+#include "ExtensionRecords.h"
 #include "DemoScreenshotData.h"
 #include "PermissionIconName.h"
 #include "SymbolTable.h"
@@ -1000,12 +1001,85 @@ private slots:
                  qPrintable(cutID));
     }
 
-    // The detail header is one row: icon, name over identifier, the trust
-    // control and "Show in Finder". The name takes all the room the buttons
-    // leave: whole when it fits there, cut at its end only when it does not.
-    // The Finder button goes under the trust control only where that keeps a
-    // name whole that beside it would be cut, or at the pane's minimum width;
-    // nothing ever passes the pane's edge.
+    // Every place that shows an app's name cuts it at its end, where a name
+    // reads from; a client without a bundle is named by its path, which is
+    // cut in the middle and keeps its last component. One table over the row
+    // kinds, each with an app name and, where a path can stand there, a path.
+    void appNamesAreCutByKind_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("pathName");
+        const QList<std::pair<const char *, const char *>> kinds = {
+            {"apps", "appRowName"},           {"apps", "appDetailName"},          {"permissions", "appLinkName"},
+            {"highRisk", "grantRowAppName"},  {"highRisk", "detailAppName"},      {"advanced", "fullyTrustedName"},
+            {"extensions", "extensionPrimaryText"},
+            {"extensionsByApp", "extensionGroupName"},
+        };
+        for (const auto &[scene, item] : kinds) {
+            QTest::addRow("%s, %s, app name", scene, item) << scene << item << false;
+            if (!QByteArray(scene).startsWith("extensions"))
+                QTest::addRow("%s, %s, path", scene, item) << scene << item << true;
+        }
+    }
+
+    void appNamesAreCutByKind()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, item);
+        QFETCH(bool, pathName);
+        ModelFixture f;
+        const QString name = QStringLiteral("Northwind Screen Capture and Annotation Studio for Distributed Teams");
+        const QString identifier = QStringLiteral("com.example.northwind");
+        const QString appPath = presentApp(f.home, QStringLiteral("Northwind"));
+        const QString toolPath = QStringLiteral("/opt/tools/build-helpers/very-long-folder-name-for-tools/bin/capture-helper");
+        Grant app = makeGrant(camera, identifier, appPath);
+        app.app.displayName = name;
+        const Grant tool = makeGrant(camera, toolPath, toolPath);
+        f.nextExtensions = {makeExtension(name, QStringLiteral("Sharing"), 11, appPath, identifier, true)};
+        AppModel &model = f.startScanned({app, tool});
+        const Grant &shown = pathName ? tool : app;
+        const QString key = pathName ? toolPath : identifier;
+        model.setSelectedAppKey(key);
+        model.setSelectedPermissionService(camera);
+        model.setSelectedGrantID(shown.id());
+        if (scene == QLatin1String("advanced"))
+            model.toggleFullyTrust(key);
+        if (scene == QLatin1String("advanced"))
+            model.setIsShowingAdvanced(true);
+        if (scene == QLatin1String("extensionsByApp"))
+            model.setExtensionGrouping(ExtensionGrouping::byApp);
+        const QString section = scene == QLatin1String("advanced")  ? QStringLiteral("settings")
+            : scene == QLatin1String("extensionsByApp")             ? QStringLiteral("extensions")
+                                                                    : scene;
+        auto ui = showSection(model, section);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->settle();
+
+        const QString value = pathName ? toolPath : name;
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY2((text = valueTextShowing(*ui, item, value)), qPrintable(item));
+        QCOMPARE(text->property("elide").toInt(), int(pathName ? Qt::ElideMiddle : Qt::ElideRight));
+        // Cut to a width the row kinds all reach, in the row's own font.
+        QVariant cut;
+        QVERIFY(QMetaObject::invokeMethod(text, "cut", Q_RETURN_ARG(QVariant, cut), Q_ARG(QVariant, value),
+                                          Q_ARG(QVariant, 300)));
+        const QString cutText = cut.toString();
+        QVERIFY2(cutText.contains(QChar(0x2026)) && cutText.size() < value.size(), qPrintable(cutText));
+        if (pathName)
+            QVERIFY2(cutText.startsWith(QLatin1String("/opt")) && cutText.endsWith(QLatin1String("/capture-helper")),
+                     qPrintable(cutText));
+        else
+            QVERIFY2(cutText.endsWith(QChar(0x2026)) && name.startsWith(cutText.chopped(1)), qPrintable(cutText));
+    }
+
+    // The detail header: icon, name over identifier, the trust control and
+    // "Show in Finder". The buttons stand beside the name only where it is
+    // whole there; otherwise they go under it, so that a name is cut (at its
+    // end) only when the pane's whole width is too short for it. Under the
+    // name the buttons stay side by side unless even there they do not fit.
+    // Nothing ever passes the pane's edge.
     void appDetailHeaderRow_data()
     {
         QTest::addColumn<QSize>("size");
@@ -1013,19 +1087,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("present");
         QTest::addColumn<bool>("fits");
-        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<bool>("below");
+        const QString kitchen = QStringLiteral("Kitchen Sink Everything");
+        const QString kanji = QStringLiteral("写真と画面収録の管理ツール");
+        const QString tooLong = QStringLiteral("Retired Capture Tool Professional Studio Edition for Teams");
         for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
             const QByteArray at = ", " + QByteArray::number(size.width()) + " by " + QByteArray::number(size.height());
             QTest::newRow("gone app" + at) << size << 440.0 << "Retired Capture" << false << true << false;
-            QTest::newRow("present app" + at) << size << 440.0 << "Snip" << true << true << false;
+            QTest::newRow("present app, short name" + at) << size << 440.0 << "Snip" << true << true << false;
             QTest::newRow("present app, name whole only above the buttons" + at)
                 << size << 440.0 << "Capture Tool" << true << true << true;
-            QTest::newRow("gone app, long name" + at)
-                << size << 440.0 << "Retired Capture Tool Professional" << false << false << false;
-            QTest::newRow("present app, long name" + at)
-                << size << 440.0 << "Retired Capture Tool Professional" << true << false << false;
-            QTest::newRow("present app, narrowest pane" + at)
-                << size << 360.0 << "Retired Capture Tool" << true << false << true;
+            QTest::newRow("present app, long name" + at) << size << 440.0 << kitchen << true << true << true;
+            QTest::newRow("present app, long name, narrowest pane" + at) << size << 360.0 << kitchen << true << false << true;
+            QTest::newRow("present app, long non-Latin name" + at) << size << 440.0 << kanji << true << true << true;
+            QTest::newRow("present app, long non-Latin name, narrowest pane" + at)
+                << size << 360.0 << kanji << true << true << true;
+            QTest::newRow("gone app, long name" + at) << size << 440.0 << kitchen << false << true << true;
+            QTest::newRow("present app, name too long for the pane" + at) << size << 440.0 << tooLong << true << false << true;
+            QTest::newRow("present app, name too long, narrowest pane" + at)
+                << size << 360.0 << tooLong << true << false << true;
         }
     }
 
@@ -1036,7 +1116,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, present);
         QFETCH(bool, fits);
-        QFETCH(bool, stacked);
+        QFETCH(bool, below);
         ModelFixture f;
         const QString path = present ? presentApp(f.home, QStringLiteral("Capture"))
                                      : f.home.filePath(QStringLiteral("Applications/Capture.app"));
@@ -1053,40 +1133,48 @@ private slots:
         QQuickItem *text = ui->named(QStringLiteral("appDetailName"));
         QQuickItem *trust = ui->named(QStringLiteral("trustButton"));
         QVERIFY(header && text && trust);
-        const QStringList past = pastTheEdge(header, sceneRect(pane).right() - 18);
+        const qreal paneRight = sceneRect(pane).right() - 18;
+        const QStringList past = pastTheEdge(header, paneRight);
         QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
         QVERIFY(trust->width() >= trust->implicitWidth() - 0.5);
 
-        qreal buttonsLeft = sceneRect(trust).left();
+        const QRectF nameRect = sceneRect(text);
+        const QRectF trustRect = sceneRect(trust);
+        qreal buttonsLeft = trustRect.left();
         QQuickItem *finder = ui->named(QStringLiteral("showInFinder"));
         QCOMPARE(bool(finder), present);
         if (finder) {
             const QRectF finderRect = sceneRect(finder);
-            const QRectF trustRect = sceneRect(trust);
             QVERIFY(finder->width() >= finder->implicitWidth() - 0.5);
             buttonsLeft = qMin(buttonsLeft, finderRect.left());
-            if (stacked) {
-                QVERIFY(finderRect.top() >= trustRect.bottom());
-            } else {
-                QVERIFY2(qAbs(finderRect.center().y() - trustRect.center().y()) < 1,
-                         qPrintable(QStringLiteral("%1 against %2").arg(finderRect.center().y()).arg(trustRect.center().y())));
-                QVERIFY(finderRect.left() >= trustRect.right() + 12 - 0.5);
-            }
+            // Side by side wherever they stand, as they fit at both sizes.
+            QVERIFY2(qAbs(finderRect.center().y() - trustRect.center().y()) < 1,
+                     qPrintable(QStringLiteral("%1 against %2").arg(finderRect.center().y()).arg(trustRect.center().y())));
+            QVERIFY(finderRect.left() >= trustRect.right() + 12 - 0.5);
         }
 
-        const QRectF nameRect = sceneRect(text);
-        QVERIFY(nameRect.right() <= buttonsLeft - 12 + 0.5);
-        const bool room = nameRect.left() + text->implicitWidth() <= buttonsLeft - 12 + 0.5;
         const QString shown = text->property("text").toString();
-        QVERIFY2(room || !fits, qPrintable(shown));
-        QCOMPARE(text->property("isCut").toBool(), !room);
-        if (room) {
+        if (below) {
+            // Under the name and its identifier, at the name's leading edge.
+            QVERIFY2(trustRect.top() >= nameRect.bottom(), qPrintable(shown));
+            QVERIFY(qAbs(buttonsLeft - nameRect.left()) < 1);
+        } else {
+            QVERIFY2(qAbs(trustRect.center().y() - sceneRect(header).center().y()) < 1, qPrintable(shown));
+            QVERIFY(nameRect.right() <= buttonsLeft - 12 + 0.5);
+        }
+        QCOMPARE(text->property("isCut").toBool(), !fits);
+        if (fits) {
             QCOMPARE(shown, name);
         } else {
-            // Cut only where the buttons begin: no empty space beside a cut name.
-            QVERIFY2(nameRect.right() >= buttonsLeft - 12 - 0.5, qPrintable(QString::number(nameRect.right())));
+            // Cut at its end only at the pane's edge, with no space left beside it.
+            QVERIFY2(nameRect.right() >= paneRight - 1, qPrintable(QString::number(nameRect.right())));
             QVERIFY2(shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)), qPrintable(shown));
         }
+        // Trusting the app changes the button's label; the layout follows at
+        // once and stays put.
+        model.toggleTrust(QStringLiteral("com.example.Capture"));
+        ui->settle();
+        QTRY_COMPARE(text->property("isCut").toBool(), !fits);
     }
 
     // A permission row with the "Automatic" mark fits the detail pane at its

@@ -325,19 +325,16 @@ private slots:
             QVERIFY2(!isShortened(name), qPrintable(name->property("text").toString()));
     }
 
-    // Long identifiers, signers and extension names are cut in the middle, the
-    // whole text in the tooltip; a non-ASCII name that fits is whole. (App
-    // names in the Apps, Trusted and Permissions panes are cut at their end:
-    // tst_appviews.)
+    // Long identifiers and signers are cut in the middle, the whole text in the
+    // tooltip; a non-ASCII name that fits is whole. (App names, wherever they
+    // are shown, are cut at their end: tst_appviews.)
     void longTextsAreCutInTheMiddle_data()
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("shows");
         QTest::newRow("app detail identifier") << "apps" << "appDetailIdentifier" << "identifier";
-        QTest::newRow("extension name") << "extensions" << "extensionPrimaryText" << "name";
         QTest::newRow("extension identifier") << "extensions" << "extensionSecondaryText" << "extension";
-        QTest::newRow("extension group by app") << "extensions" << "extensionGroupName" << "name";
         QTest::newRow("signer") << "securityCheckup" << "securitySigner" << "signer";
         QTest::newRow("non-ASCII name, whole") << "apps" << "appRowName" << "unicode";
     }

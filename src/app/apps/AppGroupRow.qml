@@ -55,11 +55,9 @@ Rectangle {
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
-            ValueText {
+            AppNameText {
                 objectName: "appRowName"
                 value: root.name
-                selectable: false
-                cutAtEnd: true
                 Layout.fillWidth: true
             }
             PlainLabel {

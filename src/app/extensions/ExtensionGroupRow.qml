@@ -49,10 +49,9 @@ Rectangle {
             size: Theme.body
             Layout.preferredWidth: 20
         }
-        ValueText {
+        AppNameText {
             objectName: "extensionGroupName"
             value: root.title
-            selectable: false
             Layout.fillWidth: true
         }
         PlainLabel {

@@ -74,10 +74,9 @@ Item {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            ValueText {
+            AppNameText {
                 objectName: "extensionPrimaryText"
                 value: root.primaryText
-                selectable: false
                 font.pointSize: Theme.subheadline
                 font.weight: Theme.medium
                 Layout.fillWidth: true

@@ -24,13 +24,12 @@ RowLayout {
     ColumnLayout {
         spacing: 4
         Layout.fillWidth: true
-        PlainLabel {
+        AppNameText {
             objectName: "detailAppName"
-            text: root.grant.appName
+            value: root.grant.appName
+            selectable: true
             font.pointSize: Theme.title3
             font.weight: Theme.semibold
-            elide: Text.ElideRight
-            maximumLineCount: 1
             Layout.fillWidth: true
         }
         PlainLabel {

@@ -53,10 +53,9 @@ Rectangle {
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
-            PlainLabel {
-                text: root.appName
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            AppNameText {
+                objectName: "grantRowAppName"
+                value: root.appName
                 Layout.fillWidth: true
             }
             PlainLabel {

@@ -35,11 +35,9 @@ LinkRow {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            ValueText {
+            AppNameText {
                 objectName: "appLinkName"
                 value: root.appName
-                selectable: false
-                cutAtEnd: true
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
             }

@@ -42,10 +42,9 @@ Rectangle {
             Layout.preferredHeight: 22
             Layout.alignment: Qt.AlignVCenter
         }
-        ValueText {
+        AppNameText {
             objectName: "fullyTrustCandidateName"
             value: row.name
-            selectable: false
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
         }

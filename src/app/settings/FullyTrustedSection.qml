@@ -45,10 +45,9 @@ FormSection {
                 spacing: 1
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                ValueText {
+                AppNameText {
                     objectName: "fullyTrustedName"
                     value: row.name
-                    selectable: false
                     Layout.fillWidth: true
                 }
                 ValueText {
