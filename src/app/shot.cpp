@@ -5,7 +5,8 @@
 //   quillmere-shot <section> <out.png> [item ...]
 // The section is a sidebar item's raw value (securityCheckup) or its title
 // run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
-// advanced) draws that sheet open over Settings.
+// advanced) draws that sheet open over Settings. QM_SHOT_SIZE=WIDTHxHEIGHT
+// sets the window's size.
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -157,6 +158,9 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
 
+    const QStringList size = qEnvironmentVariable("QM_SHOT_SIZE").split(QLatin1Char('x'));
+    if (size.size() == 2 && size.at(0).toInt() > 0 && size.at(1).toInt() > 0)
+        window->resize(size.at(0).toInt(), size.at(1).toInt());
     model.setIsShowingOnboarding(false);
     if (*section == qm::SidebarItem::extensions) {
         model.setExtensions(shotExtensions());
