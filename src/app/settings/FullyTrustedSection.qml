@@ -71,6 +71,7 @@ FormSection {
 
     QmButton {
         id: add
+        objectName: "addFullyTrustedApp"
         label: "Add an app…"
         Layout.alignment: Qt.AlignLeft
         onClicked: root.showPicker = true
