@@ -63,7 +63,6 @@ Item {
                 AppIcon {
                     id: icon
                     path: root.detail.path
-                    screenshotMode: root.appModel.screenshotMode
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                 }
