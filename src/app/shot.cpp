@@ -6,6 +6,7 @@
 // The section is a sidebar item's raw value (securityCheckup) or its title
 // run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
 // advanced) draws that sheet open over Settings.
+#include "AppIconImage.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -157,7 +158,10 @@ int main(int argc, char *argv[])
     }
     qm::MainWindow::prepareApplication();
 
-    qm::AppModel model;
+    const qm::AppModelServices services = qm::AppModelServices::standard();
+    if (services.config.demoScreenshotData)
+        qm::AppIconImage::setDrawnIcons(&qm::DemoScreenshotData::iconStyle);
+    qm::AppModel model(services);
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"));

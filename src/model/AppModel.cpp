@@ -1,6 +1,7 @@
 #include "AppModel.h"
 
 #include "JournalStore.h"
+#include "MissingPaths.h"
 #include "NotificationManager.h"
 #include "Paths.h"
 #include "ScanSnapshotStore.h"
@@ -49,24 +50,12 @@ QStringList sortedList(const QSet<QString> &set)
 
 } // namespace
 
-const QStringList &AppModel::defaultMacAppPathPrefixes()
-{
-    static const QStringList prefixes{QStringLiteral("/System/Applications/"),
-                                      QStringLiteral("/System/Library/CoreServices/")};
-    return prefixes;
-}
-
-const QStringList &AppModel::nonDefaultAppleBundlePrefixes()
-{
-    static const QStringList prefixes{QStringLiteral("com.apple.dt."), QStringLiteral("com.apple.iMovie"),
-                                      QStringLiteral("com.apple.garageband"), QStringLiteral("com.apple.TestFlight")};
-    return prefixes;
-}
-
 AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), parent) {}
 
 AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
+    if (!m_services.pathExists)
+        m_services.pathExists = &pathExistsOnDisk;
     AppTrust::Inputs trustInputs;
     trustInputs.scannedGrants = [this]() -> const QList<Grant> & { return m_result.grants; };
     trustInputs.grantedGrants = [this]() -> const QList<Grant> & { return m_grantedGrants; };
@@ -303,7 +292,11 @@ void AppModel::setChangeMarkers(const QMap<QString, GrantChangeKind> &markers)
 
 void AppModel::setRemovedGrants(const QList<GrantSnapshotEntry> &removed)
 {
-    assign(this, m_removedGrants, removed, &AppModel::removedGrantsChanged);
+    if (m_removedGrants == removed)
+        return;
+    m_removedGrants = removed;
+    m_removedGrantsModel->setRows(removed);
+    emit removedGrantsChanged();
 }
 
 void AppModel::setJournalError(const std::optional<QString> &error)

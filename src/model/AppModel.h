@@ -31,6 +31,7 @@
 #include "PermissionListModel.h"
 #include "PreparedScan.h"
 #include "ProductPages.h"
+#include "RemovedGrantListModel.h"
 #include "RowContext.h"
 #include "SavePanel.h"
 #include "ScanResult.h"
@@ -124,8 +125,6 @@ public:
     static inline const QString &missingTrustedLastScanKey = AppTrust::missingTrustedLastScanKey;
     static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
 
-    static const QStringList &defaultMacAppPathPrefixes();
-    static const QStringList &nonDefaultAppleBundlePrefixes();
     static constexpr int watchIntervalMs = 15000;
     static constexpr int scanProgressDelayMs = 1000;
 
@@ -226,7 +225,6 @@ public:
     const QHash<QString, QSet<QString>> &trustedApps() const { return m_trust->trustedApps(); }
     const QSet<QString> &missingTrustedLastScan() const { return m_trust->missingTrustedLastScan(); }
     const QSet<QString> &knownGrantKeys() const { return m_knownGrantKeys; }
-    bool watchInitialized() const { return m_watchInitialized; }
     const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
     const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
     // Paths whose check failed since the cache was last dropped.
@@ -266,27 +264,17 @@ public:
     QList<Grant> visibleGrants() const;
     QList<Grant> filteredGrants() const;
     std::optional<Grant> selectedGrant() const;
+    // The displayed grant of this id, found through the id index; the first
+    // of equal ids.
+    std::optional<Grant> displayedGrant(const QString &grantID) const;
     static bool isGranted(const Grant &grant) { return grant.isGranted(); }
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
     JournalEntry entry(const Grant &grant) const;
     static bool isEverydayPermission(const Grant &grant) { return grant.isEverydayPermission(); }
     bool isMissingAppOrFile(const Grant &grant) const;
-    bool appIsMissing(const AppGroup &group) const;
     bool pathIsMissing(const QString &path) const;
-    static bool isDefaultMacPath(const QString &path);
-    static bool isDefaultMacIdentity(const AppIdentity &identity);
-    static bool isDefaultMacGrant(const Grant &grant);
-    bool searchMatches(const Grant &grant) const;
     bool filterMatches(const Grant &grant) const { return filterMatches(grant, m_selectedFilter); }
     bool filterMatches(const Grant &grant, GrantFilter filter) const;
-    QList<Grant> sort(QList<Grant> grants) const;
-    QList<Grant> sort(QList<Grant> grants, GrantSort order) const;
-    bool compareRisk(const Grant &left, const Grant &right) const;
-    bool compareRecent(const Grant &left, const Grant &right) const;
-    bool compareApp(const Grant &left, const Grant &right) const;
-    bool comparePermission(const Grant &left, const Grant &right) const;
-    bool compareChange(const Grant &left, const Grant &right) const;
-    static int changeSortRank(const std::optional<GrantChangeKind> &kind);
 
     // --- notices -------------------------------------------------------------
     void detectAndNotifyNewGrants();
@@ -355,7 +343,6 @@ public:
 
     // App Security lists.
     QList<InstalledApp> securityCheckupApps() const;
-    static bool isDefaultMacApp(const InstalledApp &app);
     QList<InstalledApp> appsNeedingLook() const;
     QList<InstalledApp> appsTrustedByYou() const;
     QList<InstalledApp> verifiedApps() const;
@@ -395,11 +382,10 @@ public:
     // the pane may offer; without a grant when nothing is selected or the
     // selected grant is not displayed.
     Q_PROPERTY(qm::SelectedGrantDetail *selectedGrantDetail READ selectedGrantDetail CONSTANT)
-    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT)
     SelectedGrantDetail *selectedGrantDetail();
-    // The removed list for the views: key, appName, identifier, permission.
-    Q_PROPERTY(QVariantList removedGrantRows READ removedGrantRows NOTIFY removedGrantsChanged)
-    QVariantList removedGrantRows() const;
+    // The removed list for the views, following removedGrants.
+    Q_PROPERTY(qm::KeyedListModel *removedGrantsModel READ removedGrantsModel CONSTANT)
+    RemovedGrantListModel *removedGrantsModel() const { return m_removedGrantsModel; }
 
     // --- confirmed actions, Finder and pasteboard, links, report, extension groups
     // The extension list reads the groups through this list model, which
@@ -441,8 +427,6 @@ public:
 
     // Extension groups.
     QList<ExtensionGroup> extensionGroups() const { return qm::extensionGroups(m_extensions, m_extensionGrouping); }
-    QList<ExtensionGroup> extensionGroupsByType() const { return qm::extensionGroupsByType(m_extensions); }
-    QList<ExtensionGroup> extensionGroupsByApp() const { return qm::extensionGroupsByApp(m_extensions); }
     std::optional<ExtensionGroup> selectedExtensionGroup() const;
     ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
     ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
@@ -514,8 +498,6 @@ private:
     void writeBool(const QString &key, bool value);
     void noteSettingsWrite(const std::optional<QString> &failure);
     bool screenshotMode() const { return m_services.config.demoScreenshotData; }
-    // In screenshot mode, the demonstration set's paths: present whatever the disk says.
-    const QSet<QString> *presentPaths() const;
     QDateTime now() const;
     void rebuildDisplayGrants();
     // A scan that failed as a whole: clear the flag, keep the previous result.
@@ -611,6 +593,7 @@ private:
     QMap<QString, JournalEntry> m_journalEntries;
     QMap<QString, GrantChangeKind> m_changeMarkers;
     QList<GrantSnapshotEntry> m_removedGrants;
+    RemovedGrantListModel *m_removedGrantsModel = new RemovedGrantListModel(this);
     std::optional<QString> m_journalError;
     std::optional<QString> m_snapshotError;
     std::optional<QString> m_settingsError;
@@ -664,7 +647,6 @@ private:
     int missingGrantCountProperty();
     void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
                        const std::optional<QDateTime> &reviewDate);
-    std::optional<Grant> displayedGrant(const QString &grantID) const;
     // The zone of the user's calendar: review dates count in its days.
     QTimeZone calendarZone() const;
     void ensureListModels();

@@ -3,25 +3,9 @@
 #include "IsoDate.h"
 #include "ReportText.h"
 
-#include <QVariantList>
-
 #include <algorithm>
 
 namespace qm {
-
-QVariantList AppModel::removedGrantRows() const
-{
-    QVariantList rows;
-    for (const GrantSnapshotEntry &removed : m_removedGrants) {
-        rows.append(QVariantMap{
-            {QStringLiteral("key"), removed.key},
-            {QStringLiteral("appName"), removed.appName},
-            {QStringLiteral("identifier"), removed.identifier},
-            {QStringLiteral("permission"), removed.permission},
-        });
-    }
-    return rows;
-}
 
 SelectedGrantDetail *AppModel::selectedGrantDetail()
 {

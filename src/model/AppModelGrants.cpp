@@ -5,13 +5,10 @@
 #include "RowContext.h"
 #include "SearchMatcher.h"
 #include "SectionLists.h"
-#include "TextOrder.h"
 #include "TextQuery.h"
 
-#include <QLocale>
 #include <QTimeZone>
 
-#include <algorithm>
 
 namespace qm {
 
@@ -37,50 +34,12 @@ JournalEntry AppModel::entry(const Grant &grant) const
 
 bool AppModel::isMissingAppOrFile(const Grant &grant) const
 {
-    return isMissingPath(grant.app.path, m_missingPathCache, presentPaths());
-}
-
-bool AppModel::appIsMissing(const AppGroup &group) const
-{
-    return isMissingPath(group.path, m_missingPathCache, presentPaths());
+    return isMissingPath(grant.app.path, m_missingPathCache, m_services.pathExists);
 }
 
 bool AppModel::pathIsMissing(const QString &path) const
 {
-    return qm::pathIsMissing(path, presentPaths());
-}
-
-const QSet<QString> *AppModel::presentPaths() const
-{
-    return screenshotMode() && m_screenshotData ? &m_screenshotData->presentPaths : nullptr;
-}
-
-bool AppModel::isDefaultMacPath(const QString &path)
-{
-    const QStringList &prefixes = defaultMacAppPathPrefixes();
-    return std::any_of(prefixes.cbegin(), prefixes.cend(),
-                       [&path](const QString &prefix) { return path.startsWith(prefix); });
-}
-
-bool AppModel::isDefaultMacIdentity(const AppIdentity &identity)
-{
-    if (identity.path)
-        return isDefaultMacPath(*identity.path);
-    if (identity.bundleIdentifier) {
-        const QString &identifier = *identity.bundleIdentifier;
-        if (!identifier.startsWith(QLatin1String("com.apple.")))
-            return false;
-        const QStringList &excluded = nonDefaultAppleBundlePrefixes();
-        return std::none_of(excluded.cbegin(), excluded.cend(),
-                            [&identifier](const QString &prefix) { return identifier.startsWith(prefix); });
-    }
-    return false;
-}
-
-bool AppModel::isDefaultMacGrant(const Grant &grant)
-{
-    return isDefaultMacIdentity(grant.app)
-        && (!grant.automationTarget || isDefaultMacIdentity(*grant.automationTarget));
+    return !m_services.pathExists(path);
 }
 
 QList<Grant> AppModel::visibleGrants() const
@@ -91,11 +50,6 @@ QList<Grant> AppModel::visibleGrants() const
         grants.removeIf([this](const Grant &grant) { return trustedAppKeys().contains(grant.app.bestIdentifier()); });
     }
     return grants;
-}
-
-bool AppModel::searchMatches(const Grant &grant) const
-{
-    return SearchMatcher(m_searchText).matches(grant);
 }
 
 bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
@@ -114,64 +68,6 @@ bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
     return false;
 }
 
-int AppModel::changeSortRank(const std::optional<GrantChangeKind> &kind)
-{
-    return qm::changeSortRank(kind);
-}
-
-bool AppModel::comparePermission(const Grant &left, const Grant &right) const
-{
-    const int permission = TextOrder::plainCompare(left.permission, right.permission);
-    if (permission != 0)
-        return permission < 0;
-    return TextOrder::plainLess(left.app.bestDisplayName(), right.app.bestDisplayName());
-}
-
-bool AppModel::compareApp(const Grant &left, const Grant &right) const
-{
-    const QLocale locale;
-    const int app = TextOrder::plainCompare(locale.toLower(left.app.bestDisplayName()),
-                                            locale.toLower(right.app.bestDisplayName()));
-    if (app != 0)
-        return app < 0;
-    return comparePermission(left, right);
-}
-
-bool AppModel::compareRisk(const Grant &left, const Grant &right) const
-{
-    if (left.riskRank != right.riskRank)
-        return left.riskRank > right.riskRank;
-    return compareApp(left, right);
-}
-
-bool AppModel::compareRecent(const Grant &left, const Grant &right) const
-{
-    const int recent = TextOrder::plainCompare(left.lastModified.value_or(QString()),
-                                               right.lastModified.value_or(QString()));
-    if (recent != 0)
-        return recent > 0;
-    return compareRisk(left, right);
-}
-
-bool AppModel::compareChange(const Grant &left, const Grant &right) const
-{
-    const int l = changeSortRank(changeKind(left));
-    const int r = changeSortRank(changeKind(right));
-    if (l != r)
-        return l < r;
-    return compareRecent(left, right);
-}
-
-QList<Grant> AppModel::sort(QList<Grant> grants) const
-{
-    return sort(std::move(grants), m_selectedSort);
-}
-
-QList<Grant> AppModel::sort(QList<Grant> grants, GrantSort order) const
-{
-    return sortedGrants(std::move(grants), order, m_changeMarkers);
-}
-
 QList<Grant> AppModel::filteredGrants() const
 {
     const SearchMatcher search(m_searchText);
@@ -180,18 +76,20 @@ QList<Grant> AppModel::filteredGrants() const
         if (filterMatches(grant) && search.matches(grant))
             grants.append(grant);
     }
-    return sort(std::move(grants));
+    return sortedGrants(std::move(grants), m_selectedSort, m_changeMarkers);
 }
 
 std::optional<Grant> AppModel::selectedGrant() const
 {
-    if (!m_selectedGrantID)
+    return m_selectedGrantID ? displayedGrant(*m_selectedGrantID) : std::nullopt;
+}
+
+std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
+{
+    const auto it = m_displayGrantIndex.constFind(grantID);
+    if (it == m_displayGrantIndex.constEnd())
         return std::nullopt;
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (grant.id() == *m_selectedGrantID)
-            return grant;
-    }
-    return std::nullopt;
+    return m_displayGrants.at(*it);
 }
 
 } // namespace qm

@@ -27,14 +27,6 @@ QTimeZone AppModel::calendarZone() const
     return m_services.timeZone.isValid() ? m_services.timeZone : QTimeZone::systemTimeZone();
 }
 
-std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
-{
-    const auto it = m_displayGrantIndex.constFind(grantID);
-    if (it == m_displayGrantIndex.constEnd())
-        return std::nullopt;
-    return m_displayGrants.at(*it);
-}
-
 void AppModel::updateNote(const QString &note, const QString &grantID)
 {
     const auto grant = displayedGrant(grantID);

@@ -122,7 +122,7 @@ RowContext AppModel::rowContext() const
     return RowContext{m_journalEntries,
                       m_changeMarkers,
                       m_missingPathCache,
-                      presentPaths(),
+                      m_services.pathExists,
                       trustedAppKeys(),
                       fullyTrustedAppKeys(),
                       m_securityTrustedApps,

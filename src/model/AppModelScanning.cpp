@@ -336,7 +336,7 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
     inputs.hideDeletedApps = m_hideDeletedApps;
     inputs.groupingGeneration = m_groupingGeneration;
     if (offThisThread) {
-        inputs.pathIsMissing = [](const QString &path) { return !QFileInfo::exists(path); };
+        inputs.pathIsMissing = [exists = m_services.pathExists](const QString &path) { return !exists(path); };
         // A copy of its own that never writes: the first baseline is written
         // on this thread only.
         auto baseline = std::make_shared<ScanSnapshotStore>(*m_services.snapshotStore);

@@ -1,5 +1,7 @@
 #include "AppModel.h"
 
+#include "DefaultMacApps.h"
+
 namespace qm {
 
 QList<InstalledApp> AppModel::securityCheckupApps() const
@@ -8,15 +10,10 @@ QList<InstalledApp> AppModel::securityCheckupApps() const
         return m_installedApps;
     QList<InstalledApp> apps;
     for (const InstalledApp &app : std::as_const(m_installedApps)) {
-        if (isDefaultMacApp(app))
+        if (DefaultMacApps::isDefaultMacApp(app))
             apps.append(app);
     }
     return apps;
-}
-
-bool AppModel::isDefaultMacApp(const InstalledApp &app)
-{
-    return app.signature.trust == CodeSignature::Trust::apple && isDefaultMacPath(app.path);
 }
 
 QList<InstalledApp> AppModel::appsNeedingLook() const

@@ -221,13 +221,6 @@ void GrantActions::finishReset(const Grant &grant, const ResetResult &outcome)
               + detail);
 }
 
-GrantActions::ResetResult GrantActions::resetResult(const Grant &grant) const
-{
-    const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
-    const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
-    return runReset(*runner, tool, grant);
-}
-
 GrantActions::ResetResult GrantActions::runReset(const ToolRunner &runner, const QString &tool, const Grant &grant)
 {
     const auto service = tccutilServiceName(grant.service);

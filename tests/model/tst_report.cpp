@@ -65,12 +65,10 @@ private slots:
         ActionFixture f;
         const QString present = f.home.filePath(QStringLiteral("Applications/Cam.app"));
         QVERIFY(QDir().mkpath(present));
-        Grant high = actionGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.ax"), present,
-                                 QStringLiteral("allowed"), QStringLiteral("Ax | Tool"));
+        Grant high = TestGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.ax")).in(actionDb).named(QStringLiteral("Ax | Tool")).at(present);
         high.riskRank = 95;
         high.lastModified = QStringLiteral("2026-06-30T18:12:00Z");
-        Grant denied = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), QString(),
-                                   QStringLiteral("denied"), QStringLiteral("Cam"));
+        Grant denied = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).named(QStringLiteral("Cam")).withState(QStringLiteral("denied"));
         denied.riskRank = 60;
         denied.lastModified = QStringLiteral("2026-06");
         f.grants = {denied, high};
@@ -151,7 +149,7 @@ private slots:
     void exportWritesTheReportOfTheMomentItWasAsked()
     {
         ActionFixture f;
-        f.grants = {actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"))};
+        f.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed()};
         AppModel &model = f.start();
         const QString expected = model.markdownReport();
 

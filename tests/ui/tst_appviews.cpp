@@ -203,7 +203,7 @@ private slots:
         ModelFixture f(edition);
         const QString path = app == QLatin1String("gone") ? f.home.filePath(QStringLiteral("Applications/Cam.app"))
                                                           : presentApp(f.home, QStringLiteral("Cam"));
-        Grant grant = makeGrant(service, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        Grant grant = TestGrant(service, QStringLiteral("com.example.Cam")).at(path).withRank(90).in(appStore ? systemDb : userDb);
         if (app == QLatin1String("nopath"))
             grant.app.path.reset();
         if (app == QLatin1String("nobundle")) {
@@ -261,9 +261,9 @@ private slots:
     {
         ModelFixture f;
         const QString gone = f.home.filePath(QStringLiteral("Applications/Gone.app"));
-        Grant automatic = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Gone"), gone);
+        Grant automatic = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Gone")).at(gone).withRank(90);
         automatic.authReason = 11;
-        Grant chosen = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        Grant chosen = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
         chosen.authReason = 2;
         AppModel &model = f.startScanned({automatic, chosen});
         SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
@@ -321,14 +321,13 @@ private slots:
         QFETCH(QStringList, rows);
 
         ModelFixture f;
-        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        const Grant cam = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
         const QString recPath = presentApp(f.home, QStringLiteral("Rec"));
-        Grant recScreen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Rec"), recPath);
+        Grant recScreen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Rec")).at(recPath).withRank(90);
         recScreen.riskRank = 85;
-        Grant recMic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Rec"), recPath);
+        Grant recMic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Rec")).at(recPath).withRank(90);
         recMic.riskRank = 60;
-        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"),
-                              presentApp(f.home, QStringLiteral("Mic")));
+        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic")).at(presentApp(f.home, QStringLiteral("Mic"))).withRank(90);
         mic.riskRank = 60;
         AppModel &model = f.startScanned({cam, recScreen, recMic, mic});
         model.toggleTrust(QStringLiteral("com.example.Cam"));
@@ -372,9 +371,8 @@ private slots:
     void appListSelection()
     {
         ModelFixture f;
-        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
-        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"),
-                              presentApp(f.home, QStringLiteral("Mic")));
+        const Grant cam = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
+        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic")).at(presentApp(f.home, QStringLiteral("Mic"))).withRank(90);
         mic.riskRank = 60;
         AppModel &model = f.startScanned({cam, mic});
         std::unique_ptr<Ui> ui;
@@ -423,8 +421,7 @@ private slots:
         ModelFixture f;
         QList<Grant> grants;
         for (const char *name : {"A", "B", "C", "D"}) {
-            Grant g = makeGrant(camera, QStringLiteral("com.example.") + QLatin1String(name),
-                                presentApp(f.home, QLatin1String(name)));
+            Grant g = TestGrant(camera, QStringLiteral("com.example.") + QLatin1String(name)).at(presentApp(f.home, QLatin1String(name))).withRank(90);
             grants << g;
         }
         AppModel &model = f.startScanned(grants);
@@ -454,8 +451,7 @@ private slots:
         AppConfigValues edition;
         edition.appStoreMode = true;
         ModelFixture f(edition);
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"),
-                                                    presentApp(f.home, QStringLiteral("Cam")), systemDb)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90).in(systemDb)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QVERIFY(!ui->named(QStringLiteral("highRiskOnly")));
@@ -471,8 +467,7 @@ private slots:
         ModelFixture f;
         QList<Grant> grants;
         for (int i = 0; i < 40; ++i)
-            grants << makeGrant(camera, QStringLiteral("com.example.App%1").arg(i, 2, 10, QLatin1Char('0')),
-                                presentApp(f.home, QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))));
+            grants << TestGrant(camera, QStringLiteral("com.example.App%1").arg(i, 2, 10, QLatin1Char('0'))).at(presentApp(f.home, QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')))).withRank(90);
         AppModel &model = f.startScanned(grants);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
@@ -532,7 +527,7 @@ private slots:
         const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
                                                              : f.home.filePath(QStringLiteral("Applications/Cam.app"));
         const auto grantOf = [&](const QString &service, const QString &state) {
-            Grant g = makeGrant(service, QStringLiteral("com.example.Cam"), path);
+            Grant g = TestGrant(service, QStringLiteral("com.example.Cam")).at(path).withRank(90);
             if (app == QLatin1String("nopath"))
                 g.app.path.reset();
             g.state = state;
@@ -602,7 +597,7 @@ private slots:
     {
         QFETCH(QString, name);
         ModelFixture f;
-        Grant g = makeGrant(camera, QStringLiteral("com.example.Reader"), presentApp(f.home, QStringLiteral("Reader")));
+        Grant g = TestGrant(camera, QStringLiteral("com.example.Reader")).at(presentApp(f.home, QStringLiteral("Reader"))).withRank(90);
         g.app.displayName = name;
         AppModel &model = f.startScanned({g});
         std::unique_ptr<Ui> ui;
@@ -641,6 +636,8 @@ private slots:
         QFETCH(QSize, size);
         ModelFixture f(AppConfigValues{false, true, false, true});
         f.screenshotData = &DemoScreenshotData::dataSet;
+        f.pathExists = &DemoScreenshotData::pathExists;
+        const DemoIcons icons;
         AppModel &model = f.start();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
@@ -670,7 +667,7 @@ private slots:
     {
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -722,7 +719,7 @@ private slots:
         edition.extensionsEnabled = enabled;
         ModelFixture f(edition);
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         const auto ext = [&](const QString &label, std::int64_t order, const QString &id, bool on) {
             InstalledExtension e;
             e.id = label + QLatin1Char('|') + id;
@@ -794,7 +791,7 @@ private slots:
         QFETCH(QString, subtitle);
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -830,7 +827,7 @@ private slots:
     {
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
@@ -893,9 +890,8 @@ private slots:
     void trustedPane()
     {
         ModelFixture f;
-        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
-        const Grant gone = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Gone"),
-                                     f.home.filePath(QStringLiteral("Applications/Gone.app")));
+        const Grant cam = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
+        const Grant gone = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Gone")).at(f.home.filePath(QStringLiteral("Applications/Gone.app"))).withRank(90);
         AppModel &model = f.startScanned({cam, gone});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("trusted"));
@@ -970,7 +966,7 @@ private slots:
                                             "with Cloud Sync / Professional Edition, 2026 Release");
         const QString identifier = QStringLiteral("com.example.northwind.screen-capture.annotation-studio.teams."
                                                   "cloud-sync.professional-edition.release");
-        Grant grant = makeGrant(camera, identifier, presentApp(f.home, QStringLiteral("Northwind")));
+        Grant grant = TestGrant(camera, identifier).at(presentApp(f.home, QStringLiteral("Northwind"))).withRank(90);
         grant.app.displayName = name;
         AppModel &model = f.startScanned({grant});
         model.toggleTrust(identifier);
@@ -1120,7 +1116,7 @@ private slots:
         ModelFixture f;
         const QString path = present ? presentApp(f.home, QStringLiteral("Capture"))
                                      : f.home.filePath(QStringLiteral("Applications/Capture.app"));
-        Grant grant = makeGrant(camera, QStringLiteral("com.example.Capture"), path);
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.Capture")).at(path).withRank(90);
         grant.app.displayName = name;
         AppModel &model = f.startScanned({grant});
         std::unique_ptr<Ui> ui;
@@ -1196,14 +1192,14 @@ private slots:
         QFETCH(qreal, paneWidth);
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        Grant granted = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Cam"), path);
+        Grant granted = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Cam")).at(path).withRank(90);
         granted.permission = QStringLiteral("Screen Recording");
         granted.authReason = 11;
-        Grant refused = makeGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.Cam"), path);
+        Grant refused = TestGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.Cam")).at(path).withRank(90);
         refused.permission = QStringLiteral("Accessibility");
         refused.state = QStringLiteral("denied");
         refused.authReason = 11;
-        Grant plain = makeGrant(camera, QStringLiteral("com.example.Cam"), path);
+        Grant plain = TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90);
         plain.permission = QStringLiteral("Camera");
         AppModel &model = f.startScanned({granted, refused, plain});
         std::unique_ptr<Ui> ui;
@@ -1245,7 +1241,7 @@ private slots:
     void linkRowKeyboard()
     {
         ModelFixture f;
-        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
         AppModel &model = f.startScanned({grant});
         SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
         QVERIFY(w.isShown());

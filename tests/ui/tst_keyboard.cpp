@@ -193,7 +193,7 @@ private slots:
             const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
             const QString path = missingApps ? f.home.filePath(QStringLiteral("Applications/%1.app").arg(name))
                                              : presentApp(f.home, name);
-            grants.append(makeGrant(i % 2 ? camera : microphone, QStringLiteral("com.example.") + name, path));
+            grants.append(TestGrant(i % 2 ? camera : microphone, QStringLiteral("com.example.") + name).at(path).withRank(90));
             f.installedApps.append(InstalledApp{name, QStringLiteral("com.example.") + name, *grants.last().app.path,
                                                 CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
         }

@@ -79,7 +79,6 @@ Item {
                 AppIcon {
                     id: icon
                     path: root.detail.path
-                    screenshotMode: root.appModel.screenshotMode
                     Layout.row: 0
                     Layout.column: 0
                     Layout.preferredWidth: 44

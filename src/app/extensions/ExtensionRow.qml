@@ -15,7 +15,6 @@ Item {
     required property var parentAppPath
     required property bool isEnabled
     property bool byApp: false
-    property bool screenshotMode: false
 
     signal menuRequested(string id, Item at)
 
@@ -59,7 +58,6 @@ Item {
                 visible: !root.byApp
                 anchors.fill: parent
                 path: root.parentAppPath
-                screenshotMode: root.screenshotMode
             }
             Symbol {
                 objectName: "extensionTypeSymbol"

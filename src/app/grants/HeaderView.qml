@@ -7,7 +7,6 @@ RowLayout {
     id: root
 
     required property SelectedGrantDetail grant
-    property bool screenshotMode: false
 
     spacing: 12
 
@@ -17,7 +16,6 @@ RowLayout {
     AppIcon {
         id: icon
         path: root.grant.appPath
-        screenshotMode: root.screenshotMode
         Layout.preferredWidth: 44
         Layout.preferredHeight: 44
     }

@@ -46,7 +46,6 @@ Rectangle {
         AppIcon {
             id: icon
             path: root.appPath
-            screenshotMode: root.appModel.screenshotMode
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
         }

@@ -40,7 +40,7 @@ FocusScope {
         }
 
         BoundLoader {
-            active: root.showRemoved && root.appModel.removedGrantRows.length > 0
+            active: root.showRemoved && root.appModel.removedGrantsModel.count > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {

@@ -25,7 +25,6 @@ LinkRow {
     AppIcon {
         id: icon
         path: root.appPath
-        screenshotMode: root.appModel.screenshotMode
         Layout.preferredWidth: 22
         Layout.preferredHeight: 22
     }

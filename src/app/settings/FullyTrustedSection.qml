@@ -36,7 +36,6 @@ FormSection {
 
             AppIcon {
                 path: row.path
-                screenshotMode: root.appModel.screenshotMode
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 Layout.alignment: Qt.AlignVCenter
