@@ -253,9 +253,9 @@ QQuickItem *searchInput(QQuickWindow *window, const QString &name)
 QString selections(const AppModel &model)
 {
     QStringList values;
-    for (const char *name : {"selectedAppKey", "selectedPermissionService", "selectedGrantID", "selectedTrustedAppKey",
-                             "selectedExtensionGroupID"})
-        values << model.property(name).toString();
+    for (const char *name : {"selectedAppKey", "selectedPermissionService", "selectedGrantID", "selectedTrustedAppKey"})
+        values << model.selection()->property(name).toString();
+    values << model.extensions()->property("selectedExtensionGroupID").toString();
     return values.join(QLatin1Char('|'));
 }
 

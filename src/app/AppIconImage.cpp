@@ -1,7 +1,6 @@
 #include "AppIconImage.h"
 
 #include "AppIconCache.h"
-#include "DemoScreenshotData.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -23,19 +22,25 @@ void AppIconImage::setPath(const QString &path)
     recheck();
 }
 
-void AppIconImage::setScreenshotMode(bool on)
+namespace {
+
+AppIconImage::DrawnIcons &drawnIcons()
 {
-    if (on == m_screenshotMode)
-        return;
-    m_screenshotMode = on;
-    emit pathChanged();
-    recheck();
+    static AppIconImage::DrawnIcons icons;
+    return icons;
+}
+
+} // namespace
+
+void AppIconImage::setDrawnIcons(DrawnIcons icons)
+{
+    drawnIcons() = std::move(icons);
 }
 
 void AppIconImage::recheck()
 {
-    const auto style = DemoScreenshotData::iconStyle(
-        m_path.isEmpty() ? std::nullopt : std::optional<QString>(m_path), m_screenshotMode);
+    const auto &drawn = drawnIcons();
+    const auto style = drawn && !m_path.isEmpty() ? drawn(m_path) : std::nullopt;
     m_demoSymbol = style ? style->symbol : QString();
     m_demoColor = style ? style->color : QString();
     // exists() follows links, as the file-existence test of the platform does.

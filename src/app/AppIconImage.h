@@ -1,9 +1,14 @@
 #pragma once
 
+#include "DemoScreenshotData.h"
+
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -17,10 +22,9 @@ class AppIconImage : public QQuickPaintedItem {
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(bool hasIcon READ hasIcon NOTIFY hasIconChanged)
-    // In screenshot mode the fictitious apps of the demonstration data, whose
-    // bundles do not exist, get a drawn icon: its symbol and colour name, or
-    // empty texts for every other path (and always outside screenshot mode).
-    Q_PROPERTY(bool screenshotMode READ screenshotMode WRITE setScreenshotMode NOTIFY pathChanged)
+    // A path the drawn icons know (the fictitious apps of the demonstration
+    // data, whose bundles do not exist) gets its symbol and colour name;
+    // every other path empty texts.
     Q_PROPERTY(QString demoSymbol READ demoSymbol NOTIFY hasIconChanged)
     Q_PROPERTY(QString demoColor READ demoColor NOTIFY hasIconChanged)
 
@@ -30,10 +34,13 @@ public:
     QString path() const { return m_path; }
     void setPath(const QString &path);
     bool hasIcon() const { return !m_image.isNull(); }
-    bool screenshotMode() const { return m_screenshotMode; }
-    void setScreenshotMode(bool on);
     QString demoSymbol() const { return m_demoSymbol; }
     QString demoColor() const { return m_demoColor; }
+
+    // The drawn icons every app icon asks from now on (main() gives the
+    // demonstration icons in screenshot mode); empty: none.
+    using DrawnIcons = std::function<std::optional<DemoAppIconStyle>(const QString &path)>;
+    static void setDrawnIcons(DrawnIcons icons);
 
     Q_INVOKABLE void recheck();
     void paint(QPainter *painter) override;
@@ -45,7 +52,6 @@ signals:
 private:
     QString m_path;
     QImage m_image;
-    bool m_screenshotMode = false;
     QString m_demoSymbol;
     QString m_demoColor;
 };

@@ -161,13 +161,7 @@ namespace {
 
 std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
 {
-    if (grantID.isEmpty())
-        return std::nullopt;
-    for (const Grant &grant : model.displayGrants()) {
-        if (grant.id() == grantID)
-            return grant;
-    }
-    return std::nullopt;
+    return grantID.isEmpty() ? std::nullopt : model.displayedGrant(grantID);
 }
 
 } // namespace

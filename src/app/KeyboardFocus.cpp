@@ -1,5 +1,6 @@
 #include "KeyboardFocus.h"
 
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -22,6 +23,80 @@ bool KeyboardFocus::enter(QQuickItem *area)
         return false;
     next->forceActiveFocus(Qt::TabFocusReason);
     return true;
+}
+
+QQuickItem *KeyboardFocus::previousStop(QQuickItem *item)
+{
+    if (!item)
+        return nullptr;
+    // Round the chain once; a window has far fewer stops than this.
+    constexpr int most = 2000;
+    QQuickItem *stop = item;
+    for (int i = 0; i < most; ++i) {
+        QQuickItem *next = stop->nextItemInFocusChain(true);
+        if (!next || next == stop)
+            return nullptr;
+        if (next == item)
+            return stop;
+        stop = next;
+    }
+    return nullptr;
+}
+
+void KeyboardFocus::focusStop(QQuickItem *stop, Qt::FocusReason reason)
+{
+    stop->forceActiveFocus(reason);
+    QQuickItem *active = stop->window() ? stop->window()->activeFocusItem() : nullptr;
+    if (!active || active == stop || !stop->isAncestorOf(active))
+        return;
+    // A current row that is no stop of its own keeps the focus it holds for its list.
+    bool innerStop = false;
+    for (QQuickItem *item = active; item && item != stop; item = item->parentItem())
+        innerStop = innerStop || item->activeFocusOnTab();
+    if (!innerStop)
+        return;
+    for (QQuickItem *item = active; item && item != stop; item = item->parentItem()) {
+        if (item->hasFocus())
+            item->setFocus(false);
+    }
+    stop->forceActiveFocus(reason);
+}
+
+namespace {
+
+class TabChainFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (others != Qt::NoModifier || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+            return false;
+        const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+        QQuickItem *focused = static_cast<QQuickWindow *>(watched)->activeFocusItem();
+        if (!focused)
+            return false;
+        // A focused item outside the chain (given the focus by a click) is
+        // left to Qt's own walk.
+        QQuickItem *to = back ? KeyboardFocus::previousStop(focused) : focused->nextItemInFocusChain(true);
+        if (!to || to == focused)
+            return false;
+        KeyboardFocus::focusStop(to, back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+};
+
+} // namespace
+
+void KeyboardFocus::followOneTabChain(QQuickWindow *window)
+{
+    if (window)
+        window->installEventFilter(new TabChainFilter(window));
 }
 
 } // namespace qm

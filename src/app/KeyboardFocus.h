@@ -4,6 +4,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
+class QQuickWindow;
 
 namespace qm {
 
@@ -20,6 +21,20 @@ public:
 
     // False when the area holds nothing that can take the focus.
     Q_INVOKABLE static bool enter(QQuickItem *area);
+
+    // The stop that Tab from it would leave, so that Shift+Tab retraces
+    // Tab's steps; null when Tab from the item never comes back to it.
+    static QQuickItem *previousStop(QQuickItem *item);
+
+    // Gives a stop reached by Tab or Shift+Tab the focus itself: a list or
+    // scroll area would hand it on to the control inside that had it last,
+    // which is a stop of its own, so the area would be skipped.
+    static void focusStop(QQuickItem *stop, Qt::FocusReason reason);
+
+    // Tab and Shift+Tab in the window walk one chain, each the other's
+    // reverse, through focusStop(). Qt's own backward walk cannot be trusted
+    // to be Tab's reverse (it lands after a note that handles Tab itself).
+    static void followOneTabChain(QQuickWindow *window);
 };
 
 } // namespace qm

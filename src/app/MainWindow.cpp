@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppModel.h"
+#include "KeyboardFocus.h"
 #include "Symbols.h"
 
 #include <QGuiApplication>
@@ -35,8 +36,10 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
 
     QPointer<QQuickWindow> window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (window)
+    if (window) {
         model.setActivateWindow([window] { bringToFront(window); });
+        KeyboardFocus::followOneTabChain(window);
+    }
     startFirstScanWhenDrawn(window, model);
 }
 

@@ -21,18 +21,22 @@ void SignatureLookup::setPath(const QString &path)
 void SignatureLookup::follow()
 {
     std::optional<CodeSignature> verdict;
+    bool failed = false;
     if (AppModel *model = appModel(); model && !m_path.isEmpty()) {
         const auto it = model->scan()->signatures().constFind(m_path);
         if (it != model->scan()->signatures().cend())
             verdict = *it;
+        else if (model->scan()->failedSignatures().contains(m_path))
+            failed = true;
         else
             model->loadSignature(m_path);
     }
     const QString trust = verdict ? CodeSignature::rawValue(verdict->trust) : QString();
     const QVariant signer = verdict && verdict->signer ? QVariant(*verdict->signer) : QVariant();
-    if (verdict.has_value() == m_known && trust == m_trust && signer == m_signer)
+    if (verdict.has_value() == m_known && failed == m_failed && trust == m_trust && signer == m_signer)
         return;
     m_known = verdict.has_value();
+    m_failed = failed;
     m_trust = trust;
     m_signer = signer;
     emit verdictChanged();

@@ -10,12 +10,14 @@ namespace qm {
 
 // The model's signature verdict for one app path, for a view to show. Setting
 // the path (and any later drop of the model's cache) asks the model to check
-// the bundle; until its verdict is stored, `known` is false.
+// the bundle; until its verdict is stored, `known` is false. A check that
+// failed gives no verdict: `failed` says so until the next drop asks again.
 class SignatureLookup : public qm::ModelFollower {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(bool known READ known NOTIFY verdictChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY verdictChanged)
     // The trust class's raw value ("apple", "developerID", …), empty while unknown.
     Q_PROPERTY(QString trust READ trust NOTIFY verdictChanged)
     // The signer's name, or null.
@@ -27,6 +29,7 @@ public:
     const QString &path() const { return m_path; }
     void setPath(const QString &path);
     bool known() const { return m_known; }
+    bool failed() const { return m_failed; }
     const QString &trust() const { return m_trust; }
     QVariant signer() const { return m_signer; }
 
@@ -41,6 +44,7 @@ private:
 
     QString m_path;
     bool m_known = false;
+    bool m_failed = false;
     QString m_trust;
     QVariant m_signer;
 };

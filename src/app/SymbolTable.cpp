@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace qm::SymbolTable {
 
 namespace {
@@ -78,7 +80,6 @@ const QList<Entry> table = {
     {"questionmark.circle", "help_outline", 0xe8fd},
     {"rectangle.inset.filled.and.person.filled", "featured_play_list", 0xe06d},
     {"rectangle.on.rectangle", "filter_none", 0xe3e0},
-    {"seal", "verified", 0xef76},
     {"shippingbox", "inventory_2", 0xe1a1},
     {"speaker.wave.2", "volume_up", 0xe050},
     {"square.and.arrow.down", "download", 0xf090},
@@ -93,6 +94,10 @@ const QList<Entry> table = {
     {"xmark.circle.fill", "cancel", 0xe5c9},
     {"xmark.seal.fill", "dangerous", 0xe99a},
 };
+
+// Symbols the font has no glyph for, drawn by the views themselves. The font's
+// only seal carries a check, and an unchecked seal must not read as verified.
+const QList<const char *> drawn = {"seal"};
 
 const QHash<QString, char16_t> &index()
 {
@@ -124,6 +129,11 @@ QString glyph(const QString &symbol)
 {
     const auto point = codepoint(symbol);
     return point ? QString(QChar(*point)) : QString();
+}
+
+bool isDrawn(const QString &symbol)
+{
+    return std::any_of(drawn.cbegin(), drawn.cend(), [&](const char *name) { return symbol == QLatin1String(name); });
 }
 
 QString fontPath()

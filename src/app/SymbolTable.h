@@ -23,6 +23,9 @@ std::optional<char16_t> codepoint(const QString &symbol);
 // The glyph as text, or an empty text for a name the table does not know.
 QString glyph(const QString &symbol);
 
+// A symbol the views draw themselves (Symbol.qml), having no glyph in the font.
+bool isDrawn(const QString &symbol);
+
 // Where Debian's font package installs the font.
 QString fontPath();
 

@@ -24,6 +24,11 @@ QString Symbols::glyph(const QString &symbol) const
     return SymbolTable::glyph(symbol);
 }
 
+bool Symbols::isDrawn(const QString &symbol)
+{
+    return SymbolTable::isDrawn(symbol);
+}
+
 QString Symbols::permissionIconName(const QString &service)
 {
     return qm::permissionIconName(service);

@@ -25,6 +25,7 @@ public:
     QString fontFamily() const { return m_family; }
     bool fontAvailable() const { return !m_family.isEmpty(); }
     Q_INVOKABLE QString glyph(const QString &symbol) const;
+    Q_INVOKABLE static bool isDrawn(const QString &symbol);
     // The symbol name of a permission's service key.
     Q_INVOKABLE static QString permissionIconName(const QString &service);
 

@@ -1,4 +1,6 @@
+#include "AppIconImage.h"
 #include "AppModel.h"
+#include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "WindowTitle.h"
@@ -20,6 +22,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
     const qm::AppModelServices services = qm::AppModelServices::standard();
+    // Screenshot mode draws the demonstration apps' icons; the model's
+    // services are chosen by standard().
+    if (services.config.demoScreenshotData)
+        qm::AppIconImage::setDrawnIcons(&qm::DemoScreenshotData::iconStyle);
     qm::AppModel model(services);
 
     qm::LocalUrlInterceptor localOnly;

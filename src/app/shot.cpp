@@ -2,10 +2,11 @@
 // scripts/screenshot. Not part of the app: it loads the same window over the
 // same model, picks the section as a click in the sidebar would, clicks the
 // named items in turn (an object name, * matching any text), and grabs.
-//   quillmere-shot <section> <out.png> [item ...]
+//   quillmere-shot [--size=WxH] <section> <out.png> [item ...]
 // The section is a sidebar item's raw value (securityCheckup) or its title
 // run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
 // advanced) draws that sheet open over Settings.
+#include "AppIconImage.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -127,9 +128,19 @@ std::optional<qm::SidebarItem> sectionNamed(const QString &name)
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QSize size;
+    if (args.size() > 1 && args.at(1).startsWith(QLatin1String("--size="))) {
+        const QStringList parts = args.takeAt(1).mid(7).split(QLatin1Char('x'));
+        if (parts.size() == 2)
+            size = QSize(parts.at(0).toInt(), parts.at(1).toInt());
+        if (size.isEmpty()) {
+            std::fputs("quillmere-shot: --size takes WIDTHxHEIGHT, such as 1040x640\n", stderr);
+            return 2;
+        }
+    }
     if (args.size() < 3) {
-        std::fputs("usage: quillmere-shot <section or sheet> <out.png> [item ...]\n", stderr);
+        std::fputs("usage: quillmere-shot [--size=WxH] <section or sheet> <out.png> [item ...]\n", stderr);
         return 2;
     }
     // The sheets, by the names the window gives their flags.
@@ -147,7 +158,10 @@ int main(int argc, char *argv[])
     }
     qm::MainWindow::prepareApplication();
 
-    qm::AppModel model;
+    const qm::AppModelServices services = qm::AppModelServices::standard();
+    if (services.config.demoScreenshotData)
+        qm::AppIconImage::setDrawnIcons(&qm::DemoScreenshotData::iconStyle);
+    qm::AppModel model(services);
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"));
@@ -157,6 +171,8 @@ int main(int argc, char *argv[])
     if (!window)
         return 1;
 
+    if (size.isValid())
+        window->resize(size);
     model.selection()->setIsShowingOnboarding(false);
     if (*section == qm::SidebarItem::extensions) {
         model.extensions()->setExtensions(shotExtensions());

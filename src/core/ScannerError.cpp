@@ -18,4 +18,9 @@ ScannerError ScannerError::missingAccessTable()
                         true);
 }
 
+ScannerError ScannerError::refused(const QString &message)
+{
+    return ScannerError(Kind::refused, message, true);
+}
+
 } // namespace qm

@@ -11,7 +11,8 @@ namespace qm {
 // issue; its description becomes the issue's message.
 class ScannerError : public std::exception {
 public:
-    enum class Kind { sqlite, missingAccessTable };
+    // `refused`: the system would not let this process open a file of the store.
+    enum class Kind { sqlite, missingAccessTable, refused };
 
     // `settled`: the failure follows from the files as they are, so reading
     // them again unchanged must fail the same way (a refused, corrupt or
@@ -19,6 +20,9 @@ public:
     // I/O error, memory, the deadline) or whose cause is not known.
     static ScannerError sqlite(const QString &message, bool settled = false);
     static ScannerError missingAccessTable();
+    // Settled as far as the files' stamps go, though access can be given
+    // without touching them: only another open can tell.
+    static ScannerError refused(const QString &message);
 
     Kind kind() const { return m_kind; }
     bool isSettled() const { return m_settled; }

@@ -27,7 +27,9 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -109,13 +111,20 @@ QString refusalMessage()
     return QString::fromUtf8(sqlite3_errstr(SQLITE_AUTH));
 }
 
+// The system would not let SQLite open a file of the store.
+bool refusedOpen(sqlite3 *db)
+{
+    if (!db)
+        return false;
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    return (code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM)
+        && isRefusal(sqlite3_system_errno(db));
+}
+
 QString sqliteError(sqlite3 *db)
 {
     if (db) {
         const int code = sqlite3_extended_errcode(db) & 0xff;
-        if ((code == SQLITE_CANTOPEN || code == SQLITE_IOERR || code == SQLITE_PERM)
-            && isRefusal(sqlite3_system_errno(db)))
-            return refusalMessage();
         if (code == SQLITE_INTERRUPT)
             return QStringLiteral("Reading this database took too long and was stopped.");
         if (code == SQLITE_TOOBIG)
@@ -138,9 +147,6 @@ bool settledFailure(sqlite3 *db)
     if (!db)
         return false;
     switch (sqlite3_extended_errcode(db) & 0xff) {
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-    case SQLITE_PERM: return isRefusal(sqlite3_system_errno(db));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_TOOBIG:
@@ -151,6 +157,8 @@ bool settledFailure(sqlite3 *db)
 
 ScannerError sqliteFailure(sqlite3 *db)
 {
+    if (refusedOpen(db))
+        return ScannerError::refused(refusalMessage());
     return ScannerError::sqlite(sqliteError(db), settledFailure(db));
 }
 
@@ -470,6 +478,13 @@ ScanIssue scanIssue(const QString &sourceDatabase, const ScannerError &error)
     return {sourceDatabase, text, std::nullopt};
 }
 
+// A store that is (or leads to) a FIFO, device or socket, named as the
+// files beside it are when they are refused.
+QString notRegularFileMessage(const QString &path)
+{
+    return QStringLiteral("%1 is not a regular file, so it was not read.").arg(QFileInfo(path).fileName());
+}
+
 // Nothing at the path, or a folder. A path the system will not even let us
 // look at is refused rather than missing: the open that follows reports it.
 // `settled` tells whether it stays missing while its stamp stays the same:
@@ -485,6 +500,35 @@ bool databaseMissing(const QString &path, bool &settled)
     return !isRefusal(error);
 }
 
+// The files SQLite may open for one store, any of which the system can refuse.
+QStringList databaseFiles(const QString &path)
+{
+    return {path, path + QStringLiteral("-wal"), path + QStringLiteral("-journal"), path + QStringLiteral("-shm")};
+}
+
+// Whether the system still refuses to let us open `path`. Access given
+// changes nothing a stamp holds (on a Mac the file is untouched), so a
+// refused file costs one open on every tick. Only a regular file is opened:
+// anything else is no longer what was refused, and the scan says what it is.
+bool openRefused(const QString &path, const std::function<int(const QString &)> &openCheck)
+{
+    if (openCheck) {
+        if (const int error = openCheck(path))
+            return isRefusal(error);
+    }
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0)
+        return isRefusal(errno);
+    if (!S_ISREG(info.st_mode))
+        return false;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return isRefusal(errno);
+    ::close(fd);
+    return false;
+}
+
 // ---- property lists ----------------------------------------------------------
 
 // Why a property-list store could not be read; the scan tells "missing" and
@@ -495,6 +539,7 @@ struct StoreReadError {
 
     bool isMissing() const { return status == FileReadStatus::notFound && !malformed; }
     bool isRefused() const { return status == FileReadStatus::accessDenied; }
+    bool isNotRegularFile() const { return status == FileReadStatus::notRegularFile; }
     // The same file, unchanged, fails the same way: only a read that broke
     // off may go through next time.
     bool isSettled() const { return malformed || status != FileReadStatus::readError; }
@@ -677,8 +722,7 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
             refusedName == name || refusedName == name + "-wal" || refusedName == name + "-journal";
         const QString fileName = QFileInfo(refused).fileName();
         if (fileName == QFileInfo(path).fileName())
-            throw ScannerError::sqlite(QStringLiteral("This database is not a regular file, so it was not read."),
-                                       stamped);
+            throw ScannerError::sqlite(notRegularFileMessage(path), stamped);
         throw ScannerError::sqlite(
             QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(fileName),
             stamped);
@@ -688,15 +732,17 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
 void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
 {
     if (m_openCheck) {
-        if (const int error = m_openCheck(path))
-            throw ScannerError::sqlite(isRefusal(error) ? refusalMessage()
-                                                        : QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)),
-                                       isRefusal(error));
+        if (const int error = m_openCheck(path)) {
+            if (isRefusal(error))
+                throw ScannerError::refused(refusalMessage());
+            throw ScannerError::sqlite(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)));
+        }
     }
-    // SQLite would block opening a FIFO and read a device as a file.
+    // SQLite would block opening a FIFO and read a device as a file. Looked at
+    // where a link leads: a link to a regular file is read.
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        throw ScannerError::sqlite(QString::fromUtf8(sqlite3_errstr(SQLITE_CANTOPEN)), true);
+        throw ScannerError::sqlite(notRegularFileMessage(path), true);
 
     // This SQLite reads any name beginning "file:" as a URI, and ":memory:" or
     // "" open no file at all; a "./" in front keeps a relative name a plain path.
@@ -938,30 +984,27 @@ QList<Grant> TCCScanner::scanNotifications(const QString &path)
 
 // ---- the whole scan ------------------------------------------------------------------
 
-TCCScanner::Inputs TCCScanner::currentInputs() const
+QList<FileStamp> TCCScanner::currentInputs() const
 {
     // A change can land in the write-ahead log or the rollback journal alone.
     QStringList files;
     for (const QString &path : m_options.databasePaths)
         files << path << path + QStringLiteral("-wal") << path + QStringLiteral("-journal");
     files << m_options.locationClientsPaths << m_options.notificationPrefsPaths;
-    Inputs inputs;
-    inputs.stamps.reserve(files.size());
-    for (const QString &file : files) {
-        inputs.stamps.append(FileStamp::of(file));
-        if (m_openCheck)
-            inputs.refusals.append(m_openCheck(file));
-    }
-    return inputs;
+    QList<FileStamp> stamps;
+    stamps.reserve(files.size());
+    for (const QString &file : files)
+        stamps.append(FileStamp::of(file));
+    return stamps;
 }
 
 ScanResult TCCScanner::scan()
 {
     const std::int64_t stampedAt = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-    Inputs inputs = currentInputs();
+    QList<FileStamp> inputs = currentInputs();
     bool failedForNow = false;
-    ScanResult result = scanAll(failedForNow);
-    const bool settled = std::all_of(inputs.stamps.cbegin(), inputs.stamps.cend(),
+    ScanResult result = scanAll(failedForNow, m_refusedStores);
+    const bool settled = std::all_of(inputs.cbegin(), inputs.cend(),
                                      [stampedAt](const FileStamp &stamp) { return stamp.isSettled(stampedAt); });
     if (!failedForNow && settled)
         m_lastInputs = std::move(inputs);
@@ -984,14 +1027,24 @@ void TCCScanner::setStoreBeingRead(const QString &path)
 
 std::optional<ScanResult> TCCScanner::scanIfChanged()
 {
-    if (m_lastInputs && *m_lastInputs == currentInputs())
+    if (m_lastInputs && *m_lastInputs == currentInputs() && !refusalLifted())
         return std::nullopt;
     return scan();
 }
 
-ScanResult TCCScanner::scanAll(bool &failedForNow)
+bool TCCScanner::refusalLifted() const
+{
+    // A store opens again only when none of its files is refused.
+    return std::any_of(m_refusedStores.cbegin(), m_refusedStores.cend(), [this](const QStringList &files) {
+        return std::none_of(files.cbegin(), files.cend(),
+                            [this](const QString &file) { return openRefused(file, m_openCheck); });
+    });
+}
+
+ScanResult TCCScanner::scanAll(bool &failedForNow, QList<QStringList> &refused)
 {
     const auto readingNone = qScopeGuard([this] { setStoreBeingRead(QString()); });
+    refused.clear();
     QList<Grant> grants;
     QList<ScanIssue> issues;
     QStringList unreadSources;
@@ -1009,6 +1062,8 @@ ScanResult TCCScanner::scanAll(bool &failedForNow)
         } catch (const ScannerError &error) {
             issues.append(scanIssue(path, error));
             failedForNow |= !error.isSettled();
+            if (error.kind() == ScannerError::Kind::refused)
+                refused.append(databaseFiles(path));
         }
     }
 
@@ -1018,6 +1073,7 @@ ScanResult TCCScanner::scanAll(bool &failedForNow)
 
     if (!m_options.locationClientsPaths.isEmpty()) {
         std::optional<StoreReadError> lastError;
+        QString lastPath;
         bool read = false;
         for (const QString &path : m_options.locationClientsPaths) {
             setStoreBeingRead(path);
@@ -1031,21 +1087,31 @@ ScanResult TCCScanner::scanAll(bool &failedForNow)
                 break;
             } catch (const StoreReadError &error) {
                 lastError = error;
+                lastPath = path;
                 failedForNow |= !error.isSettled();
+                if (error.isRefused())
+                    refused.append(QStringList{path});
             }
         }
         if (!read) {
             const bool missing = lastError && lastError->isMissing();
             const bool refused = lastError && lastError->isRefused();
+            QString suggestion;
+            // Neither access nor the system's version is to blame when the
+            // register is no file at all: say what it is.
+            if (lastError && lastError->isNotRegularFile())
+                suggestion = notRegularFileMessage(lastPath);
+            else if (refused || accessBlocked)
+                suggestion = QStringLiteral("This locationd file looks protected on your macOS \u2014 grant "
+                                            "Quillmere Full Disk Access and reopen.");
+            else
+                suggestion = QStringLiteral("Location is read from locationd (no special access needed where the "
+                                            "file exists); it may not be present on this macOS version.");
             issues.append({
                 m_options.locationClientsPaths.first(),
                 missing ? QStringLiteral("Location data isn't present on this Mac.")
                         : QStringLiteral("Location data couldn't be read."),
-                (refused || accessBlocked)
-                    ? QStringLiteral("This locationd file looks protected on your macOS \u2014 grant Quillmere "
-                                     "Full Disk Access and reopen.")
-                    : QStringLiteral("Location is read from locationd (no special access needed where the file "
-                                     "exists); it may not be present on this macOS version."),
+                suggestion,
             });
             unreadSources += m_options.locationClientsPaths.mid(1);
         }
@@ -1060,6 +1126,8 @@ ScanResult TCCScanner::scanAll(bool &failedForNow)
             // to the issues, but new-grant notices must know they were not read.
             unreadSources.append(path);
             failedForNow |= !error.isSettled();
+            if (error.isRefused())
+                refused.append(QStringList{path});
         }
     }
 

@@ -30,9 +30,10 @@ public:
         // The resolver's app folders; absent means its default roots.
         std::optional<QStringList> searchRoots;
         std::shared_ptr<const AppRegistry> registry = defaultAppRegistry();
-        // Asked before a store file is opened; a non-zero errno makes that open
-        // fail as if the system had refused it with that errno. Tests need it
-        // because root is never refused.
+        // Asked before a store file is opened, and before a refused one is
+        // tried again; a non-zero errno makes that open fail as if the system
+        // had answered it. Tests use it for failures no real file can give
+        // them (an I/O error, a refusal to root).
         std::function<int(const QString &path)> openCheck;
     };
 
@@ -48,9 +49,11 @@ public:
     // The same scan, or none when nothing it reads can have changed since the
     // last scan: every store, its write-ahead log and the property lists are
     // the files they were, untouched, and whatever failed in that scan failed
-    // for what those files are (missing, refused, not a store), not for the
-    // moment (a lock, an I/O error, the deadline). What the resolver learnt
-    // stays cached for the scanner's life either way.
+    // for what those files are (missing, not a store), not for the moment (a
+    // lock, an I/O error, the deadline). A store the system refused is tried
+    // again with one open of each of its files, since access given touches no
+    // file; the scan runs once one opens. What the resolver learnt stays
+    // cached for the scanner's life either way.
     std::optional<ScanResult> scanIfChanged();
 
     const TCCScannerOptions &options() const { return m_options; }
@@ -62,15 +65,13 @@ public:
 
 private:
     struct RowMemo;
-    // The stamps of every file a scan reads, and what the open check says of each.
-    struct Inputs {
-        QList<FileStamp> stamps;
-        QList<int> refusals;
-        bool operator==(const Inputs &) const = default;
-    };
-    Inputs currentInputs() const;
-    // `failedForNow` is set when a failure may not recur on the same files.
-    ScanResult scanAll(bool &failedForNow);
+    // The stamps of every file a scan reads.
+    QList<FileStamp> currentInputs() const;
+    // `failedForNow` is set when a failure may not recur on the same files;
+    // `refused` receives the files of each store the system refused.
+    ScanResult scanAll(bool &failedForNow, QList<QStringList> &refused);
+    // A store refused in the last scan now opens.
+    bool refusalLifted() const;
     void setStoreBeingRead(const QString &path);
 
 
@@ -88,7 +89,9 @@ private:
     // The inputs of the last scan, kept only when they can be trusted to show
     // the next change: every failure of the scan would recur on the same files
     // and no file was written just before.
-    std::optional<Inputs> m_lastInputs;
+    std::optional<QList<FileStamp>> m_lastInputs;
+    // The files of each store the last scan was refused.
+    QList<QStringList> m_refusedStores;
     struct Reading {
         std::mutex mutex;
         QString store;

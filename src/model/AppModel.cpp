@@ -4,6 +4,7 @@
 #include "AppGroupListModel.h"
 #include "AppSettings.h"
 #include "AppTrust.h"
+#include "DefaultMacApps.h"
 #include "Extensions.h"
 #include "FullyTrustableAppListModel.h"
 #include "GrantActions.h"
@@ -45,19 +46,17 @@ namespace qm {
 
 namespace {
 
-// Runs fn on the GUI thread for as long as the model lives. Posted to the
-// application object so a model deleted meanwhile is never touched.
-template <typename Fn>
-void handBack(const QPointer<AppModel> &model, Fn fn)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, fn = std::move(fn)]() mutable {
-            if (model)
-                fn(*model);
-        },
-        Qt::QueuedConnection);
-}
+// What the scan task hands back: the scan, and what could be made of it
+// off the GUI thread.
+struct ScanTaskOutput {
+    Rescan rescan;
+    // Read, and the very grants and issues shown when the scan started.
+    bool sameAsShown = false;
+    // Made for a changed result; none when that failed: the hand-back then
+    // applies the result itself.
+    std::optional<PreparedScan> prepared;
+    QString finishedAt;
+};
 
 // The same grants and issues: whatever else a full apply would find comes
 // from outside the result.
@@ -129,24 +128,12 @@ std::optional<AppGroup> groupWithId(const QList<AppGroup> &groups, const QString
 
 } // namespace
 
-const QStringList &AppModel::defaultMacAppPathPrefixes()
-{
-    static const QStringList prefixes{QStringLiteral("/System/Applications/"),
-                                      QStringLiteral("/System/Library/CoreServices/")};
-    return prefixes;
-}
-
-const QStringList &AppModel::nonDefaultAppleBundlePrefixes()
-{
-    static const QStringList prefixes{QStringLiteral("com.apple.dt."), QStringLiteral("com.apple.iMovie"),
-                                      QStringLiteral("com.apple.garageband"), QStringLiteral("com.apple.TestFlight")};
-    return prefixes;
-}
-
 AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), parent) {}
 
 AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
+    if (!m_services.pathExists)
+        m_services.pathExists = &pathExistsOnDisk;
     setUpObjects();
     start();
     // The lists as the start left them, for a view that reads them at once.
@@ -453,6 +440,9 @@ void AppModel::startScanTask(int priority, bool background)
         privacyScan = [scan = m_services.privacyScan]() -> std::optional<ScanResult> { return scan(); };
     }
     m_fullScanNext = false;
+    // It reads the stores after every Refresh asked for so far: one left
+    // waiting for a scan given up is answered by this one.
+    m_refreshQueued = false;
     const int generation = ++m_scanGeneration;
     ++m_scanTasksRunning;
     // Set by the task once its result is on the way: a scan that ended in
@@ -468,61 +458,69 @@ void AppModel::startScanTask(int priority, bool background)
         });
     }
     m_scanTimeLimit->start(std::max(0, m_services.scanTimeLimitMs));
-    QPointer<AppModel> weak(this);
     // Copies, as they are now: what the GUI thread changes meanwhile the
     // hand-back finds and works out again there.
     const PreparedScan::Inputs inputs = preparationInputs(true);
     // The result shown now: a scan that finds it again needs no preparing.
     const std::optional<ScanResult> shown = m_scan->hasScanned() ? std::optional<ScanResult>(m_scan->result()) : std::nullopt;
-    m_services.scanRunner->run(TaskRunner::Priority(priority), [weak, privacyScan, inputs, shown, priority,
-                                                                 generation, finished] {
-        // Empty: the scan failed. Holding an empty result: nothing changed.
-        std::optional<std::optional<ScanResult>> result;
-        try {
-            result = privacyScan();
-        } catch (...) {
-            result.reset();
+    auto work = [privacyScan, inputs, shown, finished] {
+        ScanTaskOutput output;
+        std::optional<ScanResult> found;
+        {
+            // Also when the scan throws: it has ended all the same.
+            const auto ended = qScopeGuard([&finished] { finished->store(true); });
+            found = privacyScan();
         }
-        const QString finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
-        finished->store(true);
-        // A changed result is prepared here, off the GUI thread; should that
-        // fail, the hand-back applies the result itself.
-        std::optional<PreparedScan> prepared;
-        const bool unchanged = result && *result && shown && sameScan(**result, *shown);
-        if (result && *result && !unchanged) {
+        output.finishedAt = IsoDate::format(QDateTime::currentDateTimeUtc());
+        if (!found) {
+            output.rescan.outcome = Rescan::Outcome::unchanged;
+            return output;
+        }
+        output.rescan = {Rescan::Outcome::changed, std::move(*found)};
+        output.sameAsShown = shown && sameScan(output.rescan.result, *shown);
+        if (!output.sameAsShown) {
             try {
-                prepared = PreparedScan::of(**result, inputs);
+                output.prepared = PreparedScan::of(output.rescan.result, inputs);
             } catch (...) {
-                prepared.reset();
+                output.prepared.reset();
             }
         }
-        handBack(weak, [result = std::move(result), prepared = std::move(prepared), unchanged, shown, finishedAt,
-                        priority, generation](AppModel &model) mutable {
-            --model.m_scanTasksRunning;
-            if (generation != model.m_scanGeneration)
-                return;
-            model.m_scanTimeLimit->stop();
-            if (!result) {
-                // Failed as a whole: the previous result stays.
-                model.m_scan->setIsScanning(false);
-            } else {
-                // Still the very list it was found equal to: no need to compare again.
-                const bool stillShown = unchanged && model.m_scan->result().grants.isSharedWith(shown->grants)
-                    && sameScan(model.m_scan->result(), *shown);
-                if (prepared)
-                    model.applyPreparedScan(std::move(*prepared));
-                else if (stillShown)
-                    model.applyUnchangedScan((*result)->generatedAt);
-                else if (*result)
-                    model.applyScan(**result);
-                else
-                    model.applyUnchangedScan(finishedAt);
-                model.startExtensionScan(priority);
-            }
-            if (std::exchange(model.m_refreshQueued, false))
+        return output;
+    };
+    auto done = [shown, priority, generation](AppModel &model, TaskResult<ScanTaskOutput> output) {
+        --model.m_scanTasksRunning;
+        // However this scan ended (applied, failed, or given up before), a
+        // Refresh asked for while it ran starts once the scanner is free.
+        const auto queued = qScopeGuard([&model] {
+            if (!model.m_scan->isScanning() && std::exchange(model.m_refreshQueued, false))
                 model.refresh(false);
         });
-    });
+        if (generation != model.m_scanGeneration)
+            return;
+        model.m_scanTimeLimit->stop();
+        switch (output ? output->rescan.outcome : Rescan::Outcome::failed) {
+        case Rescan::Outcome::failed:
+            // Failed as a whole: the previous result stays.
+            model.m_scan->setIsScanning(false);
+            return;
+        case Rescan::Outcome::unchanged:
+            model.applyUnchangedScan(output->finishedAt);
+            break;
+        case Rescan::Outcome::changed:
+            if (output->prepared) {
+                model.applyPreparedScan(std::move(*output->prepared));
+            } else if (output->sameAsShown && model.m_scan->result().grants.isSharedWith(shown->grants)
+                       && sameScan(model.m_scan->result(), *shown)) {
+                // Still the very list it was found equal to.
+                model.applyUnchangedScan(output->rescan.result.generatedAt);
+            } else {
+                model.applyScan(output->rescan.result);
+            }
+            break;
+        }
+        model.startExtensionScan(priority);
+    };
+    runThenHandBack(*m_services.scanRunner, TaskRunner::Priority(priority), this, std::move(work), std::move(done));
 }
 
 void AppModel::startExtensionScan(int priority)
@@ -532,20 +530,11 @@ void AppModel::startExtensionScan(int priority)
     if (!m_services.config.extensionsEnabled || m_isScanningExtensions || !m_services.extensionRunner)
         return;
     m_isScanningExtensions = true;
-    auto extensionScan = m_services.extensionScan;
-    QPointer<AppModel> weak(this);
-    m_services.extensionRunner->run(TaskRunner::Priority(priority), [weak, extensionScan] {
-        QList<InstalledExtension> extensions;
-        try {
-            extensions = extensionScan();
-        } catch (...) {
-            extensions.clear();
-        }
-        handBack(weak, [extensions = std::move(extensions)](AppModel &model) {
-            model.m_isScanningExtensions = false;
-            model.m_extensions->setExtensions(extensions);
-        });
-    });
+    runThenHandBack(*m_services.extensionRunner, TaskRunner::Priority(priority), this, m_services.extensionScan,
+                    [](AppModel &model, TaskResult<QList<InstalledExtension>> extensions) {
+                        model.m_isScanningExtensions = false;
+                        model.m_extensions->setExtensions(extensions ? *extensions : QList<InstalledExtension>());
+                    });
 }
 
 void AppModel::giveUpScan()
@@ -594,24 +583,16 @@ void AppModel::scanInstalledApps(bool force)
     const QStringList directories = m_services.config.defaultMacAppsOnly
         ? InstalledAppsScanner::defaultMacOSDirectories()
         : InstalledAppsScanner::defaultDirectories(m_services.paths->homeDirectory());
-    auto scan = m_services.installedAppsScan;
-    QPointer<AppModel> weak(this);
-    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, scan, directories, generation] {
-        std::optional<QList<InstalledApp>> apps;
-        try {
-            apps = scan(directories);
-        } catch (...) {
-            apps.reset();
-        }
-        handBack(weak, [apps = std::move(apps), generation](AppModel &model) {
-            if (apps && generation > model.m_shownAppScanGeneration) {
-                model.m_shownAppScanGeneration = generation;
-                model.m_scan->setInstalledApps(*apps);
-            }
-            if (generation == model.m_appScanGeneration)
-                model.m_scan->setIsScanningApps(false);
-        });
-    });
+    auto scan = [scan = m_services.installedAppsScan, directories] { return scan(directories); };
+    runThenHandBack(*m_services.workRunner, TaskRunner::Priority::userInitiated, this, std::move(scan),
+                    [generation](AppModel &model, TaskResult<QList<InstalledApp>> apps) {
+                        if (apps && generation > model.m_shownAppScanGeneration) {
+                            model.m_shownAppScanGeneration = generation;
+                            model.m_scan->setInstalledApps(*apps);
+                        }
+                        if (generation == model.m_appScanGeneration)
+                            model.m_scan->setIsScanningApps(false);
+                    });
 }
 
 void AppModel::dropSignatures()
@@ -621,37 +602,32 @@ void AppModel::dropSignatures()
     // the drop to ask again, even when no verdict was held yet.
     const bool anyPending = !m_pendingSignatures.isEmpty();
     m_pendingSignatures.clear();
-    if (m_scan->signatures().isEmpty() && !anyPending)
+    if (m_scan->signatures().isEmpty() && m_scan->failedSignatures().isEmpty() && !anyPending)
         return;
     m_scan->clearSignatures();
 }
 
 void AppModel::loadSignature(const QString &path)
 {
-    if (path.isEmpty() || m_scan->signatures().contains(path) || m_pendingSignatures.contains(path))
+    // A check that failed is asked again after the next drop (Refresh), not
+    // by every row that looks: each would fail and redraw the others.
+    if (path.isEmpty() || m_scan->signatures().contains(path) || m_pendingSignatures.contains(path)
+        || m_scan->failedSignatures().contains(path))
         return;
     m_pendingSignatures.insert(path);
-    auto check = m_services.signatureCheck;
-    QPointer<AppModel> weak(this);
-    const QString appPath = path;
     const int generation = m_signatureGeneration;
-    m_services.workRunner->run(TaskRunner::Priority::utility, [weak, check, appPath, generation] {
-        std::optional<CodeSignature> signature;
-        try {
-            signature = check(appPath);
-        } catch (...) {
-            signature.reset();
-        }
-        handBack(weak, [appPath, signature, generation](AppModel &model) {
-            // A check started before the cache was dropped may have read the old bundle.
-            if (generation != model.m_signatureGeneration)
-                return;
-            // A check that failed leaves no verdict, so a later request can try again.
-            if (signature)
-                model.m_scan->insertSignature(appPath, *signature);
-            model.m_pendingSignatures.remove(appPath);
-        });
-    });
+    runThenHandBack(*m_services.workRunner, TaskRunner::Priority::utility, this,
+                    [check = m_services.signatureCheck, path] { return check(path); },
+                    [path, generation](AppModel &model, TaskResult<CodeSignature> signature) {
+                        // A check started before the cache was dropped may have read the old bundle.
+                        if (generation != model.m_signatureGeneration)
+                            return;
+                        model.m_pendingSignatures.remove(path);
+                        if (signature)
+                            model.m_scan->insertSignature(path, *signature);
+                        else
+                            model.m_scan->insertFailedSignature(path);
+                    });
 }
 
 PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
@@ -662,7 +638,7 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
     inputs.hideDeletedApps = m_settings->hideDeletedApps();
     inputs.groupingGeneration = m_groupingGeneration;
     if (offThisThread) {
-        inputs.pathIsMissing = [](const QString &path) { return !QFileInfo::exists(path); };
+        inputs.pathIsMissing = [exists = m_services.pathExists](const QString &path) { return !exists(path); };
         // A copy of its own that never writes: the first baseline is written
         // on this thread only.
         auto baseline = std::make_shared<ScanSnapshotStore>(*m_services.snapshotStore);
@@ -880,6 +856,7 @@ void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
     m_knownGrantKeysBySource = std::move(currentBySource);
 }
 
+
 std::optional<GrantChangeKind> AppModel::changeKind(const Grant &grant) const
 {
     return changeKindOf(m_scan->changeMarkers(), grant);
@@ -887,45 +864,12 @@ std::optional<GrantChangeKind> AppModel::changeKind(const Grant &grant) const
 
 bool AppModel::isMissingAppOrFile(const Grant &grant) const
 {
-    return isMissingPath(grant.app.path, m_missingPathCache, presentPaths());
+    return isMissingPath(grant.app.path, m_missingPathCache, m_services.pathExists);
 }
 
 bool AppModel::pathIsMissing(const QString &path) const
 {
-    return qm::pathIsMissing(path, presentPaths());
-}
-
-const QSet<QString> *AppModel::presentPaths() const
-{
-    return screenshotMode() && m_screenshotData ? &m_screenshotData->presentPaths : nullptr;
-}
-
-bool AppModel::isDefaultMacPath(const QString &path)
-{
-    const QStringList &prefixes = defaultMacAppPathPrefixes();
-    return std::any_of(prefixes.cbegin(), prefixes.cend(),
-                       [&path](const QString &prefix) { return path.startsWith(prefix); });
-}
-
-bool AppModel::isDefaultMacIdentity(const AppIdentity &identity)
-{
-    if (identity.path)
-        return isDefaultMacPath(*identity.path);
-    if (identity.bundleIdentifier) {
-        const QString &identifier = *identity.bundleIdentifier;
-        if (!identifier.startsWith(QLatin1String("com.apple.")))
-            return false;
-        const QStringList &excluded = nonDefaultAppleBundlePrefixes();
-        return std::none_of(excluded.cbegin(), excluded.cend(),
-                            [&identifier](const QString &prefix) { return identifier.startsWith(prefix); });
-    }
-    return false;
-}
-
-bool AppModel::isDefaultMacGrant(const Grant &grant)
-{
-    return isDefaultMacIdentity(grant.app)
-        && (!grant.automationTarget || isDefaultMacIdentity(*grant.automationTarget));
+    return !m_services.pathExists(path);
 }
 
 QList<Grant> AppModel::visibleGrants() const
@@ -954,11 +898,6 @@ bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
     return false;
 }
 
-QList<Grant> AppModel::sort(QList<Grant> grants, GrantSort order) const
-{
-    return sortedGrants(std::move(grants), order, m_scan->changeMarkers());
-}
-
 QList<Grant> AppModel::filteredGrants() const
 {
     const SearchMatcher search(m_selection->searchText());
@@ -967,7 +906,7 @@ QList<Grant> AppModel::filteredGrants() const
         if (filterMatches(grant, m_selection->selectedFilter()) && search.matches(grant))
             grants.append(grant);
     }
-    return sort(std::move(grants), m_selection->selectedSort());
+    return sortedGrants(std::move(grants), m_selection->selectedSort(), m_scan->changeMarkers());
 }
 
 std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
@@ -980,13 +919,8 @@ std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
 
 std::optional<Grant> AppModel::selectedGrant() const
 {
-    if (!m_selection->selectedGrantID())
-        return std::nullopt;
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (grant.id() == *m_selection->selectedGrantID())
-            return grant;
-    }
-    return std::nullopt;
+    const std::optional<QString> &id = m_selection->selectedGrantID();
+    return id ? displayedGrant(*id) : std::nullopt;
 }
 
 // --- section lists and scan-state flags -----------------------------------------
@@ -1179,7 +1113,7 @@ RowContext AppModel::rowContext() const
     return RowContext{m_journal->journalEntries(),
                       m_scan->changeMarkers(),
                       m_missingPathCache,
-                      presentPaths(),
+                      m_services.pathExists,
                       m_trust->trustedAppKeys(),
                       m_trust->fullyTrustedAppKeys(),
                       m_trust->securityTrustedApps(),
@@ -1285,15 +1219,10 @@ QList<InstalledApp> AppModel::securityCheckupApps() const
         return m_scan->installedApps();
     QList<InstalledApp> apps;
     for (const InstalledApp &app : std::as_const(m_scan->installedApps())) {
-        if (isDefaultMacApp(app))
+        if (DefaultMacApps::isDefaultMacApp(app))
             apps.append(app);
     }
     return apps;
-}
-
-bool AppModel::isDefaultMacApp(const InstalledApp &app)
-{
-    return app.signature.trust == CodeSignature::Trust::apple && isDefaultMacPath(app.path);
 }
 
 QList<InstalledApp> AppModel::appsNeedingLook() const

@@ -72,11 +72,8 @@ class AppModel : public QObject {
     Q_PROPERTY(qm::AppGroupDetail *selectedTrustedAppDetail READ selectedTrustedAppDetail CONSTANT)
     // The permission the Permissions detail pane shows.
     Q_PROPERTY(qm::SelectedPermission *selectedPermission READ selectedPermission CONSTANT)
-    Q_PROPERTY(bool screenshotMode READ screenshotMode CONSTANT)
 
 public:
-    static const QStringList &defaultMacAppPathPrefixes();
-    static const QStringList &nonDefaultAppleBundlePrefixes();
     static constexpr int watchIntervalMs = 15000;
 
     explicit AppModel(QObject *parent = nullptr);
@@ -105,7 +102,6 @@ public:
     AppGroupDetail *selectedAppDetail() const { return m_selectedAppDetail; }
     AppGroupDetail *selectedTrustedAppDetail() const { return m_selectedTrustedAppDetail; }
     SelectedPermission *selectedPermission() const { return m_selectedPermission; }
-    bool screenshotMode() const { return m_services.config.demoScreenshotData; }
 
     // --- plain stored state (read-only from outside) -----------------------
     const QSet<QString> &knownGrantKeys() const { return m_knownGrantKeys; }
@@ -142,14 +138,13 @@ public:
     QList<Grant> visibleGrants() const;
     QList<Grant> filteredGrants() const;
     std::optional<Grant> selectedGrant() const;
+    // The displayed grant of this id, found through the id index; the first
+    // of equal ids.
+    std::optional<Grant> displayedGrant(const QString &grantID) const;
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
     bool isMissingAppOrFile(const Grant &grant) const;
     bool pathIsMissing(const QString &path) const;
-    static bool isDefaultMacPath(const QString &path);
-    static bool isDefaultMacIdentity(const AppIdentity &identity);
-    static bool isDefaultMacGrant(const Grant &grant);
     bool filterMatches(const Grant &grant, GrantFilter filter) const;
-    QList<Grant> sort(QList<Grant> grants, GrantSort order) const;
 
     // --- section lists ---------------------------------------------------------
     QList<Grant> recentGrants() const;
@@ -168,7 +163,6 @@ public:
 
     // App Security lists.
     QList<InstalledApp> securityCheckupApps() const;
-    static bool isDefaultMacApp(const InstalledApp &app);
     QList<InstalledApp> appsNeedingLook() const;
     QList<InstalledApp> appsTrustedByYou() const;
     QList<InstalledApp> verifiedApps() const;
@@ -193,8 +187,7 @@ public:
 private:
     void setUpObjects();
     void start();
-    // In screenshot mode, the demonstration set's paths: present whatever the disk says.
-    const QSet<QString> *presentPaths() const;
+    bool screenshotMode() const { return m_services.config.demoScreenshotData; }
     QDateTime now() const;
     // The result of a scan, or of the demonstration set, with the grants it shows.
     void setResult(const ScanResult &result);
@@ -208,7 +201,6 @@ private:
     // A review date came due, or stopped being due, since the lists were made.
     bool reviewDueChangedSinceListUpdate() const;
     const ScreenshotDataSet &screenshotData();
-    std::optional<Grant> displayedGrant(const QString &grantID) const;
     void dropGroupings(bool permissionsOnly = false);
 
     // A changed scan: prepared where the scan ran, applied here.

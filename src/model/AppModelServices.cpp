@@ -4,6 +4,7 @@
 #include "ExtensionScanner.h"
 #include "InstalledAppsScanner.h"
 #include "JournalStore.h"
+#include "MissingPaths.h"
 #include "NotificationManager.h"
 #include "Pasteboard.h"
 #include "PermissionReset.h"
@@ -74,12 +75,16 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.notifications = std::make_shared<NotificationManager>();
     services.workspace = defaultWorkspace();
     services.clock = systemClock();
-    services.screenshotData = [](const QDateTime &now) { return DemoScreenshotData::dataSet(now); };
     services.toolRunner = defaultToolRunner();
     services.tccutilPath = tccutilDefaultPath;
     services.pasteboard = defaultPasteboard();
     services.savePanel = std::make_shared<DialogSavePanel>();
     services.productWebSite = ProductSite::builtInAddress();
+    services.pathExists = &pathExistsOnDisk;
+    // Screenshot mode: everything that differs from a scan of this Mac is
+    // chosen here.
+    if (config.demoScreenshotData)
+        DemoScreenshotData::useIn(services);
     return services;
 }
 

@@ -66,6 +66,9 @@ struct AppModelServices {
     std::shared_ptr<NotificationManager> notifications;
     std::shared_ptr<Workspace> workspace;
     Clock clock;
+    // Whether something exists at an app path (asked on the scan's thread
+    // too); left empty, the disk is asked.
+    std::function<bool(const QString &path)> pathExists;
     // The data set of screenshot mode, read each time it is applied.
     std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
     // The zone whose calendar days review dates count in, everywhere a review
@@ -73,7 +76,7 @@ struct AppModelServices {
     QTimeZone timeZone;
 
     // --- confirmed actions, Finder and pasteboard, report
-    // Runs tccutil on the GUI thread, held to the runner's time limit.
+    // Runs tccutil for a reset, on workRunner, held to the runner's time limit.
     std::shared_ptr<const ToolRunner> toolRunner;
     QString tccutilPath;
     std::shared_ptr<Pasteboard> pasteboard;

@@ -1,5 +1,6 @@
 #include "AppTrust.h"
 
+#include "KeyedDelta.h"
 #include "QmlValues.h"
 #include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
@@ -46,14 +47,28 @@ void AppTrust::loadMissingTrustedLastScan()
         m_missingTrustedLastScan = QSet<QString>(missing->cbegin(), missing->cend());
 }
 
-void AppTrust::saveTrustedApps()
+void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before)
 {
-    emit settingsWritten(m_defaults->setData(trustedAppsKey, TrustedAppsRecord::encode(m_trustedApps)));
+    const auto delta = KeyedDelta<QSet<QString>>::between(before, m_trustedApps);
+    emit settingsWritten(m_defaults->update(trustedAppsKey, [delta](const QVariant &stored) {
+        // Stored data that does not decode holds no snapshots to keep.
+        TrustedAppsRecord::Snapshots snapshots;
+        if (stored.metaType().id() == QMetaType::QByteArray)
+            snapshots = TrustedAppsRecord::decode(stored.toByteArray()).value_or(TrustedAppsRecord::Snapshots());
+        delta.applyTo(snapshots);
+        return QVariant(TrustedAppsRecord::encode(snapshots));
+    }));
+    if (m_defaults->isReadOnly())
+        return;
+    if (const auto data = m_defaults->dataForKey(trustedAppsKey)) {
+        if (auto snapshots = TrustedAppsRecord::decode(*data))
+            m_trustedApps = std::move(*snapshots);
+    }
 }
 
-void AppTrust::saveFullyTrusted()
+void AppTrust::saveFullyTrusted(const QSet<QString> &before)
 {
-    writeStringSet(fullyTrustedAppsKey, m_fullyTrustedAppKeys);
+    setFullyTrustedAppKeys(writeStringSet(fullyTrustedAppsKey, before, m_fullyTrustedAppKeys));
 }
 
 void AppTrust::useSnapshots(const QHash<QString, QSet<QString>> &snapshots)
@@ -83,6 +98,7 @@ bool AppTrust::recordMissingTrustedApps()
     }
 
     // Missing in two applied scans running: the trust ends.
+    const QHash<QString, QSet<QString>> before = m_trustedApps;
     bool untrusted = false;
     for (const QString &key : std::as_const(missingTrusted)) {
         if (m_missingTrustedLastScan.contains(key)) {
@@ -91,12 +107,10 @@ bool AppTrust::recordMissingTrustedApps()
         }
     }
     if (untrusted)
-        saveTrustedApps();
+        saveTrustedApps(before);
 
-    if (missingTrusted != m_missingTrustedLastScan) {
-        m_missingTrustedLastScan = missingTrusted;
-        writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan);
-    }
+    if (missingTrusted != m_missingTrustedLastScan)
+        m_missingTrustedLastScan = writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan, missingTrusted);
     return untrusted;
 }
 
@@ -125,6 +139,7 @@ void AppTrust::rebuildTrustedAppKeys()
 
 void AppTrust::toggleTrust(const QString &appKey)
 {
+    const QHash<QString, QSet<QString>> before = m_trustedApps;
     if (m_trustedAppKeys.contains(appKey)) {
         m_trustedApps.remove(appKey);
     } else {
@@ -137,35 +152,38 @@ void AppTrust::toggleTrust(const QString &appKey)
             return;
         m_trustedApps.insert(appKey, snapshot);
     }
-    saveTrustedApps();
+    saveTrustedApps(before);
     // A click is no look at the disk: only applied scans count as missing.
     rebuildTrustedAppKeys();
 }
 
 void AppTrust::toggleFullyTrust(const QString &appKey)
 {
-    QSet<QString> fully = m_fullyTrustedAppKeys;
+    const QSet<QString> before = m_fullyTrustedAppKeys;
+    QSet<QString> fully = before;
     if (!fully.contains(appKey)) {
         fully.insert(appKey);
         setFullyTrustedAppKeys(fully);
+        const QHash<QString, QSet<QString>> snapshotsBefore = m_trustedApps;
         m_trustedApps.remove(appKey);
-        saveTrustedApps();
+        saveTrustedApps(snapshotsBefore);
         rebuildTrustedAppKeys();
     } else {
         fully.remove(appKey);
         setFullyTrustedAppKeys(fully);
     }
-    saveFullyTrusted();
+    saveFullyTrusted(before);
 }
 
 void AppTrust::removeFullyTrust(const QString &appKey)
 {
     if (!m_fullyTrustedAppKeys.contains(appKey))
         return;
-    QSet<QString> fully = m_fullyTrustedAppKeys;
+    const QSet<QString> before = m_fullyTrustedAppKeys;
+    QSet<QString> fully = before;
     fully.remove(appKey);
     setFullyTrustedAppKeys(fully);
-    saveFullyTrusted();
+    saveFullyTrusted(before);
 }
 
 void AppTrust::setTrustedAppKeys(const QSet<QString> &keys)
@@ -184,11 +202,11 @@ void AppTrust::setFullyTrustedAppKeys(const QSet<QString> &keys)
     emit fullyTrustedAppKeysChanged();
 }
 
-void AppTrust::writeStringSet(const QString &key, const QSet<QString> &values)
+QSet<QString> AppTrust::writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after)
 {
-    QStringList list(values.cbegin(), values.cend());
-    list.sort();
-    emit settingsWritten(m_defaults->setStringArray(key, list));
+    auto updated = m_defaults->updateStringSet(key, before, after);
+    emit settingsWritten(updated.failure);
+    return std::move(updated.values);
 }
 
 QStringList AppTrust::trustedAppKeysList() const
@@ -229,11 +247,12 @@ void AppTrust::toggleSecurityTrust(const QString &securityKey)
 {
     if (securityKey.isEmpty())
         return;
-    QSet<QString> marks = m_securityTrustedApps;
+    const QSet<QString> before = m_securityTrustedApps;
+    QSet<QString> marks = before;
     if (!marks.remove(securityKey))
         marks.insert(securityKey);
-    setSecurityTrustedApps(marks);
-    writeStringSet(securityTrustedAppsKey, m_securityTrustedApps);
+    // Laid over what other running copies stored, whose marks show from now on.
+    setSecurityTrustedApps(writeStringSet(securityTrustedAppsKey, before, marks));
 }
 
 } // namespace qm

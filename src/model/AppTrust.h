@@ -59,8 +59,6 @@ public:
     void loadTrustedApps();
     void loadFullyTrusted();
     void loadMissingTrustedLastScan();
-    void saveTrustedApps();
-    void saveFullyTrusted();
     // Screenshot mode's trust: these snapshots, no fully trusted app and no
     // app missing before.
     void useSnapshots(const QHash<QString, QSet<QString>> &snapshots);
@@ -94,7 +92,12 @@ signals:
 private:
     void setTrustedAppKeys(const QSet<QString> &keys);
     void setFullyTrustedAppKeys(const QSet<QString> &keys);
-    void writeStringSet(const QString &key, const QSet<QString> &values);
+    // Each save lays this copy's change since `before` over what is stored,
+    // then takes the stored list as its own: other running copies' marks
+    // show from then on, and none of them is undone.
+    void saveTrustedApps(const QHash<QString, QSet<QString>> &before);
+    void saveFullyTrusted(const QSet<QString> &before);
+    QSet<QString> writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
     QStringList trustedAppKeysList() const;
     QStringList fullyTrustedAppKeysList() const;
     QStringList securityTrustedAppsList() const;

@@ -1,5 +1,7 @@
 #include "DemoScreenshotData.h"
 
+#include "MissingPaths.h"
+
 #include "Catalog.h"
 #include "CodeSignature.h"
 
@@ -238,11 +240,9 @@ QString screenLensGrantID() { return screenLensCapture().id(); }
 QString clipTapGrantID() { return clipTapAccessibility().id(); }
 QString retiredCaptureGrantID() { return retiredCaptureScreen().id(); }
 
-std::optional<DemoAppIconStyle> iconStyle(const std::optional<QString> &path, bool screenshotMode)
+std::optional<DemoAppIconStyle> iconStyle(const QString &path)
 {
-    if (!screenshotMode || !path)
-        return std::nullopt;
-    const auto it = iconStyles().constFind(*path);
+    const auto it = iconStyles().constFind(path);
     if (it == iconStyles().constEnd())
         return std::nullopt;
     return *it;
@@ -258,13 +258,23 @@ ScreenshotDataSet dataSet(const QDateTime &now)
     data.removedGrants = removedGrants();
     data.trustedPermissionSnapshots = trustedPermissionSnapshots();
     data.securityTrustedAppKeys = securityTrustedAppKeys();
-    data.presentPaths = presentPaths();
     data.screenLensKey = screenLensKey();
     data.backupVaultKey = backupVaultKey();
     data.screenLensGrantID = screenLensGrantID();
     data.clipTapGrantID = clipTapGrantID();
     data.retiredCaptureGrantID = retiredCaptureGrantID();
     return data;
+}
+
+bool pathExists(const QString &path)
+{
+    return presentPaths().contains(path) || pathExistsOnDisk(path);
+}
+
+void useIn(AppModelServices &services)
+{
+    services.screenshotData = &dataSet;
+    services.pathExists = &pathExists;
 }
 
 } // namespace qm::DemoScreenshotData

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppIdentity.h"
+#include "AppModelServices.h"
 #include "Grant.h"
 #include "GrantChangeKind.h"
 #include "GrantSnapshotEntry.h"
@@ -84,12 +85,18 @@ QString screenLensGrantID();
 QString clipTapGrantID();
 QString retiredCaptureGrantID();
 
-// The style to draw for an app path; none outside screenshot mode, for no
-// path, or for a path that is not one of the fictitious apps.
-std::optional<DemoAppIconStyle> iconStyle(const std::optional<QString> &path, bool screenshotMode);
+// The style to draw for an app path; none for a path that is not one of the
+// fictitious apps.
+std::optional<DemoAppIconStyle> iconStyle(const QString &path);
 
 // Everything the model applies, read at the given moment.
 ScreenshotDataSet dataSet(const QDateTime &now);
+
+// The fictitious apps (all but Retired Capture Tool) are present whatever
+// the disk holds; other paths as the disk says.
+bool pathExists(const QString &path);
+// Makes `services` those of screenshot mode: the data set and path check above.
+void useIn(AppModelServices &services);
 
 } // namespace DemoScreenshotData
 

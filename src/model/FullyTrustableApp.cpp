@@ -1,6 +1,5 @@
 #include "FullyTrustableApp.h"
 
-#include "MissingPaths.h"
 #include "RowContext.h"
 #include "TextOrder.h"
 #include "TextQuery.h"
@@ -26,7 +25,7 @@ bool isDownloadedApp(const RowContext &context, const AppGroup &group)
     const auto cached = context.missingPathCache.constFind(path);
     if (cached != context.missingPathCache.constEnd() && !*cached)
         return true;
-    return !pathIsMissing(path, context.presentPaths);
+    return context.pathExists(path);
 }
 
 QList<FullyTrustableApp> fullyTrustableApps(const RowContext &context, const QList<AppGroup> &groups)

@@ -197,22 +197,11 @@ void GrantActions::resetPermission(const Grant &grant)
     setIsResetting(true);
     const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
     const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
-    QPointer<GrantActions> weak(this);
-    m_services.workRunner->run(TaskRunner::Priority::userInitiated, [weak, runner, tool, grant] {
-        ResetResult outcome;
-        try {
-            outcome = runReset(*runner, tool, grant);
-        } catch (...) {
-            outcome = {false, QString()};
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, grant, outcome] {
-                if (weak)
-                    weak->finishReset(grant, outcome);
-            },
-            Qt::QueuedConnection);
-    });
+    runThenHandBack(*m_services.workRunner, TaskRunner::Priority::userInitiated, this,
+                    [runner, tool, grant] { return runReset(*runner, tool, grant); },
+                    [grant](GrantActions &actions, TaskResult<ResetResult> outcome) {
+                        actions.finishReset(grant, outcome ? *outcome : ResetResult{false, QString()});
+                    });
 }
 
 void GrantActions::finishReset(const Grant &grant, const ResetResult &outcome)
@@ -231,13 +220,6 @@ void GrantActions::finishReset(const Grant &grant, const ResetResult &outcome)
                                "installed, or the grant is system-level). Remove it in System Settings \u25b8 "
                                "Privacy & Security.")
               + detail);
-}
-
-GrantActions::ResetResult GrantActions::resetResult(const Grant &grant) const
-{
-    const auto runner = m_services.toolRunner ? m_services.toolRunner : defaultToolRunner();
-    const QString tool = m_services.tccutilPath.isEmpty() ? tccutilDefaultPath : m_services.tccutilPath;
-    return runReset(*runner, tool, grant);
 }
 
 GrantActions::ResetResult GrantActions::runReset(const ToolRunner &runner, const QString &tool, const Grant &grant)

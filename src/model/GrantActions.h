@@ -71,7 +71,6 @@ public:
     // reset asked for while one runs is ignored. The grant is the one the
     // request held, displayed or not.
     void resetPermission(const Grant &grant);
-    ResetResult resetResult(const Grant &grant) const;
     void moveToTrash(const Grant &grant);
     // The identifier tccutil is given: the resolved bundle identifier, else a
     // bundle-identifier client. A blank one counts as none, and one that

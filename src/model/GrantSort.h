@@ -1,13 +1,31 @@
 #pragma once
 
+#include "Grant.h"
+#include "GrantChangeKind.h"
+
+#include <QList>
+#include <QMap>
 #include <QString>
+
+#include <optional>
 
 namespace qm {
 
 // The sort orders of a grant list; the report prints their display names.
+// risk: highest rank first, then by app; app: by app name ignoring case, then
+// by permission; permission: by permission, then by app name; recent: latest
+// change first, then by risk; change: turned off, new, changed, unchanged,
+// then by recent.
 enum class GrantSort { risk, recent, app, permission, change };
 
 QString grantSortRawValue(GrantSort sort);
 QString grantSortDisplayName(GrantSort sort);
+
+// Where a change sorts: turned off, new, changed, then unchanged.
+int changeSortRank(const std::optional<GrantChangeKind> &kind);
+// The grants in the order; `changeMarkers` (by journal key) serve the change
+// order. Stable, so sorting and then searching keeps the order searching
+// first gives. Every list of grants is sorted here.
+QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QString, GrantChangeKind> &changeMarkers);
 
 } // namespace qm

@@ -15,22 +15,19 @@ bool refreshMissingPaths(QHash<QString, bool> &missing, const std::function<bool
     return changed;
 }
 
-bool pathIsMissing(const QString &path, const QSet<QString> *presentPaths)
+bool pathExistsOnDisk(const QString &path)
 {
-    if (presentPaths && presentPaths->contains(path))
-        return false;
-    return !QFileInfo::exists(path);
+    return QFileInfo::exists(path);
 }
 
-bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache,
-                   const QSet<QString> *presentPaths)
+bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache, const PathCheck &exists)
 {
     if (!path)
         return true;
     const auto it = cache.constFind(*path);
     if (it != cache.constEnd())
         return *it;
-    return pathIsMissing(*path, presentPaths);
+    return !exists(*path);
 }
 
 } // namespace qm

@@ -16,12 +16,13 @@ namespace qm {
 // `isMissing`; true when any entry changed.
 bool refreshMissingPaths(QHash<QString, bool> &missing, const std::function<bool(const QString &)> &isMissing);
 
-// Whether nothing exists at `path`; `presentPaths`, when given, are taken
-// as present without asking the disk.
-bool pathIsMissing(const QString &path, const QSet<QString> *presentPaths);
-// An app without a path is missing; else the cache answers, and the disk for
+// Whether something exists at a path. The model is given one; it may be
+// asked on any thread.
+using PathCheck = std::function<bool(const QString &path)>;
+// The disk's answer, following links.
+bool pathExistsOnDisk(const QString &path);
+// An app without a path is missing; else the cache answers, and `exists` for
 // a path it has not seen.
-bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache,
-                   const QSet<QString> *presentPaths);
+bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache, const PathCheck &exists);
 
 } // namespace qm

@@ -1,6 +1,6 @@
 #include "PreparedScan.h"
 
-#include "AppModel.h"
+#include "DefaultMacApps.h"
 #include "Groupings.h"
 #include "ScanSnapshotStore.h"
 
@@ -24,7 +24,7 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     DisplayGrants display;
     if (defaultMacAppsOnly) {
         for (const Grant &grant : grants) {
-            if (AppModel::isDefaultMacGrant(grant))
+            if (DefaultMacApps::isDefaultMacGrant(grant))
                 display.shown.append(grant);
         }
     } else {

@@ -43,6 +43,15 @@ struct DisplayGrants {
 QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
                                     const std::function<bool(const QString &path)> &pathIsMissing);
 
+// What one scan of the stores came to: it failed, found them as they were
+// (read nothing), or read them (a result that may still equal the one shown).
+struct Rescan {
+    enum class Outcome { failed, unchanged, changed };
+    Outcome outcome = Outcome::failed;
+    // What was read; only when changed.
+    ScanResult result;
+};
+
 // Everything a changed scan brings that follows from its result alone, or
 // from copies of the few values it was handed. Plain values: the scan task
 // makes it on its own thread, and the GUI thread only swaps it in.

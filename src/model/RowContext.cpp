@@ -33,7 +33,7 @@ JournalEntry RowContext::entry(const Grant &grant) const
 
 bool RowContext::isMissing(const std::optional<QString> &path) const
 {
-    return isMissingPath(path, missingPathCache, presentPaths);
+    return isMissingPath(path, missingPathCache, pathExists);
 }
 
 bool RowContext::isTrusted(const QString &appKey) const

@@ -37,8 +37,8 @@ struct RowContext {
     const QMap<QString, GrantChangeKind> &changeMarkers;
     // Path -> missing, as the last look found them; other paths are looked up.
     const QHash<QString, bool> &missingPathCache;
-    // Paths taken as present whatever the disk says (the demonstration set), or none.
-    const QSet<QString> *presentPaths = nullptr;
+    // Whether something exists at a path the cache has not seen.
+    const std::function<bool(const QString &path)> &pathExists;
     const QSet<QString> &trustedAppKeys;
     const QSet<QString> &fullyTrustedAppKeys;
     // By InstalledApp::securityKey.

@@ -24,7 +24,8 @@ bool anyIssueSays(const QList<ScanIssue> &issues, const QString &text)
 } // namespace
 
 ScanState::ScanState(bool appStoreMode, QObject *parent)
-    : QObject(parent), m_appStoreMode(appStoreMode), m_scanProgressDelay(new QTimer(this))
+    : QObject(parent), m_appStoreMode(appStoreMode), m_scanProgressDelay(new QTimer(this)),
+      m_removedGrantsModel(new RemovedGrantListModel(this))
 {
     m_scanProgressDelay->setSingleShot(true);
     m_scanProgressDelay->setInterval(scanProgressDelayMs);
@@ -100,9 +101,16 @@ void ScanState::insertSignature(const QString &path, const CodeSignature &signat
     emit signaturesChanged();
 }
 
+void ScanState::insertFailedSignature(const QString &path)
+{
+    m_failedSignatures.insert(path);
+    emit signaturesChanged();
+}
+
 void ScanState::clearSignatures()
 {
     m_signatures.clear();
+    m_failedSignatures.clear();
     emit signaturesChanged();
 }
 
@@ -113,21 +121,16 @@ void ScanState::setChangeMarkers(const QMap<QString, GrantChangeKind> &markers)
 
 void ScanState::setRemovedGrants(const QList<GrantSnapshotEntry> &removed)
 {
-    assignAndNotify(this, m_removedGrants, removed, &ScanState::removedGrantsChanged);
+    if (m_removedGrants == removed)
+        return;
+    m_removedGrants = removed;
+    m_removedGrantsModel->setRows(removed);
+    emit removedGrantsChanged();
 }
 
-QVariantList ScanState::removedGrantRows() const
+KeyedListModel *ScanState::removedGrantsModelObject() const
 {
-    QVariantList rows;
-    for (const GrantSnapshotEntry &removed : m_removedGrants) {
-        rows.append(QVariantMap{
-            {QStringLiteral("key"), removed.key},
-            {QStringLiteral("appName"), removed.appName},
-            {QStringLiteral("identifier"), removed.identifier},
-            {QStringLiteral("permission"), removed.permission},
-        });
-    }
-    return rows;
+    return m_removedGrantsModel;
 }
 
 void ScanState::setSnapshotError(const std::optional<QString> &error)

@@ -4,15 +4,17 @@
 #include "GrantChangeKind.h"
 #include "GrantSnapshotEntry.h"
 #include "InstalledApp.h"
+#include "KeyedListModel.h"
+#include "RemovedGrantListModel.h"
 #include "ScanResult.h"
 
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 
 #include <optional>
 
@@ -33,8 +35,8 @@ class ScanState : public QObject {
     Q_PROPERTY(bool isShowingScanProgress READ isShowingScanProgress NOTIFY isShowingScanProgressChanged)
     Q_PROPERTY(bool isScanningApps READ isScanningApps NOTIFY isScanningAppsChanged)
     Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
-    // The removed list for the views: key, appName, identifier, permission.
-    Q_PROPERTY(QVariantList removedGrantRows READ removedGrantRows NOTIFY removedGrantsChanged)
+    // The removed list for the views, following removedGrants.
+    Q_PROPERTY(qm::KeyedListModel *removedGrantsModel READ removedGrantsModelObject CONSTANT)
     // The two access flags follow the result alone.
     Q_PROPERTY(bool shouldShowFullDiskAccessState READ shouldShowFullDiskAccessState NOTIFY resultChanged)
     Q_PROPERTY(bool appStoreNeedsFDA READ appStoreNeedsFDA NOTIFY resultChanged)
@@ -68,6 +70,9 @@ public:
     const QHash<QString, CodeSignature> &signatures() const { return m_signatures; }
     void setSignatures(const QHash<QString, CodeSignature> &signatures);
     void insertSignature(const QString &path, const CodeSignature &signature);
+    // Paths whose check failed since the verdicts were last cleared.
+    const QSet<QString> &failedSignatures() const { return m_failedSignatures; }
+    void insertFailedSignature(const QString &path);
     // Announced also when none was held: whoever waits for a dropped check asks again.
     void clearSignatures();
 
@@ -75,7 +80,7 @@ public:
     void setChangeMarkers(const QMap<QString, GrantChangeKind> &markers);
     const QList<GrantSnapshotEntry> &removedGrants() const { return m_removedGrants; }
     void setRemovedGrants(const QList<GrantSnapshotEntry> &removed);
-    QVariantList removedGrantRows() const;
+    RemovedGrantListModel *removedGrantsModel() const { return m_removedGrantsModel; }
     const std::optional<QString> &snapshotError() const { return m_snapshotError; }
     void setSnapshotError(const std::optional<QString> &error);
 
@@ -98,6 +103,7 @@ signals:
 private:
     void updateScanProgress();
     QVariant snapshotErrorVariant() const;
+    KeyedListModel *removedGrantsModelObject() const;
 
     bool m_appStoreMode = false;
     ScanResult m_result;
@@ -110,8 +116,10 @@ private:
     QList<InstalledApp> m_installedApps;
     bool m_isScanningApps = false;
     QHash<QString, CodeSignature> m_signatures;
+    QSet<QString> m_failedSignatures;
     QMap<QString, GrantChangeKind> m_changeMarkers;
     QList<GrantSnapshotEntry> m_removedGrants;
+    RemovedGrantListModel *m_removedGrantsModel = nullptr;
     std::optional<QString> m_snapshotError;
 };
 

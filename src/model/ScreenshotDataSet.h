@@ -24,8 +24,6 @@ struct ScreenshotDataSet {
     QList<GrantSnapshotEntry> removedGrants;
     QHash<QString, QSet<QString>> trustedPermissionSnapshots;
     QSet<QString> securityTrustedAppKeys;
-    // App paths that count as present whatever the disk holds.
-    QSet<QString> presentPaths;
     // Preselections per section.
     QString screenLensKey;
     QString backupVaultKey;

@@ -21,11 +21,6 @@ struct GrantVisibility {
     bool hideTrustedApps = false;
 };
 
-// Where a change sorts: turned off, new, changed, then unchanged.
-int changeSortRank(const std::optional<GrantChangeKind> &kind);
-// Stable, so sorting and then searching keeps the order searching first gives.
-QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QString, GrantChangeKind> &changeMarkers);
-
 // The section lists before the search field filters them, each of the granted
 // grants the settings leave visible.
 // Changed since the last review, by change.

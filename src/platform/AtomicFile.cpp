@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QList>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +48,92 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// Our temporary files: the target's name, this tag and random letters and
+// digits. Nothing else in a folder is ever taken for one of them.
+const QString temporaryTag = QStringLiteral(".quillmere-save-");
+constexpr int temporaryRandomLength = 12;
+
+QString temporaryName(const QString &targetName)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = targetName + temporaryTag;
+    for (int i = 0; i < temporaryRandomLength; ++i)
+        name += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return name;
+}
+
+bool isTemporaryNameOf(const QString &entry, const QString &targetName)
+{
+    const QString prefix = targetName + temporaryTag;
+    if (entry.size() != prefix.size() + temporaryRandomLength || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i) {
+        const char16_t c = entry.at(i).unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// A temporary file younger than this is never removed: its writer may have
+// made it an instant ago and not yet locked it.
+constexpr time_t leftoverAgeSeconds = 60;
+
+// Removes what earlier writes of this target left when they were stopped
+// (killed, or the machine went down): our regular files of the exact name
+// pattern, owned by us, not written for a while and not locked by a writer
+// still at work, such as another copy of the app saving the same file.
+void removeLeftovers(const QString &folder, const QString &targetName)
+{
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    const int listFd = ::dup(dirFd);
+    DIR *listing = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!listing) {
+        if (listFd >= 0)
+            ::close(listFd);
+        ::close(dirFd);
+        return;
+    }
+    QList<QByteArray> candidates;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (isTemporaryNameOf(QFile::decodeName(entry->d_name), targetName))
+            candidates.append(QByteArray(entry->d_name));
+    }
+    ::closedir(listing);
+
+    const time_t now = ::time(nullptr);
+    for (const QByteArray &name : std::as_const(candidates)) {
+        struct stat seen {};
+        if (::fstatat(dirFd, name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)
+            || seen.st_uid != ::geteuid() || seen.st_nlink != 1 || now - seen.st_mtime < leftoverAgeSeconds)
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat still {};
+        // Removed only while we hold its lock and the name still is that file.
+        if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, name.constData(), &still, AT_SYMLINK_NOFOLLOW) == 0 && still.st_dev == seen.st_dev
+            && still.st_ino == seen.st_ino)
+            ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+    ::close(dirFd);
+}
+
+// Where a write to the path lands: through links, as far as they lead.
+QString finalTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.absoluteFilePath();
+}
+
 } // namespace
 
 std::optional<Failure> createFolder(const QString &folder)
@@ -77,23 +167,55 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
     if (auto failure = createFolder(QFileInfo(path).absolutePath()))
         return failure;
 
-    auto writeFailure = [&path](const QString &reason, int error = 0) {
+    auto writeFailure = [&path](int error) {
         return Failure{Failure::Step::write, path, error,
-                       QStringLiteral("Could not write \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason)};
+                       QStringLiteral("Could not write \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)))};
     };
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeFailure(file.errorString());
-    // QSaveFile copies an existing file's permissions; ours are always private.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return writeFailure(file.errorString());
+    // A file reached through a link is replaced where it leads, the link kept.
+    const QString target = finalTarget(path);
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    struct stat existing {};
+    if (::stat(nativeTarget.constData(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return writeFailure(EISDIR);
+        // A file the user made read-only is not ours to replace.
+        if (::access(nativeTarget.constData(), W_OK) != 0 && errno == EACCES)
+            return writeFailure(EACCES);
     }
-    // Written and synced here, not through QSaveFile: a write that stops
-    // part-way (a full disk, most often) would lose the system's reason
-    // there and say only "Unknown error".
-    const int fd = file.handle();
+
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    removeLeftovers(folder, targetInfo.fileName());
+
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = folder + QLatin1Char('/') + temporaryName(targetInfo.fileName());
+        fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
+        if (fd < 0 && errno != EEXIST)
+            return writeFailure(errno);
+    }
+    if (fd < 0)
+        return writeFailure(EEXIST);
+    // Held until the file is renamed or removed: it tells another copy's
+    // clean-up that this one is still being written. Where the file system
+    // has no locks, the clean-up cannot take one either and leaves it.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+    const auto abandon = [&](int error) {
+        ::unlink(nativeTemporary.constData());
+        ::close(fd);
+        return writeFailure(error);
+    };
+
+    // Ours are always private, whatever the process's mask.
+    if (::fchmod(fd, 0600) != 0)
+        return abandon(errno);
+    // Written and synced here: a write that stops part-way (a full disk, most
+    // often) must name the system's reason.
     qsizetype written = 0;
     int error = 0;
     while (written < bytes.size() && error == 0) {
@@ -108,12 +230,11 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
     // A file system that cannot sync says so in other ways; these lose data.
     if (error == 0 && ::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT))
         error = errno;
-    if (error != 0) {
-        file.cancelWriting();
-        return writeFailure(QString::fromLocal8Bit(std::strerror(error)), error);
-    }
-    if (!file.commit())
-        return writeFailure(file.errorString());
+    if (error == 0 && ::rename(nativeTemporary.constData(), nativeTarget.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        return abandon(error);
+    ::close(fd);
     return std::nullopt;
 }
 

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-// Our own files (journal, baseline, settings) are written whole and in one
+// Our own files (journal, baseline, settings, the report) are written whole and in one
 // step, private to the user: folders created 0700, files 0600.
 namespace AtomicFile {
 
@@ -26,7 +26,11 @@ std::optional<Failure> createFolder(const QString &folder);
 
 // Creates the file's folder when missing, then replaces the file with the
 // bytes: a reader finds the old file or the new one, never a mix. The file
-// ends up 0600 even when it existed with other permissions.
+// ends up 0600 even when it existed with other permissions. The bytes go
+// first to "<name>.quillmere-save-" and 12 random letters and digits beside
+// it, locked while written. What an interrupted write of the same name left
+// is removed first: only our own regular files of exactly that pattern, a
+// minute old at least and locked by no write still at work.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes);
 
 // Moves a file we could not read out of the way, so that no write replaces

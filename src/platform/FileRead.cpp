@@ -130,8 +130,14 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
     const QByteArray native = QFile::encodeName(path);
     // O_NONBLOCK so that opening a FIFO returns at once instead of waiting for a writer.
     FdGuard guard{::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (guard.fd < 0)
-        return failureForErrno(errno);
+    if (guard.fd < 0) {
+        const int error = errno;
+        // A socket cannot be opened at all (ENXIO): it is no file, not a failed read.
+        struct stat info {};
+        if (error == ENXIO && ::stat(native.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return failure(FileReadStatus::notRegularFile);
+        return failureForErrno(error);
+    }
     return readOpenFile(guard.fd, maxBytes);
 }
 

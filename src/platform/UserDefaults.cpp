@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileRead.h"
+#include "KeyedDelta.h"
 #include "PropertyList.h"
 
 #include <QDeadlineTimer>
@@ -54,6 +55,24 @@ StoredValues readStoredValues(const QString &path)
     return {StoredValues::State::read, plist.root().toVariant().toMap(), {}};
 }
 
+// Takes an exclusive lock on the open file, waiting at most until the
+// deadline, so that a copy that hangs while holding it cannot freeze this
+// one. Gives the errno of a failure, ETIMEDOUT when the wait ran out.
+int lockExclusive(int fd, const QDeadlineTimer &deadline)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EWOULDBLOCK)
+            return error;
+        if (deadline.hasExpired())
+            return ETIMEDOUT;
+        QThread::msleep(5);
+    }
+    return 0;
+}
+
 // An exclusive lock on a file of its own beside the settings (the settings
 // file itself is replaced on every write, so it cannot carry one). Released
 // when this ends, or when the process does.
@@ -68,30 +87,67 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    std::optional<QString> acquire(const QString &path, int waitMs)
+    // `stamp` names what is moved out of the lock's way.
+    std::optional<QString> acquire(const QString &path, int waitMs, const QString &stamp)
     {
         auto failure = [&path](const QString &reason) {
             return QStringLiteral("Could not lock \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
         };
+        const QDeadlineTimer deadline(waitMs);
+        if (auto moveFailure = clearNonRegular(path, deadline, stamp))
+            return failure(*moveFailure);
+        // Never through a link, and never waiting on a FIFO put there since.
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         if (m_fd < 0)
             return failure(systemMessage(errno));
-        // Bounded, so that a copy that hangs while holding it cannot freeze this one.
-        const QDeadlineTimer deadline(waitMs);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            if (error != EWOULDBLOCK)
-                return failure(systemMessage(error));
-            if (deadline.hasExpired())
-                return failure(QStringLiteral("another program has held it for more than %1 seconds").arg(waitMs / 1000));
-            QThread::msleep(5);
-        }
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0)
+            return failure(systemMessage(errno));
+        if (!S_ISREG(info.st_mode))
+            return failure(QStringLiteral("it is not a regular file"));
+        const int error = lockExclusive(m_fd, deadline);
+        if (error == ETIMEDOUT)
+            return failure(QStringLiteral("another program has held it for more than %1 seconds").arg(waitMs / 1000));
+        if (error != 0)
+            return failure(systemMessage(error));
         return std::nullopt;
     }
 
 private:
+    // Anything at the lock's path that is not a regular file (a folder, a
+    // link, a FIFO) would fail every write for good: it is moved aside, never
+    // deleted. A regular file stays, since another copy may hold its lock.
+    // The look and the move happen under a lock on the folder, so that of two
+    // copies that found the same thing, the later one never moves aside the
+    // lock file the first has made since. Gives why it could not be moved.
+    static std::optional<QString> clearNonRegular(const QString &path, const QDeadlineTimer &deadline,
+                                                  const QString &stamp)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) != 0 || S_ISREG(info.st_mode))
+            return std::nullopt;
+        FileLock folder;
+        folder.m_fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder.m_fd < 0)
+            return systemMessage(errno);
+        if (const int error = lockExclusive(folder.m_fd, deadline)) {
+            return error == ETIMEDOUT ? QStringLiteral("another program has held its folder for too long")
+                                      : systemMessage(error);
+        }
+        if (::lstat(native.constData(), &info) != 0 || S_ISREG(info.st_mode))
+            return std::nullopt;
+        const AtomicFile::Moved moved = AtomicFile::moveAside(path, stamp);
+        if (moved.error == ENOENT)
+            return std::nullopt;
+        if (moved.error != 0) {
+            return QStringLiteral("it is not a regular file and could not be moved aside (%1)")
+                .arg(moved.error == EEXIST ? QStringLiteral("too many earlier copies") : systemMessage(moved.error));
+        }
+        return std::nullopt;
+    }
+
     int m_fd = -1;
 };
 
@@ -132,6 +188,47 @@ bool UserDefaults::boolFromValue(const QVariant &value)
     default:
         return false;
     }
+}
+
+std::optional<QStringList> UserDefaults::stringsFromValue(const QVariant &value)
+{
+    if (value.metaType().id() != QMetaType::QVariantList)
+        return std::nullopt;
+    const QVariantList array = value.toList();
+    QStringList texts;
+    texts.reserve(array.size());
+    for (const QVariant &element : array) {
+        if (element.metaType().id() != QMetaType::QString)
+            return std::nullopt;
+        texts.append(element.toString());
+    }
+    return texts;
+}
+
+UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, const QSet<QString> &before,
+                                                            const QSet<QString> &after)
+{
+    // A set is a map whose values say nothing.
+    using Members = QHash<QString, bool>;
+    auto members = [](const QSet<QString> &texts) {
+        Members map;
+        for (const QString &text : texts)
+            map.insert(text, true);
+        return map;
+    };
+    const auto delta = KeyedDelta<bool>::between(members(before), members(after));
+    const auto failure = update(key, [delta, members](const QVariant &stored) {
+        const QStringList texts = stringsFromValue(stored).value_or(QStringList());
+        Members map = members(QSet<QString>(texts.cbegin(), texts.cend()));
+        delta.applyTo(map);
+        QStringList sorted = map.keys();
+        sorted.sort();
+        return QVariant(QVariantList(sorted.cbegin(), sorted.cend()));
+    });
+    if (isReadOnly())
+        return {after, failure};
+    const QStringList stored = stringArrayForKey(key).value_or(QStringList());
+    return {QSet<QString>(stored.cbegin(), stored.cend()), failure};
 }
 
 PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock)
@@ -177,17 +274,7 @@ std::optional<QVariantList> PlistUserDefaults::arrayForKey(const QString &key) c
 
 std::optional<QStringList> PlistUserDefaults::stringArrayForKey(const QString &key) const
 {
-    const auto array = arrayForKey(key);
-    if (!array)
-        return std::nullopt;
-    QStringList texts;
-    texts.reserve(array->size());
-    for (const QVariant &element : *array) {
-        if (element.metaType().id() != QMetaType::QString)
-            return std::nullopt;
-        texts.append(element.toString());
-    }
-    return texts;
+    return stringsFromValue(m_values.value(key));
 }
 
 std::optional<QString> PlistUserDefaults::setBool(const QString &key, bool value)
@@ -212,8 +299,20 @@ std::optional<QString> PlistUserDefaults::store(const QString &key, const QVaria
     m_values.insert(key, value);
     if (m_filePath.isEmpty())
         return std::nullopt;
-    // Kept until a write succeeds, so the next good write carries it.
-    m_unsaved.insert(key);
+    // Kept until a write succeeds, so the next good write carries it; it
+    // replaces whatever was changed under the key before.
+    m_unsaved.insert(key, {[value](const QVariant &) { return value; }});
+    return writeUnsaved();
+}
+
+std::optional<QString> PlistUserDefaults::update(const QString &key, const ValueChange &change)
+{
+    if (isReadOnly())
+        return std::nullopt;
+    m_values.insert(key, change(m_values.value(key)));
+    if (m_filePath.isEmpty())
+        return std::nullopt;
+    m_unsaved[key].append(change);
     return writeUnsaved();
 }
 
@@ -224,20 +323,24 @@ std::optional<QString> PlistUserDefaults::writeUnsaved()
         return failure->message;
     // The folder is ours alone, also when something else made it first.
     ::chmod(QFile::encodeName(folder).constData(), 0700);
+    const QString stamp = m_clock().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     FileLock lock;
-    if (auto failure = lock.acquire(m_filePath + QStringLiteral(".lock"), lockWaitMs))
+    if (auto failure = lock.acquire(m_filePath + QStringLiteral(".lock"), lockWaitMs, stamp))
         return failure;
 
     // What the file holds now, other copies' changes included; only our own
-    // changes go over it.
+    // changes go over it, each made again over the value stored now.
     StoredValues stored = readStoredValues(m_filePath);
     QVariantMap values = m_values;
     if (stored.state == StoredValues::State::read) {
         values = std::move(stored.values);
-        for (const QString &key : std::as_const(m_unsaved))
-            values.insert(key, m_values.value(key));
+        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+            QVariant value = values.value(it.key());
+            for (const ValueChange &change : it.value())
+                value = change(value);
+            values.insert(it.key(), value);
+        }
     } else if (stored.state == StoredValues::State::unreadable) {
-        const QString stamp = m_clock().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
         const AtomicFile::Moved moved = AtomicFile::moveAside(m_filePath, stamp);
         if (moved.error != 0) {
             return QStringLiteral("Could not move the unreadable settings file \"%1\" aside: %2.")

@@ -3,12 +3,15 @@
 #include "Clock.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QSet>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +36,22 @@ public:
     virtual std::optional<QString> setData(const QString &key, const QByteArray &value) = 0;
     virtual std::optional<QString> setStringArray(const QString &key, const QStringList &value) = 0;
 
+    // The new value given what is stored under the key (invalid when absent).
+    using ValueChange = std::function<QVariant(const QVariant &stored)>;
+    // Changes a value by a function of what is stored. A store that other
+    // running copies share applies it to what they stored last, so a change
+    // to one member of a list keeps what they did to the others.
+    virtual std::optional<QString> update(const QString &key, const ValueChange &change) = 0;
+
+    // This copy's change of a set of texts, from `before` to `after`, laid
+    // over the stored set (see KeyedDelta). `values` is the set as it stands
+    // then, other copies' members included; while read-only, `after`.
+    struct StringSetUpdate {
+        QSet<QString> values;
+        std::optional<QString> failure;
+    };
+    StringSetUpdate updateStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
+
     // Why the stored values could not be read when the store opened; every
     // key then reads as absent.
     virtual std::optional<QString> readFailure() const { return std::nullopt; }
@@ -46,6 +65,8 @@ public:
 
     // The Boolean reading of a stored value, as the user-defaults system does it.
     static bool boolFromValue(const QVariant &value);
+    // The texts of a stored array; none unless every element is a text.
+    static std::optional<QStringList> stringsFromValue(const QVariant &value);
 
 private:
     bool m_readOnly = false;
@@ -56,9 +77,11 @@ private:
 //
 // Other running copies may share the file: each write takes a lock beside it
 // ("<file>.lock"), reads the file again and changes only the keys this copy
-// set since its last good write, so no copy undoes another's change. A file
+// set since its last good write, so no copy undoes another's change; a value
+// changed through update() is changed anew from what the file holds. A file
 // that cannot be read is moved aside (see unreadableFileMovedTo) before a
-// write, never written over.
+// write, never written over; so is anything at the lock's path that is not a
+// regular file (a folder, a link, a FIFO), which would fail every write.
 class PlistUserDefaults final : public UserDefaults {
 public:
     explicit PlistUserDefaults(QString filePath, Clock clock = systemClock());
@@ -71,6 +94,7 @@ public:
     std::optional<QString> setBool(const QString &key, bool value) override;
     std::optional<QString> setData(const QString &key, const QByteArray &value) override;
     std::optional<QString> setStringArray(const QString &key, const QStringList &value) override;
+    std::optional<QString> update(const QString &key, const ValueChange &change) override;
 
     std::optional<QString> readFailure() const override { return m_readFailure; }
     // Next to the file, as "UserDefaults.plist.unreadable-<UTC time>".
@@ -92,8 +116,9 @@ private:
     QString m_filePath;
     Clock m_clock;
     QVariantMap m_values;
-    // Keys set here whose value the file may not hold yet.
-    QSet<QString> m_unsaved;
+    // Keys changed here that the file may not hold yet, each with its changes
+    // in order, to be made again over what the file holds at the next write.
+    QHash<QString, QList<ValueChange>> m_unsaved;
     std::optional<QString> m_readFailure;
     std::optional<QString> m_movedTo;
 };

@@ -1,6 +1,7 @@
 // A process killed while it saves the journal and the baseline must leave
 // files that load and hold one whole saved version, never a mix or a torn file.
 #include "FixedClock.h"
+#include "TestGrant.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
 #include "StoreError.h"
@@ -23,13 +24,8 @@ constexpr int baselineGrants = 200;
 
 Grant grant()
 {
-    Grant g;
-    g.sourceDatabase = QStringLiteral("/tmp/TCC.db");
-    g.service = QStringLiteral("kTCCServiceCamera");
-    g.client = QStringLiteral("com.example.cam");
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    return g;
+    return qm::test::TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"))
+        .in(QStringLiteral("/tmp/TCC.db"));
 }
 
 // Large enough that a kill often lands inside a write.

@@ -1,4 +1,5 @@
 #include "FakePlatform.h"
+#include "TestGrant.h"
 #include "FixedClock.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
@@ -29,15 +30,11 @@ int modeOf(const QString &path)
 
 Grant grantFor(const QString &client)
 {
-    Grant g;
-    g.sourceDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-    g.service = QStringLiteral("kTCCServiceCamera");
-    g.permission = QStringLiteral("Camera");
-    g.state = QStringLiteral("allowed");
-    g.client = client;
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    return g;
+    return qm::test::TestGrant(QStringLiteral("kTCCServiceCamera"), client)
+        .in(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"))
+        .unnamed()
+        .noBundleIdentifier()
+        .withRank(-1);
 }
 
 // Compact, out of order, with a stale duplicate, an unknown member and a null review date.

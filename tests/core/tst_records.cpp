@@ -1,4 +1,5 @@
 #include "Grant.h"
+#include "TestGrant.h"
 #include "IsoDate.h"
 #include "ScanResult.h"
 #include "TCCDatabasePaths.h"
@@ -14,16 +15,11 @@ namespace {
 
 Grant cameraGrant()
 {
-    Grant g;
-    g.sourceDatabase = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-    g.service = QStringLiteral("kTCCServiceCamera");
-    g.permission = QStringLiteral("Camera");
-    g.riskRank = 70;
-    g.state = QStringLiteral("allowed");
-    g.client = QStringLiteral("com.example.app");
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    return g;
+    return qm::test::TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.app"))
+        .in(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"))
+        .unnamed()
+        .noBundleIdentifier()
+        .withRank(70);
 }
 
 } // namespace

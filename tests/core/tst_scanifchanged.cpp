@@ -2,6 +2,7 @@
 // does change must still reach a scan.
 #include "FileAge.h"
 #include "ScannerFixture.h"
+#include "Unprivileged.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -190,7 +191,7 @@ private slots:
         }
     }
 
-    void freshFilesAndOpenCheckAnswersAreNotTrusted()
+    void freshFilesAreNotTrusted()
     {
         ScannerFixture f;
         // A file written a moment ago may be written again within its clock tick.
@@ -198,17 +199,62 @@ private slots:
         TCCScanner fresh = f.scanner({db});
         fresh.scan();
         QVERIFY(fresh.scanIfChanged());
+    }
 
-        // The open check's answer counts as an input: access granted is read
-        // with the file untouched.
-        age(db);
-        int refusal = EACCES;
-        TCCScanner refused = f.scanner({db}, {}, {}, true, [&refusal](const QString &) { return refusal; });
-        QVERIFY(!refused.scan().issues.isEmpty());
-        refusal = 0;
-        const std::optional<ScanResult> granted = refused.scanIfChanged();
-        QVERIFY(granted && granted->issues.isEmpty());
-        QVERIFY(!refused.scanIfChanged());
+    // Access given changes nothing on the file (on a Mac the store is left
+    // untouched), so each tick opens a refused store again: skipped while it
+    // is still refused, read once it opens. Real files and real opens, as
+    // nobody when the tests run as root; without root the refusal is the
+    // file's mode, whose change the stamp sees anyway.
+    void refusedStoreIsTriedOnEveryTick_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("the only store, nothing read") << "user alone";
+        QTest::newRow("system store") << "system";
+        QTest::newRow("location register") << "location";
+        QTest::newRow("notification preferences") << "notifications";
+    }
+    void refusedStoreIsTriedOnEveryTick()
+    {
+        QFETCH(QString, store);
+        Unprivileged nobody;
+        QVERIFY(nobody.isValid());
+        StoreSet s;
+        QString refused = store == QLatin1String("system") ? s.system
+            : store == QLatin1String("location")           ? s.location
+            : store == QLatin1String("notifications")      ? s.notifications
+                                                           : s.user;
+        QStringList expected = everyClient;
+        if (store == QLatin1String("user alone")) {
+            s.options.databasePaths = {s.user};
+            s.options.locationClientsPaths = {};
+            s.options.notificationPrefsPaths = {};
+            expected = {QStringLiteral("com.example.a")};
+        }
+        QVERIFY(nobody.refuse(refused));
+
+        TCCScanner scanner = s.scanner();
+        const ScanResult first = scanner.scan();
+        if (store == QLatin1String("notifications")) {
+            QCOMPARE(first.unreadSources, QStringList{refused});
+        } else {
+            QCOMPARE(first.issues.size(), 1);
+            QCOMPARE(first.issues.first().sourceDatabase, refused);
+        }
+        if (store == QLatin1String("user alone")) {
+            QVERIFY(first.grants.isEmpty());
+            QCOMPARE(first.issues.first().message, QStringLiteral("Authorization denied while reading TCC.db."));
+        }
+        for (int tick = 0; tick < 2; ++tick)
+            QVERIFY(!scanner.scanIfChanged());
+
+        QVERIFY(nobody.giveAccess());
+        const std::optional<ScanResult> granted = scanner.scanIfChanged();
+        QVERIFY(granted);
+        QCOMPARE(granted->issues, QList<ScanIssue>{});
+        QCOMPARE(granted->unreadSources, QStringList{});
+        QCOMPARE(clients(*granted), expected);
+        QVERIFY(!scanner.scanIfChanged());
     }
 
     // A failure that the files alone decide comes back the same while they
@@ -224,6 +270,8 @@ private slots:
         QTest::newRow("store is no database") << "store garbage" << true;
         QTest::newRow("store has no access table") << "store without table" << true;
         QTest::newRow("store's log is a FIFO") << "store wal fifo" << true;
+        QTest::newRow("store links to a device") << "store device link" << true;
+        QTest::newRow("location register is a socket") << "location socket" << true;
         QTest::newRow("store's index is a FIFO") << "store shm fifo" << false;
         QTest::newRow("store locked by a writer") << "store locked" << false;
         QTest::newRow("store read past its deadline") << "store deadline" << false;
@@ -266,6 +314,14 @@ private slots:
             // A FIFO cannot be opened to set its time without blocking.
             const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(companion).constData(), times, 0), 0);
+        } else if (is("store device link")) {
+            QVERIFY(QFile::remove(s.system));
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), s.system));
+        } else if (is("location socket")) {
+            QVERIFY(QFile::remove(s.location));
+            QVERIFY(makeSocket(s.location));
+            const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(s.location).constData(), times, 0), 0);
         } else if (is("store locked")) {
             holder = std::make_unique<Writer>(s.system);
             lock = holder.get();
@@ -313,6 +369,12 @@ private slots:
         } else if (is("store wal fifo") || is("store shm fifo")) {
             const QString companion = s.system + (is("store wal fifo") ? QStringLiteral("-wal") : QStringLiteral("-shm"));
             QVERIFY(QFile::remove(companion));
+        } else if (is("store device link")) {
+            QVERIFY(QFile::remove(s.system));
+            s.writeSystemStore();
+        } else if (is("location socket")) {
+            QVERIFY(QFile::remove(s.location));
+            s.writeLocation();
         } else if (lock) {
             QVERIFY(lock->exec("COMMIT"));
         } else if (failure.startsWith(QLatin1String("location"))) {

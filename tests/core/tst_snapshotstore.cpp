@@ -1,4 +1,5 @@
 #include "FixedClock.h"
+#include "TestGrant.h"
 #include "ScanSnapshotStore.h"
 #include "StoreError.h"
 #include "TestHome.h"
@@ -29,16 +30,13 @@ int modeOf(const QString &path)
 
 Grant grant(const QString &permission, const QString &appName, const QString &state = QStringLiteral("allowed"))
 {
-    Grant g;
-    g.sourceDatabase = userDatabase;
-    g.service = QStringLiteral("kTCCService") + permission;
-    g.permission = permission;
-    g.state = state;
-    g.client = QStringLiteral("com.example.") + appName.toLower();
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    g.app = AppIdentity{appName, g.client, QStringLiteral("/Applications/") + appName + QStringLiteral(".app")};
-    return g;
+    const QString client = QStringLiteral("com.example.") + appName.toLower();
+    return qm::test::TestGrant(QStringLiteral("kTCCService") + permission, client)
+        .in(userDatabase)
+        .withState(state)
+        .withRank(-1)
+        .named(appName)
+        .at(QStringLiteral("/Applications/") + appName + QStringLiteral(".app"));
 }
 
 Grant zoomCamera()
@@ -53,15 +51,15 @@ Grant zoomCamera()
 
 Grant toolMicrophone()
 {
-    Grant g;
-    g.sourceDatabase = userDatabase;
-    g.service = QStringLiteral("kTCCServiceMicrophone");
-    g.permission = QStringLiteral("Microphone");
-    g.state = QStringLiteral("allowed");
-    g.client = QStringLiteral("/usr/local/bin/tool");
-    g.clientType = 1;
+    const QString tool = QStringLiteral("/usr/local/bin/tool");
+    Grant g = qm::test::TestGrant(QStringLiteral("kTCCServiceMicrophone"), tool)
+                  .in(userDatabase)
+                  .withRank(-1)
+                  .withClientType(1)
+                  .unnamed()
+                  .noBundleIdentifier()
+                  .at(tool);
     g.identityKind = QStringLiteral("path");
-    g.app = AppIdentity{std::nullopt, std::nullopt, g.client};
     return g;
 }
 

@@ -549,7 +549,17 @@ private slots:
         QTest::newRow("no access table") << "other table" << "TCC database does not contain an access table.";
         QTest::newRow("fails half-way") << "step error" << "This database holds a value longer than 64 KB, more than any "
                                                             "permission record has, and was not read.";
-        QTest::newRow("FIFO") << "fifo" << "unable to open database file";
+        // A store that is no file says so: a FIFO, device or socket would
+        // otherwise read as SQLite's bare "unable to open database file".
+        const QString notRegular = QStringLiteral("TCC.db is not a regular file, so it was not read.");
+        QTest::newRow("FIFO") << "fifo" << notRegular;
+        QTest::newRow("link to a device") << "device link" << notRegular;
+        QTest::newRow("link to a FIFO") << "fifo link" << notRegular;
+        QTest::newRow("socket") << "socket" << notRegular;
+        // A folder, or a link to nothing or to a folder, holds no store.
+        QTest::newRow("folder") << "folder" << "Database not found.";
+        QTest::newRow("link to a folder") << "folder link" << "Database not found.";
+        QTest::newRow("dangling link") << "dangling link" << "Database not found.";
         QTest::newRow("access is an endless view") << "endless view" << "TCC database does not contain an access table.";
         QTest::newRow("access is a virtual table") << "virtual table"
                                                    << "TCC database does not contain an access table.";
@@ -596,13 +606,29 @@ private slots:
             QVERIFY(builder.insert(tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("fits"), 0, 2)));
             QVERIFY(builder.insert(tccRow(QStringLiteral("kTCCServiceCamera"),
                                           QString(TCCScanner::maxCellBytes + 1, QLatin1Char('x')), 0, 2)));
+        } else if (kind == QLatin1String("device link")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+        } else if (kind == QLatin1String("fifo link")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(bad + QStringLiteral(".fifo")).constData(), 0600), 0);
+            QVERIFY(QFile::link(bad + QStringLiteral(".fifo"), bad));
+        } else if (kind == QLatin1String("socket")) {
+            QVERIFY(makeSocket(bad));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(bad));
+        } else if (kind == QLatin1String("folder link")) {
+            QVERIFY(QFile::link(f->path(QStringLiteral("bad")), bad));
+        } else if (kind == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(f->path(QStringLiteral("nowhere/TCC.db")), bad));
         } else {
             QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         }
         const QString good = f->database(QStringLiteral("good/TCC.db"),
                                          {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("ok"), 0, 2)});
 
-        const ScanResult result = f->scanner({bad, good}).scan();
+        TCCScanner scanner = f->scanner({bad, good});
+        const std::optional<ScanResult> scanned = scanWithin(scanner, {bad, bad + QStringLiteral(".fifo")});
+        QVERIFY2(scanned, "the scan waited on a file");
+        const ScanResult &result = *scanned;
         QCOMPARE(result.issues, (QList<ScanIssue>{{bad, message, std::nullopt}}));
         QCOMPARE(result.grants.size(), 1);
         QCOMPARE(result.grants.first().client, QStringLiteral("ok"));

@@ -370,8 +370,8 @@ private slots:
         QCOMPARE(filtered.grants.first().client, QStringLiteral("a"));
     }
 
-    // Each location path is "ok", "missing", "malformed", "refused", "folder" or
-    // "fifo"; the first that reads wins, and the last failure words the issue.
+    // Each location path is "ok", "missing", "malformed", "refused", "folder",
+    // "fifo", "device link", "socket" or "dangling link"; the first that reads wins, and the last failure words the issue.
     void locationFallback_data()
     {
         QTest::addColumn<QStringList>("kinds");
@@ -390,8 +390,14 @@ private slots:
         QTest::newRow("malformed") << QStringList{"malformed"} << false << 0 << unreadable << locationdText;
         QTest::newRow("malformed, database refused") << QStringList{"malformed"} << true << 0 << unreadable
                                                      << protectedText;
-        QTest::newRow("a folder") << QStringList{"folder"} << false << 0 << unreadable << locationdText;
-        QTest::newRow("a FIFO") << QStringList{"fifo"} << false << 0 << unreadable << locationdText;
+        // A register that is no file says so, whatever else was refused.
+        const QString notRegular = QStringLiteral("clients.plist is not a regular file, so it was not read.");
+        QTest::newRow("a folder") << QStringList{"folder"} << false << 0 << unreadable << notRegular;
+        QTest::newRow("a FIFO") << QStringList{"fifo"} << false << 0 << unreadable << notRegular;
+        QTest::newRow("a link to a device") << QStringList{"device link"} << false << 0 << unreadable << notRegular;
+        QTest::newRow("a socket, database refused") << QStringList{"socket"} << true << 0 << unreadable
+                                                    << notRegular;
+        QTest::newRow("a dangling link") << QStringList{"dangling link"} << false << 0 << absent << locationdText;
         QTest::newRow("last failure words it") << QStringList{"malformed", "missing"} << false << 0 << absent
                                                << locationdText;
         QTest::newRow("last failure words it, refused") << QStringList{"missing", "refused"} << false << 0
@@ -419,6 +425,12 @@ private slots:
                 QVERIFY(QDir().mkpath(path));
             else if (kind == QLatin1String("fifo"))
                 QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            else if (kind == QLatin1String("device link"))
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+            else if (kind == QLatin1String("socket"))
+                QVERIFY(makeSocket(path));
+            else if (kind == QLatin1String("dangling link"))
+                QVERIFY(QFile::link(path + QStringLiteral(".gone"), path));
             if (kind == QLatin1String("refused"))
                 refused.insert(path);
             paths.append(path);

@@ -51,23 +51,7 @@ struct ActionFixture : BaseModelFixture {
     bool rescanQueued() const { return !scans->tasks.isEmpty(); }
 };
 
-// A grant of one app; a path is given only when `path` is not empty.
-inline Grant actionGrant(const QString &service, const QString &bundleID, const QString &path = QString(),
-                         const QString &state = QStringLiteral("allowed"), const QString &name = QString())
-{
-    Grant g;
-    g.sourceDatabase = QStringLiteral("/db");
-    g.service = service;
-    g.permission = service.mid(11);
-    g.riskRank = 50;
-    g.state = state;
-    g.client = bundleID;
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    g.app = AppIdentity{name.isEmpty() ? std::nullopt : std::optional<QString>(name),
-                        bundleID.isEmpty() ? std::nullopt : std::optional<QString>(bundleID),
-                        path.isEmpty() ? std::nullopt : std::optional<QString>(path)};
-    return g;
-}
+// The store the action tests' grants come from.
+inline const QString actionDb = QStringLiteral("/db");
 
 } // namespace qm::test

@@ -142,7 +142,7 @@ private slots:
         QFETCH(QString, message);
 
         ActionFixture f;
-        Grant grant = actionGrant(service, QString(), QString(), QStringLiteral("allowed"), QStringLiteral("Cam"));
+        Grant grant = TestGrant(service, QString()).in(actionDb).noBundleIdentifier().named(QStringLiteral("Cam"));
         grant.app.bundleIdentifier = bundleID;
         grant.client = client;
         grant.clientType = clientType < 0 ? std::nullopt : std::optional<std::int64_t>(clientType);
@@ -176,8 +176,7 @@ private slots:
     void toolThatCannotRunOrHangs()
     {
         ActionFixture f;
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"),
-                                        QString(), QStringLiteral("allowed"), QStringLiteral("Cam"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).named(QStringLiteral("Cam"));
         f.grants = {grant};
         f.toolRunner = std::make_shared<LinuxToolRunner>(LinuxToolRunner::Limits{std::chrono::milliseconds(300)});
         AppModel &model = f.start();
@@ -201,7 +200,7 @@ private slots:
     void appStoreEditionOffersNoReset()
     {
         ActionFixture f({true, false, false, false});
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed();
         f.grants = {grant};
         AppModel &model = f.start();
         QVERIFY(!model.grantActions()->canResetPermission(grant.id()));
@@ -215,8 +214,8 @@ private slots:
         ActionFixture f;
         auto runner = std::make_shared<ObservingRunner>();
         f.toolRunner = runner;
-        const Grant first = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.a"));
-        const Grant second = actionGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.b"));
+        const Grant first = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.a")).in(actionDb).unnamed();
+        const Grant second = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.b")).in(actionDb).unnamed();
         f.grants = {first, second};
         AppModel &model = f.start();
         runner->model = &model;
@@ -256,8 +255,7 @@ private slots:
     void hungToolRunsOffTheGuiThread()
     {
         ActionFixture f;
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"),
-                                        QString(), QStringLiteral("allowed"), QStringLiteral("Cam"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).named(QStringLiteral("Cam"));
         f.grants = {grant};
         f.toolRunner = std::make_shared<LinuxToolRunner>(LinuxToolRunner::Limits{std::chrono::milliseconds(300)});
         QFileInfo tool(f.tccutilPath);
@@ -280,9 +278,8 @@ private slots:
         ActionFixture f;
         const QString app = f.home.filePath(QStringLiteral("Applications/Old.app"));
         QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.old"), app,
-                                        QStringLiteral("allowed"), QStringLiteral("Old"));
-        const Grant noPath = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.nopath"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.old")).in(actionDb).named(QStringLiteral("Old")).at(app);
+        const Grant noPath = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.nopath")).in(actionDb).unnamed();
         f.grants = {grant, noPath};
         AppModel &model = f.start();
 
@@ -312,7 +309,7 @@ private slots:
         ActionFixture f;
         const QString app = f.home.filePath(QStringLiteral("Applications/Gone.app"));
         QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.gone"), app);
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.gone")).in(actionDb).unnamed().at(app);
         f.grants = {grant};
         AppModel &model = f.start();
 
@@ -351,9 +348,8 @@ private slots:
         QVERIFY(QFile::link(folder + QStringLiteral("/quillmere"), f.home.filePath(QStringLiteral("root/link"))));
         f.currentAppPath = folder + QStringLiteral("/quillmere");
         path.replace(QLatin1Char('@'), folder);
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.q"), path);
-        const Grant neighbour = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.o"),
-                                           folder + QStringLiteral("/other"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.q")).in(actionDb).unnamed().at(path);
+        const Grant neighbour = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.o")).in(actionDb).unnamed().at(folder + QStringLiteral("/other"));
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
@@ -392,8 +388,8 @@ private slots:
         const QString inside = home + QStringLiteral("/Documents/Report.app");
         QVERIFY(writeFile(inside + QStringLiteral("/Contents/Info.plist"), "x"));
         path.replace(QLatin1Char('~'), home);
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("Documents"), path);
-        const Grant neighbour = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.r"), inside);
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("Documents")).in(actionDb).unnamed().at(path);
+        const Grant neighbour = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.r")).in(actionDb).unnamed().at(inside);
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
@@ -417,8 +413,7 @@ private slots:
         ActionFixture f;
         const QString app = f.home.filePath(QStringLiteral("Applications/Documents"));
         QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
-        const Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.d"), app,
-                                        QStringLiteral("allowed"), QStringLiteral("Documents"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.d")).in(actionDb).named(QStringLiteral("Documents")).at(app);
         f.grants = {grant};
         AppModel &model = f.start();
         model.grantActions()->requestMoveToTrash(grant.id());
@@ -433,9 +428,9 @@ private slots:
         const QString present = f.home.filePath(QStringLiteral("Applications/Here.app"));
         QVERIFY(QDir().mkpath(present));
         const QString missing = f.home.filePath(QStringLiteral("Applications/Gone.app"));
-        const Grant here = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.here"), present);
-        const Grant gone = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.gone"), missing);
-        Grant nothing = actionGrant(QStringLiteral("kTCCServiceCamera"), QString());
+        const Grant here = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.here")).in(actionDb).unnamed().at(present);
+        const Grant gone = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.gone")).in(actionDb).unnamed().at(missing);
+        Grant nothing = TestGrant(QStringLiteral("kTCCServiceCamera"), QString()).in(actionDb).noBundleIdentifier().unnamed();
         nothing.client = QStringLiteral("x");
         f.grants = {here, gone, nothing};
         AppModel &model = f.start();
@@ -499,8 +494,7 @@ private slots:
         QFETCH(int, journal);
         QFETCH(QString, tail);
         ActionFixture f;
-        Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), QString(),
-                                  state, QStringLiteral("Cam"));
+        Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).named(QStringLiteral("Cam")).withState(state);
         grant.lastModified = modified;
         f.grants = {grant};
         AppModel &model = f.start();

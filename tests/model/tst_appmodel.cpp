@@ -1,4 +1,5 @@
 #include "AppModel.h"
+#include "DefaultMacApps.h"
 #include "BundleBuilder.h"
 #include "FakeNotificationService.h"
 #include "FakePlatform.h"
@@ -9,6 +10,7 @@
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
+#include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -26,23 +28,6 @@ using namespace qm::test;
 namespace {
 
 const QString userDb = QStringLiteral("/Users/me/Library/Application Support/com.apple.TCC/TCC.db");
-
-Grant makeGrant(const QString &service, const QString &bundleID, const QString &path,
-                const QString &state = QStringLiteral("allowed"), const QString &name = QString())
-{
-    Grant g;
-    g.sourceDatabase = userDb;
-    g.service = service;
-    g.permission = service.mid(11);
-    g.riskRank = 50;
-    g.state = state;
-    g.client = bundleID;
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    g.app = AppIdentity{name.isEmpty() ? bundleID : name, bundleID,
-                        path.isEmpty() ? std::nullopt : std::optional<QString>(path)};
-    return g;
-}
 
 // The shared model fixture with this test's scans: the privacy scan may
 // throw, the timer's scan may find nothing changed, one extension is always
@@ -139,7 +124,7 @@ private slots:
         QCOMPARE(f.notices->authorizationRequests.size(), 1);
         QVERIFY(!QFile::exists(f.defaultsPath())); // start-up writes nothing back
 
-        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QVERIFY(model.scan()->hasScanned());
         QVERIFY(!model.scan()->isScanning());
@@ -270,7 +255,7 @@ private slots:
         QVERIFY(model.scan()->isShowingScanProgress());
 
         f.scanThrows = false;
-        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
         QCOMPARE(model.displayGrants().size(), 1);
@@ -321,7 +306,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         const ScanResult previous = model.scan()->result();
 
@@ -351,10 +336,10 @@ private slots:
         Fixture f;
         AppModel &model = f.start();
         const QString pathA = f.app("A"), pathB = f.app("B"), pathC = f.app("C");
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), pathA);
-        const Grant micB = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("b"), pathB);
-        const Grant camB = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), pathB);
-        const Grant camC = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), pathC);
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(pathA);
+        const Grant micB = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("b")).at(pathB);
+        const Grant camB = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b")).at(pathB);
+        const Grant camC = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c")).at(pathC);
         Grant micBDenied = micB;
         micBDenied.state = QStringLiteral("denied");
 
@@ -403,12 +388,12 @@ private slots:
         const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
         QList<Grant> userGrants;
         for (int i = 0; i < 5; ++i)
-            userGrants.append(makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("app%1").arg(i), QString()));
-        Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("app0"), QString());
+            userGrants.append(TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("app%1").arg(i)));
+        Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("app0"));
         screen.sourceDatabase = systemDb;
-        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("app0"), QString());
+        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("app0"));
         mic.sourceDatabase = systemDb;
-        const Grant newUserGrant = makeGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("app1"), QString());
+        const Grant newUserGrant = TestGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("app1"));
         const ScanIssue locked{userDb, QStringLiteral("database is locked"), std::nullopt};
 
         model.settings()->setNotifyOnNewGrants(true);
@@ -444,11 +429,11 @@ private slots:
         AppModel &model = f.start();
         const QString late = QStringLiteral("/Users/me/Library/Preferences/com.apple.ncprefs.plist");
         auto inLate = [&](const QString &service, const QString &client) {
-            Grant grant = makeGrant(service, client, QString());
+            Grant grant = TestGrant(service, client);
             grant.sourceDatabase = late;
             return grant;
         };
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QString());
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"));
         const Grant chat = inLate(QStringLiteral("Notifications"), QStringLiteral("chat"));
         const Grant mail = inLate(QStringLiteral("Notifications"), QStringLiteral("mail"));
         const Grant news = inLate(QStringLiteral("Notifications"), QStringLiteral("news"));
@@ -484,8 +469,8 @@ private slots:
         f.scanTimeLimitMs = 100;
         AppModel &model = f.start();
         const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
-        Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b"), f.app("B"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
         screen.sourceDatabase = systemDb;
         model.settings()->setNotifyOnNewGrants(true);
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb, systemDb}, {camera, screen}, {}};
@@ -534,12 +519,75 @@ private slots:
         QTRY_VERIFY(!model.scan()->isScanning());
         QVERIFY(model.scan()->hasScanned());
         QCOMPARE(model.scan()->result().issues.size(), 1);
-        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan(); // the given-up scan's own result, dropped
         model.backgroundRefresh();
         f.finishScan();
         QCOMPARE(model.scan()->result().grants.size(), 1);
         QCOMPARE(f.postedKeys(), QStringList{});
+    }
+
+    // A Refresh clicked while the timer's scan runs is kept when that scan is
+    // given up: one forced scan follows once the held-up task ends, or none
+    // when a scan started since has read the stores after it anyway.
+    void refreshQueuedBehindAGivenUpScanRuns_data()
+    {
+        QTest::addColumn<bool>("refreshedAfterGivingUp");
+        QTest::newRow("runs when the held-up task ends") << false;
+        QTest::newRow("answered by a later Refresh") << true;
+    }
+    void refreshQueuedBehindAGivenUpScanRuns()
+    {
+        QFETCH(bool, refreshedAfterGivingUp);
+        Fixture f;
+        f.scanTimeLimitMs = 1000; // long enough for the scans that follow to end in time
+        AppModel &model = f.startScanned();
+        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+
+        model.backgroundRefresh();
+        model.refresh(true);
+        QVERIFY(model.scan()->isShowingScanProgress());
+        QTRY_VERIFY(!model.scan()->isScanning()); // given up
+        QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
+        if (refreshedAfterGivingUp) {
+            model.refresh(false);
+            QCOMPARE(f.scans->tasks.size(), 2);
+        }
+
+        // The held-up task ends at last: its own result is dropped.
+        const int scansBefore = f.scanCount;
+        f.scans->tasks.takeFirst().work();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(model.scan()->isScanning() && model.scan()->isShowingScanProgress());
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+
+        f.setNextScan({camera});
+        f.finishScan();
+        QCOMPARE(f.scanCount, scansBefore + 2);
+        QCOMPARE(model.scan()->result().grants, QList<Grant>{camera});
+        QVERIFY(model.scan()->result().issues.isEmpty());
+        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(f.scans->tasks.isEmpty()); // never more than one
+    }
+
+    // A scan that throws still starts the Refresh asked for while it ran.
+    void refreshQueuedBehindAFailedScanRuns()
+    {
+        Fixture f;
+        AppModel &model = f.startScanned();
+        f.scanThrows = true;
+        model.backgroundRefresh();
+        model.refresh(false);
+        f.scans->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(model.scan()->isScanning());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+        f.scanThrows = false;
+        f.finishScan();
+        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(f.scans->tasks.isEmpty());
     }
 
     // The grants are applied as soon as they are read; the extensions follow
@@ -550,7 +598,7 @@ private slots:
         auto extensionRunner = std::make_shared<ManualTaskRunner>();
         f.extensionRunner = extensionRunner;
         AppModel &model = f.start();
-        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QCOMPARE(model.scan()->result().grants.size(), 1);
         QVERIFY(model.scan()->hasScanned() && !model.scan()->isScanning());
@@ -572,7 +620,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         f.nextScan.grants = {camera};
         f.finishScan();
         f.notices->click({{QStringLiteral("grantKey"), camera.journalKey()}});
@@ -589,8 +637,8 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
-        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
         f.nextScan.grants = {camera};
         f.finishScan();
         const QByteArray baseline = readAll(f.baselinePath());
@@ -622,7 +670,7 @@ private slots:
         Fixture f;
         QVERIFY(writeFile(f.supportFolder(), "a file where the folder should be"));
         AppModel &model = f.start();
-        f.nextScan.grants = {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"))};
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QVERIFY(model.scan()->snapshotError().has_value());
         QVERIFY(model.scan()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
@@ -648,8 +696,8 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(f.supportFolder()).absolutePath()));
         QVERIFY(QFile::link(f.home.filePath(QStringLiteral("gone")), f.supportFolder()));
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
-        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {camera}, {}};
         f.finishScan();
         QVERIFY(model.scan()->snapshotError().has_value());
@@ -690,9 +738,9 @@ private slots:
         QFETCH(bool, firstBaseline);
         Fixture f;
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
-        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
-        const Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b"), f.app("B"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
         f.nextScan.grants = {camera};
         f.finishScan();
         f.scanWith({camera, mic});
@@ -723,11 +771,11 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
-        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), f.app("A"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
         // Not an everyday permission: listed only when all are shown.
-        const Grant posting = makeGrant(QStringLiteral("kTCCServicePostEvent"), QStringLiteral("b"), f.app("B"));
-        const Grant other = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), f.app("C"));
+        const Grant posting = TestGrant(QStringLiteral("kTCCServicePostEvent"), QStringLiteral("b")).at(f.app("B"));
+        const Grant other = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c")).at(f.app("C"));
         f.nextScan.grants = {camera, posting};
         f.finishScan();
         model.lists()->filteredAppGroupsModel(); // the lists exist, as in the window
@@ -760,7 +808,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         Grant denied = camera;
         denied.state = QStringLiteral("denied");
         f.nextScan.grants = {camera};
@@ -778,9 +826,9 @@ private slots:
         Fixture f;
         AppModel &model = f.start();
         const QString path = f.app("A");
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), path);
-        const Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a"), path);
-        const Grant other = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), QString());
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(path);
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(path);
+        const Grant other = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"));
         f.nextScan.grants = {camera, mic, other};
         f.finishScan();
 
@@ -790,7 +838,7 @@ private slots:
 
         model.trust()->toggleTrust(QStringLiteral("a"));
         QVERIFY(model.trust()->isTrusted(QStringLiteral("a")));
-        const Grant screen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("a"), path);
+        const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("a")).at(path);
         f.scanWith({camera, mic, screen});
         QVERIFY(!model.trust()->isTrusted(QStringLiteral("a"))); // suspended by a new permission
         f.scanWith({camera});
@@ -834,9 +882,9 @@ private slots:
         AppModel &model = f.start();
         const QString pathA = f.app("A");
         const QString pathB = f.app("B");
-        const Grant a = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), pathA);
-        const Grant b = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"), pathB);
-        const Grant c = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"), QString());
+        const Grant a = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(pathA);
+        const Grant b = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b")).at(pathB);
+        const Grant c = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c"));
         const QList<Grant> grants{a, b, c};
         f.nextScan.grants = grants;
         f.finishScan();
@@ -878,7 +926,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QString());
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"));
         f.nextScan.grants = {camera};
         f.finishScan();
         model.trust()->toggleTrust(QStringLiteral("a"));
@@ -1020,6 +1068,60 @@ private slots:
         QCOMPARE(f.workspace->opened.size(), 1);
     }
 
+    // Two copies running on one settings file: what each marks or unmarks
+    // is kept by the other's later writes, shows in the other once it
+    // writes, and is all there at the next launch.
+    void twoRunningCopiesKeepEachOthersMarks()
+    {
+        Fixture f1;
+        Fixture f2;
+        f2.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
+        QList<Grant> grants;
+        for (const QString &name : {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")})
+            grants.append(makeGrant(QStringLiteral("kTCCServiceCamera"), name.toLower(), f1.app(name)));
+        AppModel &one = f1.startScanned(grants);
+        AppModel &two = f2.startScanned(grants);
+
+        one.toggleTrust(QStringLiteral("x"));
+        one.toggleFullyTrust(QStringLiteral("fx"));
+        one.toggleSecurityTrust(QStringLiteral("sx"));
+        two.toggleTrust(QStringLiteral("y"));
+        two.toggleFullyTrust(QStringLiteral("fy"));
+        two.toggleSecurityTrust(QStringLiteral("sy"));
+        const PlistUserDefaults stored(f1.defaultsPath());
+        const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppTrust::trustedAppsKey).value_or(QByteArray()));
+        QVERIFY(snapshots);
+        QCOMPARE(QSet<QString>(snapshots->keyBegin(), snapshots->keyEnd()), (QSet<QString>{"x", "y"}));
+        QCOMPARE(stored.stringArrayForKey(AppTrust::fullyTrustedAppsKey), std::optional<QStringList>({"fx", "fy"}));
+        QCOMPARE(stored.stringArrayForKey(AppTrust::securityTrustedAppsKey), std::optional<QStringList>({"sx", "sy"}));
+        QVERIFY(two.isTrusted(QStringLiteral("x")));
+        QVERIFY(two.isFullyTrusted(QStringLiteral("fx")));
+        QCOMPARE(two.securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
+
+        // The first unmarks what it marked; the second, that never touched
+        // those, adds marks of its own.
+        one.toggleTrust(QStringLiteral("x"));
+        one.removeFullyTrust(QStringLiteral("fx"));
+        one.toggleSecurityTrust(QStringLiteral("sx"));
+        QVERIFY(one.isTrusted(QStringLiteral("y")));
+        QVERIFY(one.isFullyTrusted(QStringLiteral("fy")));
+        QCOMPARE(one.securityTrustedApps(), QSet<QString>{"sy"});
+        two.toggleTrust(QStringLiteral("z"));
+        two.toggleFullyTrust(QStringLiteral("fz"));
+        two.toggleSecurityTrust(QStringLiteral("sz"));
+        QCOMPARE(QSet<QString>(two.trustedApps().keyBegin(), two.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+
+        Fixture relaunched;
+        relaunched.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
+        AppModel &three = relaunched.startScanned(grants);
+        QCOMPARE(QSet<QString>(three.trustedApps().keyBegin(), three.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        QCOMPARE(three.trustedApps().value(QStringLiteral("y")), QSet<QString>{grants.at(1).journalKey()});
+        QCOMPARE(three.fullyTrustedAppKeys(), (QSet<QString>{"fy", "fz"}));
+        QCOMPARE(three.securityTrustedApps(), (QSet<QString>{"sy", "sz"}));
+        QVERIFY(three.isTrusted(QStringLiteral("y")));
+        QVERIFY(!three.isTrusted(QStringLiteral("x")));
+    }
+
     void securityMarks()
     {
         Fixture f;
@@ -1066,6 +1168,39 @@ private slots:
         QVERIFY(f.work->tasks.isEmpty());
     }
 
+    // A check that throws leaves a failure, not a wait: the path is not
+    // checked again by every row that looks, but Refresh asks again.
+    void failedSignatureCheckIsAnsweredAndRetriedByRefresh()
+    {
+        Fixture f;
+        AppModel &model = f.startScanned();
+        const QString path = QStringLiteral("/x/throws.app");
+        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
+        model.loadSignature(path);
+        f.finishWork();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.scan()->failedSignatures(), QSet<QString>{path});
+        QVERIFY(model.pendingSignatures().isEmpty() && model.scan()->signatures().isEmpty());
+        model.loadSignature(path);
+        QVERIFY(f.work->tasks.isEmpty());
+
+        // Refresh drops the failure with the verdicts, and the path is checked anew.
+        model.refresh(true);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(model.scan()->failedSignatures().isEmpty());
+        model.loadSignature(path);
+        // A failure from before a drop is not kept.
+        model.loadSignature(QStringLiteral("/x/throws-too.app"));
+        model.refresh(true);
+        QVERIFY(model.pendingSignatures().isEmpty());
+        f.finishWork();
+        QVERIFY(model.scan()->failedSignatures().isEmpty());
+        model.loadSignature(path);
+        f.finishWork();
+        QCOMPARE(model.scan()->failedSignatures(), QSet<QString>{path});
+        QCOMPARE(f.signatureChecks.count(path), 3);
+    }
+
     void defaultMacApps_data()
     {
         QTest::addColumn<QString>("path");
@@ -1087,15 +1222,15 @@ private slots:
         QFETCH(QString, bundleID);
         const AppIdentity identity{std::nullopt, bundleID.isEmpty() ? std::nullopt : std::optional<QString>(bundleID),
                                    path.isEmpty() ? std::nullopt : std::optional<QString>(path)};
-        QTEST(AppModel::isDefaultMacIdentity(identity), "expected");
+        QTEST(DefaultMacApps::isDefaultMacIdentity(identity), "expected");
     }
 
     void defaultMacAppsOnlyFiltersGrants()
     {
         Fixture f({false, true, true, false});
         AppModel &model = f.start();
-        Grant system = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.apple.x"), QStringLiteral("/System/Applications/X.app"));
-        Grant other = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("y"), f.app("Y"));
+        Grant system = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.apple.x")).at(QStringLiteral("/System/Applications/X.app"));
+        Grant other = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("y")).at(f.app("Y"));
         Grant automation = system;
         automation.service = QStringLiteral("kTCCServiceAppleEvents");
         automation.automationTarget = other.app;
@@ -1109,15 +1244,15 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.zeta"), f.app("Zeta"), QStringLiteral("allowed"), QStringLiteral("zeta"));
+        Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.zeta")).at(f.app("Zeta")).named(QStringLiteral("zeta"));
         camera.riskRank = 70;
         camera.lastModified = QStringLiteral("2026-01-01T00:00:00Z");
-        Grant post = makeGrant(QStringLiteral("kTCCServicePostEvent"), QStringLiteral("com.example.alpha"), f.app("Alpha"), QStringLiteral("allowed"), QStringLiteral("Alpha"));
+        Grant post = TestGrant(QStringLiteral("kTCCServicePostEvent"), QStringLiteral("com.example.alpha")).at(f.app("Alpha")).named(QStringLiteral("Alpha"));
         post.riskRank = 88;
-        Grant denied = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.beta"), QString(), QStringLiteral("denied"), QStringLiteral("Beta"));
+        Grant denied = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.beta")).withState(QStringLiteral("denied")).named(QStringLiteral("Beta"));
         denied.riskRank = 70;
         denied.lastModified = QStringLiteral("2026-02-01T00:00:00Z");
-        Grant automation = makeGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.gamma"), f.app("Gamma"), QStringLiteral("limited"), QStringLiteral("Gamma"));
+        Grant automation = TestGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.gamma")).at(f.app("Gamma")).withState(QStringLiteral("limited")).named(QStringLiteral("Gamma"));
         automation.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
         automation.riskRank = 80;
         f.nextScan.grants = {camera, post, denied, automation};

@@ -30,23 +30,6 @@ const QString screenCapture = QStringLiteral("kTCCServiceScreenCapture");
 const QString accessibility = QStringLiteral("kTCCServiceAccessibility");
 const QString postEvent = QStringLiteral("kTCCServicePostEvent"); // no pane of its own
 
-Grant makeGrant(const QString &service, const QString &appKey, const std::optional<QString> &path,
-                std::int64_t rank = 50, const QString &state = QStringLiteral("allowed"),
-                const QString &name = QString())
-{
-    Grant g;
-    g.sourceDatabase = userDb;
-    g.service = service;
-    g.permission = service.mid(11);
-    g.riskRank = rank;
-    g.state = state;
-    g.client = appKey;
-    g.clientType = 0;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    g.app = AppIdentity{name.isEmpty() ? appKey : name, appKey, path};
-    return g;
-}
-
 // "app:permission" for each grant, in order.
 QString names(const QList<Grant> &grants)
 {
@@ -120,14 +103,13 @@ private slots:
     void sectionListsTakeTheirMembersInTheirOrder()
     {
         Fixture f;
-        Grant alpha = makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 50);
+        Grant alpha = TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha"));
         alpha.lastModified = QStringLiteral("2026-01-01T00:00:00Z");
-        const Grant beta = makeGrant(microphone, QStringLiteral("com.ex.beta"), f.app("Beta"), 60);
-        const Grant gamma = makeGrant(screenCapture, QStringLiteral("com.ex.gamma"), f.app("Gamma"), 85);
-        const Grant ghost = makeGrant(camera, QStringLiteral("com.ex.ghost"), std::nullopt, 50); // missing
-        const Grant refused = makeGrant(accessibility, QStringLiteral("com.ex.eps"), f.app("Eps"), 90,
-                                        QStringLiteral("denied"));
-        const Grant poster = makeGrant(postEvent, QStringLiteral("com.ex.zed"), f.app("Zed"), 88);
+        const Grant beta = TestGrant(microphone, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(60);
+        const Grant gamma = TestGrant(screenCapture, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(85);
+        const Grant ghost = TestGrant(camera, QStringLiteral("com.ex.ghost")); // missing
+        const Grant refused = TestGrant(accessibility, QStringLiteral("com.ex.eps")).at(f.app("Eps")).withRank(90).withState(QStringLiteral("denied"));
+        const Grant poster = TestGrant(postEvent, QStringLiteral("com.ex.zed")).at(f.app("Zed")).withRank(88);
         AppModel &model = f.startWith({alpha, beta, gamma, ghost, refused, poster});
 
         model.scan()->setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
@@ -186,7 +168,7 @@ private slots:
         Fixture f;
         f.zone = QTimeZone(zone.toUtf8());
         QVERIFY(f.zone.isValid());
-        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
         model.journal()->setJournalEntries({{grant.journalKey(),
                                   journal(grant, JournalStatus(status),
@@ -205,10 +187,10 @@ private slots:
     void missingGrantsIgnoreTheListFilters()
     {
         Fixture f;
-        const Grant ghost = makeGrant(camera, QStringLiteral("com.ex.ghost"), std::nullopt);
-        const Grant hidden = makeGrant(postEvent, QStringLiteral("com.ex.hidden"), std::nullopt);
-        const Grant refused = makeGrant(camera, QStringLiteral("com.ex.gone"), std::nullopt, 50, QStringLiteral("denied"));
-        const Grant present = makeGrant(camera, QStringLiteral("com.ex.here"), f.app("Here"));
+        const Grant ghost = TestGrant(camera, QStringLiteral("com.ex.ghost"));
+        const Grant hidden = TestGrant(postEvent, QStringLiteral("com.ex.hidden"));
+        const Grant refused = TestGrant(camera, QStringLiteral("com.ex.gone")).withState(QStringLiteral("denied"));
+        const Grant present = TestGrant(camera, QStringLiteral("com.ex.here")).at(f.app("Here"));
         AppModel &model = f.startWith({ghost, present, hidden, refused});
         model.trust()->toggleTrust(QStringLiteral("com.ex.ghost"));
         QVERIFY(model.trust()->trustedAppKeys().contains(QStringLiteral("com.ex.ghost")));
@@ -259,7 +241,7 @@ private slots:
             issues.append(ScanIssue{userDb, message, QStringLiteral("authorization denied, full disk access")});
         QList<Grant> grants;
         if (readDeniedRows)
-            grants.append(makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"), 50, QStringLiteral("denied")));
+            grants.append(TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A")).withState(QStringLiteral("denied")));
         AppModel &model = f.start();
         QVERIFY(!model.scan()->shouldShowFullDiskAccessState() && !model.scan()->appStoreNeedsFDA()); // nothing applied yet
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
@@ -280,16 +262,16 @@ private slots:
         Fixture f;
         const QString editorPath = f.app("Editor");
         const QList<Grant> grants{
-            makeGrant(camera, QStringLiteral("com.ex.editor"), editorPath, 50, QStringLiteral("denied"), QStringLiteral("Editor (old)")),
-            makeGrant(microphone, QStringLiteral("com.ex.editor"), editorPath, 60, QStringLiteral("allowed"), QStringLiteral("Editor")),
-            makeGrant(postEvent, QStringLiteral("com.ex.editor"), editorPath, 88),
-            makeGrant(accessibility, QStringLiteral("com.ex.editor"), editorPath, 90, QStringLiteral("unknown(7)")),
-            makeGrant(postEvent, QStringLiteral("com.ex.editor"), editorPath, 95, QStringLiteral("denied")),
-            makeGrant(camera, QStringLiteral("com.ex.refuser"), f.app("Refuser"), 50, QStringLiteral("denied")),
-            makeGrant(microphone, QStringLiteral("com.ex.refuser"), f.app("Refuser"), 60, QStringLiteral("denied")),
-            makeGrant(postEvent, QStringLiteral("com.ex.poster"), f.app("Poster"), 88, QStringLiteral("allowed"), QStringLiteral("Poster")),
-            makeGrant(camera, QStringLiteral("com.ex.banana"), f.app("Banana"), 70, QStringLiteral("allowed"), QStringLiteral("Banana")),
-            makeGrant(camera, QStringLiteral("com.ex.apple"), f.app("apple"), 70, QStringLiteral("allowed"), QStringLiteral("apple")),
+            TestGrant(camera, QStringLiteral("com.ex.editor")).at(editorPath).withState(QStringLiteral("denied")).named(QStringLiteral("Editor (old)")),
+            TestGrant(microphone, QStringLiteral("com.ex.editor")).at(editorPath).withRank(60).named(QStringLiteral("Editor")),
+            TestGrant(postEvent, QStringLiteral("com.ex.editor")).at(editorPath).withRank(88),
+            TestGrant(accessibility, QStringLiteral("com.ex.editor")).at(editorPath).withRank(90).withState(QStringLiteral("unknown(7)")),
+            TestGrant(postEvent, QStringLiteral("com.ex.editor")).at(editorPath).withRank(95).withState(QStringLiteral("denied")),
+            TestGrant(camera, QStringLiteral("com.ex.refuser")).at(f.app("Refuser")).withState(QStringLiteral("denied")),
+            TestGrant(microphone, QStringLiteral("com.ex.refuser")).at(f.app("Refuser")).withRank(60).withState(QStringLiteral("denied")),
+            TestGrant(postEvent, QStringLiteral("com.ex.poster")).at(f.app("Poster")).withRank(88).named(QStringLiteral("Poster")),
+            TestGrant(camera, QStringLiteral("com.ex.banana")).at(f.app("Banana")).withRank(70).named(QStringLiteral("Banana")),
+            TestGrant(camera, QStringLiteral("com.ex.apple")).at(f.app("apple")).withRank(70).named(QStringLiteral("apple")),
         };
         AppModel &model = f.startWith(grants);
 
@@ -310,9 +292,9 @@ private slots:
     void appListFiltersAndSelection()
     {
         Fixture f;
-        const Grant high = makeGrant(screenCapture, QStringLiteral("com.ex.high"), f.app("High"), 90, QStringLiteral("allowed"), QStringLiteral("High"));
-        const Grant gone = makeGrant(camera, QStringLiteral("com.ex.gone"), f.appsFolder + QStringLiteral("/Gone.app"), 60, QStringLiteral("allowed"), QStringLiteral("Gone"));
-        const Grant trusted = makeGrant(microphone, QStringLiteral("com.ex.trusted"), f.app("Trusted"), 50, QStringLiteral("allowed"), QStringLiteral("Trusted"));
+        const Grant high = TestGrant(screenCapture, QStringLiteral("com.ex.high")).at(f.app("High")).withRank(90).named(QStringLiteral("High"));
+        const Grant gone = TestGrant(camera, QStringLiteral("com.ex.gone")).at(f.appsFolder + QStringLiteral("/Gone.app")).withRank(60).named(QStringLiteral("Gone"));
+        const Grant trusted = TestGrant(microphone, QStringLiteral("com.ex.trusted")).at(f.app("Trusted")).named(QStringLiteral("Trusted"));
         AppModel &model = f.startWith({high, gone, trusted});
         model.trust()->toggleTrust(QStringLiteral("com.ex.trusted"));
         // The detail pane shows what selectedAppGroup() gives, after the list update.
@@ -367,13 +349,13 @@ private slots:
     {
         Fixture f;
         const QList<Grant> grants{
-            makeGrant(camera, QStringLiteral("com.ex.gamma"), f.app("gamma"), 60, QStringLiteral("allowed"), QStringLiteral("gamma")),
-            makeGrant(microphone, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60, QStringLiteral("allowed"), QStringLiteral("Alpha")),
-            makeGrant(camera, QStringLiteral("com.ex.beta"), f.app("Beta"), 60, QStringLiteral("allowed"), QStringLiteral("Beta")),
-            makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60, QStringLiteral("allowed"), QStringLiteral("Alpha")),
-            makeGrant(screenCapture, QStringLiteral("com.ex.beta"), f.app("Beta"), 85, QStringLiteral("allowed"), QStringLiteral("Beta")),
-            makeGrant(microphone, QStringLiteral("com.ex.ghost"), std::nullopt, 60, QStringLiteral("allowed"), QStringLiteral("Ghost")),
-            makeGrant(accessibility, QStringLiteral("com.ex.beta"), f.app("Beta"), 90, QStringLiteral("denied")),
+            TestGrant(camera, QStringLiteral("com.ex.gamma")).at(f.app("gamma")).withRank(60).named(QStringLiteral("gamma")),
+            TestGrant(microphone, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(60).named(QStringLiteral("Alpha")),
+            TestGrant(camera, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(60).named(QStringLiteral("Beta")),
+            TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(60).named(QStringLiteral("Alpha")),
+            TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(85).named(QStringLiteral("Beta")),
+            TestGrant(microphone, QStringLiteral("com.ex.ghost")).withRank(60).named(QStringLiteral("Ghost")),
+            TestGrant(accessibility, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90).withState(QStringLiteral("denied")),
         };
         AppModel &model = f.startWith(grants);
         // By rank, then name; apps in each by name, letter case aside.
@@ -412,9 +394,9 @@ private slots:
     {
         Fixture f;
         const QString gonePath = f.app(QStringLiteral("Gone"));
-        const Grant stays = makeGrant(camera, QStringLiteral("com.ex.stays"), f.app("Stays"), 60);
-        const Grant gone = makeGrant(microphone, QStringLiteral("com.ex.gone"), gonePath, 70);
-        const Grant hidden = makeGrant(postEvent, QStringLiteral("com.ex.hidden"), f.app("Hidden"), 80);
+        const Grant stays = TestGrant(camera, QStringLiteral("com.ex.stays")).at(f.app("Stays")).withRank(60);
+        const Grant gone = TestGrant(microphone, QStringLiteral("com.ex.gone")).at(gonePath).withRank(70);
+        const Grant hidden = TestGrant(postEvent, QStringLiteral("com.ex.hidden")).at(f.app("Hidden")).withRank(80);
         AppModel &model = f.startWith({stays, gone, hidden});
         QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.gone,com.ex.stays"));
         QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
@@ -446,8 +428,8 @@ private slots:
     void permissionGroupTiesFollowTheServiceKey()
     {
         Fixture f;
-        Grant a = makeGrant(QStringLiteral("kTCCServiceZeta"), QStringLiteral("com.ex.a"), f.app("A"), 60);
-        Grant b = makeGrant(QStringLiteral("kTCCServiceAlpha"), QStringLiteral("com.ex.b"), f.app("B"), 60);
+        Grant a = TestGrant(QStringLiteral("kTCCServiceZeta"), QStringLiteral("com.ex.a")).at(f.app("A")).withRank(60);
+        Grant b = TestGrant(QStringLiteral("kTCCServiceAlpha"), QStringLiteral("com.ex.b")).at(f.app("B")).withRank(60);
         a.permission = QStringLiteral("Same name");
         b.permission = QStringLiteral("same NAME");
         AppModel &model = f.startWith({a, b});
@@ -488,9 +470,9 @@ private slots:
         edition.appStoreMode = appStore;
         Fixture f(edition);
         AppModel &model = f.startWith({
-            makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60),
-            makeGrant(accessibility, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 90),
-            makeGrant(screenCapture, QStringLiteral("com.ex.beta"), f.app("Beta"), 95),
+            TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(60),
+            TestGrant(accessibility, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(90),
+            TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(95),
         });
         model.selection()->setSearchText(search);
         model.updateListModels();
@@ -519,9 +501,9 @@ private slots:
     void selectedPermissionFollowsTheKey()
     {
         Fixture f;
-        const Grant beta = makeGrant(screenCapture, QStringLiteral("com.ex.beta"), f.app("Beta"), 95);
-        const Grant alpha = makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("Alpha"), 60);
-        const Grant gone = makeGrant(camera, QStringLiteral("com.ex.gone"), std::nullopt, 60);
+        const Grant beta = TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(95);
+        const Grant alpha = TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(60);
+        const Grant gone = TestGrant(camera, QStringLiteral("com.ex.gone")).withRank(60);
         AppModel &model = f.startWith({beta, alpha, gone});
         SelectedPermission *shown = model.selectedPermission();
         QCOMPARE(shown->listKey(), screenCapture);
@@ -564,7 +546,7 @@ private slots:
     void jumpsSetTheSelectionBeforeTheSection()
     {
         Fixture f;
-        AppModel &model = f.startWith({makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"))});
+        AppModel &model = f.startWith({TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"))});
         std::optional<QString> appAtSwitch;
         std::optional<QString> serviceAtSwitch;
         connect(model.selection(), &Selection::viewModeChanged, &model, [&] {
@@ -770,9 +752,9 @@ private slots:
         const QString toolPath = f.app("Tool");
         const QString loosePath = f.app("Loose");
         AppModel &model = f.startWith({
-            makeGrant(camera, QStringLiteral("com.ex.tool"), toolPath),
-            makeGrant(camera, loosePath, loosePath), // app key is the path
-            makeGrant(microphone, QStringLiteral("com.ex.denied"), std::nullopt, 50, QStringLiteral("denied")),
+            TestGrant(camera, QStringLiteral("com.ex.tool")).at(toolPath),
+            TestGrant(camera, loosePath).at(loosePath), // app key is the path
+            TestGrant(microphone, QStringLiteral("com.ex.denied")).withState(QStringLiteral("denied")),
         });
         model.scan()->setInstalledApps({
             InstalledApp{QStringLiteral("Denied"), QStringLiteral("com.ex.denied"), QStringLiteral("/A/Denied.app"), {}},
@@ -826,7 +808,7 @@ private slots:
     void journalEditsKeepTheOtherFields()
     {
         Fixture f;
-        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
         QSignalSpy entriesChanged(model.journal(), &Journal::journalEntriesChanged);
 
@@ -873,7 +855,7 @@ private slots:
     void viewFormsNameTheGrantById()
     {
         Fixture f;
-        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
         model.journal()->updateStatus(QStringLiteral("removeSoon"), grant.id());
         QCOMPARE(model.journal()->entry(grant).status, JournalStatus::removeSoon);
@@ -909,7 +891,7 @@ private slots:
         f.zone = QTimeZone(zone.toUtf8());
         QVERIFY(f.zone.isValid());
         f.clock = now;
-        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(expected));
@@ -918,8 +900,8 @@ private slots:
     void failedSaveKeepsTheShownJournal()
     {
         Fixture f;
-        const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
-        const Grant b = makeGrant(microphone, QStringLiteral("com.ex.b"), f.app("B"));
+        const Grant a = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
+        const Grant b = TestGrant(microphone, QStringLiteral("com.ex.b")).at(f.app("B"));
         AppModel &model = f.startWith({a, b});
         model.journal()->updateNote(QStringLiteral("first"), a.id());
         // A file where the journal's folder must be.
@@ -947,7 +929,7 @@ private slots:
         Fixture f;
         const QByteArray unreadable = "[{\"key\": \"half a record\"";
         QVERIFY(writeFile(f.journalPath(), unreadable));
-        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.a"), f.app("A"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
         QVERIFY(model.journal()->journalError() && model.journal()->journalError()->startsWith(QStringLiteral("Journal load failed: ")));
 
@@ -969,8 +951,8 @@ private slots:
     void screenshotModeEditsMemoryOnly()
     {
         Fixture f({false, true, false, true});
-        const Grant grant = makeGrant(camera, QStringLiteral("com.ex.demo"), QStringLiteral("/Applications/Demo.app"));
-        const Grant other = makeGrant(microphone, QStringLiteral("com.ex.other"), QStringLiteral("/Applications/Other.app"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.demo")).at(QStringLiteral("/Applications/Demo.app"));
+        const Grant other = TestGrant(microphone, QStringLiteral("com.ex.other")).at(QStringLiteral("/Applications/Other.app"));
         f.screenshot.scanResult = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {grant, other}, {}};
         f.screenshot.journalEntries = {{grant.journalKey(), journal(grant, JournalStatus::expected, std::nullopt, QStringLiteral("demo"))},
                                        {other.journalKey(), journal(other, JournalStatus::removeSoon)}};
@@ -1004,11 +986,14 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, downloaded);
-        // Screenshot mode lets these paths count as present without a disk.
-        Fixture f({false, true, false, true});
-        f.screenshot.presentPaths = {QStringLiteral("/Applications/Present.app"),
-                                     QStringLiteral("/System/Applications/Present.app"),
-                                     QStringLiteral("/Applications/present-tool")};
+        // The model's path check finds these paths present without a disk.
+        Fixture f;
+        f.pathExists = [](const QString &p) {
+            return QSet<QString>{QStringLiteral("/Applications/Present.app"),
+                                 QStringLiteral("/System/Applications/Present.app"),
+                                 QStringLiteral("/Applications/present-tool")}
+                .contains(p);
+        };
         AppModel &model = f.start();
         AppGroup group;
         group.id = QStringLiteral("k");
@@ -1021,12 +1006,12 @@ private slots:
         Fixture f;
         QDir().mkpath(f.appsFolder + QStringLiteral("/tool"));
         const QList<Grant> grants{
-            makeGrant(camera, QStringLiteral("com.ex.zoo"), f.app("Zoo"), 50, QStringLiteral("allowed"), QStringLiteral("Zoo")),
-            makeGrant(camera, QStringLiteral("com.ex.alpha"), f.app("alpha"), 50, QStringLiteral("allowed"), QStringLiteral("alpha")),
-            makeGrant(camera, QStringLiteral("com.ex.tool"), f.appsFolder + QStringLiteral("/tool"), 50, QStringLiteral("allowed"), QStringLiteral("Tool")),
-            makeGrant(camera, QStringLiteral("com.ex.gone"), f.appsFolder + QStringLiteral("/Gone.app"), 50, QStringLiteral("allowed"), QStringLiteral("Gone")),
-            makeGrant(camera, QStringLiteral("com.ex.full"), f.app("Full"), 50, QStringLiteral("allowed"), QStringLiteral("Full")),
-            makeGrant(postEvent, QStringLiteral("com.ex.poster"), f.app("Poster"), 88, QStringLiteral("allowed"), QStringLiteral("Poster")),
+            TestGrant(camera, QStringLiteral("com.ex.zoo")).at(f.app("Zoo")).named(QStringLiteral("Zoo")),
+            TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("alpha")).named(QStringLiteral("alpha")),
+            TestGrant(camera, QStringLiteral("com.ex.tool")).at(f.appsFolder + QStringLiteral("/tool")).named(QStringLiteral("Tool")),
+            TestGrant(camera, QStringLiteral("com.ex.gone")).at(f.appsFolder + QStringLiteral("/Gone.app")).named(QStringLiteral("Gone")),
+            TestGrant(camera, QStringLiteral("com.ex.full")).at(f.app("Full")).named(QStringLiteral("Full")),
+            TestGrant(postEvent, QStringLiteral("com.ex.poster")).at(f.app("Poster")).withRank(88).named(QStringLiteral("Poster")),
         };
         AppModel &model = f.startWith(grants);
         model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
@@ -1052,10 +1037,10 @@ private slots:
     {
         Fixture f;
         const QList<Grant> grants{
-            makeGrant(camera, QStringLiteral("com.ex.a"), f.app("gamma"), 50, QStringLiteral("allowed"), QStringLiteral("gamma")),
-            makeGrant(camera, QStringLiteral("com.ex.b"), f.app("Beta"), 50, QStringLiteral("allowed"), QStringLiteral("Beta")),
-            makeGrant(camera, QStringLiteral("com.ex.c"), f.app("alpha"), 50, QStringLiteral("allowed"), QStringLiteral("alpha")),
-            makeGrant(postEvent, QStringLiteral("com.ex.d"), f.app("Delta"), 88, QStringLiteral("allowed"), QStringLiteral("Delta")),
+            TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("gamma")).named(QStringLiteral("gamma")),
+            TestGrant(camera, QStringLiteral("com.ex.b")).at(f.app("Beta")).named(QStringLiteral("Beta")),
+            TestGrant(camera, QStringLiteral("com.ex.c")).at(f.app("alpha")).named(QStringLiteral("alpha")),
+            TestGrant(postEvent, QStringLiteral("com.ex.d")).at(f.app("Delta")).withRank(88).named(QStringLiteral("Delta")),
         };
         AppModel &model = f.startWith(grants);
         FullyTrustableAppListModel *list = model.lists()->fullyTrustedAppsModel();
@@ -1101,9 +1086,9 @@ private slots:
         QFETCH(QStringList, names);
         Fixture f;
         AppModel &model = f.startWith({
-            makeGrant(camera, QStringLiteral("us.zoom"), f.app("zoom"), 50, QStringLiteral("allowed"), QStringLiteral("Zoom")),
-            makeGrant(camera, QStringLiteral("com.ex.zoomer"), f.app("zoomer"), 50, QStringLiteral("allowed"), QStringLiteral("zoomer")),
-            makeGrant(camera, QStringLiteral("com.ex.vs"), f.app("vs"), 50, QStringLiteral("allowed"), QStringLiteral("Visual Studio")),
+            TestGrant(camera, QStringLiteral("us.zoom")).at(f.app("zoom")).named(QStringLiteral("Zoom")),
+            TestGrant(camera, QStringLiteral("com.ex.zoomer")).at(f.app("zoomer")).named(QStringLiteral("zoomer")),
+            TestGrant(camera, QStringLiteral("com.ex.vs")).at(f.app("vs")).named(QStringLiteral("Visual Studio")),
         });
         QStringList found;
         for (const FullyTrustableApp &app : namesMatching(model.fullyTrustableApps(), search))
@@ -1115,9 +1100,9 @@ private slots:
     {
         Fixture f;
         const QList<Grant> grants{
-            makeGrant(screenCapture, QStringLiteral("com.ex.top"), f.app("Top"), 90),
-            makeGrant(microphone, QStringLiteral("com.ex.mid"), f.app("Mid"), 60),
-            makeGrant(camera, QStringLiteral("com.ex.low"), f.app("Low"), 50),
+            TestGrant(screenCapture, QStringLiteral("com.ex.top")).at(f.app("Top")).withRank(90),
+            TestGrant(microphone, QStringLiteral("com.ex.mid")).at(f.app("Mid")).withRank(60),
+            TestGrant(camera, QStringLiteral("com.ex.low")).at(f.app("Low")),
         };
         AppModel &model = f.startWith(grants);
         QVERIFY(!model.selectedTrustedAppGroup());
@@ -1139,8 +1124,8 @@ private slots:
     void listModelsPassTheModelTester()
     {
         Fixture f;
-        const Grant a = makeGrant(screenCapture, QStringLiteral("com.ex.a"), f.app("A"), 90);
-        const Grant b = makeGrant(camera, QStringLiteral("com.ex.b"), std::nullopt, 50);
+        const Grant a = TestGrant(screenCapture, QStringLiteral("com.ex.a")).at(f.app("A")).withRank(90);
+        const Grant b = TestGrant(camera, QStringLiteral("com.ex.b"));
         AppModel &model = f.startWith({a, b});
         model.scan()->setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
         const QList<QAbstractItemModel *> lists{
@@ -1179,8 +1164,8 @@ private slots:
     void listModelsChangeOnlyWhatChanged()
     {
         Fixture f;
-        const Grant ghost = makeGrant(camera, QStringLiteral("com.ex.ghost"), std::nullopt, 50);
-        const Grant here = makeGrant(microphone, QStringLiteral("com.ex.here"), f.app("Here"), 60);
+        const Grant ghost = TestGrant(camera, QStringLiteral("com.ex.ghost"));
+        const Grant here = TestGrant(microphone, QStringLiteral("com.ex.here")).at(f.app("Here")).withRank(60);
         AppModel &model = f.startWith({ghost, here});
         GrantListModel *attention = model.lists()->needsAttentionGrantsModel();
         AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
@@ -1243,9 +1228,9 @@ private slots:
     {
         QFETCH(QString, selection);
         Fixture f;
-        const Grant a = makeGrant(screenCapture, QStringLiteral("com.ex.a"), f.app("A"), 90);
-        const Grant b = makeGrant(camera, QStringLiteral("com.ex.b"), std::nullopt, 50);
-        const Grant c = makeGrant(microphone, QStringLiteral("com.ex.c"), f.app("C"), 60);
+        const Grant a = TestGrant(screenCapture, QStringLiteral("com.ex.a")).at(f.app("A")).withRank(90);
+        const Grant b = TestGrant(camera, QStringLiteral("com.ex.b"));
+        const Grant c = TestGrant(microphone, QStringLiteral("com.ex.c")).at(f.app("C")).withRank(60);
         AppModel &model = f.startWith({a, b, c});
         model.scan()->setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
         model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
@@ -1314,11 +1299,11 @@ private slots:
     {
         Fixture f;
         const QString path = f.app(QStringLiteral("Cam"));
-        const Grant granted = makeGrant(camera, QStringLiteral("Cam"), path, 90);
-        const Grant turnedOff = makeGrant(microphone, QStringLiteral("Cam"), path, 80, QStringLiteral("denied"));
-        const Grant refusedNew = makeGrant(screenCapture, QStringLiteral("Cam"), path, 70, QStringLiteral("denied"));
-        const Grant refused = makeGrant(accessibility, QStringLiteral("Cam"), path, 60, QStringLiteral("unknown(9)"));
-        const Grant other = makeGrant(camera, QStringLiteral("com.ex.other"), std::nullopt, 95);
+        const Grant granted = TestGrant(camera, QStringLiteral("Cam")).at(path).withRank(90);
+        const Grant turnedOff = TestGrant(microphone, QStringLiteral("Cam")).at(path).withRank(80).withState(QStringLiteral("denied"));
+        const Grant refusedNew = TestGrant(screenCapture, QStringLiteral("Cam")).at(path).withRank(70).withState(QStringLiteral("denied"));
+        const Grant refused = TestGrant(accessibility, QStringLiteral("Cam")).at(path).withRank(60).withState(QStringLiteral("unknown(9)"));
+        const Grant other = TestGrant(camera, QStringLiteral("com.ex.other")).withRank(95);
         AppModel &model = f.startWith({granted, turnedOff, refusedNew, refused, other});
         model.scan()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
                                 {refusedNew.journalKey(), GrantChangeKind::new_}});
@@ -1388,8 +1373,8 @@ private slots:
     void trustedDetailKeepsItsOwnSelection()
     {
         Fixture f;
-        const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app(QStringLiteral("A")), 90);
-        const Grant b = makeGrant(microphone, QStringLiteral("com.ex.b"), f.app(QStringLiteral("B")), 60);
+        const Grant a = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app(QStringLiteral("A"))).withRank(90);
+        const Grant b = TestGrant(microphone, QStringLiteral("com.ex.b")).at(f.app(QStringLiteral("B"))).withRank(60);
         AppModel &model = f.startWith({a, b});
         AppGroupDetail *trusted = model.selectedTrustedAppDetail();
         QCoreApplication::processEvents();
@@ -1450,7 +1435,7 @@ private slots:
         AppConfigValues edition;
         edition.extensionsEnabled = false;
         Fixture f(edition);
-        const Grant a = makeGrant(camera, QStringLiteral("com.ex.a"), f.app(QStringLiteral("A")), 90);
+        const Grant a = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app(QStringLiteral("A"))).withRank(90);
         AppModel &model = f.startWith({a});
         InstalledExtension e;
         e.id = QStringLiteral("Sharing|com.ex.a");
@@ -1499,10 +1484,9 @@ private slots:
     void grantRowFlags()
     {
         Fixture f;
-        Grant automatic = makeGrant(camera, QStringLiteral("com.ex.a"), f.app(QStringLiteral("A")), 90);
+        Grant automatic = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app(QStringLiteral("A"))).withRank(90);
         automatic.authReason = 11;
-        const Grant noReset = makeGrant(QStringLiteral("kTCCServiceLocation"), QStringLiteral("com.ex.b"),
-                                        f.app(QStringLiteral("B")), 90);
+        const Grant noReset = TestGrant(QStringLiteral("kTCCServiceLocation"), QStringLiteral("com.ex.b")).at(f.app(QStringLiteral("B"))).withRank(90);
         AppModel &model = f.startWith({automatic, noReset});
         model.trust()->toggleFullyTrust(QStringLiteral("com.ex.b"));
         model.settings()->setShowAllPermissions(true);

@@ -8,6 +8,7 @@
 #include "ModelFixture.h"
 #include "TCCScanner.h"
 #include "TccDbBuilder.h"
+#include "Unprivileged.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -33,7 +34,8 @@ void age(const QString &path)
 
 // The shared model fixture over a real scanner of a store in the home. The
 // store set may also hold a store that is missing, or a location register the
-// system refuses, as the app's real one always does.
+// system refuses, as the app's real one always does. Given `refusing`, the
+// store itself is refused, really, as it is to an app without Full Disk Access.
 struct Fixture : BaseModelFixture {
     QString database = home.filePath(QStringLiteral("TCC/TCC.db"));
     std::shared_ptr<TCCScanner> scanner;
@@ -42,7 +44,7 @@ struct Fixture : BaseModelFixture {
     // write-ahead log is always there, and what it writes may stay there.
     sqlite3 *system = nullptr;
 
-    explicit Fixture(const QString &storeSet = QString())
+    explicit Fixture(const QString &storeSet = QString(), Unprivileged *refusing = nullptr)
     {
         makeBundle(appsFolder, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
         makeBundle(appsFolder, QStringLiteral("Beta.app"), QStringLiteral("com.example.beta"));
@@ -57,6 +59,8 @@ struct Fixture : BaseModelFixture {
         write("SELECT count(*) FROM access");
         age(database);
         age(database + QStringLiteral("-wal"));
+        if (refusing)
+            QVERIFY(refusing->refuse(database));
 
         TCCScannerOptions options;
         options.databasePaths = {database};
@@ -360,6 +364,29 @@ private slots:
         QVERIFY(!f.tickRead);
         QCOMPARE(model.scan()->changeMarkers().size(), 1);
         QCOMPARE(model.changeKind(f.grantOf(QStringLiteral("com.example.beta"))), GrantChangeKind::new_);
+    }
+
+    // Access given touches no file, yet the next tick shows the grants and
+    // the Full Disk Access page leaves, with no "Scan Again"; until then the
+    // ticks read nothing.
+    void accessGivenIsShownByTheNextTick()
+    {
+        Unprivileged nobody;
+        QVERIFY(nobody.isValid());
+        Fixture f(QString(), &nobody);
+        AppModel &model = *f.model;
+        QVERIFY(model.scan()->shouldShowFullDiskAccessState());
+        f.tick();
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QVERIFY(model.scan()->shouldShowFullDiskAccessState());
+
+        QVERIFY(nobody.giveAccess());
+        f.tick();
+        QVERIFY(f.tickRead);
+        QVERIFY(!model.scan()->shouldShowFullDiskAccessState());
+        QCOMPARE(model.displayGrants().size(), 2);
+        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{});
     }
 
     void busyIndicatorOnlyForScansSomeoneWaitsFor()

@@ -34,6 +34,18 @@ private slots:
         QTest::newRow("ends with a line break") << "  note\n" << "note<br>";
         QTest::newRow("carriage returns") << "a\r\nb\rc" << "a<br>b<br>c";
         QTest::newRow("leading line break") << "\nx" << "<br>x";
+        // Text from outside never becomes markup or a terminal command.
+        QTest::newRow("html tag") << "<img src=x onerror=alert(1)>" << "&lt;img src=x onerror=alert(1)&gt;";
+        QTest::newRow("script with a line break") << "<script>\n</script>" << "&lt;script&gt;<br>&lt;/script&gt;";
+        QTest::newRow("an entity stays as typed") << "a &lt; b & c" << "a &amp;lt; b &amp; c";
+        QTest::newRow("a typed <br> is not a line break") << "a<br>b" << "a&lt;br&gt;b";
+        QTest::newRow("terminal escape") << "App\x1b[31mRed\x07" << "App\u241b[31mRed\u2407";
+        QTest::newRow("delete and NUL") << QStringLiteral("a\x7f") + QChar(0) + QChar(u'b') << "a\u2421\u2400b";
+        QTest::newRow("C1 controls") << QStringLiteral("a\u009b31m\u0085b") << "a\ufffd31m\ufffdb";
+        QTest::newRow("controls inside, white space at the ends")
+            << QStringLiteral("\v x\ty\fz \t") << "x\ty\u240cz";
+        QTest::newRow("control at an end stays visible") << "\x1bx\x1b" << "\u241bx\u241b";
+        QTest::newRow("bar in markup") << "<a|b>" << "&lt;a\\|b&gt;";
     }
     void cells()
     {
@@ -53,12 +65,10 @@ private slots:
         ActionFixture f;
         const QString present = f.home.filePath(QStringLiteral("Applications/Cam.app"));
         QVERIFY(QDir().mkpath(present));
-        Grant high = actionGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.ax"), present,
-                                 QStringLiteral("allowed"), QStringLiteral("Ax | Tool"));
+        Grant high = TestGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.ax")).in(actionDb).named(QStringLiteral("Ax | Tool")).at(present);
         high.riskRank = 95;
         high.lastModified = QStringLiteral("2026-06-30T18:12:00Z");
-        Grant denied = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"), QString(),
-                                   QStringLiteral("denied"), QStringLiteral("Cam"));
+        Grant denied = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).named(QStringLiteral("Cam")).withState(QStringLiteral("denied"));
         denied.riskRank = 60;
         denied.lastModified = QStringLiteral("2026-06");
         f.grants = {denied, high};
@@ -93,10 +103,53 @@ private slots:
                      + removed);
     }
 
+    // Every cell of both tables comes from outside (a database row, the
+    // baseline file, the user's note): a hostile text in any of them reaches
+    // the file escaped, with no raw markup and no control character.
+    void hostileTextsInEveryCell_data()
+    {
+        QTest::addColumn<QString>("hostile");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("image tag") << "<img src=x onerror=alert(1)>" << "&lt;img src=x onerror=alert(1)&gt;";
+        QTest::newRow("script") << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
+        QTest::newRow("terminal title escape") << "\x1b]0;owned\x07" << "\u241b]0;owned\u2407";
+        QTest::newRow("8-bit escape") << QStringLiteral("\u009b2J") << "\ufffd2J";
+    }
+    void hostileTextsInEveryCell()
+    {
+        QFETCH(QString, hostile);
+        QFETCH(QString, shown);
+        ActionFixture f;
+        Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("id.") + hostile, QString(),
+                                  QStringLiteral("allowed"), QStringLiteral("name ") + hostile);
+        grant.permission = QStringLiteral("perm ") + hostile;
+        grant.lastModified = hostile + QStringLiteral("0123456789");
+        f.grants = {grant};
+        AppModel &model = f.start();
+        JournalEntry note = JournalEntry::placeholder(grant.journalKey(), f.clock);
+        note.note = QStringLiteral("note ") + hostile;
+        model.journal()->setJournalEntries({{grant.journalKey(), note}});
+        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
+                                                   QStringLiteral("old ") + hostile, QStringLiteral("oldid ") + hostile,
+                                                   QStringLiteral("oldperm ") + hostile, QStringLiteral("allowed"),
+                                                   hostile + QStringLiteral("0123456789")}});
+
+        const QString report = model.markdownReport();
+        const QString modified = markdownTableCell(shortDate(hostile + QStringLiteral("0123456789")));
+        QVERIFY2(report.contains(QStringLiteral("| name %1 | id.%1 | perm %1 | ").arg(shown)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral(" | %1 | note %2 |\n").arg(modified, shown)), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("| old %1 | oldid %1 | oldperm %1 | %2 |\n").arg(shown, modified)),
+                 qPrintable(report));
+        QVERIFY(!report.contains(QLatin1Char('<')));
+        for (const QChar c : report)
+            QVERIFY2(c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7f && !(c.unicode() >= 0x80 && c.unicode() <= 0x9f)),
+                     qPrintable(QString::number(c.unicode(), 16)));
+    }
+
     void exportWritesTheReportOfTheMomentItWasAsked()
     {
         ActionFixture f;
-        f.grants = {actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"))};
+        f.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed()};
         AppModel &model = f.start();
         const QString expected = model.markdownReport();
 

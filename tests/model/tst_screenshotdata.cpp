@@ -14,6 +14,7 @@ ActionFixture *screenshotFixture(ActionFixture &f)
 {
     f.config.demoScreenshotData = true;
     f.screenshotData = [](const QDateTime &now) { return demo::dataSet(now); };
+    f.pathExists = &demo::pathExists;
     return &f;
 }
 
@@ -46,14 +47,24 @@ private slots:
                  (QHash<QString, QSet<QString>>{{demo::backupVaultKey(), {demo::backupVaultFullDisk().journalKey()}}}));
         QVERIFY(!demo::presentPaths().contains(*demo::retiredCapture().path));
         QCOMPARE(demo::presentPaths().size(), 7);
+        QVERIFY(demo::pathExists(*demo::clipTap().path));
+        QVERIFY(!demo::pathExists(*demo::retiredCapture().path));
+        QVERIFY(demo::pathExists(QStringLiteral("/")));
 
-        // Icon styles exist only in screenshot mode, and only for the fictitious apps.
-        QCOMPARE(demo::iconStyle(demo::clipTap().path, false), std::nullopt);
-        QCOMPARE(demo::iconStyle(demo::clipTap().path, true)->color, QStringLiteral("orange"));
-        QCOMPARE(demo::iconStyle(demo::retiredCapture().path, true)->symbol, QStringLiteral("video.slash"));
-        QCOMPARE(demo::iconStyle(demo::finder().path, true), std::nullopt);
-        QCOMPARE(demo::iconStyle(demo::installedApps().last().path, true), std::nullopt);
-        QCOMPARE(demo::iconStyle(std::nullopt, true), std::nullopt);
+        // Icon styles exist only for the fictitious apps.
+        QCOMPARE(demo::iconStyle(*demo::clipTap().path)->color, QStringLiteral("orange"));
+        QCOMPARE(demo::iconStyle(*demo::retiredCapture().path)->symbol, QStringLiteral("video.slash"));
+        QCOMPARE(demo::iconStyle(*demo::finder().path), std::nullopt);
+        QCOMPARE(demo::iconStyle(demo::installedApps().last().path), std::nullopt);
+        QCOMPARE(demo::iconStyle(QString()), std::nullopt);
+
+        // The services of screenshot mode bring the data set and the path check.
+        AppModelServices services;
+        demo::useIn(services);
+        QVERIFY(services.screenshotData && services.pathExists);
+        QCOMPARE(services.screenshotData(utc(2026, 3, 10, 12)).scanResult, demo::scanResult());
+        QVERIFY(services.pathExists(*demo::keyView().path));
+        QVERIFY(!services.pathExists(*demo::retiredCapture().path));
     }
 
     void appliedAtStart()

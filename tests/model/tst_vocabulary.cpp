@@ -6,6 +6,7 @@
 #include "PermissionGroup.h"
 #include "PropertyList.h"
 #include "SidebarItem.h"
+#include "TestGrant.h"
 #include "TestHome.h"
 #include "UserDefaults.h"
 
@@ -21,9 +22,7 @@ namespace {
 
 Grant grantWithRank(std::int64_t rank)
 {
-    Grant g;
-    g.riskRank = rank;
-    return g;
+    return qm::test::TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.app")).withRank(rank);
 }
 
 } // namespace
@@ -112,6 +111,40 @@ private slots:
         QCOMPARE(grantFilterRawValue(GrantFilter::highRisk), QStringLiteral("highRisk"));
         QCOMPARE(grantSortDisplayName(GrantSort::change), QStringLiteral("Change"));
         QCOMPARE(grantSortRawValue(GrantSort::permission), QStringLiteral("permission"));
+    }
+
+    // Every list of grants sorts here; each order breaks its ties by the next.
+    void sortOrders_data()
+    {
+        QTest::addColumn<GrantSort>("order");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("risk: rank, then app without case, then permission") << GrantSort::risk << "beta,Delta,Alpha,Beta";
+        QTest::newRow("recent: latest first, then risk") << GrantSort::recent << "Alpha,Beta,beta,Delta";
+        QTest::newRow("app: name without case, then permission") << GrantSort::app << "Alpha,beta,Beta,Delta";
+        QTest::newRow("permission, then app") << GrantSort::permission << "Delta,Alpha,beta,Beta";
+        QTest::newRow("change: off, new, then recent") << GrantSort::change << "Delta,Beta,Alpha,beta";
+    }
+    void sortOrders()
+    {
+        QFETCH(GrantSort, order);
+        QFETCH(QString, expected);
+        using qm::test::TestGrant;
+        const auto grant = [](const QString &service, const QString &name, std::int64_t rank,
+                              const std::optional<QString> &modified) {
+            Grant g = TestGrant(service, QStringLiteral("com.example.") + name).named(name).withRank(rank);
+            g.lastModified = modified;
+            return g;
+        };
+        const Grant alpha = grant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("Alpha"), 70, QStringLiteral("2026-01-02"));
+        const Grant beta = grant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("beta"), 90, QStringLiteral("2026-01-01"));
+        const Grant betaMic = grant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("Beta"), 70, QStringLiteral("2026-01-02"));
+        const Grant delta = grant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("Delta"), 90, std::nullopt);
+        const QMap<QString, GrantChangeKind> markers{{betaMic.journalKey(), GrantChangeKind::new_},
+                                                     {delta.journalKey(), GrantChangeKind::disabled}};
+        QStringList names;
+        for (const Grant &g : sortedGrants({delta, betaMic, beta, alpha}, order, markers))
+            names << g.app.bestDisplayName();
+        QCOMPARE(names.join(QLatin1Char(',')), expected);
     }
 
     void appGroupBands_data()

@@ -7,7 +7,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -19,6 +23,21 @@ int modeOf(const QString &path)
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
+
+bool exists(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Dates an entry back without opening it (a FIFO would block) or following a link.
+bool backdate(const QString &path, int seconds)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - seconds, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+const QString leftoverName = QStringLiteral("Journal.json.quillmere-save-Ab3dEf9hIj2K");
 
 } // namespace
 
@@ -63,6 +82,105 @@ private slots:
         QCOMPARE(failure->error, ENOTDIR);
         QCOMPARE(failure->path, home.filePath(QStringLiteral("blocker")));
         QCOMPARE(readAll(home.filePath(QStringLiteral("blocker"))), QByteArray("x"));
+    }
+
+    // A save stopped part-way leaves its temporary file; the next save of the
+    // same file removes it, and nothing else: not a file of the user's, not a
+    // near miss of the pattern, not another file's, not a folder, link, FIFO
+    // or someone else's file, and not one another copy is writing now (fresh
+    // or locked).
+    void leftoversOfEarlierSaves_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("our leftover") << leftoverName << "file" << 120 << true;
+        QTest::newRow("our leftover, digits only") << "Journal.json.quillmere-save-012345678901" << "file" << 120
+                                                   << true;
+        QTest::newRow("fresh: another copy may have just made it") << leftoverName << "file" << 0 << false;
+        QTest::newRow("locked: another copy is writing it") << leftoverName << "locked" << 120 << false;
+        QTest::newRow("the user's backup") << "Journal.json.bak" << "file" << 120 << false;
+        QTest::newRow("six random letters") << "Journal.json.Ab3dEf" << "file" << 120 << false;
+        QTest::newRow("one letter short") << "Journal.json.quillmere-save-Ab3dEf9hIj2" << "file" << 120 << false;
+        QTest::newRow("one letter more") << "Journal.json.quillmere-save-Ab3dEf9hIj2KL" << "file" << 120 << false;
+        QTest::newRow("a mark among the letters") << "Journal.json.quillmere-save-Ab3dEf9hIj-K" << "file" << 120
+                                                  << false;
+        QTest::newRow("another file's leftover") << "Other.json.quillmere-save-Ab3dEf9hIj2K" << "file" << 120
+                                                 << false;
+        QTest::newRow("a folder") << leftoverName << "folder" << 120 << false;
+        QTest::newRow("a link") << leftoverName << "link" << 120 << false;
+        QTest::newRow("a FIFO") << leftoverName << "fifo" << 120 << false;
+        QTest::newRow("someone else's") << leftoverName << "foreign" << 120 << false;
+    }
+    void leftoversOfEarlierSaves()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(int, age);
+        QFETCH(bool, removed);
+        TestHome home;
+        const QString target = home.filePath(QStringLiteral("Journal.json"));
+        QVERIFY(writeFile(target, "old"));
+        const QString entry = home.filePath(name);
+        const QString linked = home.filePath(QStringLiteral("elsewhere.json"));
+        int lockFd = -1;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(entry));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(writeFile(linked, "kept"));
+            QVERIFY(backdate(linked, age));
+            QVERIFY(QFile::link(linked, entry));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        } else {
+            QVERIFY(writeFile(entry, "partial"));
+            if (kind == QLatin1String("foreign") && ::chown(QFile::encodeName(entry).constData(), 4321, 4321) != 0)
+                QSKIP("giving a file away needs the right to");
+            if (kind == QLatin1String("locked")) {
+                lockFd = ::open(QFile::encodeName(entry).constData(), O_RDWR | O_CLOEXEC);
+                QVERIFY(lockFd >= 0);
+                QCOMPARE(::flock(lockFd, LOCK_EX | LOCK_NB), 0);
+            }
+        }
+        QVERIFY(backdate(entry, age));
+
+        QCOMPARE(AtomicFile::write(target, "new"), std::nullopt);
+        if (lockFd >= 0)
+            ::close(lockFd);
+        QCOMPARE(readAll(target), QByteArray("new"));
+        QCOMPARE(exists(entry), !removed);
+        if (kind == QLatin1String("link"))
+            QCOMPARE(readAll(linked), QByteArray("kept"));
+        // The write's own temporary file is gone too.
+        QStringList expected{QStringLiteral("Journal.json")};
+        if (!removed)
+            expected << name;
+        if (kind == QLatin1String("link"))
+            expected << QStringLiteral("elsewhere.json");
+        expected.sort();
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                             QDir::Name),
+                 expected);
+    }
+
+    // A file reached through a link is replaced where the link leads; the
+    // link stays, and leftovers are looked for beside the real file.
+    void aLinkIsWrittenThrough()
+    {
+        TestHome home;
+        const QString real = home.filePath(QStringLiteral("real/Journal.json"));
+        QVERIFY(writeFile(real, "old"));
+        const QString leftover = home.filePath(QStringLiteral("real/") + leftoverName);
+        QVERIFY(writeFile(leftover, "partial"));
+        QVERIFY(backdate(leftover, 120));
+        const QString link = home.filePath(QStringLiteral("Journal.json"));
+        QVERIFY(QFile::link(real, link));
+
+        QCOMPARE(AtomicFile::write(link, "new"), std::nullopt);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(real), QByteArray("new"));
+        QVERIFY(!exists(leftover));
     }
 
     // A full disk is named as the cause, at any size of the new file, and the

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,31 @@ QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+QSet<QString> setOf(const QStringList &texts)
+{
+    return QSet<QString>(texts.cbegin(), texts.cend());
+}
+
+// An exclusive lock held on a file, as another running copy holds one.
+struct HeldLock {
+    int fd = -1;
+    explicit HeldLock(const QString &path)
+    {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~HeldLock() { release(); }
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
 
 } // namespace
 
@@ -206,6 +233,150 @@ private slots:
         QVERIFY(!reread.boolForKey(hideDeleted));
         QCOMPARE(reread.stringArrayForKey(fullyTrusted), std::optional<QStringList>(QStringList{"com.ex.b"}));
         QCOMPARE(reread.dataForKey(trustedApps), std::optional<QByteArray>("[1]"));
+    }
+
+    // A set of texts two copies change at once: each copy's additions and
+    // removals are laid over what the other stored, and after its write each
+    // copy holds the other's members too.
+    void twoCopiesMergeTheirSetMembers()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist"));
+        QVERIFY(writePlist(path, QVariantMap{{fullyTrusted, QVariantList{QStringLiteral("old")}}}));
+        PlistUserDefaults first(path);
+        PlistUserDefaults second(path);
+        const QSet<QString> start{QStringLiteral("old")};
+
+        auto one = first.updateStringSet(fullyTrusted, start, start + QSet<QString>{QStringLiteral("x")});
+        QCOMPARE(one.failure, std::nullopt);
+        QCOMPARE(one.values, (QSet<QString>{"old", "x"}));
+        auto two = second.updateStringSet(fullyTrusted, start, start + QSet<QString>{QStringLiteral("y")});
+        QCOMPARE(two.failure, std::nullopt);
+        QCOMPARE(two.values, (QSet<QString>{"old", "x", "y"}));
+        QCOMPARE(PlistUserDefaults(path).stringArrayForKey(fullyTrusted),
+                 std::optional<QStringList>(QStringList{"old", "x", "y"}));
+
+        // The first removes "old"; the second, which still holds it, adds
+        // "z" and leaves "old" alone: it stays removed.
+        one = first.updateStringSet(fullyTrusted, one.values, {QStringLiteral("x")});
+        QCOMPARE(one.values, (QSet<QString>{"x", "y"}));
+        two = second.updateStringSet(fullyTrusted, two.values, two.values + QSet<QString>{QStringLiteral("z")});
+        QCOMPARE(two.values, (QSet<QString>{"x", "y", "z"}));
+        QCOMPARE(setOf(*second.stringArrayForKey(fullyTrusted)), two.values);
+
+        // A member both change takes the later write.
+        first.updateStringSet(fullyTrusted, one.values, one.values - QSet<QString>{QStringLiteral("y")});
+        two = second.updateStringSet(fullyTrusted, {}, {QStringLiteral("y")});
+        QCOMPARE(two.values, (QSet<QString>{"x", "y", "z"}));
+        QCOMPARE(PlistUserDefaults(path).stringArrayForKey(fullyTrusted),
+                 std::optional<QStringList>(QStringList{"x", "y", "z"}));
+
+        // A stored value that is no list of texts is replaced by this copy's members.
+        QVERIFY(writePlist(path, QVariantMap{{fullyTrusted, QVariantList{1, 2}}}));
+        two = second.updateStringSet(fullyTrusted, two.values, two.values);
+        QCOMPARE(two.values, QSet<QString>());
+        QCOMPARE(second.updateStringSet(fullyTrusted, {}, {QStringLiteral("w")}).values, QSet<QString>{"w"});
+    }
+
+    // A change that could not be stored while another copy held the lock is
+    // made again over what the file holds at the next good write; the lock
+    // file that copy holds is waited for and never moved.
+    void heldLockIsWaitedForAndTheChangeKept()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("UserDefaults.plist"));
+        const QString lockPath = path + QStringLiteral(".lock");
+        PlistUserDefaults first(path);
+        PlistUserDefaults second(path);
+        QCOMPARE(first.updateStringSet(fullyTrusted, {}, {QStringLiteral("a")}).failure, std::nullopt);
+        struct stat before {};
+        QCOMPARE(::lstat(QFile::encodeName(lockPath).constData(), &before), 0);
+
+        HeldLock held(lockPath);
+        QVERIFY(held.fd >= 0);
+        const auto blocked = second.updateStringSet(fullyTrusted, {}, {QStringLiteral("b")});
+        QCOMPARE(blocked.failure,
+                 std::optional<QString>(QStringLiteral("Could not lock \"%1\": another program has held it for more than 5 seconds.")
+                                            .arg(lockPath)));
+        QCOMPARE(blocked.values, QSet<QString>{"b"});
+        struct stat after {};
+        QCOMPARE(::lstat(QFile::encodeName(lockPath).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(filesIn(home.path()), (QStringList{"UserDefaults.plist", "UserDefaults.plist.lock"}));
+        held.release();
+
+        QCOMPARE(first.updateStringSet(fullyTrusted, {QStringLiteral("a")}, {QStringLiteral("a"), QStringLiteral("c")}).values,
+                 (QSet<QString>{"a", "c"}));
+        QCOMPARE(second.setBool(onboarding, true), std::nullopt);
+        QCOMPARE(setOf(*second.stringArrayForKey(fullyTrusted)), (QSet<QString>{"a", "b", "c"}));
+        PlistUserDefaults reread(path);
+        QVERIFY(reread.boolForKey(onboarding));
+        QCOMPARE(reread.stringArrayForKey(fullyTrusted), std::optional<QStringList>(QStringList{"a", "b", "c"}));
+    }
+
+    // Whatever blocks the lock's path and is no regular file is moved aside
+    // whole at the next write, which then succeeds; nothing is deleted and
+    // no link is followed.
+    void lockPathThatIsNoFileIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("link to a file elsewhere") << "link";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void lockPathThatIsNoFileIsMovedAside()
+    {
+        QFETCH(QString, kind);
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral(".config/Quillmere"));
+        const QString path = folder + QStringLiteral("/UserDefaults.plist");
+        const QString lockPath = path + QStringLiteral(".lock");
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere.txt"));
+        QVERIFY(writeFile(elsewhere, "the user's own"));
+        QVERIFY(writePlist(path, QVariantMap{{onboarding, true}}));
+        const QByteArray native = QFile::encodeName(lockPath);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(writeFile(lockPath + QStringLiteral("/inside.txt"), "kept"));
+        if (kind == QLatin1String("dangling"))
+            QCOMPARE(::symlink("nowhere/at/all", native.constData()), 0);
+        if (kind == QLatin1String("link"))
+            QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), native.constData()), 0);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+
+        FixedClock clock(utc(2026, 3, 10, 9, 41, 7));
+        PlistUserDefaults defaults(path, clock.clock());
+        QCOMPARE(defaults.setBool(hideDeleted, true), std::nullopt);
+        PlistUserDefaults reread(path);
+        QVERIFY(reread.boolForKey(onboarding));
+        QVERIFY(reread.boolForKey(hideDeleted));
+
+        const QString aside = lockPath + QStringLiteral(".unreadable-20260310T094107Z");
+        QCOMPARE(filesIn(folder), (QStringList{"UserDefaults.plist", "UserDefaults.plist.lock",
+                                               "UserDefaults.plist.lock.unreadable-20260310T094107Z"}));
+        struct stat info {};
+        QCOMPARE(::lstat(native.constData(), &info), 0);
+        QVERIFY(S_ISREG(info.st_mode));
+        QCOMPARE(::lstat(QFile::encodeName(aside).constData(), &info), 0);
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(S_ISDIR(info.st_mode));
+            QCOMPARE(readAll(aside + QStringLiteral("/inside.txt")), QByteArray("kept"));
+        }
+        if (kind == QLatin1String("dangling"))
+            QCOMPARE(QFileInfo(aside).symLinkTarget(), QFileInfo(folder + QStringLiteral("/nowhere/at/all")).absoluteFilePath());
+        if (kind == QLatin1String("link"))
+            QCOMPARE(QFileInfo(aside).symLinkTarget(), elsewhere);
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(readAll(elsewhere), QByteArray("the user's own"));
+        QCOMPARE(filesIn(home.path()), (QStringList{".config", "elsewhere.txt"}));
+
+        // The next write finds a lock file and moves nothing more.
+        clock.set(utc(2026, 3, 10, 9, 42));
+        QCOMPARE(defaults.setBool(onboarding, false), std::nullopt);
+        QCOMPARE(filesIn(folder).size(), 3);
+        QVERIFY(!PlistUserDefaults(path).boolForKey(onboarding));
     }
 
     // Writers that overlap wait for each other: none loses another's key.

@@ -9,6 +9,7 @@
 #include "ManualTaskRunner.h"
 #include "ModelTestServices.h"
 #include "NotificationManager.h"
+#include "TestGrant.h"
 #include "TestHome.h"
 #include "UserDefaults.h"
 
@@ -49,6 +50,8 @@ struct BaseModelFixture {
     QList<InstalledApp> installedApps;
     int appScanCount = 0;
     std::function<ScreenshotDataSet(const QDateTime &)> screenshotData;
+    // Whether something exists at an app path; none: the disk.
+    std::function<bool(const QString &)> pathExists;
     QString productWebSite;
     // finishScan() also runs the work the scan started (app scans, checks).
     bool finishScanRunsWork = false;
@@ -90,6 +93,8 @@ struct BaseModelFixture {
         services.workspace = workspace;
         services.pasteboard = pasteboard;
         services.screenshotData = screenshotData;
+        if (pathExists)
+            services.pathExists = pathExists;
         services.productWebSite = productWebSite;
         return services;
     }

@@ -30,5 +30,7 @@ private:
 bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString &path);
+// Leaves a Unix socket at the path (its descriptor closed, the entry kept).
+bool makeSocket(const QString &path);
 
 } // namespace qm::test

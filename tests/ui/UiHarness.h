@@ -3,7 +3,9 @@
 // Loads the real window over a real model built on fixture services, on the
 // offscreen platform, and turns every QML warning into a test failure.
 
+#include "AppIconImage.h"
 #include "AppModel.h"
+#include "DemoScreenshotData.h"
 #include "FakeNotificationService.h"
 #include "FakePasteboard.h"
 #include "FakePlatform.h"
@@ -80,20 +82,14 @@ private:
     QStringList m_warnings;
 };
 
-inline Grant makeGrant(const QString &service, const QString &client, const QString &path,
-                       const QString &source = userDb)
-{
-    Grant g;
-    g.sourceDatabase = source;
-    g.service = service;
-    g.permission = service.mid(11);
-    g.riskRank = 90;
-    g.state = QStringLiteral("allowed");
-    g.client = client;
-    g.identityKind = QStringLiteral("bundleIdentifier");
-    g.app = AppIdentity{client, client, path};
-    return g;
-}
+// The demonstration apps' icons drawn while it lives, as main() draws them in
+// screenshot mode.
+struct DemoIcons {
+    DemoIcons() { AppIconImage::setDrawnIcons(&DemoScreenshotData::iconStyle); }
+    ~DemoIcons() { AppIconImage::setDrawnIcons({}); }
+    DemoIcons(const DemoIcons &) = delete;
+    DemoIcons &operator=(const DemoIcons &) = delete;
+};
 
 // The shared model fixture with the window's own save panel; a scan's work
 // (app scans, checks) finishes with it, and a started window shows no onboarding.

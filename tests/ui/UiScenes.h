@@ -32,7 +32,7 @@ inline QList<Grant> threeGrants(const TestHome &home)
     QList<Grant> grants;
     for (const char *name : {"Alpha", "Bravo", "Charlie"}) {
         const QString app = QString::fromLatin1(name);
-        grants.append(makeGrant(screen, QStringLiteral("com.example.") + app, presentApp(home, app)));
+        grants.append(TestGrant(screen, QStringLiteral("com.example.") + app).at(presentApp(home, app)).withRank(90));
     }
     return grants;
 }

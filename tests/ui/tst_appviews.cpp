@@ -2,6 +2,7 @@
 #include "UiScenes.h"
 
 #include "BundleBuilder.h"
+#include "ExtensionRecords.h"
 #include "DemoScreenshotData.h"
 #include "PermissionIconName.h"
 #include "SymbolTable.h"
@@ -12,6 +13,8 @@
 #include <QGlyphRun>
 #include <QSignalSpy>
 #include <QTextLayout>
+
+#include <stdexcept>
 
 using namespace qm;
 using namespace qm::test;
@@ -200,7 +203,7 @@ private slots:
         ModelFixture f(edition);
         const QString path = app == QLatin1String("gone") ? f.home.filePath(QStringLiteral("Applications/Cam.app"))
                                                           : presentApp(f.home, QStringLiteral("Cam"));
-        Grant grant = makeGrant(service, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        Grant grant = TestGrant(service, QStringLiteral("com.example.Cam")).at(path).withRank(90).in(appStore ? systemDb : userDb);
         if (app == QLatin1String("nopath"))
             grant.app.path.reset();
         if (app == QLatin1String("nobundle")) {
@@ -258,9 +261,9 @@ private slots:
     {
         ModelFixture f;
         const QString gone = f.home.filePath(QStringLiteral("Applications/Gone.app"));
-        Grant automatic = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Gone"), gone);
+        Grant automatic = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Gone")).at(gone).withRank(90);
         automatic.authReason = 11;
-        Grant chosen = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        Grant chosen = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
         chosen.authReason = 2;
         AppModel &model = f.startScanned({automatic, chosen});
         SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
@@ -318,14 +321,13 @@ private slots:
         QFETCH(QStringList, rows);
 
         ModelFixture f;
-        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        const Grant cam = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
         const QString recPath = presentApp(f.home, QStringLiteral("Rec"));
-        Grant recScreen = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Rec"), recPath);
+        Grant recScreen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Rec")).at(recPath).withRank(90);
         recScreen.riskRank = 85;
-        Grant recMic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Rec"), recPath);
+        Grant recMic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Rec")).at(recPath).withRank(90);
         recMic.riskRank = 60;
-        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"),
-                              presentApp(f.home, QStringLiteral("Mic")));
+        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic")).at(presentApp(f.home, QStringLiteral("Mic"))).withRank(90);
         mic.riskRank = 60;
         AppModel &model = f.startScanned({cam, recScreen, recMic, mic});
         model.trust()->toggleTrust(QStringLiteral("com.example.Cam"));
@@ -369,9 +371,8 @@ private slots:
     void appListSelection()
     {
         ModelFixture f;
-        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
-        Grant mic = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"),
-                              presentApp(f.home, QStringLiteral("Mic")));
+        const Grant cam = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
+        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic")).at(presentApp(f.home, QStringLiteral("Mic"))).withRank(90);
         mic.riskRank = 60;
         AppModel &model = f.startScanned({cam, mic});
         std::unique_ptr<Ui> ui;
@@ -420,8 +421,7 @@ private slots:
         ModelFixture f;
         QList<Grant> grants;
         for (const char *name : {"A", "B", "C", "D"}) {
-            Grant g = makeGrant(camera, QStringLiteral("com.example.") + QLatin1String(name),
-                                presentApp(f.home, QLatin1String(name)));
+            Grant g = TestGrant(camera, QStringLiteral("com.example.") + QLatin1String(name)).at(presentApp(f.home, QLatin1String(name))).withRank(90);
             grants << g;
         }
         AppModel &model = f.startScanned(grants);
@@ -451,8 +451,7 @@ private slots:
         AppConfigValues edition;
         edition.appStoreMode = true;
         ModelFixture f(edition);
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"),
-                                                    presentApp(f.home, QStringLiteral("Cam")), systemDb)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90).in(systemDb)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QVERIFY(!ui->named(QStringLiteral("highRiskOnly")));
@@ -468,8 +467,7 @@ private slots:
         ModelFixture f;
         QList<Grant> grants;
         for (int i = 0; i < 40; ++i)
-            grants << makeGrant(camera, QStringLiteral("com.example.App%1").arg(i, 2, 10, QLatin1Char('0')),
-                                presentApp(f.home, QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'))));
+            grants << TestGrant(camera, QStringLiteral("com.example.App%1").arg(i, 2, 10, QLatin1Char('0'))).at(presentApp(f.home, QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')))).withRank(90);
         AppModel &model = f.startScanned(grants);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
@@ -529,7 +527,7 @@ private slots:
         const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
                                                              : f.home.filePath(QStringLiteral("Applications/Cam.app"));
         const auto grantOf = [&](const QString &service, const QString &state) {
-            Grant g = makeGrant(service, QStringLiteral("com.example.Cam"), path);
+            Grant g = TestGrant(service, QStringLiteral("com.example.Cam")).at(path).withRank(90);
             if (app == QLatin1String("nopath"))
                 g.app.path.reset();
             g.state = state;
@@ -599,7 +597,7 @@ private slots:
     {
         QFETCH(QString, name);
         ModelFixture f;
-        Grant g = makeGrant(camera, QStringLiteral("com.example.Reader"), presentApp(f.home, QStringLiteral("Reader")));
+        Grant g = TestGrant(camera, QStringLiteral("com.example.Reader")).at(presentApp(f.home, QStringLiteral("Reader"))).withRank(90);
         g.app.displayName = name;
         AppModel &model = f.startScanned({g});
         std::unique_ptr<Ui> ui;
@@ -638,6 +636,8 @@ private slots:
         QFETCH(QSize, size);
         ModelFixture f(AppConfigValues{false, true, false, true});
         f.screenshotData = &DemoScreenshotData::dataSet;
+        f.pathExists = &DemoScreenshotData::pathExists;
+        const DemoIcons icons;
         AppModel &model = f.start();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
@@ -667,7 +667,7 @@ private slots:
     {
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -719,7 +719,7 @@ private slots:
         edition.extensionsEnabled = enabled;
         ModelFixture f(edition);
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         const auto ext = [&](const QString &label, std::int64_t order, const QString &id, bool on) {
             InstalledExtension e;
             e.id = label + QLatin1Char('|') + id;
@@ -791,7 +791,7 @@ private slots:
         QFETCH(QString, subtitle);
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -827,7 +827,7 @@ private slots:
     {
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
@@ -843,14 +843,55 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
     }
 
+    // A check that fails says so rather than waiting for ever, and Refresh
+    // checks again.
+    void signatureRowSaysWhenTheCheckFailed()
+    {
+        struct FailingChecks : ModelFixture {
+            bool fails = true;
+            AppModelServices services() override
+            {
+                AppModelServices services = ModelFixture::services();
+                services.signatureCheck = [this](const QString &) {
+                    if (fails)
+                        throw std::runtime_error("no answer");
+                    return CodeSignature{};
+                };
+                return services;
+            }
+        } f;
+        const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+
+        f.finishWork();
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Could not check the signature"));
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureSubtitle")), QStringLiteral("Refresh to check it again"));
+        QCOMPARE(ui->named(QStringLiteral("signatureSymbol"))->property("name").toString(),
+                 QStringLiteral("exclamationmark.triangle"));
+        QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
+        QVERIFY(f.work->tasks.isEmpty()); // the row does not ask again by itself
+
+        f.fails = false;
+        model.refresh(true);
+        ui->settle();
+        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Checking developer…"));
+        f.finishScan();
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Unsigned"));
+    }
+
     // The Trusted section: its empty text, its count and seal, and the pane
     // following the trust lists.
     void trustedPane()
     {
         ModelFixture f;
-        const Grant cam = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
-        const Grant gone = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Gone"),
-                                     f.home.filePath(QStringLiteral("Applications/Gone.app")));
+        const Grant cam = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
+        const Grant gone = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Gone")).at(f.home.filePath(QStringLiteral("Applications/Gone.app"))).withRank(90);
         AppModel &model = f.startScanned({cam, gone});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("trusted"));
@@ -925,7 +966,7 @@ private slots:
                                             "with Cloud Sync / Professional Edition, 2026 Release");
         const QString identifier = QStringLiteral("com.example.northwind.screen-capture.annotation-studio.teams."
                                                   "cloud-sync.professional-edition.release");
-        Grant grant = makeGrant(camera, identifier, presentApp(f.home, QStringLiteral("Northwind")));
+        Grant grant = TestGrant(camera, identifier).at(presentApp(f.home, QStringLiteral("Northwind"))).withRank(90);
         grant.app.displayName = name;
         AppModel &model = f.startScanned({grant});
         model.trust()->toggleTrust(identifier);
@@ -956,12 +997,85 @@ private slots:
                  qPrintable(cutID));
     }
 
-    // The detail header is one row: icon, name over identifier, the trust
-    // control and "Show in Finder". The name takes all the room the buttons
-    // leave: whole when it fits there, cut at its end only when it does not.
-    // The Finder button goes under the trust control only where that keeps a
-    // name whole that beside it would be cut, or at the pane's minimum width;
-    // nothing ever passes the pane's edge.
+    // Every place that shows an app's name cuts it at its end, where a name
+    // reads from; a client without a bundle is named by its path, which is
+    // cut in the middle and keeps its last component. One table over the row
+    // kinds, each with an app name and, where a path can stand there, a path.
+    void appNamesAreCutByKind_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("pathName");
+        const QList<std::pair<const char *, const char *>> kinds = {
+            {"apps", "appRowName"},           {"apps", "appDetailName"},          {"permissions", "appLinkName"},
+            {"highRisk", "grantRowAppName"},  {"highRisk", "detailAppName"},      {"advanced", "fullyTrustedName"},
+            {"extensions", "extensionPrimaryText"},
+            {"extensionsByApp", "extensionGroupName"},
+        };
+        for (const auto &[scene, item] : kinds) {
+            QTest::addRow("%s, %s, app name", scene, item) << scene << item << false;
+            if (!QByteArray(scene).startsWith("extensions"))
+                QTest::addRow("%s, %s, path", scene, item) << scene << item << true;
+        }
+    }
+
+    void appNamesAreCutByKind()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, item);
+        QFETCH(bool, pathName);
+        ModelFixture f;
+        const QString name = QStringLiteral("Northwind Screen Capture and Annotation Studio for Distributed Teams");
+        const QString identifier = QStringLiteral("com.example.northwind");
+        const QString appPath = presentApp(f.home, QStringLiteral("Northwind"));
+        const QString toolPath = QStringLiteral("/opt/tools/build-helpers/very-long-folder-name-for-tools/bin/capture-helper");
+        Grant app = makeGrant(camera, identifier, appPath);
+        app.app.displayName = name;
+        const Grant tool = makeGrant(camera, toolPath, toolPath);
+        f.nextExtensions = {makeExtension(name, QStringLiteral("Sharing"), 11, appPath, identifier, true)};
+        AppModel &model = f.startScanned({app, tool});
+        const Grant &shown = pathName ? tool : app;
+        const QString key = pathName ? toolPath : identifier;
+        model.selection()->setSelectedAppKey(key);
+        model.selection()->setSelectedPermissionService(camera);
+        model.selection()->setSelectedGrantID(shown.id());
+        if (scene == QLatin1String("advanced"))
+            model.trust()->toggleFullyTrust(key);
+        if (scene == QLatin1String("advanced"))
+            model.selection()->setIsShowingAdvanced(true);
+        if (scene == QLatin1String("extensionsByApp"))
+            model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
+        const QString section = scene == QLatin1String("advanced")  ? QStringLiteral("settings")
+            : scene == QLatin1String("extensionsByApp")             ? QStringLiteral("extensions")
+                                                                    : scene;
+        auto ui = showSection(model, section);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->settle();
+
+        const QString value = pathName ? toolPath : name;
+        QQuickItem *text = nullptr;
+        QTRY_VERIFY2((text = valueTextShowing(*ui, item, value)), qPrintable(item));
+        QCOMPARE(text->property("elide").toInt(), int(pathName ? Qt::ElideMiddle : Qt::ElideRight));
+        // Cut to a width the row kinds all reach, in the row's own font.
+        QVariant cut;
+        QVERIFY(QMetaObject::invokeMethod(text, "cut", Q_RETURN_ARG(QVariant, cut), Q_ARG(QVariant, value),
+                                          Q_ARG(QVariant, 300)));
+        const QString cutText = cut.toString();
+        QVERIFY2(cutText.contains(QChar(0x2026)) && cutText.size() < value.size(), qPrintable(cutText));
+        if (pathName)
+            QVERIFY2(cutText.startsWith(QLatin1String("/opt")) && cutText.endsWith(QLatin1String("/capture-helper")),
+                     qPrintable(cutText));
+        else
+            QVERIFY2(cutText.endsWith(QChar(0x2026)) && name.startsWith(cutText.chopped(1)), qPrintable(cutText));
+    }
+
+    // The detail header: icon, name over identifier, the trust control and
+    // "Show in Finder". The buttons stand beside the name only where it is
+    // whole there; otherwise they go under it, so that a name is cut (at its
+    // end) only when the pane's whole width is too short for it. Under the
+    // name the buttons stay side by side unless even there they do not fit.
+    // Nothing ever passes the pane's edge.
     void appDetailHeaderRow_data()
     {
         QTest::addColumn<QSize>("size");
@@ -969,19 +1083,25 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("present");
         QTest::addColumn<bool>("fits");
-        QTest::addColumn<bool>("stacked");
+        QTest::addColumn<bool>("below");
+        const QString kitchen = QStringLiteral("Kitchen Sink Everything");
+        const QString kanji = QStringLiteral("写真と画面収録の管理ツール");
+        const QString tooLong = QStringLiteral("Retired Capture Tool Professional Studio Edition for Teams");
         for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
             const QByteArray at = ", " + QByteArray::number(size.width()) + " by " + QByteArray::number(size.height());
             QTest::newRow("gone app" + at) << size << 440.0 << "Retired Capture" << false << true << false;
-            QTest::newRow("present app" + at) << size << 440.0 << "Snip" << true << true << false;
+            QTest::newRow("present app, short name" + at) << size << 440.0 << "Snip" << true << true << false;
             QTest::newRow("present app, name whole only above the buttons" + at)
                 << size << 440.0 << "Capture Tool" << true << true << true;
-            QTest::newRow("gone app, long name" + at)
-                << size << 440.0 << "Retired Capture Tool Professional" << false << false << false;
-            QTest::newRow("present app, long name" + at)
-                << size << 440.0 << "Retired Capture Tool Professional" << true << false << false;
-            QTest::newRow("present app, narrowest pane" + at)
-                << size << 360.0 << "Retired Capture Tool" << true << false << true;
+            QTest::newRow("present app, long name" + at) << size << 440.0 << kitchen << true << true << true;
+            QTest::newRow("present app, long name, narrowest pane" + at) << size << 360.0 << kitchen << true << false << true;
+            QTest::newRow("present app, long non-Latin name" + at) << size << 440.0 << kanji << true << true << true;
+            QTest::newRow("present app, long non-Latin name, narrowest pane" + at)
+                << size << 360.0 << kanji << true << true << true;
+            QTest::newRow("gone app, long name" + at) << size << 440.0 << kitchen << false << true << true;
+            QTest::newRow("present app, name too long for the pane" + at) << size << 440.0 << tooLong << true << false << true;
+            QTest::newRow("present app, name too long, narrowest pane" + at)
+                << size << 360.0 << tooLong << true << false << true;
         }
     }
 
@@ -992,11 +1112,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, present);
         QFETCH(bool, fits);
-        QFETCH(bool, stacked);
+        QFETCH(bool, below);
         ModelFixture f;
         const QString path = present ? presentApp(f.home, QStringLiteral("Capture"))
                                      : f.home.filePath(QStringLiteral("Applications/Capture.app"));
-        Grant grant = makeGrant(camera, QStringLiteral("com.example.Capture"), path);
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.Capture")).at(path).withRank(90);
         grant.app.displayName = name;
         AppModel &model = f.startScanned({grant});
         std::unique_ptr<Ui> ui;
@@ -1009,40 +1129,48 @@ private slots:
         QQuickItem *text = ui->named(QStringLiteral("appDetailName"));
         QQuickItem *trust = ui->named(QStringLiteral("trustButton"));
         QVERIFY(header && text && trust);
-        const QStringList past = pastTheEdge(header, sceneRect(pane).right() - 18);
+        const qreal paneRight = sceneRect(pane).right() - 18;
+        const QStringList past = pastTheEdge(header, paneRight);
         QVERIFY2(past.isEmpty(), qPrintable(past.join(QLatin1Char('\n'))));
         QVERIFY(trust->width() >= trust->implicitWidth() - 0.5);
 
-        qreal buttonsLeft = sceneRect(trust).left();
+        const QRectF nameRect = sceneRect(text);
+        const QRectF trustRect = sceneRect(trust);
+        qreal buttonsLeft = trustRect.left();
         QQuickItem *finder = ui->named(QStringLiteral("showInFinder"));
         QCOMPARE(bool(finder), present);
         if (finder) {
             const QRectF finderRect = sceneRect(finder);
-            const QRectF trustRect = sceneRect(trust);
             QVERIFY(finder->width() >= finder->implicitWidth() - 0.5);
             buttonsLeft = qMin(buttonsLeft, finderRect.left());
-            if (stacked) {
-                QVERIFY(finderRect.top() >= trustRect.bottom());
-            } else {
-                QVERIFY2(qAbs(finderRect.center().y() - trustRect.center().y()) < 1,
-                         qPrintable(QStringLiteral("%1 against %2").arg(finderRect.center().y()).arg(trustRect.center().y())));
-                QVERIFY(finderRect.left() >= trustRect.right() + 12 - 0.5);
-            }
+            // Side by side wherever they stand, as they fit at both sizes.
+            QVERIFY2(qAbs(finderRect.center().y() - trustRect.center().y()) < 1,
+                     qPrintable(QStringLiteral("%1 against %2").arg(finderRect.center().y()).arg(trustRect.center().y())));
+            QVERIFY(finderRect.left() >= trustRect.right() + 12 - 0.5);
         }
 
-        const QRectF nameRect = sceneRect(text);
-        QVERIFY(nameRect.right() <= buttonsLeft - 12 + 0.5);
-        const bool room = nameRect.left() + text->implicitWidth() <= buttonsLeft - 12 + 0.5;
         const QString shown = text->property("text").toString();
-        QVERIFY2(room || !fits, qPrintable(shown));
-        QCOMPARE(text->property("isCut").toBool(), !room);
-        if (room) {
+        if (below) {
+            // Under the name and its identifier, at the name's leading edge.
+            QVERIFY2(trustRect.top() >= nameRect.bottom(), qPrintable(shown));
+            QVERIFY(qAbs(buttonsLeft - nameRect.left()) < 1);
+        } else {
+            QVERIFY2(qAbs(trustRect.center().y() - sceneRect(header).center().y()) < 1, qPrintable(shown));
+            QVERIFY(nameRect.right() <= buttonsLeft - 12 + 0.5);
+        }
+        QCOMPARE(text->property("isCut").toBool(), !fits);
+        if (fits) {
             QCOMPARE(shown, name);
         } else {
-            // Cut only where the buttons begin: no empty space beside a cut name.
-            QVERIFY2(nameRect.right() >= buttonsLeft - 12 - 0.5, qPrintable(QString::number(nameRect.right())));
+            // Cut at its end only at the pane's edge, with no space left beside it.
+            QVERIFY2(nameRect.right() >= paneRight - 1, qPrintable(QString::number(nameRect.right())));
             QVERIFY2(shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1)), qPrintable(shown));
         }
+        // Trusting the app changes the button's label; the layout follows at
+        // once and stays put.
+        model.trust()->toggleTrust(QStringLiteral("com.example.Capture"));
+        ui->settle();
+        QTRY_COMPARE(text->property("isCut").toBool(), !fits);
     }
 
     // A permission row with the "Automatic" mark fits the detail pane at its
@@ -1064,14 +1192,14 @@ private slots:
         QFETCH(qreal, paneWidth);
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        Grant granted = makeGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Cam"), path);
+        Grant granted = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("com.example.Cam")).at(path).withRank(90);
         granted.permission = QStringLiteral("Screen Recording");
         granted.authReason = 11;
-        Grant refused = makeGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.Cam"), path);
+        Grant refused = TestGrant(QStringLiteral("kTCCServiceAccessibility"), QStringLiteral("com.example.Cam")).at(path).withRank(90);
         refused.permission = QStringLiteral("Accessibility");
         refused.state = QStringLiteral("denied");
         refused.authReason = 11;
-        Grant plain = makeGrant(camera, QStringLiteral("com.example.Cam"), path);
+        Grant plain = TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90);
         plain.permission = QStringLiteral("Camera");
         AppModel &model = f.startScanned({granted, refused, plain});
         std::unique_ptr<Ui> ui;
@@ -1113,7 +1241,7 @@ private slots:
     void linkRowKeyboard()
     {
         ModelFixture f;
-        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, QStringLiteral("Cam")));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90);
         AppModel &model = f.startScanned({grant});
         SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
         QVERIFY(w.isShown());

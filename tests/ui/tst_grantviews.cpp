@@ -236,7 +236,7 @@ private slots:
                         "AppIcon { objectName: 'noIcon'; width: 22; height: 22; path: '" + noIcon.toUtf8() + "' }\n"
                         "AppIcon { objectName: 'styledOutside'; width: 22; height: 22; path: '"
                             + DemoScreenshotData::demoPath(QStringLiteral("Backup Vault")).toUtf8() + "' }\n"
-                        "AppIcon { objectName: 'styled'; width: 22; height: 22; screenshotMode: true; path: '"
+                        "AppIcon { objectName: 'styled'; width: 22; height: 22; path: '"
                             + DemoScreenshotData::demoPath(QStringLiteral("Backup Vault")).toUtf8() + "' } }");
         QVERIFY(w.isShown());
         const auto shows = [&w](const char *name) { return w.object(QString::fromLatin1(name))->property("shows").toString(); };
@@ -244,8 +244,15 @@ private slots:
         QCOMPARE(shows("gone"), QStringLiteral("placeholder"));
         QCOMPARE(shows("none"), QStringLiteral("placeholder"));
         QCOMPARE(shows("noIcon"), QStringLiteral("placeholder"));
+        // Without drawn icons a demonstration app's path is a path like any
+        // other; with them, a recheck draws its icon.
         QCOMPARE(shows("styledOutside"), QStringLiteral("placeholder"));
-        QCOMPARE(shows("styled"), QStringLiteral("demo"));
+        QCOMPARE(shows("styled"), QStringLiteral("placeholder"));
+        {
+            const DemoIcons icons;
+            QMetaObject::invokeMethod(w.object(QStringLiteral("styled")), "recheck");
+            QCOMPARE(shows("styled"), QStringLiteral("demo"));
+        }
         QVERIFY(AppIconCache::contains(bundle));
         // Nothing is looked up for a path where nothing exists, nor for a
         // drawn demonstration icon.
@@ -271,7 +278,7 @@ private slots:
     {
         ModelFixture f;
         const QString bundle = bundleWithIcon(f.home, QStringLiteral("Viewer"));
-        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Viewer"), bundle);
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Viewer")).at(bundle).withRank(90);
         AppModel &model = f.startScanned({grant});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
@@ -289,7 +296,7 @@ private slots:
 
     void rawRowsInCodePointOrder()
     {
-        Grant grant = makeGrant(camera, QStringLiteral("com.example.App"), QString());
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.App")).at(QString()).withRank(90);
         grant.app.path.reset();
         grant.raw = {{QStringLiteral("client"), QStringLiteral("com.example.App")},
                      {QStringLiteral("BundleId"), QString()},
@@ -385,7 +392,7 @@ private slots:
         ModelFixture f(edition);
         const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
                                                              : f.home.filePath(QStringLiteral("Applications/Cam.app"));
-        Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90).in(appStore ? systemDb : userDb);
         grant.state = state;
         if (app == QLatin1String("nopath"))
             grant.app.path.reset();
@@ -416,7 +423,7 @@ private slots:
     void grantMenuOnARow()
     {
         ModelFixture f;
-        const Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, "Cam"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
         AppModel &model = f.startScanned({grant});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
@@ -496,7 +503,7 @@ private slots:
         ModelFixture f(edition);
         const QString path = app == QLatin1String("present") ? presentApp(f.home, QStringLiteral("Cam"))
                                                              : f.home.filePath(QStringLiteral("Applications/Cam.app"));
-        Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), path, appStore ? systemDb : userDb);
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90).in(appStore ? systemDb : userDb);
         if (app == QLatin1String("nopath"))
             grant.app.path.reset();
         grant.state = QStringLiteral("unknown(7)");
@@ -508,7 +515,7 @@ private slots:
         showSection(model, ui, QStringLiteral("highRisk"));
         QVERIFY(ui->visibleText(QStringLiteral("No high-risk permissions are granted.")));
 
-        Grant listed = makeGrant(screen, QStringLiteral("com.example.Other"), presentApp(f.home, "Other"));
+        Grant listed = TestGrant(screen, QStringLiteral("com.example.Other")).at(presentApp(f.home, "Other")).withRank(90);
         f.nextScan.grants = {grant, listed};
         model.refresh();
         f.finishScan();
@@ -548,8 +555,7 @@ private slots:
     void detailTargetAndRawBlock()
     {
         ModelFixture f;
-        Grant grant = makeGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.Runner"),
-                                presentApp(f.home, "Runner"));
+        Grant grant = TestGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.Runner")).at(presentApp(f.home, "Runner")).withRank(90);
         grant.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
         grant.lastModified = QStringLiteral("2026-03-01T09:30:00Z");
         grant.raw = {{QStringLiteral("auth_value"), QString()}};
@@ -578,8 +584,8 @@ private slots:
     void journalEditor()
     {
         ModelFixture f;
-        const Grant first = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, "Cam"));
-        const Grant second = makeGrant(screen, QStringLiteral("com.example.Rec"), presentApp(f.home, "Rec"));
+        const Grant first = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
+        const Grant second = TestGrant(screen, QStringLiteral("com.example.Rec")).at(presentApp(f.home, "Rec")).withRank(90);
         AppModel &model = f.startScanned({first, second});
         const QString journalFile = f.home.filePath(QStringLiteral(".local/share/Quillmere/Journal.json"));
         model.selection()->setSelectedGrantID(first.id());
@@ -653,7 +659,7 @@ private slots:
     void typingKeepsTheRawSection()
     {
         ModelFixture f;
-        Grant grant = makeGrant(camera, QStringLiteral("com.example.Cam"), presentApp(f.home, "Cam"));
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
         for (int i = 0; i < 30; ++i)
             grant.raw.insert(QStringLiteral("column_%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("value"));
         AppModel &model = f.startScanned({grant});
@@ -723,8 +729,7 @@ private slots:
         ModelFixture f;
         QList<Grant> grants;
         for (int i = 0; i < missing; ++i)
-            grants << makeGrant(camera, QStringLiteral("com.example.Gone%1").arg(i),
-                                f.home.filePath(QStringLiteral("Applications/Gone%1.app").arg(i)));
+            grants << TestGrant(camera, QStringLiteral("com.example.Gone%1").arg(i)).at(f.home.filePath(QStringLiteral("Applications/Gone%1.app").arg(i))).withRank(90);
         AppModel &model = f.startScanned(grants);
         QList<GrantSnapshotEntry> gone;
         for (int i = 0; i < removed; ++i)
@@ -782,10 +787,9 @@ private slots:
     void rowsAndSelectionAcrossSections()
     {
         ModelFixture f;
-        const Grant due = makeGrant(camera, QStringLiteral("com.example.Due"), presentApp(f.home, "Due"));
-        const Grant later = makeGrant(screen, QStringLiteral("com.example.Later"), presentApp(f.home, "Later"));
-        Grant plain = makeGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Plain"),
-                                presentApp(f.home, "Plain"));
+        const Grant due = TestGrant(camera, QStringLiteral("com.example.Due")).at(presentApp(f.home, "Due")).withRank(90);
+        const Grant later = TestGrant(screen, QStringLiteral("com.example.Later")).at(presentApp(f.home, "Later")).withRank(90);
+        Grant plain = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Plain")).at(presentApp(f.home, "Plain")).withRank(90);
         plain.riskRank = 85;
         AppModel &model = f.startScanned({due, later, plain});
         // Today (at another time of day) is due; tomorrow is not.

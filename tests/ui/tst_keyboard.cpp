@@ -4,6 +4,13 @@
 #include "BundleBuilder.h"
 #include "ExtensionRecords.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -39,6 +46,97 @@ QString accessibleDescription(QQuickItem *item)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
     return face ? face->text(QAccessible::Description) : QString();
+}
+
+// Aborts the process, saying where, when the walk makes no step for
+// `limit`: a GUI thread spinning in a layout never returns to its event
+// loop, so no timer or QTRY in that thread could fail the test, and CTest's
+// own time-out would only say that it ran out, long after.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { watch(); }) {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void step(const QString &what)
+    {
+        std::lock_guard lock(m_mutex);
+        m_what = what.toStdString();
+        m_last = std::chrono::steady_clock::now();
+    }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            m_wake.wait_for(lock, std::chrono::seconds(1));
+            if (!m_done && std::chrono::steady_clock::now() - m_last > m_limit) {
+                std::fprintf(stderr, "FAIL! the window stopped answering for %lld s at: %s\n",
+                             static_cast<long long>(m_limit.count()), m_what.c_str());
+                std::fflush(stderr);
+                std::abort();
+            }
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::string m_what = "start";
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+    std::thread m_thread;
+};
+
+// How a stop is named in a failure.
+QString stopName(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("(nothing)");
+    QString name = accessibleName(item);
+    if (name.isEmpty())
+        name = item->property("label").toString();
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(), name.left(40));
+}
+
+// Apps named long, right to left and in CJK, each with a grant, installed
+// and present on disk; one of them gone, so that every list has rows.
+QList<Grant> walkGrants(ModelFixture &f)
+{
+    const QStringList names{
+        QStringLiteral("Comprehensive Enterprise Workflow Automation Suite Professional Edition for Teams"),
+        QStringLiteral("مدير الملفات والمستندات"),
+        QStringLiteral("עורך התמונות המקצועי"),
+        QStringLiteral("写真編集ツール プロフェッショナル版"),
+        QStringLiteral("Alpha"),
+    };
+    const QStringList services{camera, screen, microphone, camera, screen};
+    QList<Grant> grants;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString key = QStringLiteral("com.example.app%1").arg(i);
+        const QString path = i == 4 ? f.home.filePath(QStringLiteral("Applications/Gone.app"))
+                                    : makeBundle(f.home.filePath(QStringLiteral("Applications")),
+                                                 names.at(i) + QStringLiteral(".app"), key);
+        Grant g = makeGrant(services.at(i), key, path);
+        g.app.displayName = names.at(i);
+        // The gone app's grant stays out of High risk, where the walk resets one.
+        if (i == 4)
+            g.riskRank = 10;
+        grants.append(g);
+        f.installedApps.append(InstalledApp{names.at(i), key, path,
+                                            CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+        f.nextExtensions.append(makeExtension(names.at(i), QStringLiteral("Sharing"), 11, path, key));
+    }
+    return grants;
 }
 
 } // namespace
@@ -95,7 +193,7 @@ private slots:
             const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
             const QString path = missingApps ? f.home.filePath(QStringLiteral("Applications/%1.app").arg(name))
                                              : presentApp(f.home, name);
-            grants.append(makeGrant(i % 2 ? camera : microphone, QStringLiteral("com.example.") + name, path));
+            grants.append(TestGrant(i % 2 ? camera : microphone, QStringLiteral("com.example.") + name).at(path).withRank(90));
             f.installedApps.append(InstalledApp{name, QStringLiteral("com.example.") + name, *grants.last().app.path,
                                                 CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
         }
@@ -295,6 +393,193 @@ private slots:
         ui->key(Qt::Key_Tab);
         QVERIFY(isInside(focused(*ui), settings) && focused(*ui) != settings);
         QVERIFY(!settingsRing->isVisible());
+    }
+
+    // The whole window by keyboard, over names long, right to left and in
+    // CJK: in every section and every popup, Shift+Tab visits Tab's stops in
+    // reverse; each popup opens by its keys, lays out once, stays inside the
+    // window and closes with Escape. A step that never returns aborts the
+    // run with its place named (see Watchdog).
+    void keyboardWalk_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QSize>("size");
+        const char *places[] = {"apps", "permissions", "securityCheckup", "extensions", "recentChanges",
+                                "needsAttention", "highRisk", "trusted", "learn", "settings",
+                                "sheet welcome", "sheet coverage", "sheet cleanupHelp", "sheet advanced",
+                                "picker", "menu and confirmation"};
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            for (const char *place : places)
+                QTest::addRow("%s, %dx%d", place, size.width(), size.height()) << QString::fromLatin1(place) << size;
+        }
+    }
+
+    void keyboardWalk()
+    {
+        QFETCH(QString, place);
+        QFETCH(QSize, size);
+        Watchdog watchdog(std::chrono::seconds(90));
+        ModelFixture f;
+        const QList<Grant> grants = walkGrants(f);
+        AppModel &model = f.startScanned(grants);
+        QMap<QString, GrantChangeKind> markers;
+        for (const Grant &g : grants)
+            markers.insert(g.journalKey(), GrantChangeKind::new_);
+        model.scan()->setChangeMarkers(markers);
+        model.trust()->toggleTrust(grants.at(0).client);
+        model.trust()->toggleFullyTrust(grants.at(1).client);
+
+        const bool isSection = !place.contains(QLatin1Char(' ')) && place != QLatin1String("picker");
+        const QString section = isSection ? place : place == QLatin1String("menu and confirmation") ? QStringLiteral("highRisk")
+                                                                                                   : QStringLiteral("settings");
+        auto ui = showSection(model, section, size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+
+        auto press = [&](Qt::Key key, const QString &why) {
+            watchdog.step(QStringLiteral("%1: %2 from %3").arg(why, QKeySequence(key).toString(), stopName(focused(*ui))));
+            QTest::keyClick(ui->window(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            ui->settle();
+        };
+        // Tab round from the focused stop, then Shift+Tab round back.
+        auto roundTrip = [&](const QString &where) {
+            press(Qt::Key_Tab, where);
+            QQuickItem *start = focused(*ui);
+            QVERIFY2(start, qPrintable(where));
+            QList<QQuickItem *> forward{start};
+            for (int i = 0; i < 300; ++i) {
+                press(Qt::Key_Tab, where);
+                QQuickItem *now = focused(*ui);
+                if (now == start)
+                    break;
+                if (!now || forward.contains(now)) {
+                    QStringList stops;
+                    for (QQuickItem *stop : std::as_const(forward))
+                        stops << stopName(stop);
+                    QFAIL(qPrintable(QStringLiteral("%1: Tab comes back to %2 before %3, after:\n%4")
+                                         .arg(where, stopName(now), stopName(start), stops.join(QLatin1Char('\n')))));
+                }
+                forward.append(now);
+            }
+            QCOMPARE(focused(*ui), start);
+            QStringList expected, visited;
+            for (qsizetype i = forward.size() - 1; i >= 0; --i)
+                expected << stopName(forward.at(i));
+            expected.prepend(expected.takeLast());
+            for (qsizetype i = 0; i < forward.size(); ++i) {
+                visited << stopName(focused(*ui));
+                press(Qt::Key_Backtab, where);
+            }
+            QCOMPARE(visited, expected);
+            QCOMPARE(focused(*ui), start);
+        };
+        auto tabToLabel = [&](const QString &label) -> QQuickItem * {
+            for (int i = 0; i < 200; ++i) {
+                QQuickItem *item = focused(*ui);
+                if (item && (accessibleName(item) == label || item->property("label").toString() == label))
+                    return item;
+                press(Qt::Key_Tab, QStringLiteral("to ") + label);
+            }
+            return nullptr;
+        };
+        auto insideWindow = [&](QObject *popup) {
+            auto *box = popup->property("background").value<QQuickItem *>();
+            QVERIFY(box);
+            const QRectF shown = sceneRect(box);
+            const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
+            QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5").arg(popup->objectName())
+                                                          .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+        };
+
+        // Into the section from the sidebar, onto its first row.
+        ui->click(ui->named(QStringLiteral("sidebarRow-") + section));
+        press(Qt::Key_Right, place);
+        press(Qt::Key_Home, place);
+        ui->frame();
+        if (isSection) {
+            roundTrip(place);
+            QM_VERIFY_NO_WARNINGS();
+            return;
+        }
+
+        if (place == QLatin1String("menu and confirmation")) {
+            QQuickItem *list = ui->named(QStringLiteral("grantList"));
+            QVERIFY(list && list->hasActiveFocus());
+            press(Qt::Key_Menu, place);
+            QObject *menu = ui->popup(QStringLiteral("grantContextMenu"));
+            QVERIFY(menu && menu->property("opened").toBool());
+            insideWindow(menu);
+            press(Qt::Key_Escape, place);
+            QVERIFY(!menu->property("opened").toBool());
+            QVERIFY(list->hasActiveFocus());
+            QObject *dialog = ui->popup(QStringLiteral("confirmationDialog"));
+            QVERIFY(dialog);
+            for (const Qt::Key close : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
+                press(Qt::Key_Menu, place);
+                for (int i = 0; i < 10 && focused(*ui)->property("title").toString() != QStringLiteral("Disable Permission…"); ++i)
+                    press(Qt::Key_Down, place);
+                QCOMPARE(focused(*ui)->property("title").toString(), QStringLiteral("Disable Permission…"));
+                press(Qt::Key_Return, place);
+                QTRY_VERIFY(dialog->property("opened").toBool());
+                insideWindow(dialog);
+                // On "Cancel", with its ring: a stray Return confirms nothing.
+                QQuickItem *cancel = ui->named(QStringLiteral("confirmationCancel"));
+                QCOMPARE(focused(*ui), cancel);
+                QVERIFY(visibleChild(cancel, QStringLiteral("buttonFocusRing")));
+                roundTrip(QStringLiteral("confirmation"));
+                // The round trip began with a Tab.
+                press(Qt::Key_Backtab, place);
+                QCOMPARE(focused(*ui), cancel);
+                press(close, QStringLiteral("closing the confirmation"));
+                QTRY_VERIFY(!dialog->property("opened").toBool());
+                // Cancelled: no action ran, so none reported an outcome.
+                QVERIFY(!model.grantActions()->pendingAction());
+                QVERIFY(!model.grantActions()->actionMessage());
+            }
+            QM_VERIFY_NO_WARNINGS();
+            return;
+        }
+
+        // The sheets open from the Settings section's own controls.
+        const QString sheet = place == QLatin1String("picker") ? QStringLiteral("advanced") : place.section(QLatin1Char(' '), 1);
+        const QHash<QString, QString> openers{
+            {QStringLiteral("welcome"), QStringLiteral("Show the welcome screen")},
+            {QStringLiteral("coverage"), QStringLiteral("What Quillmere can see")},
+            {QStringLiteral("cleanupHelp"), QStringLiteral("Removing leftover permissions")},
+            {QStringLiteral("advanced"), QStringLiteral("Advanced Settings…")},
+        };
+        const QHash<QString, QString> popups{
+            {QStringLiteral("welcome"), QStringLiteral("onboardingSheet")},
+            {QStringLiteral("coverage"), QStringLiteral("coverageSheet")},
+            {QStringLiteral("cleanupHelp"), QStringLiteral("cleanupHelpSheet")},
+            {QStringLiteral("advanced"), QStringLiteral("advancedSheet")},
+        };
+        QVERIFY2(tabToLabel(openers.value(sheet)), qPrintable(openers.value(sheet)));
+        press(Qt::Key_Space, place);
+        ui->frame();
+        QObject *sheetPopup = ui->popup(popups.value(sheet));
+        QVERIFY2(sheetPopup && sheetPopup->property("opened").toBool(), qPrintable(popups.value(sheet)));
+        insideWindow(sheetPopup);
+        if (place == QLatin1String("picker")) {
+            QVERIFY(tabToLabel(QStringLiteral("Add an app…")));
+            press(Qt::Key_Space, place);
+            ui->frame();
+            QObject *popover = ui->popup(QStringLiteral("fullyTrustPopover"));
+            QVERIFY(popover && popover->property("opened").toBool());
+            insideWindow(popover);
+            QCOMPARE(focused(*ui), ui->named(QStringLiteral("fullyTrustSearch")));
+            QVERIFY(ui->named(QStringLiteral("fullyTrustCandidates")));
+            roundTrip(place);
+            press(Qt::Key_Escape, place);
+            QVERIFY(!popover->property("opened").toBool());
+            QVERIFY(sheetPopup->property("opened").toBool());
+        } else {
+            roundTrip(place);
+        }
+        press(Qt::Key_Escape, place);
+        QVERIFY(!sheetPopup->property("opened").toBool());
+        QM_VERIFY_NO_WARNINGS();
     }
 };
 

@@ -65,7 +65,30 @@ private slots:
         const QStringList names = symbolNamesInViews();
         QVERIFY(names.contains(QStringLiteral("lock.trianglebadge.exclamationmark")));
         for (const QString &name : names)
-            QVERIFY2(SymbolTable::codepoint(name).has_value(), qPrintable(name));
+            QVERIFY2(SymbolTable::codepoint(name).has_value() || SymbolTable::isDrawn(name), qPrintable(name));
+    }
+
+    // "seal" is the unchecked seal: it never draws as the checked one, which
+    // marks what is trusted or verified.
+    void sealIsNotTheCheckedSeal()
+    {
+        SnippetHost w("Row {\n"
+                      "  Symbol { objectName: 'seal'; name: 'seal' }\n"
+                      "  Symbol { objectName: 'checked'; name: 'checkmark.seal' }\n"
+                      "  Symbol { objectName: 'checkedFill'; name: 'checkmark.seal.fill' }\n"
+                      "}");
+        QVERIFY(w.isShown());
+        QObject *seal = w.object(QStringLiteral("seal"));
+        QObject *checked = w.object(QStringLiteral("checked"));
+        QVERIFY(seal && checked);
+        QVERIFY(!seal->property("missing").toBool());
+        QVERIFY(!checked->property("missing").toBool());
+        QCOMPARE(checked->property("glyph").toString(), w.object(QStringLiteral("checkedFill"))->property("glyph").toString());
+        QVERIFY(seal->property("glyph").toString() != checked->property("glyph").toString());
+        QVERIFY(seal->property("drawn").toBool());
+        QVERIFY(!checked->property("drawn").toBool());
+        auto *drawn = SnippetHost::itemNamed(qobject_cast<QQuickItem *>(seal), QStringLiteral("drawnSymbol"));
+        QVERIFY(drawn && drawn->isVisible() && drawn->width() > 0);
     }
 
     void unknownSymbolShowsAFallback_data()

@@ -10,16 +10,6 @@ namespace {
 
 const QString location = QStringLiteral("kTCCServiceLocation");
 
-Grant grantOf(const QString &service, const QString &client, const std::optional<QString> &path, std::int64_t rank)
-{
-    Grant g = makeGrant(service, client, path.value_or(QString()));
-    if (!path)
-        g.app.path.reset();
-    g.clientType = 0;
-    g.riskRank = rank;
-    return g;
-}
-
 // The list's rows from top to bottom: section headers as "[title]", "None"
 // rows as "None", permissions as "name count".
 QStringList listLines(const Ui &ui)
@@ -84,10 +74,10 @@ private slots:
         ModelFixture f;
         const QString cam = presentApp(f.home, QStringLiteral("Cam"));
         AppModel &model = f.startScanned({
-            grantOf(camera, QStringLiteral("com.example.Cam"), cam, 60),
-            grantOf(microphone, QStringLiteral("com.example.Cam"), cam, 60),
-            grantOf(screen, QStringLiteral("com.example.Cam"), cam, 90),
-            grantOf(screen, QStringLiteral("com.example.Other"), std::nullopt, 90),
+            TestGrant(camera, QStringLiteral("com.example.Cam")).at(cam).withRank(60),
+            TestGrant(microphone, QStringLiteral("com.example.Cam")).at(cam).withRank(60),
+            TestGrant(screen, QStringLiteral("com.example.Cam")).at(cam).withRank(90),
+            TestGrant(screen, QStringLiteral("com.example.Other")).withRank(90),
         });
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("permissions"));
@@ -141,13 +131,13 @@ private slots:
     {
         ModelFixture f;
         const QString cam = presentApp(f.home, QStringLiteral("Cam"));
-        Grant noBundle = grantOf(camera, QStringLiteral("/opt/tool"), cam, 60);
+        Grant noBundle = TestGrant(camera, QStringLiteral("/opt/tool")).at(cam).withRank(60);
         noBundle.clientType = 1;
         noBundle.app.bundleIdentifier.reset();
         noBundle.app.displayName = QStringLiteral("Tool");
-        Grant gone = grantOf(camera, QStringLiteral("com.example.Gone"), std::nullopt, 60);
+        Grant gone = TestGrant(camera, QStringLiteral("com.example.Gone")).withRank(60);
         gone.app.displayName = QStringLiteral("Gone");
-        Grant here = grantOf(camera, QStringLiteral("com.example.Cam"), cam, 60);
+        Grant here = TestGrant(camera, QStringLiteral("com.example.Cam")).at(cam).withRank(60);
         here.app.displayName = QStringLiteral("Cam");
         AppModel &model = f.startScanned({noBundle, gone, here});
         std::unique_ptr<Ui> ui;
@@ -180,7 +170,7 @@ private slots:
         ModelFixture f;
         QList<Grant> grants;
         for (int i = 0; i < 200; ++i) {
-            Grant g = grantOf(camera, QStringLiteral("com.example.App%1").arg(i, 3, 10, QLatin1Char('0')), std::nullopt, 60);
+            Grant g = TestGrant(camera, QStringLiteral("com.example.App%1").arg(i, 3, 10, QLatin1Char('0'))).withRank(60);
             g.app.displayName = QStringLiteral("App%1").arg(i, 3, 10, QLatin1Char('0'));
             grants.append(g);
         }
@@ -216,7 +206,7 @@ private slots:
     void permissionMenu()
     {
         ModelFixture f;
-        AppModel &model = f.startScanned({grantOf(camera, QStringLiteral("com.example.Cam"), std::nullopt, 60)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).withRank(60)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("permissions"));
         QQuickItem *row = ui->named(QStringLiteral("permissionRow-") + camera);
@@ -238,7 +228,7 @@ private slots:
         edition.extensionsEnabled = false;
         {
             ModelFixture f(edition);
-            AppModel &model = f.startScanned({grantOf(screen, QStringLiteral("com.example.Cam"), std::nullopt, 90)});
+            AppModel &model = f.startScanned({TestGrant(screen, QStringLiteral("com.example.Cam")).withRank(90)});
             std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("permissions"));
             QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 1"}));

@@ -220,8 +220,8 @@ private slots:
         const InstalledApp idle = installed(QStringLiteral("Idle"), QStringLiteral("com.ex.idle"), Trust::unsigned_);
         const InstalledApp loose = installed(QStringLiteral("Loose"), std::nullopt, Trust::unsigned_);
         f.installedApps = {holder, idle, loose};
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.ex.cam"), holder.path),
-                                          makeGrant(camera, loose.path, loose.path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.ex.cam")).at(holder.path).withRank(90),
+                                          TestGrant(camera, loose.path).at(loose.path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
@@ -329,7 +329,7 @@ private slots:
         const InstalledApp first = installed(QStringLiteral("Cam"), QStringLiteral("com.ex.cam"), Trust::unsigned_);
         const InstalledApp second = installed(QStringLiteral("Mic"), QStringLiteral("com.ex.mic"), Trust::unsigned_);
         f.installedApps = {first, second};
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.ex.mic"), second.path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.ex.mic")).at(second.path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();

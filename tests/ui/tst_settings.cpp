@@ -34,7 +34,7 @@ void type(const Ui &ui, const QString &text)
 Grant appGrant(const TestHome &home, const QString &name, const QString &key)
 {
     const QString path = makeBundle(home.filePath(QStringLiteral("Applications")), name + QStringLiteral(".app"), key);
-    Grant grant = makeGrant(camera, key, path);
+    Grant grant = TestGrant(camera, key).at(path).withRank(90);
     grant.app.displayName = name;
     return grant;
 }

@@ -81,8 +81,7 @@ private slots:
         ModelFixture f;
         f.firstScanWhenShown = true;
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb},
-                                {makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam"),
-                                           QStringLiteral("/Applications/Cam.app"))},
+                                {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).at(QStringLiteral("/Applications/Cam.app")).withRank(90)},
                                 {}};
         AppModel &model = f.start();
         model.selection()->setIsShowingOnboarding(false);
@@ -152,7 +151,7 @@ private slots:
         QFETCH(bool, issueBar);
 
         ModelFixture f(config);
-        const QList<Grant> grants{makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"))};
+        const QList<Grant> grants{TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(QStringLiteral("/x")).withRank(90)};
         Ui ui(f.startScanned(withGrant ? grants : QList<Grant>{}, {denied(userDb)}));
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -186,7 +185,7 @@ private slots:
     void issueBarRows()
     {
         ModelFixture f;
-        const QList<Grant> grants{makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"))};
+        const QList<Grant> grants{TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(QStringLiteral("/x")).withRank(90)};
         const ScanIssue location{QStringLiteral("/var/db/locationd/clients.plist"),
                                  QStringLiteral("Location data couldn't be read."), std::nullopt};
         AppModel &model = f.startScanned(grants, {denied(userDb), denied(systemDb), location});
@@ -316,7 +315,7 @@ private slots:
         ModelFixture f;
         const QString app = f.home.filePath(QStringLiteral("Applications/Old.app"));
         QVERIFY(QDir().mkpath(app));
-        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("old"), app);
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("old")).at(app).withRank(90);
         AppModel &model = f.startScanned({grant});
         Ui ui(model);
         QVERIFY(ui.isLoaded());
@@ -356,7 +355,7 @@ private slots:
         QFETCH(bool, exportShown);
 
         ModelFixture f(config);
-        const QList<Grant> grants{makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"))};
+        const QList<Grant> grants{TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(QStringLiteral("/x")).withRank(90)};
         Ui ui(f.startScanned(grants, issues));
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -529,7 +528,7 @@ private slots:
     {
         QFETCH(bool, byEscape);
         ModelFixture f;
-        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(QStringLiteral("/x")).withRank(90);
         AppModel &model = f.startScanned({grant});
         Ui ui(model);
         QVERIFY(ui.isLoaded());
@@ -556,7 +555,7 @@ private slots:
     void confirmationWaitsForTheReset()
     {
         ModelFixture f;
-        const Grant grant = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), QStringLiteral("/x"));
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(QStringLiteral("/x")).withRank(90);
         AppModel &model = f.startScanned({grant});
         Ui ui(model);
         QVERIFY(ui.isLoaded());

@@ -67,7 +67,7 @@ bool isShortened(const QQuickItem *item)
 AppModel &startWithEveryPane(ModelFixture &f)
 {
     QList<Grant> grants = threeGrants(f.home);
-    grants.append(makeGrant(camera, grants.at(0).client, *grants.at(0).app.path));
+    grants.append(TestGrant(camera, grants.at(0).client).at(*grants.at(0).app.path).withRank(90));
     for (const Grant &g : std::as_const(grants)) {
         f.installedApps.append(InstalledApp{g.app.displayName.value_or(QString()), g.client, *g.app.path,
                                             CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
@@ -200,7 +200,7 @@ private slots:
             const QByteArray name = selection.toLatin1();
             if (section == QLatin1String("securityCheckup"))
                 return listItem->property(name).toString();
-            const QObject *owner = section == QLatin1String("extensions") ? static_cast<QObject *>(model.extensions())
+            const QObject *owner = section == QLatin1String("extensions") ? static_cast<QObject *>(model.extensions()->extensions())
                                                                           : model.selection();
             return owner->property(name).toString();
         };
@@ -292,8 +292,8 @@ private slots:
         QFETCH(bool, narrowest);
         ModelFixture f;
         const QString alpha = presentApp(f.home, QStringLiteral("Alpha"));
-        Grant granted = makeGrant(screen, QStringLiteral("com.example.Alpha"), alpha);
-        Grant refused = makeGrant(camera, QStringLiteral("com.example.Alpha"), alpha);
+        Grant granted = TestGrant(screen, QStringLiteral("com.example.Alpha")).at(alpha).withRank(90);
+        Grant refused = TestGrant(camera, QStringLiteral("com.example.Alpha")).at(alpha).withRank(90);
         refused.state = QStringLiteral("denied");
         f.nextExtensions = {makeExtension(QStringLiteral("Alpha"), QStringLiteral("Sharing"), 11, alpha,
                                           QStringLiteral("com.example.Alpha"), true)};
@@ -328,19 +328,16 @@ private slots:
             QVERIFY2(!isShortened(name), qPrintable(name->property("text").toString()));
     }
 
-    // Long identifiers, signers and extension names are cut in the middle, the
-    // whole text in the tooltip; a non-ASCII name that fits is whole. (App
-    // names in the Apps, Trusted and Permissions panes are cut at their end:
-    // tst_appviews.)
+    // Long identifiers and signers are cut in the middle, the whole text in the
+    // tooltip; a non-ASCII name that fits is whole. (App names, wherever they
+    // are shown, are cut at their end: tst_appviews.)
     void longTextsAreCutInTheMiddle_data()
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("shows");
         QTest::newRow("app detail identifier") << "apps" << "appDetailIdentifier" << "identifier";
-        QTest::newRow("extension name") << "extensions" << "extensionPrimaryText" << "name";
         QTest::newRow("extension identifier") << "extensions" << "extensionSecondaryText" << "extension";
-        QTest::newRow("extension group by app") << "extensions" << "extensionGroupName" << "name";
         QTest::newRow("signer") << "securityCheckup" << "securitySigner" << "signer";
         QTest::newRow("non-ASCII name, whole") << "apps" << "appRowName" << "unicode";
     }
@@ -354,11 +351,10 @@ private slots:
         const LongApp app = makeLongApp(f.home);
         QCOMPARE(app.name.size(), 120);
         QCOMPARE(app.path.size(), 300);
-        Grant grant = makeGrant(screen, app.identifier, app.path);
+        Grant grant = TestGrant(screen, app.identifier).at(app.path).withRank(90);
         grant.app.displayName = app.name;
         const QString unicodeName = QStringLiteral("Ünïcødé Ëditor — Приложение");
-        Grant unicode = makeGrant(camera, QStringLiteral("com.example.unicode"),
-                                  presentApp(f.home, QStringLiteral("Unicode")));
+        Grant unicode = TestGrant(camera, QStringLiteral("com.example.unicode")).at(presentApp(f.home, QStringLiteral("Unicode"))).withRank(90);
         unicode.app.displayName = unicodeName;
         const QString signer = QStringLiteral("Developer ID Application: ") + QString(60, QLatin1Char('N'))
             + QStringLiteral(" Incorporated (ABCDEFGHIJ)");
@@ -454,7 +450,7 @@ private slots:
         QList<Grant> more;
         for (int i = 0; i < 16; ++i) {
             const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
-            more.append(makeGrant(camera, QStringLiteral("com.example.") + name, presentApp(f.home, name)));
+            more.append(TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90));
         }
         f.nextScan.grants += more;
         model.refresh();
@@ -538,8 +534,7 @@ private slots:
         QCOMPARE(list->property("currentIndex").toInt(), 1);
         const int resets = model.lists()->highRiskGrantsModel()->resetCount();
 
-        const Grant added = makeGrant(microphone, QStringLiteral("com.example.Aardvark"),
-                                      presentApp(f.home, QStringLiteral("Aardvark")));
+        const Grant added = TestGrant(microphone, QStringLiteral("com.example.Aardvark")).at(presentApp(f.home, QStringLiteral("Aardvark"))).withRank(90);
         f.nextScan.grants = {added, grants.at(0), grants.at(1), grants.at(2)};
         model.refresh();
         f.finishScan();
@@ -626,7 +621,7 @@ private slots:
             QStringLiteral("Applications/A folder with a rather long name/And another one inside it/Deeper still"));
         const QString path = makeBundle(folder, QStringLiteral("Password Keeper Seven.app"),
                                         QStringLiteral("com.example.keeper"));
-        Grant grant = makeGrant(screen, QStringLiteral("com.example.keeper"), path);
+        Grant grant = TestGrant(screen, QStringLiteral("com.example.keeper")).at(path).withRank(90);
         grant.raw = {{QStringLiteral("indirect_object_identifier"), QStringLiteral("UNUSED")},
                      {QStringLiteral("indirect_object_identifier_type"), QStringLiteral("0")}};
         AppModel &model = f.startScanned({grant});
@@ -701,8 +696,7 @@ private slots:
     void narrowDetailPaneFitsItsWidth()
     {
         ModelFixture f;
-        Grant grant = makeGrant(screen, QStringLiteral("com.example.an.identifier.long.enough.to.need.cutting"),
-                                presentApp(f.home, QStringLiteral("An App With A Long Enough Name")));
+        Grant grant = TestGrant(screen, QStringLiteral("com.example.an.identifier.long.enough.to.need.cutting")).at(presentApp(f.home, QStringLiteral("An App With A Long Enough Name"))).withRank(90);
         grant.explanation = QStringLiteral("Can record everything on screen, including other apps' windows.");
         AppModel &model = f.startScanned({grant});
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());

@@ -54,16 +54,33 @@ Item {
             width: flick.width - 36
             spacing: 16
 
-            RowLayout {
+            // Icon, name over identifier, and the trust control with "Show in
+            // Finder". The buttons stand beside the name where it is whole
+            // there, and under it otherwise, so a name is cut only when even
+            // the pane's full width is too short. Decided from the texts' own
+            // widths and the pane's, never from where the layout put them, so
+            // it is laid out once.
+            GridLayout {
                 id: header
                 objectName: "appDetailHeader"
-                spacing: 12
+                readonly property real trustWidth: root.detail.isFullyTrusted ? fullyTrusted.implicitWidth
+                                                                               : trust.implicitWidth
+                readonly property real finderWidth: finder.visible ? finder.implicitWidth : 0
+                readonly property real buttonsWidth: trustWidth + (finder.visible ? headerButtons.columnSpacing + finderWidth : 0)
+                // The name column's width with the buttons below it.
+                readonly property real nameRoom: column.width - icon.Layout.preferredWidth - columnSpacing
+                // A pixel to spare: the layout rounds the widths it hands out.
+                readonly property bool buttonsBelow: nameRoom - columnSpacing - Math.ceil(buttonsWidth)
+                                                     < Math.ceil(nameText.implicitWidth) + 1
+                columnSpacing: 12
+                rowSpacing: 8
                 Layout.fillWidth: true
 
                 AppIcon {
                     id: icon
                     path: root.detail.path
-                    screenshotMode: root.appModel.screenshotMode
+                    Layout.row: 0
+                    Layout.column: 0
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                 }
@@ -71,14 +88,16 @@ Item {
                 // than they need: a name that fits beside the buttons is whole.
                 ColumnLayout {
                     spacing: 4
+                    Layout.row: 0
+                    Layout.column: 1
                     Layout.fillWidth: true
                     // Not capped by its texts, so the buttons stay at the trailing edge.
                     Layout.maximumWidth: Infinity
-                    ValueText {
+                    AppNameText {
                         id: nameText
                         objectName: "appDetailName"
                         value: root.detail.name
-                        cutAtEnd: true
+                        selectable: true
                         font.pointSize: Theme.title3
                         font.weight: Theme.semibold
                         Layout.fillWidth: true
@@ -93,27 +112,26 @@ Item {
                         Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                 }
-                // The trust control and "Show in Finder" side by side. One goes
-                // over the other where that keeps whole a name that beside them
-                // would be cut, or where beside them the name has no room at all.
+                // The trust control and "Show in Finder" side by side; under the
+                // name, one goes over the other where even there they do not fit
+                // side by side.
                 GridLayout {
                     id: headerButtons
-                    readonly property real trustWidth: root.detail.isFullyTrusted ? fullyTrusted.implicitWidth
-                                                                                   : trust.implicitWidth
-                    readonly property real freeWidth: column.width - icon.width - 2 * header.spacing
-                    readonly property real roomBeside: freeWidth - trustWidth - columnSpacing - finder.implicitWidth
-                    readonly property real roomStacked: freeWidth - Math.max(trustWidth, finder.implicitWidth)
-                    readonly property bool stacked: finder.visible
-                        && (roomBeside < 48 || (roomBeside < nameText.implicitWidth && roomStacked >= nameText.implicitWidth))
+                    objectName: "appDetailButtons"
+                    readonly property bool stacked: finder.visible && header.buttonsBelow
+                        && header.nameRoom < header.buttonsWidth
+                    readonly property int edge: header.buttonsBelow ? Qt.AlignLeft : Qt.AlignRight
                     columnSpacing: 12
                     rowSpacing: 4
-                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    Layout.row: header.buttonsBelow ? 1 : 0
+                    Layout.column: header.buttonsBelow ? 1 : 2
+                    Layout.alignment: headerButtons.edge | Qt.AlignVCenter
 
                     Item {
                         objectName: "fullyTrustedLabel"
                         Layout.row: 0
                         Layout.column: 0
-                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        Layout.alignment: headerButtons.edge | Qt.AlignVCenter
                         visible: root.detail.isFullyTrusted
                         implicitWidth: fullyTrusted.implicitWidth
                         implicitHeight: fullyTrusted.implicitHeight
@@ -138,7 +156,7 @@ Item {
                         objectName: "trustButton"
                         Layout.row: 0
                         Layout.column: 0
-                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        Layout.alignment: headerButtons.edge | Qt.AlignVCenter
                         visible: !root.detail.isFullyTrusted
                         label: root.detail.isTrusted ? "Trusted" : "Mark Trusted"
                         symbol: root.detail.isTrusted ? "checkmark.seal.fill" : "seal"
@@ -155,7 +173,7 @@ Item {
                         objectName: "showInFinder"
                         Layout.row: headerButtons.stacked ? 1 : 0
                         Layout.column: headerButtons.stacked ? 0 : 1
-                        Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                        Layout.alignment: headerButtons.edge | Qt.AlignVCenter
                         visible: root.detail.pathExists
                         label: "Show in Finder"
                         symbol: "folder"

@@ -40,7 +40,6 @@ KeyedListView {
         x: 4
         alwaysTrusted: list.alwaysTrusted
         selected: row.appKey === list.shownKey
-        screenshotMode: list.appModel.screenshotMode
         onClicked: list.choose(row.appKey)
         onControlClicked: {
             list.forceActiveFocus(Qt.MouseFocusReason)

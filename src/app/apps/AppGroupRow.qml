@@ -19,7 +19,6 @@ Rectangle {
     // The Trusted list shows every row as trusted.
     property bool alwaysTrusted: false
     property bool selected: false
-    property bool screenshotMode: false
 
     signal clicked()
     signal controlClicked()
@@ -48,18 +47,15 @@ Rectangle {
         AppIcon {
             id: icon
             path: root.path
-            screenshotMode: root.screenshotMode
             Layout.preferredWidth: 26
             Layout.preferredHeight: 26
         }
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
-            ValueText {
+            AppNameText {
                 objectName: "appRowName"
                 value: root.name
-                selectable: false
-                cutAtEnd: true
                 Layout.fillWidth: true
             }
             PlainLabel {

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Quillmere
 
 // Who signed the app at `path`, in a tinted box. Shown for a bundle that
-// exists; it asks the model to check the signature and waits for the verdict.
+// exists; it asks the model to check the signature and waits for the verdict,
+// or says that the check failed (Refresh asks again).
 Rectangle {
     id: root
 
@@ -12,10 +13,13 @@ Rectangle {
     required property string path
 
     readonly property bool known: lookup.known
+    readonly property bool failed: lookup.failed
     readonly property string trust: lookup.trust
     readonly property string signerName: typeof lookup.signer === "string" ? lookup.signer : ""
 
     readonly property string icon: {
+        if (failed)
+            return "exclamationmark.triangle"
         if (!known)
             return "hourglass"
         switch (trust) {
@@ -37,6 +41,8 @@ Rectangle {
                                 : trust === "invalid" ? Theme.red
                                 : Theme.secondary
     readonly property string title: {
+        if (failed)
+            return "Could not check the signature"
         if (!known)
             return "Checking developer…"
         switch (trust) {
@@ -55,6 +61,8 @@ Rectangle {
         }
     }
     readonly property string subtitle: {
+        if (failed)
+            return "Refresh to check it again"
         if (!known)
             return ""
         switch (trust) {
@@ -126,7 +134,7 @@ Rectangle {
         }
         BusyIndicator {
             objectName: "signatureProgress"
-            visible: !root.known
+            visible: !root.known && !root.failed
             running: visible
             implicitWidth: 16
             implicitHeight: 16

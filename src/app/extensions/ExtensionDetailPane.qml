@@ -48,7 +48,6 @@ Item {
                 AppIcon {
                     visible: typeof root.detail.iconPath === "string"
                     path: root.detail.iconPath
-                    screenshotMode: root.appModel.screenshotMode
                     Layout.preferredWidth: 30
                     Layout.preferredHeight: 30
                     Layout.alignment: Qt.AlignTop
@@ -126,7 +125,6 @@ Item {
                 x: 18
                 width: root.columnWidth
                 byApp: root.detail.byApp
-                screenshotMode: root.appModel.screenshotMode
                 onMenuRequested: (id, at) => extensionMenu.openExtensionMenu(id, at)
             }
         }

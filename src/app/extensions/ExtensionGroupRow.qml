@@ -13,7 +13,6 @@ Rectangle {
     required property var symbol
     required property int itemCount
     property bool selected: false
-    property bool screenshotMode: false
 
     signal chosen(string id)
 
@@ -38,7 +37,6 @@ Rectangle {
         AppIcon {
             visible: typeof root.iconPath === "string"
             path: root.iconPath
-            screenshotMode: root.screenshotMode
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
         }
@@ -49,10 +47,9 @@ Rectangle {
             size: Theme.body
             Layout.preferredWidth: 20
         }
-        ValueText {
+        AppNameText {
             objectName: "extensionGroupName"
             value: root.title
-            selectable: false
             Layout.fillWidth: true
         }
         PlainLabel {

@@ -128,7 +128,6 @@ FocusScope {
                 width: ListView.view.width - 8
                 x: 4
                 selected: row.groupID === root.shownID
-                screenshotMode: root.appModel.screenshotMode
                 onChosen: (id) => list.choose(id)
             }
 

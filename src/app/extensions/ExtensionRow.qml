@@ -15,7 +15,6 @@ Item {
     required property var parentAppPath
     required property bool isEnabled
     property bool byApp: false
-    property bool screenshotMode: false
 
     signal menuRequested(string id, Item at)
 
@@ -59,7 +58,6 @@ Item {
                 visible: !root.byApp
                 anchors.fill: parent
                 path: root.parentAppPath
-                screenshotMode: root.screenshotMode
             }
             Symbol {
                 objectName: "extensionTypeSymbol"
@@ -74,10 +72,9 @@ Item {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            ValueText {
+            AppNameText {
                 objectName: "extensionPrimaryText"
                 value: root.primaryText
-                selectable: false
                 font.pointSize: Theme.subheadline
                 font.weight: Theme.medium
                 Layout.fillWidth: true

@@ -86,7 +86,6 @@ FocusScope {
 
                 HeaderView {
                     grant: root.shown
-                    screenshotMode: root.appModel.screenshotMode
                     Layout.fillWidth: true
                 }
 

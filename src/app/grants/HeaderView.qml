@@ -7,7 +7,6 @@ RowLayout {
     id: root
 
     required property SelectedGrantDetail grant
-    property bool screenshotMode: false
 
     spacing: 12
 
@@ -17,20 +16,18 @@ RowLayout {
     AppIcon {
         id: icon
         path: root.grant.appPath
-        screenshotMode: root.screenshotMode
         Layout.preferredWidth: 44
         Layout.preferredHeight: 44
     }
     ColumnLayout {
         spacing: 4
         Layout.fillWidth: true
-        PlainLabel {
+        AppNameText {
             objectName: "detailAppName"
-            text: root.grant.appName
+            value: root.grant.appName
+            selectable: true
             font.pointSize: Theme.title3
             font.weight: Theme.semibold
-            elide: Text.ElideRight
-            maximumLineCount: 1
             Layout.fillWidth: true
         }
         PlainLabel {

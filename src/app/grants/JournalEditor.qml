@@ -99,16 +99,12 @@ ColumnLayout {
             border.color: note.activeFocus ? Theme.accent : Theme.separator
         }
         // Tab leaves the note for the next control, as everywhere else in
-        // the window; a note has little use for tab characters.
+        // the window; a note has little use for tab characters. Shift+Tab
+        // is the window's (it retraces Tab).
         Keys.onTabPressed: {
             const next = note.nextItemInFocusChain(true)
             if (next)
                 next.forceActiveFocus(Qt.TabFocusReason)
-        }
-        Keys.onBacktabPressed: {
-            const previous = note.nextItemInFocusChain(false)
-            if (previous)
-                previous.forceActiveFocus(Qt.BacktabFocusReason)
         }
 
         // Set while the text follows the model, so that only the user's own

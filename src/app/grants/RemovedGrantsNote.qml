@@ -10,8 +10,8 @@ Rectangle {
 
     required property AppModel appModel
     property bool expanded: false
-    readonly property var removed: appModel.scan.removedGrantRows
-    readonly property int count: removed.length
+    readonly property KeyedListModel removed: appModel.scan.removedGrantsModel
+    readonly property int count: removed.count
 
     objectName: "removedGrantsNote"
     color: Theme.fill(Theme.red, 0.07)
@@ -91,7 +91,9 @@ Rectangle {
                 model: root.removed
                 RowLayout {
                     id: entryRow
-                    required property var modelData
+                    required property string permission
+                    required property string appName
+                    required property string identifier
                     spacing: 8
                     Layout.fillWidth: true
                     Symbol {
@@ -103,12 +105,12 @@ Rectangle {
                         spacing: 1
                         Layout.fillWidth: true
                         PlainLabel {
-                            text: entryRow.modelData.permission + " — " + entryRow.modelData.appName
+                            text: entryRow.permission + " — " + entryRow.appName
                             font.pointSize: Theme.subheadline
                             Layout.fillWidth: true
                         }
                         PlainLabel {
-                            text: entryRow.modelData.identifier
+                            text: entryRow.identifier
                             font.pointSize: Theme.caption
                             color: Theme.secondary
                             elide: Text.ElideMiddle

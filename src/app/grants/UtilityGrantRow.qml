@@ -46,17 +46,15 @@ Rectangle {
         AppIcon {
             id: icon
             path: root.appPath
-            screenshotMode: root.appModel.screenshotMode
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
         }
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
-            PlainLabel {
-                text: root.appName
-                elide: Text.ElideRight
-                maximumLineCount: 1
+            AppNameText {
+                objectName: "grantRowAppName"
+                value: root.appName
                 Layout.fillWidth: true
             }
             PlainLabel {

@@ -2,15 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Quillmere
 
-// An app's icon in the square its caller gives: the drawn icon of a
-// demonstration app in screenshot mode, else the bundle's own icon while
-// something exists at the path, else a placeholder.
+// An app's icon in the square its caller gives: a drawn icon when the app
+// icons are given one for the path (the demonstration apps in screenshot
+// mode), else the bundle's own icon while something exists at the path, else
+// a placeholder.
 Item {
     id: root
 
     // The bundle path, or null.
     property var path: null
-    property bool screenshotMode: false
     readonly property string shows: image.demoSymbol !== "" ? "demo" : image.hasIcon ? "icon" : "placeholder"
 
     objectName: "appIcon"
@@ -24,7 +24,6 @@ Item {
         id: image
         anchors.fill: parent
         path: typeof root.path === "string" ? root.path : ""
-        screenshotMode: root.screenshotMode
         visible: root.shows === "icon"
     }
 

@@ -25,7 +25,6 @@ LinkRow {
     AppIcon {
         id: icon
         path: root.appPath
-        screenshotMode: root.appModel.screenshotMode
         Layout.preferredWidth: 22
         Layout.preferredHeight: 22
     }
@@ -35,11 +34,9 @@ LinkRow {
         RowLayout {
             spacing: 6
             Layout.fillWidth: true
-            ValueText {
+            AppNameText {
                 objectName: "appLinkName"
                 value: root.appName
-                selectable: false
-                cutAtEnd: true
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
             }

@@ -3,9 +3,15 @@ import QtQuick.Controls
 import Quillmere
 
 // A small panel attached to an item, with an arrow on `arrowEdge` ("top" puts
-// the panel below the item). When the window has no room on that side but
-// has on the other, it opens there instead (`shownEdge`), and it keeps
-// inside the window sideways. Follows `shown`; every close reports `dismissed`.
+// the panel below the item). When the window has no room for the whole panel
+// on that side but has on the other, it opens there instead (`shownEdge`);
+// with room on neither it takes the roomier side and shrinks to it (its
+// content scrolls). It keeps inside the window sideways. Follows `shown`;
+// every close reports `dismissed`.
+// The side and the room are worked out from the panel's wanted size, the
+// item's place and the window's size, never from the height they result in:
+// a choice fed back by its own outcome flips for ever when the content's
+// height follows the space it is given.
 Popup {
     id: popover
 
@@ -13,6 +19,8 @@ Popup {
     property Item target: parent
     property string arrowEdge: "top"
     property string shownEdge: arrowEdge
+    // The most the panel may take on the side it is shown.
+    property real room: Infinity
     signal dismissed
 
     readonly property real arrowSize: 7
@@ -23,6 +31,7 @@ Popup {
     parent: target
     x: target ? (target.width - width) / 2 : 0
     y: shownEdge === "top" ? (target ? target.height : 0) + arrowSize : -height - arrowSize
+    height: Math.min(implicitHeight, room)
     focus: true
     // A press on the item itself leaves the panel to the item, so a button
     // that toggles `shown` closes it instead of closing and reopening it.
@@ -34,24 +43,29 @@ Popup {
     onClosed: if (shown) dismissed()
     onAboutToShow: place()
     // Content built as the panel opens, or text that wraps to a set width,
-    // gives the panel its size only after it is shown: place it again then.
-    onWidthChanged: if (visible) place()
-    onHeightChanged: if (visible) place()
+    // gives the panel its wanted size only after it is shown: place it again then.
+    onImplicitWidthChanged: if (visible) place()
+    onImplicitHeightChanged: if (visible) place()
 
     function place() {
         const win = target ? target.Window.window : null
         if (!win) {
             shownEdge = arrowEdge
+            room = Infinity
             return
         }
-        const h = height + arrowSize
         const top = target.mapToItem(null, 0, 0)
-        const roomBelow = win.height - (top.y + target.height) - windowMargin
-        const roomAbove = top.y - windowMargin
-        if (arrowEdge === "top")
-            shownEdge = h > roomBelow && h <= roomAbove ? "bottom" : "top"
+        const below = win.height - (top.y + target.height) - windowMargin - arrowSize
+        const above = top.y - windowMargin - arrowSize
+        const wanted = implicitHeight
+        const other = arrowEdge === "top" ? "bottom" : "top"
+        const preferred = arrowEdge === "top" ? below : above
+        const otherRoom = arrowEdge === "top" ? above : below
+        if (wanted <= preferred || (wanted > otherRoom && preferred >= otherRoom))
+            shownEdge = arrowEdge
         else
-            shownEdge = h > roomAbove && h <= roomBelow ? "top" : "bottom"
+            shownEdge = other
+        room = Math.max(0, shownEdge === "top" ? below : above)
         const w = width
         const centred = (target.width - w) / 2
         const lowest = windowMargin - top.x

@@ -3,8 +3,8 @@ import Quillmere
 
 // A one-line value from data. Wider than its space, it is cut in the middle:
 // a path keeps its start and its whole last component where that fits, any
-// other text its start and end. A name (`cutAtEnd`) is cut at its end instead.
-// A tooltip then holds the whole text.
+// other text its start and end. With `elide` Text.ElideRight (a name, see
+// AppNameText) it is cut at its end instead. A tooltip then holds the whole text.
 // It stays selectable: while it has the focus it holds the whole text,
 // scrolled to the selection, so a copy never takes the cut.
 Item {
@@ -16,8 +16,9 @@ Item {
     // Off, it neither takes the focus nor the mouse, so a click goes to the
     // row it stands in.
     property bool selectable: true
-    // For a name, which reads from its start; identifiers and paths need their end.
-    property bool cutAtEnd: false
+    // Text.ElideMiddle or Text.ElideRight. Identifiers and paths need their
+    // end; a name reads from its start.
+    property int elide: Text.ElideMiddle
     // The text on screen: the value, or its cut form.
     readonly property string text: input.text
     readonly property bool isCut: !input.activeFocus && input.text !== root.value
@@ -36,7 +37,7 @@ Item {
         // Not laid out yet: nothing to cut against.
         if (width <= 0 || metrics.advanceWidth(value) <= width)
             return value
-        if (root.cutAtEnd)
+        if (root.elide === Text.ElideRight)
             return metrics.elidedText(value, Qt.ElideRight, width)
         const slash = value.lastIndexOf("/")
         if (slash > 0 && slash < value.length - 1) {

@@ -107,7 +107,6 @@ Column {
 
             AppIcon {
                 path: root.path
-                screenshotMode: root.appModel.screenshotMode
                 Layout.preferredWidth: 28
                 Layout.preferredHeight: 28
             }

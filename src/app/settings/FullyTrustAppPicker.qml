@@ -110,7 +110,6 @@ FocusScope {
 
             delegate: FullyTrustCandidateRow {
                 width: ListView.view.width
-                screenshotMode: root.appModel.screenshotMode
                 onChosen: (key) => root.add(key)
             }
         }

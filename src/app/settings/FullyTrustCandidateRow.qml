@@ -11,7 +11,6 @@ Rectangle {
     required property string key
     required property string name
     required property var path
-    property bool screenshotMode: false
     readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
 
     signal chosen(string key)
@@ -37,15 +36,13 @@ Rectangle {
 
         AppIcon {
             path: row.path
-            screenshotMode: row.screenshotMode
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
             Layout.alignment: Qt.AlignVCenter
         }
-        ValueText {
+        AppNameText {
             objectName: "fullyTrustCandidateName"
             value: row.name
-            selectable: false
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
         }

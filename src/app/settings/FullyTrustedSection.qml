@@ -36,7 +36,6 @@ FormSection {
 
             AppIcon {
                 path: row.path
-                screenshotMode: root.appModel.screenshotMode
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 Layout.alignment: Qt.AlignVCenter
@@ -45,10 +44,9 @@ FormSection {
                 spacing: 1
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
-                ValueText {
+                AppNameText {
                     objectName: "fullyTrustedName"
                     value: row.name
-                    selectable: false
                     Layout.fillWidth: true
                 }
                 ValueText {
@@ -72,6 +70,7 @@ FormSection {
 
     QmButton {
         id: add
+        objectName: "addFullyTrustedApp"
         label: "Add an app…"
         Layout.alignment: Qt.AlignLeft
         onClicked: root.showPicker = true

@@ -5,7 +5,9 @@ import Quillmere
 
 // The one confirmation of a pending grant action. It opens and closes with the
 // model's pending action; any close other than the confirming button clears
-// the action, so nothing runs.
+// the action, so nothing runs. It opens with the keyboard on "Cancel", so a
+// stray Return never confirms a destructive action; Return and Space press
+// the focused button.
 Popup {
     id: dialog
 
@@ -34,6 +36,9 @@ Popup {
     }
     Component.onCompleted: follow()
     onClosed: if (windowState.hasPendingAction) appModel.grantActions.cancelPendingAction()
+    // Given afresh at each opening, so that its ring shows as for a Tab.
+    onAboutToShow: cancel.focus = false
+    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -61,16 +66,23 @@ Popup {
             spacing: 8
             Layout.alignment: Qt.AlignRight
             QmButton {
+                id: cancel
+                objectName: "confirmationCancel"
                 label: "Cancel"
                 enabled: !dialog.windowState.pendingBusy
                 onClicked: dialog.close()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
             QmButton {
+                objectName: "confirmationConfirm"
                 visible: dialog.windowState.hasPendingAction
                 enabled: !dialog.windowState.pendingBusy
                 label: dialog.windowState.pendingConfirmTitle
                 destructive: true
                 onClicked: dialog.appModel.grantActions.performPendingAction()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
         }
     }

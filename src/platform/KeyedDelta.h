@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace qm {
+
+// What one running copy changed in a keyed list (a map from texts, or a set
+// of texts as a map whose values say nothing) since it last read it: the
+// members it added or gave another value, and those it removed. Laid over the
+// list as another copy may have stored it since, it keeps that copy's
+// changes to every other member; a member both changed takes the later write.
+template <typename Value>
+class KeyedDelta {
+public:
+    static KeyedDelta between(const QHash<QString, Value> &before, const QHash<QString, Value> &after)
+    {
+        KeyedDelta delta;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const auto old = before.constFind(it.key());
+            if (old == before.cend() || !(old.value() == it.value()))
+                delta.m_put.insert(it.key(), it.value());
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()))
+                delta.m_removed.insert(it.key());
+        }
+        return delta;
+    }
+
+    bool isEmpty() const { return m_put.isEmpty() && m_removed.isEmpty(); }
+
+    void applyTo(QHash<QString, Value> &stored) const
+    {
+        for (const QString &key : m_removed)
+            stored.remove(key);
+        for (auto it = m_put.cbegin(); it != m_put.cend(); ++it)
+            stored.insert(it.key(), it.value());
+    }
+
+private:
+    QHash<QString, Value> m_put;
+    QSet<QString> m_removed;
+};
+
+} // namespace qm
