@@ -126,7 +126,7 @@ QList<Grant> walkGrants(ModelFixture &f)
         const QString path = i == 4 ? f.home.filePath(QStringLiteral("Applications/Gone.app"))
                                     : makeBundle(f.home.filePath(QStringLiteral("Applications")),
                                                  names.at(i) + QStringLiteral(".app"), key);
-        Grant g = makeGrant(services.at(i), key, path);
+        Grant g = TestGrant(services.at(i), key).at(path).withRank(90);
         g.app.displayName = names.at(i);
         // The gone app's grant stays out of High risk, where the walk resets one.
         if (i == 4)
