@@ -426,8 +426,9 @@ private slots:
         for (const Grant &g : grants)
             markers.insert(g.journalKey(), GrantChangeKind::new_);
         model.setChangeMarkers(markers);
+        // None fully trusted: "Add an app…" then stands where the picker has
+        // the room for itself neither below nor above it at 1040 x 640.
         model.toggleTrust(grants.at(0).client);
-        model.toggleFullyTrust(grants.at(1).client);
 
         const bool isSection = !place.contains(QLatin1Char(' ')) && place != QLatin1String("picker");
         const QString section = isSection ? place : place == QLatin1String("menu and confirmation") ? QStringLiteral("highRisk")
