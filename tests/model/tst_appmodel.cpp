@@ -542,7 +542,7 @@ private slots:
         Fixture f;
         f.scanTimeLimitMs = 1000; // long enough for the scans that follow to end in time
         AppModel &model = f.startScanned();
-        const Grant camera = makeGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"), f.app("A"));
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
 
         model.backgroundRefresh();
         model.refresh(true);
@@ -1078,7 +1078,7 @@ private slots:
         f2.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
         QList<Grant> grants;
         for (const QString &name : {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")})
-            grants.append(makeGrant(QStringLiteral("kTCCServiceCamera"), name.toLower(), f1.app(name)));
+            grants.append(TestGrant(QStringLiteral("kTCCServiceCamera"), name.toLower()).at(f1.app(name)));
         AppModel &one = f1.startScanned(grants);
         AppModel &two = f2.startScanned(grants);
 

@@ -120,8 +120,9 @@ private slots:
         QFETCH(QString, hostile);
         QFETCH(QString, shown);
         ActionFixture f;
-        Grant grant = actionGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("id.") + hostile, QString(),
-                                  QStringLiteral("allowed"), QStringLiteral("name ") + hostile);
+        Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("id.") + hostile)
+                          .in(actionDb)
+                          .named(QStringLiteral("name ") + hostile);
         grant.permission = QStringLiteral("perm ") + hostile;
         grant.lastModified = hostile + QStringLiteral("0123456789");
         f.grants = {grant};

@@ -861,7 +861,7 @@ private slots:
             }
         } f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({makeGrant(camera, QStringLiteral("com.example.Cam"), path)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
@@ -1029,9 +1029,9 @@ private slots:
         const QString identifier = QStringLiteral("com.example.northwind");
         const QString appPath = presentApp(f.home, QStringLiteral("Northwind"));
         const QString toolPath = QStringLiteral("/opt/tools/build-helpers/very-long-folder-name-for-tools/bin/capture-helper");
-        Grant app = makeGrant(camera, identifier, appPath);
+        Grant app = TestGrant(camera, identifier).at(appPath).withRank(90);
         app.app.displayName = name;
-        const Grant tool = makeGrant(camera, toolPath, toolPath);
+        const Grant tool = TestGrant(camera, toolPath).at(toolPath).withRank(90);
         f.nextExtensions = {makeExtension(name, QStringLiteral("Sharing"), 11, appPath, identifier, true)};
         AppModel &model = f.startScanned({app, tool});
         const Grant &shown = pathName ? tool : app;

@@ -296,7 +296,7 @@ private slots:
 
     void rawRowsInCodePointOrder()
     {
-        Grant grant = TestGrant(camera, QStringLiteral("com.example.App")).at(QString()).withRank(90);
+        Grant grant = TestGrant(camera, QStringLiteral("com.example.App")).at(QString()).withRank(90).withClientType(std::nullopt);
         grant.app.path.reset();
         grant.raw = {{QStringLiteral("client"), QStringLiteral("com.example.App")},
                      {QStringLiteral("BundleId"), QString()},
@@ -555,7 +555,7 @@ private slots:
     void detailTargetAndRawBlock()
     {
         ModelFixture f;
-        Grant grant = TestGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.Runner")).at(presentApp(f.home, "Runner")).withRank(90);
+        Grant grant = TestGrant(QStringLiteral("kTCCServiceAppleEvents"), QStringLiteral("com.example.Runner")).at(presentApp(f.home, "Runner")).withRank(90).withClientType(std::nullopt);
         grant.automationTarget = AppIdentity{QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), std::nullopt};
         grant.lastModified = QStringLiteral("2026-03-01T09:30:00Z");
         grant.raw = {{QStringLiteral("auth_value"), QString()}};

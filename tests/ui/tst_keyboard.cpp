@@ -126,7 +126,7 @@ QList<Grant> walkGrants(ModelFixture &f)
         const QString path = i == 4 ? f.home.filePath(QStringLiteral("Applications/Gone.app"))
                                     : makeBundle(f.home.filePath(QStringLiteral("Applications")),
                                                  names.at(i) + QStringLiteral(".app"), key);
-        Grant g = makeGrant(services.at(i), key, path);
+        Grant g = TestGrant(services.at(i), key).at(path).withRank(90);
         g.app.displayName = names.at(i);
         // The gone app's grant stays out of High risk, where the walk resets one.
         if (i == 4)
@@ -426,8 +426,9 @@ private slots:
         for (const Grant &g : grants)
             markers.insert(g.journalKey(), GrantChangeKind::new_);
         model.scan()->setChangeMarkers(markers);
+        // None fully trusted: "Add an app…" then stands where the picker has
+        // the room for itself neither below nor above it at 1040 x 640.
         model.trust()->toggleTrust(grants.at(0).client);
-        model.trust()->toggleFullyTrust(grants.at(1).client);
 
         const bool isSection = !place.contains(QLatin1Char(' ')) && place != QLatin1String("picker");
         const QString section = isSection ? place : place == QLatin1String("menu and confirmation") ? QStringLiteral("highRisk")

@@ -3,10 +3,10 @@ import QtQuick.Controls
 import Quillmere
 
 // A small panel attached to an item, with an arrow on `arrowEdge` ("top" puts
-// the panel below the item). When the window has no room for the whole panel
-// on that side but has on the other, it opens there instead (`shownEdge`);
-// with room on neither it takes the roomier side and shrinks to it (its
-// content scrolls). It keeps inside the window sideways. Follows `shown`;
+// the panel below the item). Short of room on that side by a little, it
+// shrinks there; by more, it opens on the other side if the whole panel fits
+// there (`shownEdge`), else on the roomier side, shrunk to it (its content
+// scrolls). It keeps inside the window sideways. Follows `shown`;
 // every close reports `dismissed`.
 // The side and the room are worked out from the panel's wanted size, the
 // item's place and the window's size, never from the height they result in:
@@ -61,7 +61,9 @@ Popup {
         const other = arrowEdge === "top" ? "bottom" : "top"
         const preferred = arrowEdge === "top" ? below : above
         const otherRoom = arrowEdge === "top" ? above : below
-        if (wanted <= preferred || (wanted > otherRoom && preferred >= otherRoom))
+        // A small squeeze on its own side beats a jump to the other, where
+        // the panel would cover what the user was looking at.
+        if (wanted <= preferred || preferred >= wanted * 0.75 || (wanted > otherRoom && preferred >= otherRoom))
             shownEdge = arrowEdge
         else
             shownEdge = other

@@ -37,8 +37,11 @@ Popup {
     Component.onCompleted: follow()
     onClosed: if (windowState.hasPendingAction) appModel.grantActions.cancelPendingAction()
     // Given afresh at each opening, so that its ring shows as for a Tab.
-    onAboutToShow: cancel.focus = false
-    onOpened: cancel.forceActiveFocus(Qt.TabFocusReason)
+
+    // The dialog opens with the keyboard on Cancel, drawn with its ring.
+    property Item initialFocus: null
+    onAboutToShow: if (initialFocus) initialFocus.focus = false
+    onOpened: if (initialFocus) initialFocus.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -66,8 +69,8 @@ Popup {
             spacing: 8
             Layout.alignment: Qt.AlignRight
             QmButton {
-                id: cancel
                 objectName: "confirmationCancel"
+                Component.onCompleted: dialog.initialFocus = this
                 label: "Cancel"
                 enabled: !dialog.windowState.pendingBusy
                 onClicked: dialog.close()
