@@ -1082,44 +1082,44 @@ private slots:
         AppModel &one = f1.startScanned(grants);
         AppModel &two = f2.startScanned(grants);
 
-        one.toggleTrust(QStringLiteral("x"));
-        one.toggleFullyTrust(QStringLiteral("fx"));
-        one.toggleSecurityTrust(QStringLiteral("sx"));
-        two.toggleTrust(QStringLiteral("y"));
-        two.toggleFullyTrust(QStringLiteral("fy"));
-        two.toggleSecurityTrust(QStringLiteral("sy"));
+        one.trust()->toggleTrust(QStringLiteral("x"));
+        one.trust()->toggleFullyTrust(QStringLiteral("fx"));
+        one.trust()->toggleSecurityTrust(QStringLiteral("sx"));
+        two.trust()->toggleTrust(QStringLiteral("y"));
+        two.trust()->toggleFullyTrust(QStringLiteral("fy"));
+        two.trust()->toggleSecurityTrust(QStringLiteral("sy"));
         const PlistUserDefaults stored(f1.defaultsPath());
         const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppTrust::trustedAppsKey).value_or(QByteArray()));
         QVERIFY(snapshots);
         QCOMPARE(QSet<QString>(snapshots->keyBegin(), snapshots->keyEnd()), (QSet<QString>{"x", "y"}));
         QCOMPARE(stored.stringArrayForKey(AppTrust::fullyTrustedAppsKey), std::optional<QStringList>({"fx", "fy"}));
         QCOMPARE(stored.stringArrayForKey(AppTrust::securityTrustedAppsKey), std::optional<QStringList>({"sx", "sy"}));
-        QVERIFY(two.isTrusted(QStringLiteral("x")));
-        QVERIFY(two.isFullyTrusted(QStringLiteral("fx")));
-        QCOMPARE(two.securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
+        QVERIFY(two.trust()->isTrusted(QStringLiteral("x")));
+        QVERIFY(two.trust()->isFullyTrusted(QStringLiteral("fx")));
+        QCOMPARE(two.trust()->securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
 
         // The first unmarks what it marked; the second, that never touched
         // those, adds marks of its own.
-        one.toggleTrust(QStringLiteral("x"));
-        one.removeFullyTrust(QStringLiteral("fx"));
-        one.toggleSecurityTrust(QStringLiteral("sx"));
-        QVERIFY(one.isTrusted(QStringLiteral("y")));
-        QVERIFY(one.isFullyTrusted(QStringLiteral("fy")));
-        QCOMPARE(one.securityTrustedApps(), QSet<QString>{"sy"});
-        two.toggleTrust(QStringLiteral("z"));
-        two.toggleFullyTrust(QStringLiteral("fz"));
-        two.toggleSecurityTrust(QStringLiteral("sz"));
-        QCOMPARE(QSet<QString>(two.trustedApps().keyBegin(), two.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        one.trust()->toggleTrust(QStringLiteral("x"));
+        one.trust()->removeFullyTrust(QStringLiteral("fx"));
+        one.trust()->toggleSecurityTrust(QStringLiteral("sx"));
+        QVERIFY(one.trust()->isTrusted(QStringLiteral("y")));
+        QVERIFY(one.trust()->isFullyTrusted(QStringLiteral("fy")));
+        QCOMPARE(one.trust()->securityTrustedApps(), QSet<QString>{"sy"});
+        two.trust()->toggleTrust(QStringLiteral("z"));
+        two.trust()->toggleFullyTrust(QStringLiteral("fz"));
+        two.trust()->toggleSecurityTrust(QStringLiteral("sz"));
+        QCOMPARE(QSet<QString>(two.trust()->trustedApps().keyBegin(), two.trust()->trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
 
         Fixture relaunched;
         relaunched.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
         AppModel &three = relaunched.startScanned(grants);
-        QCOMPARE(QSet<QString>(three.trustedApps().keyBegin(), three.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
-        QCOMPARE(three.trustedApps().value(QStringLiteral("y")), QSet<QString>{grants.at(1).journalKey()});
-        QCOMPARE(three.fullyTrustedAppKeys(), (QSet<QString>{"fy", "fz"}));
-        QCOMPARE(three.securityTrustedApps(), (QSet<QString>{"sy", "sz"}));
-        QVERIFY(three.isTrusted(QStringLiteral("y")));
-        QVERIFY(!three.isTrusted(QStringLiteral("x")));
+        QCOMPARE(QSet<QString>(three.trust()->trustedApps().keyBegin(), three.trust()->trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        QCOMPARE(three.trust()->trustedApps().value(QStringLiteral("y")), QSet<QString>{grants.at(1).journalKey()});
+        QCOMPARE(three.trust()->fullyTrustedAppKeys(), (QSet<QString>{"fy", "fz"}));
+        QCOMPARE(three.trust()->securityTrustedApps(), (QSet<QString>{"sy", "sz"}));
+        QVERIFY(three.trust()->isTrusted(QStringLiteral("y")));
+        QVERIFY(!three.trust()->isTrusted(QStringLiteral("x")));
     }
 
     void securityMarks()

@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(list->rowCount(), 0);
 
         QSignalSpy resets(list, &QAbstractItemModel::modelReset);
-        QSignalSpy changed(model.extensions()->extensions(), &Extensions::extensionGroupsChanged);
+        QSignalSpy changed(model.extensions(), &Extensions::extensionGroupsChanged);
         model.extensions()->setExtensions(sample());
         QCOMPARE(list->rowCount(), 5);
         QCOMPARE(list->data(list->index(3), list->roleFor("title")).toString(), QStringLiteral("Sharing"));

@@ -102,16 +102,16 @@ private slots:
             QVERIFY(!toggle->property("checked").toBool());
             ui.click(toggle);
             QVERIFY(toggle->property("checked").toBool());
-            QVERIFY(f.model->property(qPrintable(key)).toBool());
+            QVERIFY(f.model->settings()->property(qPrintable(key)).toBool());
             // Stored at once, before anything else happens.
             QVERIFY(PlistUserDefaults(testDefaultsPath(f.home)).boolForKey(key));
 
             // The switch keeps showing the model's value, also after a change elsewhere.
-            f.model->setProperty(qPrintable(key), false);
+            f.model->settings()->setProperty(qPrintable(key), false);
             ui.settle();
             QVERIFY(!toggle->property("checked").toBool());
             ui.click(toggle);
-            QVERIFY(f.model->property(qPrintable(key)).toBool());
+            QVERIFY(f.model->settings()->property(qPrintable(key)).toBool());
         }
         f.model.reset();
         AppModel &again = f.start();
@@ -121,7 +121,7 @@ private slots:
         Ui ui(again);
         QVERIFY(ui.isLoaded());
         ui.settle();
-        QVERIFY(again.property(qPrintable(key)).toBool());
+        QVERIFY(again.settings()->property(qPrintable(key)).toBool());
         QVERIFY(ui.visibleText(label)->property("checked").toBool());
     }
 

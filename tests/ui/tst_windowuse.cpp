@@ -200,7 +200,7 @@ private slots:
             const QByteArray name = selection.toLatin1();
             if (section == QLatin1String("securityCheckup"))
                 return listItem->property(name).toString();
-            const QObject *owner = section == QLatin1String("extensions") ? static_cast<QObject *>(model.extensions()->extensions())
+            const QObject *owner = section == QLatin1String("extensions") ? static_cast<QObject *>(model.extensions())
                                                                           : model.selection();
             return owner->property(name).toString();
         };
