@@ -16,18 +16,4 @@ inline TCCScannerOptions singleStoreOptions(const QString &database)
     return options;
 }
 
-// Makes every list model the window reads, as the window does before the first scan.
-inline void makeWindowListModels(AppModel &model)
-{
-    model.recentGrantsModel();
-    model.needsAttentionGrantsModel();
-    model.highRiskGrantsModel();
-    model.filteredAppGroupsModel();
-    model.filteredPermissionGroupsModel();
-    model.trustedAppGroupsModel();
-    model.securityCheckup();
-    model.permissionListModel();
-    model.selectedPermission()->grants();
-}
-
 } // namespace qm::bench

@@ -56,9 +56,7 @@ int main(int argc, char **argv)
                                                       runner, systemClock());
         services.privacyScan = [&result] { return result; };
         AppModel model(std::move(services));
-        model.setShowAllPermissions(true);
-        // As the window does: every list model exists before the first scan.
-        makeWindowListModels(model);
+        model.settings()->setShowAllPermissions(true);
         // The first apply writes the baseline and the second compares with it for
         // the first time; the third, a changed scan, is timed.
         model.applyScan(result);

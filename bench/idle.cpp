@@ -60,9 +60,7 @@ int main(int argc, char **argv)
     services.privacyScan = [scanner] { return scanner->scan(); };
     services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
     AppModel model(std::move(services));
-    model.setShowAllPermissions(true);
-    // The window reads every list model.
-    makeWindowListModels(model);
+    model.settings()->setShowAllPermissions(true);
 
     // Launch: the first scan, then a baseline so that later ticks compare with
     // one, and journal entries with review dates on a few hundred grants.
@@ -71,9 +69,9 @@ int main(int argc, char **argv)
     model.markReviewed();
     const QList<Grant> granted = model.grantedGrants();
     for (qsizetype i = 0; i < granted.size(); i += 50)
-        model.updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i).id());
+        model.journal()->updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i).id());
     settle(*scans);
-    if (model.displayGrants().isEmpty() || !model.result().issues.isEmpty()) {
+    if (model.displayGrants().isEmpty() || !model.scan()->result().issues.isEmpty()) {
         std::fprintf(stderr, "the first scan found nothing\n");
         return 1;
     }
@@ -95,11 +93,11 @@ int main(int argc, char **argv)
         // Type a few letters and take them back again.
         const qsizetype length = 1 + i % typed.size();
         start = processCpuMs();
-        model.setSearchText(typed.left(length));
+        model.selection()->setSearchText(typed.left(length));
         QCoreApplication::processEvents();
         keystrokeRuns.append(processCpuMs() - start);
         start = processCpuMs();
-        model.setSearchText(QString());
+        model.selection()->setSearchText(QString());
         QCoreApplication::processEvents();
         keystrokeRuns.append(processCpuMs() - start);
     }

@@ -93,7 +93,7 @@ int firstFrame()
     if (!window)
         return 1;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&model] {
-        std::printf("%.2f %d\n", processCpuMs(), model.hasScanned() ? 1 : 0);
+        std::printf("%.2f %d\n", processCpuMs(), model.scan()->hasScanned() ? 1 : 0);
         std::fflush(stdout);
         std::_Exit(0);
     });
@@ -119,7 +119,7 @@ int prepare()
         }
     };
     model.startFirstScan();
-    while (!model.hasScanned())
+    while (!model.scan()->hasScanned())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
     model.markReviewed();
@@ -130,11 +130,11 @@ int prepare()
         const QString key = grant.app.bestIdentifier();
         if (trusted.size() < 30 && grant.app.path && QFileInfo::exists(*grant.app.path) && !trusted.contains(key)) {
             trusted.insert(key);
-            model.toggleTrust(key);
+            model.trust()->toggleTrust(key);
         }
     }
-    model.setHasCompletedOnboarding(true);
-    model.setIsShowingOnboarding(false);
+    model.settings()->setHasCompletedOnboarding(true);
+    model.selection()->setIsShowingOnboarding(false);
     settle();
     std::printf("%lld grants, %lld trusted apps\n", qlonglong(model.displayGrants().size()),
                 qlonglong(model.trustedAppGroups().size()));
@@ -253,9 +253,9 @@ QQuickItem *searchInput(QQuickWindow *window, const QString &name)
 QString selections(const AppModel &model)
 {
     QStringList values;
-    for (const char *name : {"selectedAppKey", "selectedPermissionService", "selectedGrantID", "selectedTrustedAppKey",
-                             "selectedExtensionGroupID"})
-        values << model.property(name).toString();
+    for (const char *name : {"selectedAppKey", "selectedPermissionService", "selectedGrantID", "selectedTrustedAppKey"})
+        values << model.selection()->property(name).toString();
+    values << model.extensions()->property("selectedExtensionGroupID").toString();
     return values.join(QLatin1Char('|'));
 }
 
@@ -348,7 +348,7 @@ int measure()
     for (int i = 0; i < 100 && runners.scans->tasks.isEmpty(); ++i)
         frame(window);
     settleAll(runners, window);
-    if (!model.hasScanned() || model.displayGrants().isEmpty() || model.extensions().isEmpty()) {
+    if (!model.scan()->hasScanned() || model.displayGrants().isEmpty() || model.extensions()->extensions().isEmpty()) {
         std::fprintf(stderr, "the window found no grants or no extensions\n");
         return 1;
     }
@@ -408,7 +408,7 @@ int measure()
         // Each section opened from the one before it, with its first frame.
         for (qsizetype i = 0; i < sections.size(); ++i) {
             start = processCpuMs();
-            model.setViewMode(sections.at(i));
+            model.selection()->setViewMode(sections.at(i));
             frame(window);
             opens[i].runs.append(processCpuMs() - start);
             settleAll(runners, window);
@@ -416,7 +416,7 @@ int measure()
 
         // One step down each list, with its detail redrawn.
         for (qsizetype i = 0; i < lists.size(); ++i) {
-            model.setViewMode(lists.at(i));
+            model.selection()->setViewMode(lists.at(i));
             settleAll(runners, window);
             QQuickItem *list = paneList(window);
             if (!list) {
@@ -456,15 +456,15 @@ int measure()
                 settleAll(runners, window);
             }
         };
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         settleAll(runners, window);
         keystroke(keystrokes[0], searchInput(window, QStringLiteral("sharedSearch")));
-        model.setViewMode(SidebarItem::securityCheckup);
+        model.selection()->setViewMode(SidebarItem::securityCheckup);
         settleAll(runners, window);
         keystroke(keystrokes[1], searchInput(window, QStringLiteral("securitySearch")));
         // The picker opens from the advanced sheet.
-        model.setViewMode(SidebarItem::settings);
-        model.setIsShowingAdvanced(true);
+        model.selection()->setViewMode(SidebarItem::settings);
+        model.selection()->setIsShowingAdvanced(true);
         settleAll(runners, window);
         QQuickItem *trusted = visibleNamed(window, QStringLiteral("fullyTrustedSection"));
         if (trusted) {
@@ -474,7 +474,7 @@ int measure()
         keystroke(keystrokes[2], searchInput(window, QStringLiteral("fullyTrustSearch")));
         if (trusted)
             trusted->setProperty("showPicker", false);
-        model.setIsShowingAdvanced(false);
+        model.selection()->setIsShowingAdvanced(false);
         settleAll(runners, window);
     }
 

@@ -27,17 +27,17 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (model.canResetPermission(id) && !model.isMissingAppOrFile(grant))
+    if (model.grantActions()->canResetPermission(id) && !model.isMissingAppOrFile(grant))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
-    if (model.canReveal(id))
+    if (model.grantActions()->canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << divider();
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (model.canCopyPath(id))
+    if (model.grantActions()->canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, id);
-    if (model.advancedActionsEnabled() && model.canMoveToTrash(id))
+    if (model.settings()->advancedActionsEnabled() && model.grantActions()->canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App/File to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
@@ -49,22 +49,22 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
     const QString id = grant->id();
     const QString key = grant->app.bestIdentifier();
     QList<MenuEntry> menu;
-    if (model.isFullyTrusted(key)) {
+    if (model.trust()->isFullyTrusted(key)) {
         MenuEntry mark = entry(QStringLiteral("Fully trusted ✓"), MenuAction::none);
         mark.enabled = false;
         menu << mark;
-    } else if (model.isTrusted(key)) {
+    } else if (model.trust()->isTrusted(key)) {
         menu << entry(QStringLiteral("Remove Trusted mark"), MenuAction::toggleTrust, key);
     } else {
         menu << entry(QStringLiteral("Mark as Trusted"), MenuAction::toggleTrust, key);
     }
     menu << divider();
-    if (model.canReveal(id))
+    if (model.grantActions()->canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (model.canCopyPath(id))
+    if (model.grantActions()->canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
-    if (model.advancedActionsEnabled() && model.canMoveToTrash(id))
+    if (model.settings()->advancedActionsEnabled() && model.grantActions()->canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
@@ -72,7 +72,7 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
-    if (grant && grant->isGranted() && model.canResetPermission(grant->id()) && !model.isMissingAppOrFile(*grant))
+    if (grant && grant->isGranted() && model.grantActions()->canResetPermission(grant->id()) && !model.isMissingAppOrFile(*grant))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -98,7 +98,7 @@ QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app,
         menu << entry(QStringLiteral("Show its permissions"), MenuAction::showApp, *app.bundleID);
     menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFileManager, app.path);
     if (!app.signature.isTrustworthy()) {
-        menu << entry(model.isSecurityTrusted(app) ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
+        menu << entry(model.trust()->isSecurityTrusted(app) ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
                       MenuAction::toggleSecurityTrust, app.securityKey());
     }
     return menu;
@@ -135,7 +135,7 @@ void perform(AppModel &model, const MenuEntry &entry)
         actions.requestMoveToTrash(argument);
         break;
     case MenuAction::toggleTrust:
-        model.toggleTrust(argument);
+        model.trust()->toggleTrust(argument);
         break;
     case MenuAction::openLoginItemsExtensions:
         actions.openLoginItemsExtensions();
@@ -147,10 +147,10 @@ void perform(AppModel &model, const MenuEntry &entry)
         actions.copyToPasteboard(argument);
         break;
     case MenuAction::showApp:
-        model.showApp(argument);
+        model.selection()->showApp(argument);
         break;
     case MenuAction::toggleSecurityTrust:
-        model.toggleSecurityTrust(argument);
+        model.trust()->toggleSecurityTrust(argument);
         break;
     }
 }
@@ -183,10 +183,13 @@ void MenuEntryList::setModel(QObject *model)
     if (app) {
         // Everything a menu's entries depend on: the grants and what they
         // allow, the trust marks, the advanced switch and the extensions.
-        for (auto signal : {&AppModel::listsUpdated, &AppModel::advancedActionsEnabledChanged,
-                            &AppModel::trustedAppKeysChanged, &AppModel::fullyTrustedAppKeysChanged,
-                            &AppModel::extensionsChanged, &AppModel::securityTrustedAppsChanged})
-            m_connections << connect(app, signal, this, &MenuEntryList::rebuild);
+        m_connections << connect(app->lists(), &Lists::listsUpdated, this, &MenuEntryList::rebuild);
+        m_connections << connect(app->settings(), &AppSettings::advancedActionsEnabledChanged, this,
+                                 &MenuEntryList::rebuild);
+        for (auto signal : {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
+                            &AppTrust::securityTrustedAppsChanged})
+            m_connections << connect(app->trust(), signal, this, &MenuEntryList::rebuild);
+        m_connections << connect(app->extensions(), &Extensions::extensionsChanged, this, &MenuEntryList::rebuild);
     }
     emit modelChanged();
     rebuild();
@@ -217,7 +220,7 @@ void MenuEntryList::showExtensionMenu(const QString &extensionID)
     show([extensionID](const AppModel &model) {
         if (extensionID.isEmpty())
             return QList<MenuEntry>();
-        for (const InstalledExtension &extension : model.extensions()) {
+        for (const InstalledExtension &extension : model.extensions()->extensions()) {
             if (extension.id == extensionID)
                 return ContextMenus::extensionMenu(extension);
         }

@@ -10,9 +10,9 @@ void FullyTrustPicker::connectModel(AppModel &model)
 {
     // What the candidates are made of: the apps with grants, which of them
     // are shown, and which are fully trusted already.
-    for (const auto signal : {&AppModel::resultChanged, &AppModel::showAllPermissionsChanged,
-                              &AppModel::fullyTrustedAppKeysChanged})
-        connect(&model, signal, this, &FullyTrustPicker::refresh);
+    connect(model.scan(), &ScanState::resultChanged, this, &FullyTrustPicker::refresh);
+    connect(model.settings(), &AppSettings::showAllPermissionsChanged, this, &FullyTrustPicker::refresh);
+    connect(model.trust(), &AppTrust::fullyTrustedAppKeysChanged, this, &FullyTrustPicker::refresh);
 }
 
 void FullyTrustPicker::setSearch(const QString &search)

@@ -14,8 +14,12 @@ void ModelFollower::setModel(QObject *model)
     auto *appModel = qobject_cast<AppModel *>(model);
     if (appModel == m_model)
         return;
-    if (m_model)
+    if (m_model) {
+        // The signals come from the model and from the objects it publishes.
         disconnect(m_model, nullptr, this, nullptr);
+        for (QObject *part : m_model->findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+            disconnect(part, nullptr, this, nullptr);
+    }
     m_model = appModel;
     if (m_model)
         connectModel(*m_model);

@@ -6,15 +6,22 @@
 
 #include "AppGroupDetail.h"
 #include "AppModel.h"
+#include "AppSettings.h"
+#include "AppTrust.h"
 #include "ExtensionGroupDetail.h"
+#include "Extensions.h"
 #include "GrantActions.h"
+#include "Journal.h"
 #include "KeyedListModel.h"
+#include "Lists.h"
 #include "PermissionListModel.h"
 #include "ProductPages.h"
 #include "SavePanel.h"
+#include "ScanState.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
+#include "Selection.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -25,6 +32,55 @@ struct AppModelForeign {
     QML_FOREIGN(qm::AppModel)
     QML_NAMED_ELEMENT(AppModel)
     QML_UNCREATABLE("The window is given its one model.")
+};
+
+struct ScanStateForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::ScanState)
+    QML_NAMED_ELEMENT(ScanState)
+    QML_UNCREATABLE("The model owns the scan state.")
+};
+
+struct SelectionForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Selection)
+    QML_NAMED_ELEMENT(Selection)
+    QML_UNCREATABLE("The model owns the selection.")
+};
+
+struct AppSettingsForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::AppSettings)
+    QML_NAMED_ELEMENT(AppSettings)
+    QML_UNCREATABLE("The model owns the settings.")
+};
+
+struct JournalForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Journal)
+    QML_NAMED_ELEMENT(Journal)
+    QML_UNCREATABLE("The model owns the journal.")
+};
+
+struct AppTrustForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::AppTrust)
+    QML_NAMED_ELEMENT(AppTrust)
+    QML_UNCREATABLE("The model owns the trust lists.")
+};
+
+struct ExtensionsForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Extensions)
+    QML_NAMED_ELEMENT(Extensions)
+    QML_UNCREATABLE("The model owns the extensions.")
+};
+
+struct ListsForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Lists)
+    QML_NAMED_ELEMENT(Lists)
+    QML_UNCREATABLE("The model owns the lists.")
 };
 
 struct KeyedListModelForeign {

@@ -6,7 +6,7 @@ namespace qm {
 
 void SignatureLookup::connectModel(AppModel &model)
 {
-    connect(&model, &AppModel::signaturesChanged, this, &SignatureLookup::follow);
+    connect(model.scan(), &ScanState::signaturesChanged, this, &SignatureLookup::follow);
 }
 
 void SignatureLookup::setPath(const QString &path)
@@ -23,10 +23,10 @@ void SignatureLookup::follow()
     std::optional<CodeSignature> verdict;
     bool failed = false;
     if (AppModel *model = appModel(); model && !m_path.isEmpty()) {
-        const auto it = model->signatures().constFind(m_path);
-        if (it != model->signatures().cend())
+        const auto it = model->scan()->signatures().constFind(m_path);
+        if (it != model->scan()->signatures().cend())
             verdict = *it;
-        else if (model->failedSignatures().contains(m_path))
+        else if (model->scan()->failedSignatures().contains(m_path))
             failed = true;
         else
             model->loadSignature(m_path);

@@ -10,10 +10,10 @@ WindowState::WindowState(QObject *parent) : ModelFollower(parent) {}
 
 void WindowState::connectModel(AppModel &model)
 {
-    connect(&model, &AppModel::resultChanged, this, &WindowState::refreshIssues);
-    connect(&model, &AppModel::journalErrorChanged, this, &WindowState::issuesChanged);
-    connect(&model, &AppModel::snapshotErrorChanged, this, &WindowState::issuesChanged);
-    connect(&model, &AppModel::settingsErrorChanged, this, &WindowState::issuesChanged);
+    connect(model.scan(), &ScanState::resultChanged, this, &WindowState::refreshIssues);
+    connect(model.journal(), &Journal::journalErrorChanged, this, &WindowState::issuesChanged);
+    connect(model.scan(), &ScanState::snapshotErrorChanged, this, &WindowState::issuesChanged);
+    connect(model.settings(), &AppSettings::settingsErrorChanged, this, &WindowState::issuesChanged);
     connect(model.grantActions(), &GrantActions::pendingActionChanged, this, &WindowState::pendingActionChanged);
     connect(model.grantActions(), &GrantActions::isResettingChanged, this, &WindowState::pendingActionChanged);
 }
@@ -37,7 +37,7 @@ bool WindowState::extensionsEnabled() const
 
 void WindowState::refreshIssues()
 {
-    const QList<ScanIssue> issues = appModel() ? appModel()->appWideIssues() : QList<ScanIssue>();
+    const QList<ScanIssue> issues = appModel() ? appModel()->scan()->appWideIssues() : QList<ScanIssue>();
     m_issues.setSummaries(IssueSummaries::summarize(issues));
     m_hasAccessIssue = IssueSummaries::hasAccessIssue(issues);
     emit issuesChanged();
@@ -47,40 +47,40 @@ bool WindowState::showIssueBar() const
 {
     if (!appModel())
         return false;
-    return !appModel()->appWideIssues().isEmpty() || appModel()->journalError().has_value()
-        || appModel()->snapshotError().has_value() || appModel()->settingsError().has_value();
+    return !appModel()->scan()->appWideIssues().isEmpty() || appModel()->journal()->journalError().has_value()
+        || appModel()->scan()->snapshotError().has_value() || appModel()->settings()->settingsError().has_value();
 }
 
 bool WindowState::showFullDiskAccessState() const
 {
-    return appModel() && appModel()->shouldShowFullDiskAccessState();
+    return appModel() && appModel()->scan()->shouldShowFullDiskAccessState();
 }
 
 bool WindowState::resultHasIssues() const
 {
-    return appModel() && !appModel()->result().issues.isEmpty();
+    return appModel() && !appModel()->scan()->result().issues.isEmpty();
 }
 
 bool WindowState::hasPendingAction() const
 {
-    return appModel() && appModel()->pendingAction().has_value();
+    return appModel() && appModel()->grantActions()->pendingAction().has_value();
 }
 
 QString WindowState::pendingTitle() const
 {
-    return hasPendingAction() ? appModel()->pendingAction()->title() : QString();
+    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->title() : QString();
 }
 
 QString WindowState::pendingMessage() const
 {
-    return hasPendingAction() ? appModel()->pendingAction()->message() : QString();
+    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->message() : QString();
 }
 
 QString WindowState::pendingConfirmTitle() const
 {
     if (pendingBusy())
         return QStringLiteral("Disabling\u2026");
-    return hasPendingAction() ? appModel()->pendingAction()->confirmTitle() : QString();
+    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->confirmTitle() : QString();
 }
 
 bool WindowState::pendingBusy() const
@@ -90,11 +90,11 @@ bool WindowState::pendingBusy() const
 
 void WindowState::selectSection(const QString &section)
 {
-    if (!appModel() || section.isEmpty() || section == Sidebar::rawValue(appModel()->viewMode()))
+    if (!appModel() || section.isEmpty() || section == Sidebar::rawValue(appModel()->selection()->viewMode()))
         return;
     const auto item = Sidebar::fromRawValue(section);
     if (item)
-        appModel()->setViewMode(*item);
+        appModel()->selection()->setViewMode(*item);
 }
 
 QUrl WindowState::homeFolder()

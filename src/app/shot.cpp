@@ -144,11 +144,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     // The sheets, by the names the window gives their flags.
-    const QHash<QString, void (qm::AppModel::*)(bool)> sheets{
-        {QStringLiteral("welcome"), &qm::AppModel::setIsShowingOnboarding},
-        {QStringLiteral("coverage"), &qm::AppModel::setIsShowingCoverage},
-        {QStringLiteral("cleanupHelp"), &qm::AppModel::setIsShowingCleanupHelp},
-        {QStringLiteral("advanced"), &qm::AppModel::setIsShowingAdvanced},
+    const QHash<QString, void (qm::Selection::*)(bool)> sheets{
+        {QStringLiteral("welcome"), &qm::Selection::setIsShowingOnboarding},
+        {QStringLiteral("coverage"), &qm::Selection::setIsShowingCoverage},
+        {QStringLiteral("cleanupHelp"), &qm::Selection::setIsShowingCleanupHelp},
+        {QStringLiteral("advanced"), &qm::Selection::setIsShowingAdvanced},
     };
     const auto sheet = sheets.constFind(args.at(1));
     const auto section = sheet != sheets.cend() ? qm::SidebarItem::settings : sectionNamed(args.at(1));
@@ -173,14 +173,14 @@ int main(int argc, char *argv[])
 
     if (size.isValid())
         window->resize(size);
-    model.setIsShowingOnboarding(false);
+    model.selection()->setIsShowingOnboarding(false);
     if (*section == qm::SidebarItem::extensions) {
-        model.setExtensions(shotExtensions());
-        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        model.extensions()->setExtensions(shotExtensions());
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
     }
-    model.setViewMode(*section);
+    model.selection()->setViewMode(*section);
     if (sheet != sheets.cend())
-        (model.**sheet)(true);
+        (model.selection()->**sheet)(true);
     int status = 1;
     QTimer::singleShot(1500, &app, [&] {
         for (const QString &item : args.mid(3)) {

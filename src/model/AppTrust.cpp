@@ -1,6 +1,7 @@
 #include "AppTrust.h"
 
 #include "KeyedDelta.h"
+#include "QmlValues.h"
 #include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
@@ -206,6 +207,52 @@ QSet<QString> AppTrust::writeStringSet(const QString &key, const QSet<QString> &
     auto updated = m_defaults->updateStringSet(key, before, after);
     emit settingsWritten(updated.failure);
     return std::move(updated.values);
+}
+
+QStringList AppTrust::trustedAppKeysList() const
+{
+    return sortedList(m_trustedAppKeys);
+}
+
+QStringList AppTrust::fullyTrustedAppKeysList() const
+{
+    return sortedList(m_fullyTrustedAppKeys);
+}
+
+QStringList AppTrust::securityTrustedAppsList() const
+{
+    return sortedList(m_securityTrustedApps);
+}
+
+void AppTrust::loadSecurityTrustedApps()
+{
+    if (const auto marks = m_defaults->stringArrayForKey(securityTrustedAppsKey))
+        m_securityTrustedApps = QSet<QString>(marks->cbegin(), marks->cend());
+}
+
+void AppTrust::setSecurityTrustedApps(const QSet<QString> &keys)
+{
+    if (m_securityTrustedApps == keys)
+        return;
+    m_securityTrustedApps = keys;
+    emit securityTrustedAppsChanged();
+}
+
+bool AppTrust::isSecurityTrusted(const InstalledApp &app) const
+{
+    return m_securityTrustedApps.contains(app.securityKey());
+}
+
+void AppTrust::toggleSecurityTrust(const QString &securityKey)
+{
+    if (securityKey.isEmpty())
+        return;
+    const QSet<QString> before = m_securityTrustedApps;
+    QSet<QString> marks = before;
+    if (!marks.remove(securityKey))
+        marks.insert(securityKey);
+    // Laid over what other running copies stored, whose marks show from now on.
+    setSecurityTrustedApps(writeStringSet(securityTrustedAppsKey, before, marks));
 }
 
 } // namespace qm

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Grant.h"
+#include "InstalledApp.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -19,16 +21,21 @@ class UserDefaults;
 // The user's trust in apps and where it is kept: the trust snapshots (for
 // each trusted app, the journal keys of the permissions it held when the user
 // trusted it), the fully trusted apps, the trusted apps the previous scan
-// found missing, and the trusted keys derived from them. The grants arrive
-// through small functions; changes of the two published sets and the outcome
-// of every settings write leave as signals.
+// found missing, and the trusted keys derived from them; besides, the
+// installed apps the user marked as trusted in App Security. The grants
+// arrive through small functions; changes of the published sets and the
+// outcome of every settings write leave as signals.
 class AppTrust : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QStringList trustedAppKeys READ trustedAppKeysList NOTIFY trustedAppKeysChanged)
+    Q_PROPERTY(QStringList fullyTrustedAppKeys READ fullyTrustedAppKeysList NOTIFY fullyTrustedAppKeysChanged)
+    Q_PROPERTY(QStringList securityTrustedApps READ securityTrustedAppsList NOTIFY securityTrustedAppsChanged)
 
 public:
     static inline const QString trustedAppsKey = QStringLiteral("trustedApps");
     static inline const QString fullyTrustedAppsKey = QStringLiteral("fullyTrustedApps");
     static inline const QString missingTrustedLastScanKey = QStringLiteral("missingTrustedLastScan");
+    static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
 
     struct Inputs {
         // Every grant of the last applied scan, denied ones included.
@@ -63,13 +70,22 @@ public:
     bool recordMissingTrustedApps();
     void rebuildTrustedAppKeys();
 
-    void toggleTrust(const QString &appKey);
-    void toggleFullyTrust(const QString &appKey);
-    void removeFullyTrust(const QString &appKey);
+    Q_INVOKABLE void toggleTrust(const QString &appKey);
+    Q_INVOKABLE void toggleFullyTrust(const QString &appKey);
+    Q_INVOKABLE void removeFullyTrust(const QString &appKey);
+
+    // App Security's marks, by InstalledApp::securityKey.
+    const QSet<QString> &securityTrustedApps() const { return m_securityTrustedApps; }
+    void setSecurityTrustedApps(const QSet<QString> &keys);
+    void loadSecurityTrustedApps();
+    bool isSecurityTrusted(const InstalledApp &app) const;
+    // An empty key marks nothing.
+    Q_INVOKABLE void toggleSecurityTrust(const QString &securityKey);
 
 signals:
     void trustedAppKeysChanged();
     void fullyTrustedAppKeysChanged();
+    void securityTrustedAppsChanged();
     // Every write to the user defaults, with its failure when it failed.
     void settingsWritten(const std::optional<QString> &failure);
 
@@ -82,6 +98,9 @@ private:
     void saveTrustedApps(const QHash<QString, QSet<QString>> &before);
     void saveFullyTrusted(const QSet<QString> &before);
     QSet<QString> writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
+    QStringList trustedAppKeysList() const;
+    QStringList fullyTrustedAppKeysList() const;
+    QStringList securityTrustedAppsList() const;
 
     std::shared_ptr<UserDefaults> m_defaults;
     Inputs m_inputs;
@@ -89,6 +108,7 @@ private:
     QSet<QString> m_missingTrustedLastScan;
     QSet<QString> m_trustedAppKeys;
     QSet<QString> m_fullyTrustedAppKeys;
+    QSet<QString> m_securityTrustedApps;
 };
 
 } // namespace qm

@@ -4,6 +4,7 @@
 #include "Pasteboard.h"
 #include "Paths.h"
 #include "PermissionReset.h"
+#include "QmlValues.h"
 #include "ReportText.h"
 #include "TaskRunner.h"
 #include "ToolRunner.h"
@@ -187,7 +188,7 @@ void GrantActions::resetPermission(const Grant &grant)
     if (m_isResetting)
         return;
     if (!tccutilServiceName(grant.service) || !bundleIdentifier(grant)) {
-        emit said(QStringLiteral(
+        setActionMessage(QStringLiteral(
             "This permission can't be disabled automatically. Open Privacy Settings and remove it there."));
         return;
     }
@@ -209,12 +210,12 @@ void GrantActions::finishReset(const Grant &grant, const ResetResult &outcome)
     setPendingAction(std::nullopt);
     const QString name = grant.app.bestDisplayName();
     if (outcome.ok) {
-        emit said(grant.permission + QStringLiteral(" was disabled for ") + name + QStringLiteral("."));
+        setActionMessage(grant.permission + QStringLiteral(" was disabled for ") + name + QStringLiteral("."));
         emit storesChanged();
         return;
     }
     const QString detail = outcome.error.isEmpty() ? QString() : QStringLiteral("\n\n(") + outcome.error + QStringLiteral(")");
-    emit said(QStringLiteral("Couldn't disable ") + grant.permission + QStringLiteral(" for ") + name
+    setActionMessage(QStringLiteral("Couldn't disable ") + grant.permission + QStringLiteral(" for ") + name
               + QStringLiteral(" \u2014 macOS wouldn't let this app reset it (often because the app is no longer "
                                "installed, or the grant is system-level). Remove it in System Settings \u25b8 "
                                "Privacy & Security.")
@@ -295,19 +296,19 @@ bool GrantActions::canMoveToTrash(const QString &grantID) const
 void GrantActions::moveToTrash(const Grant &grant)
 {
     if (!grant.app.path) {
-        emit said(noPathMessage);
+        setActionMessage(noPathMessage);
         return;
     }
     // Asked again: the file may have changed since the request was made.
     if (const auto refusal = trashRefusal(grant)) {
-        emit said(QStringLiteral("Move to Trash failed: ") + *refusal);
+        setActionMessage(QStringLiteral("Move to Trash failed: ") + *refusal);
         return;
     }
     if (const auto error = m_services.workspace->moveToTrash(*grant.app.path)) {
-        emit said(QStringLiteral("Move to Trash failed: ") + *error);
+        setActionMessage(QStringLiteral("Move to Trash failed: ") + *error);
         return;
     }
-    emit said(grant.app.bestDisplayName() + QStringLiteral(" was moved to Trash."));
+    setActionMessage(grant.app.bestDisplayName() + QStringLiteral(" was moved to Trash."));
     emit storesChanged();
 }
 
@@ -337,7 +338,7 @@ void GrantActions::revealInFinder(const QString &grantID)
         return;
     emit grantChosen(*grant);
     if (!grant->app.path) {
-        emit said(noPathMessage);
+        setActionMessage(noPathMessage);
         return;
     }
     m_services.workspace->revealInFileManager(*grant->app.path);
@@ -346,7 +347,7 @@ void GrantActions::revealInFinder(const QString &grantID)
 void GrantActions::revealPath(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        emit said(QStringLiteral("This app is no longer on this Mac."));
+        setActionMessage(QStringLiteral("This app is no longer on this Mac."));
         return;
     }
     m_services.workspace->revealInFileManager(path);
@@ -371,7 +372,7 @@ void GrantActions::copyIdentifier(const QString &grantID)
         return;
     emit grantChosen(*grant);
     copyToPasteboard(grant->app.bestIdentifier());
-    emit said(QStringLiteral("Identifier copied."));
+    setActionMessage(QStringLiteral("Identifier copied."));
 }
 
 void GrantActions::copyPath(const QString &grantID)
@@ -381,11 +382,11 @@ void GrantActions::copyPath(const QString &grantID)
         return;
     emit grantChosen(*grant);
     if (!grant->app.path) {
-        emit said(noPathMessage);
+        setActionMessage(noPathMessage);
         return;
     }
     copyToPasteboard(*grant->app.path);
-    emit said(QStringLiteral("Path copied."));
+    setActionMessage(QStringLiteral("Path copied."));
 }
 
 QString GrantActions::permissionSummary(const Grant &grant) const
@@ -407,7 +408,7 @@ void GrantActions::copySummary(const QString &grantID)
         return;
     emit grantChosen(*grant);
     copyToPasteboard(permissionSummary(*grant));
-    emit said(QStringLiteral("Summary copied."));
+    setActionMessage(QStringLiteral("Summary copied."));
 }
 
 // --- System Settings -------------------------------------------------------------------
@@ -517,10 +518,25 @@ void GrantActions::exportMarkdown()
         if (!weak || !path)
             return;
         if (const auto failure = AtomicFile::write(*path, report))
-            emit weak->said(QStringLiteral("Export failed: ") + failure->message);
+            weak->setActionMessage(QStringLiteral("Export failed: ") + failure->message);
         else
-            emit weak->said(QStringLiteral("Report exported."));
+            weak->setActionMessage(QStringLiteral("Report exported."));
     });
+}
+
+void GrantActions::setActionMessage(const std::optional<QString> &message)
+{
+    assignAndNotify(this, m_actionMessage, message, &GrantActions::actionMessageChanged);
+}
+
+QVariant GrantActions::actionMessageVariant() const
+{
+    return optionalText(m_actionMessage);
+}
+
+void GrantActions::setActionMessageVariant(const QVariant &value)
+{
+    setActionMessage(textFromVariant(value));
 }
 
 } // namespace qm

@@ -28,6 +28,8 @@ class GrantActions : public QObject {
     // True from the start of a reset until its outcome is shown; the
     // confirmation stays open, waiting, meanwhile.
     Q_PROPERTY(bool isResetting READ isResetting NOTIFY isResettingChanged)
+    // What the last action said (an outcome, a refusal); null once dismissed.
+    Q_PROPERTY(QVariant actionMessage READ actionMessageVariant WRITE setActionMessageVariant NOTIFY actionMessageChanged)
     // The save panel the window's file dialog answers (none when the panel is not one).
     Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
 
@@ -54,6 +56,8 @@ public:
     const std::optional<PendingGrantAction> &pendingAction() const { return m_pendingAction; }
     void setPendingAction(const std::optional<PendingGrantAction> &action);
     bool isResetting() const { return m_isResetting; }
+    const std::optional<QString> &actionMessage() const { return m_actionMessage; }
+    void setActionMessage(const std::optional<QString> &message);
 
     // Confirmed actions. The requests select the grant and wait for
     // performPendingAction.
@@ -110,10 +114,10 @@ public:
 signals:
     void pendingActionChanged();
     void isResettingChanged();
+    void actionMessageChanged();
     // The model's answers: the grant an action is about becomes the selected
-    // one, a message is shown, the stores changed and are read again.
+    // one, the stores changed and are read again.
     void grantChosen(const qm::Grant &grant);
-    void said(const QString &message);
     void storesChanged();
 
 private:
@@ -125,12 +129,15 @@ private:
     void setIsResetting(bool value);
     bool openSettingsLink(const QString &link);
     QVariant pendingActionVariant() const;
+    QVariant actionMessageVariant() const;
+    void setActionMessageVariant(const QVariant &value);
     QObject *savePanelObject() const;
 
     AppModelServices m_services;
     Inputs m_inputs;
     std::optional<PendingGrantAction> m_pendingAction;
     bool m_isResetting = false;
+    std::optional<QString> m_actionMessage;
 };
 
 } // namespace qm

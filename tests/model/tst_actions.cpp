@@ -43,7 +43,7 @@ public:
     ToolResult run(const QString &, const QStringList &) const override { return {}; }
     ToolResult runCollectingErrors(const QString &, const QStringList &) const override
     {
-        seenPending = model && model->pendingAction().has_value();
+        seenPending = model && model->grantActions()->pendingAction().has_value();
         ++runs;
         ToolResult result;
         result.exitStatus = 0;
@@ -150,27 +150,27 @@ private slots:
         QVERIFY(!writeTccutil(f.tccutilPath, errors, status).isEmpty());
         AppModel &model = f.start();
 
-        QCOMPARE(model.canResetPermission(grant.id()), !arguments.isEmpty());
-        model.requestResetPermission(grant.id());
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
-        QCOMPARE(model.pendingAction()->id(), QStringLiteral("reset-") + grant.id());
-        model.performPendingAction();
+        QCOMPARE(model.grantActions()->canResetPermission(grant.id()), !arguments.isEmpty());
+        model.grantActions()->requestResetPermission(grant.id());
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grant.id()));
+        QCOMPARE(model.grantActions()->pendingAction()->id(), QStringLiteral("reset-") + grant.id());
+        model.grantActions()->performPendingAction();
         // tccutil runs off the GUI thread; the confirmation waits for it.
         QCOMPARE(model.grantActions()->isResetting(), !arguments.isEmpty());
-        QCOMPARE(model.pendingAction().has_value(), !arguments.isEmpty());
+        QCOMPARE(model.grantActions()->pendingAction().has_value(), !arguments.isEmpty());
         QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
         f.finishAction();
 
         QVERIFY(!model.grantActions()->isResetting());
-        QCOMPARE(model.actionMessage(), std::optional<QString>(message));
-        QCOMPARE(model.pendingAction(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(message));
+        QCOMPARE(model.grantActions()->pendingAction(), std::nullopt);
         if (arguments.isEmpty())
             QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
         else
             QCOMPARE(recordedArguments(f.tccutilPath), std::optional<QStringList>(arguments));
         // Only a success rescans.
         QCOMPARE(f.rescanQueued(), message.endsWith(QLatin1String("was disabled for Cam.")));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grant.id()));
     }
 
     void toolThatCannotRunOrHangs()
@@ -182,18 +182,18 @@ private slots:
         AppModel &model = f.start();
 
         // Nothing at the tool's path: the start error is the detail.
-        model.resetPermission(grant);
+        model.grantActions()->resetPermission(grant);
         f.finishAction();
-        QCOMPARE(model.actionMessage(), std::optional<QString>(failureText("Camera", "Cam") + QStringLiteral("\n\n(")
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(failureText("Camera", "Cam") + QStringLiteral("\n\n(")
                                                                + qt_error_string(ENOENT) + QStringLiteral(")")));
         QVERIFY(!f.rescanQueued());
 
         // A tool that never ends is stopped at the time limit and counts as a failure.
         QFileInfo tool(f.tccutilPath);
         QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
-        model.resetPermission(grant);
+        model.grantActions()->resetPermission(grant);
         f.finishAction();
-        QVERIFY(model.actionMessage()->startsWith(failureText("Camera", "Cam") + QStringLiteral("\n\n(")));
+        QVERIFY(model.grantActions()->actionMessage()->startsWith(failureText("Camera", "Cam") + QStringLiteral("\n\n(")));
         QVERIFY(!f.rescanQueued());
     }
 
@@ -203,8 +203,8 @@ private slots:
         const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed();
         f.grants = {grant};
         AppModel &model = f.start();
-        QVERIFY(!model.canResetPermission(grant.id()));
-        QVERIFY(!model.canResetPermission(QStringLiteral("no such grant")));
+        QVERIFY(!model.grantActions()->canResetPermission(grant.id()));
+        QVERIFY(!model.grantActions()->canResetPermission(QStringLiteral("no such grant")));
     }
 
     // The confirmation stays, waiting, while tccutil runs; one reset at a
@@ -220,20 +220,20 @@ private slots:
         AppModel &model = f.start();
         runner->model = &model;
 
-        model.performPendingAction(); // nothing waits: nothing runs
+        model.grantActions()->performPendingAction(); // nothing waits: nothing runs
         f.finishAction();
         QCOMPARE(runner->runs, 0);
-        model.requestResetPermission(first.id());
-        model.requestResetPermission(second.id()); // a later request replaces the first
-        QCOMPARE(model.pendingAction()->grant, second);
+        model.grantActions()->requestResetPermission(first.id());
+        model.grantActions()->requestResetPermission(second.id()); // a later request replaces the first
+        QCOMPARE(model.grantActions()->pendingAction()->grant, second);
         QSignalSpy resetting(model.grantActions(), &GrantActions::isResettingChanged);
-        model.performPendingAction();
+        model.grantActions()->performPendingAction();
         QVERIFY(model.grantActions()->isResetting());
-        model.performPendingAction(); // a second confirmation starts no second run
-        model.resetPermission(first);
-        model.requestMoveToTrash(first.id());
+        model.grantActions()->performPendingAction(); // a second confirmation starts no second run
+        model.grantActions()->resetPermission(first);
+        model.grantActions()->requestMoveToTrash(first.id());
         model.grantActions()->cancelPendingAction();
-        QCOMPARE(model.pendingAction()->grant, second);
+        QCOMPARE(model.grantActions()->pendingAction()->grant, second);
         QCOMPARE(f.work->tasks.size(), 1);
 
         f.finishAction();
@@ -241,12 +241,12 @@ private slots:
         QVERIFY(runner->seenPending);
         QVERIFY(!model.grantActions()->isResetting());
         QCOMPARE(resetting.count(), 2);
-        QCOMPARE(model.pendingAction(), std::nullopt);
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
+        QCOMPARE(model.grantActions()->pendingAction(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
 
-        model.requestMoveToTrash(first.id());
+        model.grantActions()->requestMoveToTrash(first.id());
         model.grantActions()->cancelPendingAction();
-        model.performPendingAction();
+        model.grantActions()->performPendingAction();
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 
@@ -262,15 +262,15 @@ private slots:
         QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
         AppModel &model = f.start();
 
-        model.requestResetPermission(grant.id());
-        model.performPendingAction();
+        model.grantActions()->requestResetPermission(grant.id());
+        model.grantActions()->performPendingAction();
         QVERIFY(model.grantActions()->isResetting());
         QCOMPARE(f.work->tasks.size(), 1);
         std::thread worker([&f] { f.work->runAll(); });
         QTRY_VERIFY_WITH_TIMEOUT(!model.grantActions()->isResetting(), 10000);
         worker.join();
-        QVERIFY(model.actionMessage()->startsWith(failureText("Camera", "Cam")));
-        QCOMPARE(model.pendingAction(), std::nullopt);
+        QVERIFY(model.grantActions()->actionMessage()->startsWith(failureText("Camera", "Cam")));
+        QCOMPARE(model.grantActions()->pendingAction(), std::nullopt);
     }
 
     void moveToTrash()
@@ -283,24 +283,24 @@ private slots:
         f.grants = {grant, noPath};
         AppModel &model = f.start();
 
-        QVERIFY(model.canMoveToTrash(grant.id()));
-        model.requestMoveToTrash(grant.id());
-        QCOMPARE(model.pendingAction()->id(), QStringLiteral("trash-") + grant.id());
-        model.performPendingAction();
+        QVERIFY(model.grantActions()->canMoveToTrash(grant.id()));
+        model.grantActions()->requestMoveToTrash(grant.id());
+        QCOMPARE(model.grantActions()->pendingAction()->id(), QStringLiteral("trash-") + grant.id());
+        model.grantActions()->performPendingAction();
         QCOMPARE(f.workspace->trashed, QStringList{app});
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Old was moved to Trash.")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Old was moved to Trash.")));
         QVERIFY(f.rescanQueued());
         f.finishScan();
 
         f.workspace->trashError = QStringLiteral("The disk is full.");
-        model.moveToTrash(grant);
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Move to Trash failed: The disk is full.")));
+        model.grantActions()->moveToTrash(grant);
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Move to Trash failed: The disk is full.")));
         QVERIFY(!f.rescanQueued());
 
-        QVERIFY(!model.canMoveToTrash(noPath.id()));
-        model.requestMoveToTrash(noPath.id());
-        model.performPendingAction();
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QVERIFY(!model.grantActions()->canMoveToTrash(noPath.id()));
+        model.grantActions()->requestMoveToTrash(noPath.id());
+        model.grantActions()->performPendingAction();
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(f.workspace->trashed.size(), 2);
     }
 
@@ -313,18 +313,18 @@ private slots:
         f.grants = {grant};
         AppModel &model = f.start();
 
-        model.requestMoveToTrash(grant.id());
+        model.grantActions()->requestMoveToTrash(grant.id());
         QVERIFY(QDir(app).removeRecursively()); // gone between the menu and the confirmation
-        model.performPendingAction();
-        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        model.grantActions()->performPendingAction();
+        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
 
         QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
         f.workspace->undeletable.insert(app);
-        QVERIFY(!model.canMoveToTrash(grant.id()));
-        model.requestMoveToTrash(grant.id());
-        model.performPendingAction();
-        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(!model.grantActions()->canMoveToTrash(grant.id()));
+        model.grantActions()->requestMoveToTrash(grant.id());
+        model.grantActions()->performPendingAction();
+        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 
@@ -354,11 +354,11 @@ private slots:
         AppModel &model = f.start();
 
         QVERIFY(model.grantActions()->isCurrentApp(path));
-        QVERIFY(!model.canMoveToTrash(grant.id()));
-        QVERIFY(model.canMoveToTrash(neighbour.id()));
-        model.requestMoveToTrash(grant.id());
-        model.performPendingAction();
-        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(!model.grantActions()->canMoveToTrash(grant.id()));
+        QVERIFY(model.grantActions()->canMoveToTrash(neighbour.id()));
+        model.grantActions()->requestMoveToTrash(grant.id());
+        model.grantActions()->performPendingAction();
+        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 
@@ -393,13 +393,13 @@ private slots:
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
-        QVERIFY(!model.canMoveToTrash(grant.id()));
-        QVERIFY(model.canMoveToTrash(neighbour.id()));
-        model.requestMoveToTrash(grant.id());
-        model.performPendingAction();
+        QVERIFY(!model.grantActions()->canMoveToTrash(grant.id()));
+        QVERIFY(model.grantActions()->canMoveToTrash(neighbour.id()));
+        model.grantActions()->requestMoveToTrash(grant.id());
+        model.grantActions()->performPendingAction();
         // A folder above home may also hold this test program (a checkout under
         // the temporary folder); that refusal comes first and is as good.
-        const QString message = *model.actionMessage();
+        const QString message = *model.grantActions()->actionMessage();
         QVERIFY2(message.startsWith(QStringLiteral("Move to Trash failed: \u201c") + path)
                      || message == QStringLiteral("Move to Trash failed: Quillmere can't move itself to the Trash."),
                  qPrintable(message));
@@ -416,8 +416,8 @@ private slots:
         const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.d")).in(actionDb).named(QStringLiteral("Documents")).at(app);
         f.grants = {grant};
         AppModel &model = f.start();
-        model.requestMoveToTrash(grant.id());
-        QCOMPARE(model.pendingAction()->message(),
+        model.grantActions()->requestMoveToTrash(grant.id());
+        QCOMPARE(model.grantActions()->pendingAction()->message(),
                  QStringLiteral("This moves Documents (\u201c") + app
                      + QStringLiteral("\u201d) to Trash. It does not directly edit TCC permission records."));
     }
@@ -435,41 +435,41 @@ private slots:
         f.grants = {here, gone, nothing};
         AppModel &model = f.start();
 
-        QVERIFY(model.canReveal(here.id()) && model.canCopyPath(here.id()));
-        QVERIFY(!model.canReveal(gone.id()) && model.canCopyPath(gone.id())); // Copy Path, not Show in Finder
-        QVERIFY(!model.canReveal(nothing.id()) && !model.canCopyPath(nothing.id()));
+        QVERIFY(model.grantActions()->canReveal(here.id()) && model.grantActions()->canCopyPath(here.id()));
+        QVERIFY(!model.grantActions()->canReveal(gone.id()) && model.grantActions()->canCopyPath(gone.id())); // Copy Path, not Show in Finder
+        QVERIFY(!model.grantActions()->canReveal(nothing.id()) && !model.grantActions()->canCopyPath(nothing.id()));
 
-        model.revealInFinder(gone.id()); // no existence test here
+        model.grantActions()->revealInFinder(gone.id()); // no existence test here
         QCOMPARE(f.workspace->revealed, QStringList{missing});
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(gone.id()));
-        QCOMPARE(model.actionMessage(), std::nullopt);
-        model.revealInFinder(nothing.id());
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(gone.id()));
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        model.grantActions()->revealInFinder(nothing.id());
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id()));
 
-        model.setActionMessage(std::nullopt);
-        model.revealPath(present);
+        model.grantActions()->setActionMessage(std::nullopt);
+        model.grantActions()->revealPath(present);
         QCOMPARE(f.workspace->revealed.last(), present);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id())); // selects nothing
-        QCOMPARE(model.actionMessage(), std::nullopt);
-        model.revealPath(missing);
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
-        model.setActionMessage(std::nullopt);
-        model.revealPath(QString());
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id())); // selects nothing
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        model.grantActions()->revealPath(missing);
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        model.grantActions()->setActionMessage(std::nullopt);
+        model.grantActions()->revealPath(QString());
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
         QCOMPARE(f.workspace->revealed.size(), 2);
 
-        model.copyIdentifier(nothing.id());
+        model.grantActions()->copyIdentifier(nothing.id());
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("(unknown)"));
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Identifier copied.")));
-        model.copyPath(here.id());
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Identifier copied.")));
+        model.grantActions()->copyPath(here.id());
         QCOMPARE(f.pasteboard->texts.last(), present);
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Path copied.")));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(here.id()));
-        model.copyPath(nothing.id());
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Path copied.")));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(here.id()));
+        model.grantActions()->copyPath(nothing.id());
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(f.pasteboard->texts.size(), 2);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(nothing.id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id()));
     }
 
     void summary_data()
@@ -503,13 +503,13 @@ private slots:
             entry.status = journal == 3 ? JournalStatus::expected : JournalStatus::reviewLater;
             if (journal != 3)
                 entry.reviewDate = f.clock.addDays(journal == 1 ? -1 : 7);
-            model.setJournalEntries({{grant.journalKey(), entry}});
+            model.journal()->setJournalEntries({{grant.journalKey(), entry}});
         }
-        model.copySummary(grant.id());
+        model.grantActions()->copySummary(grant.id());
         QCOMPARE(f.pasteboard->texts.last(),
                  QStringLiteral("App: Cam\nIdentifier: com.example.cam\nPermission: Camera\n") + tail);
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Summary copied.")));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grant.id()));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Summary copied.")));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grant.id()));
         QVERIFY(!QFile::exists(f.supportFolder() + QStringLiteral("/Journal.json"))); // read, never written
     }
 
@@ -571,19 +571,19 @@ private slots:
         f.workspace->accepted = QSet<QString>(accepted.cbegin(), accepted.cend());
         AppModel &model = f.start();
         if (call.startsWith(QLatin1String("service:")))
-            model.openPermissionSettings(call.mid(8));
+            model.grantActions()->openPermissionSettings(call.mid(8));
         else if (call == QLatin1String("fullDisk"))
-            model.openFullDiskAccessSettings();
+            model.grantActions()->openFullDiskAccessSettings();
         else if (call == QLatin1String("loginItems"))
-            model.openLoginItemsExtensions();
+            model.grantActions()->openLoginItemsExtensions();
         else
-            model.openSettingsExtension(call.mid(10));
+            model.grantActions()->openSettingsExtension(call.mid(10));
         QStringList seen;
         for (const QUrl &url : f.workspace->opened)
             seen << url.toString();
         QCOMPARE(seen, opened);
-        QCOMPARE(model.actionMessage(), std::nullopt); // links never report
-        QCOMPARE(model.selectedGrantID(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt); // links never report
+        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
     }
 };
 

@@ -108,12 +108,12 @@ private slots:
         Fixture f;
         f.watchTimerRuns = true;
         AppModel &model = f.start();
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
-        QVERIFY(model.isShowingOnboarding());
-        QVERIFY(!model.notifyOnNewGrants() && !model.hideDeletedApps() && !model.showAllPermissions());
-        QVERIFY(model.fullyTrustedAppKeys().isEmpty() && model.securityTrustedApps().isEmpty());
-        QVERIFY(model.isScanning());
-        QVERIFY(!model.hasScanned());
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
+        QVERIFY(model.selection()->isShowingOnboarding());
+        QVERIFY(!model.settings()->notifyOnNewGrants() && !model.settings()->hideDeletedApps() && !model.settings()->showAllPermissions());
+        QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty() && model.trust()->securityTrustedApps().isEmpty());
+        QVERIFY(model.scan()->isScanning());
+        QVERIFY(!model.scan()->hasScanned());
         QVERIFY(isWatching(model));
         const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
         QVERIFY(watch && watch->isActive() && !watch->isSingleShot());
@@ -126,11 +126,11 @@ private slots:
 
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
-        QVERIFY(model.hasScanned());
-        QVERIFY(!model.isScanning());
-        QCOMPARE(model.extensions().size(), 1);
+        QVERIFY(model.scan()->hasScanned());
+        QVERIFY(!model.scan()->isScanning());
+        QCOMPARE(model.extensions()->extensions().size(), 1);
         QVERIFY(QFile::exists(f.baselinePath())); // the first scan ever stores the baseline
-        QVERIFY(model.changeMarkers().isEmpty());
+        QVERIFY(model.scan()->changeMarkers().isEmpty());
     }
 
     // A test's ticks are its own: the shared fixture holds the watch timer, so
@@ -144,35 +144,35 @@ private slots:
         const int scans = f.scanCount;
         f.tick();
         QCOMPARE(f.scanCount, scans + 1);
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
     }
 
     void storedSettingsAreReadWithoutWritingBack()
     {
         Fixture f;
         QVERIFY(writePlist(f.defaultsPath(), QVariantMap{
-            {AppModel::hasCompletedOnboardingKey, true},
-            {AppModel::hideDeletedAppsKey, true},
-            {AppModel::fullyTrustedAppsKey, QVariantList{QStringLiteral("a"), 3}},
-            {AppModel::trustedAppsKey, QByteArray("not json")},
-            {AppModel::securityTrustedAppsKey, QVariantList{QStringLiteral("com.example.editor")}},
+            {AppSettings::hasCompletedOnboardingKey, true},
+            {AppSettings::hideDeletedAppsKey, true},
+            {AppTrust::fullyTrustedAppsKey, QVariantList{QStringLiteral("a"), 3}},
+            {AppTrust::trustedAppsKey, QByteArray("not json")},
+            {AppTrust::securityTrustedAppsKey, QVariantList{QStringLiteral("com.example.editor")}},
         }));
         f.defaults = std::make_shared<PlistUserDefaults>(f.defaultsPath());
         const QByteArray before = readAll(f.defaultsPath());
         AppModel &model = f.start();
-        QVERIFY(!model.isShowingOnboarding());
-        QVERIFY(model.hideDeletedApps());
-        QVERIFY(model.fullyTrustedAppKeys().isEmpty()); // one number among texts: nothing
-        QVERIFY(model.trustedApps().isEmpty());
-        QCOMPARE(model.securityTrustedApps(), QSet<QString>{QStringLiteral("com.example.editor")});
+        QVERIFY(!model.selection()->isShowingOnboarding());
+        QVERIFY(model.settings()->hideDeletedApps());
+        QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty()); // one number among texts: nothing
+        QVERIFY(model.trust()->trustedApps().isEmpty());
+        QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{QStringLiteral("com.example.editor")});
         QCOMPARE(readAll(f.defaultsPath()), before);
 
         // A Boolean setting is written on every assignment, also an unchanged one.
-        QSignalSpy spy(&model, &AppModel::hideDeletedAppsChanged);
-        model.setHideDeletedApps(false);
-        QVERIFY(!PlistUserDefaults(f.defaultsPath()).boolForKey(AppModel::hideDeletedAppsKey));
-        model.setShowAllPermissions(false);
-        QVERIFY(PlistUserDefaults(f.defaultsPath()).arrayForKey(AppModel::fullyTrustedAppsKey).has_value());
+        QSignalSpy spy(model.settings(), &AppSettings::hideDeletedAppsChanged);
+        model.settings()->setHideDeletedApps(false);
+        QVERIFY(!PlistUserDefaults(f.defaultsPath()).boolForKey(AppSettings::hideDeletedAppsKey));
+        model.settings()->setShowAllPermissions(false);
+        QVERIFY(PlistUserDefaults(f.defaultsPath()).arrayForKey(AppTrust::fullyTrustedAppsKey).has_value());
         QVERIFY(readAll(f.defaultsPath()).contains("showAllPermissions"));
         QCOMPARE(spy.count(), 1);
     }
@@ -191,9 +191,9 @@ private slots:
 
         Fixture f({true, false, false, false});
         AppModel &model = f.start();
-        QCOMPARE(model.viewMode(), SidebarItem::securityCheckup);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::securityCheckup);
         f.finishScan();
-        QVERIFY(model.extensions().isEmpty()); // no extension scan in this edition
+        QVERIFY(model.extensions()->extensions().isEmpty()); // no extension scan in this edition
     }
 
     void atMostOneScanInFlight()
@@ -208,7 +208,7 @@ private slots:
         model.backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
-        QVERIFY(model.isScanning());
+        QVERIFY(model.scan()->isScanning());
         model.backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
     }
 
     // Refresh while a timer's scan runs: the apps are rescanned at once and
@@ -244,22 +244,22 @@ private slots:
         model.refresh(false);
         QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
         QCOMPARE(f.work->tasks.size(), 1);  // the forced app scan
-        QVERIFY(model.isShowingScanProgress()); // somebody waits for it now
+        QVERIFY(model.scan()->isShowingScanProgress()); // somebody waits for it now
 
         f.scanThrows = tickFails;
         f.finishScan();
         QCOMPARE(f.scanCount, 2);
-        QVERIFY(model.isScanning());
+        QVERIFY(model.scan()->isScanning());
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
-        QVERIFY(model.isShowingScanProgress());
+        QVERIFY(model.scan()->isShowingScanProgress());
 
         f.scanThrows = false;
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
         QCOMPARE(model.displayGrants().size(), 1);
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
         QVERIFY(f.scans->tasks.isEmpty()); // one follow-up, never more
     }
 
@@ -286,20 +286,20 @@ private slots:
         model.scanInstalledApps(true);
         QCOMPARE(f.work->tasks.size(), 2);
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Older")));
-        QVERIFY(model.isScanningApps());
+        QVERIFY(model.scan()->isScanningApps());
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Newer")));
-        QVERIFY(!model.isScanningApps());
-        QCOMPARE(model.installedApps(), apps(QStringLiteral("Newer")));
+        QVERIFY(!model.scan()->isScanningApps());
+        QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Newer")));
 
         // The newer ends first.
         model.scanInstalledApps(true);
         model.scanInstalledApps(true);
         deliver(f.work->tasks.takeLast(), apps(QStringLiteral("Latest")));
-        QVERIFY(!model.isScanningApps());
-        QCOMPARE(model.installedApps(), apps(QStringLiteral("Latest")));
+        QVERIFY(!model.scan()->isScanningApps());
+        QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Latest")));
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Stale")));
-        QVERIFY(!model.isScanningApps());
-        QCOMPARE(model.installedApps(), apps(QStringLiteral("Latest")));
+        QVERIFY(!model.scan()->isScanningApps());
+        QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Latest")));
     }
 
     void failedScanStillHandsBack()
@@ -308,17 +308,17 @@ private slots:
         AppModel &model = f.start();
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
-        const ScanResult previous = model.result();
+        const ScanResult previous = model.scan()->result();
 
         f.scanThrows = true;
         model.refresh(false);
         f.finishScan();
-        QVERIFY(!model.isScanning());
-        QCOMPARE(model.result(), previous);
+        QVERIFY(!model.scan()->isScanning());
+        QCOMPARE(model.scan()->result(), previous);
 
         f.scanThrows = false;
         model.refresh(false);
-        QVERIFY(model.isScanning()); // scanning did not stop for good
+        QVERIFY(model.scan()->isScanning()); // scanning did not stop for good
     }
 
     void resultAfterTheModelIsGoneIsDropped()
@@ -343,7 +343,7 @@ private slots:
         Grant micBDenied = micB;
         micBDenied.state = QStringLiteral("denied");
 
-        model.setNotifyOnNewGrants(true);
+        model.settings()->setNotifyOnNewGrants(true);
         f.nextScan.grants = {camera};
         f.finishScan(); // the first scan after launch only records
         QVERIFY(f.notices->posted.isEmpty());
@@ -360,21 +360,21 @@ private slots:
         QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
 
         f.notices->posted.clear();
-        model.toggleFullyTrust(QStringLiteral("c"));
+        model.trust()->toggleFullyTrust(QStringLiteral("c"));
         f.scanWith({camera, micB, camB, camC}); // fully trusted: silent, but known
         QVERIFY(f.notices->posted.isEmpty());
-        model.toggleFullyTrust(QStringLiteral("c"));
+        model.trust()->toggleFullyTrust(QStringLiteral("c"));
         f.scanWith({camera, micB, camB, camC});
         QVERIFY(f.notices->posted.isEmpty());
 
-        model.setNotifyOnNewGrants(false);
+        model.settings()->setNotifyOnNewGrants(false);
         f.scanWith({camera});
-        model.setNotifyOnNewGrants(true);
+        model.settings()->setNotifyOnNewGrants(true);
         f.scanWith({camera, micB}); // granted while notices were off: announced now
         QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
 
         f.notices->posted.clear();
-        model.sendTestNotification();
+        model.settings()->sendTestNotification();
         QCOMPARE(f.postedKeys(), QStringList{QStringLiteral("test")});
         QCOMPARE(f.notices->posted.first().body, QStringLiteral("Test App was granted Camera."));
     }
@@ -396,7 +396,7 @@ private slots:
         const Grant newUserGrant = TestGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("app1"));
         const ScanIssue locked{userDb, QStringLiteral("database is locked"), std::nullopt};
 
-        model.setNotifyOnNewGrants(true);
+        model.settings()->setNotifyOnNewGrants(true);
         f.nextScan.grants = userGrants + QList<Grant>{screen, mic};
         f.finishScan();
         f.scanWith({screen}, {locked});                 // the user's store failed, the system's was read
@@ -447,7 +447,7 @@ private slots:
             f.finishScan();
         };
 
-        model.setNotifyOnNewGrants(true);
+        model.settings()->setNotifyOnNewGrants(true);
         scan({camera}, true);
         scan({camera}, true); // still failing
         scan({camera, chat, mail}, false);
@@ -472,39 +472,39 @@ private slots:
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
         screen.sourceDatabase = systemDb;
-        model.setNotifyOnNewGrants(true);
+        model.settings()->setNotifyOnNewGrants(true);
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb, systemDb}, {camera, screen}, {}};
         f.finishScan();
-        QCOMPARE(model.result().grants.size(), 2);
+        QCOMPARE(model.scan()->result().grants.size(), 2);
 
         f.storeBeingScanned = systemDb;
         model.refresh(false);
-        QVERIFY(model.isScanning());
-        QTRY_VERIFY(!model.isScanning());
-        QVERIFY(!model.isShowingScanProgress());
+        QVERIFY(model.scan()->isScanning());
+        QTRY_VERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scan()->isShowingScanProgress());
         const ScanIssue gaveUp{systemDb,
                                QStringLiteral("Reading this store took too long, so the scan gave up on it. It is "
                                               "read again on the next scan."),
                                std::nullopt};
-        QCOMPARE(model.result().issues, QList<ScanIssue>{gaveUp});
-        QCOMPARE(model.result().grants, QList<Grant>{camera});
+        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{gaveUp});
+        QCOMPARE(model.scan()->result().grants, QList<Grant>{camera});
 
         // While it still runs, a tick queues no second scan behind it.
         model.backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
 
         // Its result comes at last and is dropped: it is no longer what the window waits for.
         f.nextScan.grants = {camera};
         f.finishScan();
-        QCOMPARE(model.result().issues, QList<ScanIssue>{gaveUp});
+        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{gaveUp});
 
         f.nextScan.grants = {camera, screen};
         model.backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
-        QCOMPARE(model.result().issues, QList<ScanIssue>{});
-        QCOMPARE(model.result().grants.size(), 2);
+        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{});
+        QCOMPARE(model.scan()->result().grants.size(), 2);
         QCOMPARE(f.postedKeys(), QStringList{}); // the store's grants were known all along
     }
 
@@ -515,15 +515,15 @@ private slots:
         Fixture f;
         f.scanTimeLimitMs = 100;
         AppModel &model = f.start();
-        model.setNotifyOnNewGrants(true);
-        QTRY_VERIFY(!model.isScanning());
-        QVERIFY(model.hasScanned());
-        QCOMPARE(model.result().issues.size(), 1);
+        model.settings()->setNotifyOnNewGrants(true);
+        QTRY_VERIFY(!model.scan()->isScanning());
+        QVERIFY(model.scan()->hasScanned());
+        QCOMPARE(model.scan()->result().issues.size(), 1);
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan(); // the given-up scan's own result, dropped
         model.backgroundRefresh();
         f.finishScan();
-        QCOMPARE(model.result().grants.size(), 1);
+        QCOMPARE(model.scan()->result().grants.size(), 1);
         QCOMPARE(f.postedKeys(), QStringList{});
     }
 
@@ -546,8 +546,8 @@ private slots:
 
         model.backgroundRefresh();
         model.refresh(true);
-        QVERIFY(model.isShowingScanProgress());
-        QTRY_VERIFY(!model.isScanning()); // given up
+        QVERIFY(model.scan()->isShowingScanProgress());
+        QTRY_VERIFY(!model.scan()->isScanning()); // given up
         QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
         if (refreshedAfterGivingUp) {
             model.refresh(false);
@@ -559,15 +559,15 @@ private slots:
         f.scans->tasks.takeFirst().work();
         QCoreApplication::processEvents();
         QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(model.isScanning() && model.isShowingScanProgress());
+        QVERIFY(model.scan()->isScanning() && model.scan()->isShowingScanProgress());
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
 
         f.setNextScan({camera});
         f.finishScan();
         QCOMPARE(f.scanCount, scansBefore + 2);
-        QCOMPARE(model.result().grants, QList<Grant>{camera});
-        QVERIFY(model.result().issues.isEmpty());
-        QVERIFY(!model.isScanning());
+        QCOMPARE(model.scan()->result().grants, QList<Grant>{camera});
+        QVERIFY(model.scan()->result().issues.isEmpty());
+        QVERIFY(!model.scan()->isScanning());
         QVERIFY(f.scans->tasks.isEmpty()); // never more than one
     }
 
@@ -581,12 +581,12 @@ private slots:
         model.refresh(false);
         f.scans->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.isScanning());
+        QVERIFY(model.scan()->isScanning());
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
         f.scanThrows = false;
         f.finishScan();
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
         QVERIFY(f.scans->tasks.isEmpty());
     }
 
@@ -600,18 +600,18 @@ private slots:
         AppModel &model = f.start();
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
-        QCOMPARE(model.result().grants.size(), 1);
-        QVERIFY(model.hasScanned() && !model.isScanning());
-        QVERIFY(model.extensions().isEmpty());
+        QCOMPARE(model.scan()->result().grants.size(), 1);
+        QVERIFY(model.scan()->hasScanned() && !model.scan()->isScanning());
+        QVERIFY(model.extensions()->extensions().isEmpty());
         QCOMPARE(extensionRunner->tasks.size(), 1);
 
         f.scanWith({}); // the extension tools still run: the grants update all the same
-        QVERIFY(model.result().grants.isEmpty() && !model.isScanning());
+        QVERIFY(model.scan()->result().grants.isEmpty() && !model.scan()->isScanning());
         QCOMPARE(extensionRunner->tasks.size(), 1);
 
         extensionRunner->runAll();
         QCoreApplication::processEvents();
-        QCOMPARE(model.extensions().size(), 1);
+        QCOMPARE(model.extensions()->extensions().size(), 1);
         f.scanWith({});
         QCOMPARE(extensionRunner->tasks.size(), 1); // the next scan asks again
     }
@@ -625,12 +625,12 @@ private slots:
         f.finishScan();
         f.notices->click({{QStringLiteral("grantKey"), camera.journalKey()}});
         QCoreApplication::processEvents();
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(camera.id()));
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
-        model.setSelectedGrantID(std::nullopt);
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
+        model.selection()->setSelectedGrantID(std::nullopt);
         f.notices->click({{QStringLiteral("grantKey"), QStringLiteral("test")}});
         QCoreApplication::processEvents();
-        QCOMPARE(model.selectedGrantID(), std::nullopt);
+        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
     }
 
     void changeMarkersPauseWhileAScanHasIssues()
@@ -644,25 +644,25 @@ private slots:
         const QByteArray baseline = readAll(f.baselinePath());
 
         f.scanWith({camera, mic});
-        QCOMPARE(model.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(model.scan()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
 
         f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}});
-        QVERIFY(model.changeMarkers().isEmpty());
-        QVERIFY(model.removedGrants().isEmpty());
-        QCOMPARE(model.snapshotError(), std::nullopt);
+        QVERIFY(model.scan()->changeMarkers().isEmpty());
+        QVERIFY(model.scan()->removedGrants().isEmpty());
+        QCOMPARE(model.scan()->snapshotError(), std::nullopt);
         QCOMPARE(readAll(f.baselinePath()), baseline);
 
         model.markReviewed();
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
         QCOMPARE(readAll(f.baselinePath()), baseline);
 
         f.scanWith({camera, mic}); // the issue is gone: the old baseline counts again
-        QCOMPARE(model.changeMarkers().size(), 1);
+        QCOMPARE(model.scan()->changeMarkers().size(), 1);
         model.markReviewed();
-        QVERIFY(model.changeMarkers().isEmpty());
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
+        QVERIFY(model.scan()->changeMarkers().isEmpty());
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
         f.scanWith({camera});
-        QCOMPARE(model.removedGrants().size(), 1);
+        QCOMPARE(model.scan()->removedGrants().size(), 1);
     }
 
     void baselineFailureIsReported()
@@ -672,9 +672,9 @@ private slots:
         AppModel &model = f.start();
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
-        QVERIFY(model.snapshotError().has_value());
-        QVERIFY(model.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
-        QVERIFY(model.journalError() == std::nullopt || model.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+        QVERIFY(model.scan()->snapshotError().has_value());
+        QVERIFY(model.scan()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+        QVERIFY(model.journal()->journalError() == std::nullopt || model.journal()->journalError()->startsWith(QStringLiteral("Journal load failed: ")));
     }
 
     // A first baseline that could not be written is written by the next scan,
@@ -700,7 +700,7 @@ private slots:
         const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {camera}, {}};
         f.finishScan();
-        QVERIFY(model.snapshotError().has_value());
+        QVERIFY(model.scan()->snapshotError().has_value());
         const auto again = [&] {
             if (byTick)
                 model.backgroundRefresh();
@@ -710,17 +710,17 @@ private slots:
         };
 
         again(); // still failing: still said
-        QVERIFY(model.snapshotError().has_value());
-        QVERIFY(model.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+        QVERIFY(model.scan()->snapshotError().has_value());
+        QVERIFY(model.scan()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
 
         QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("gone"))));
         again();
-        QCOMPARE(model.snapshotError(), std::nullopt);
+        QCOMPARE(model.scan()->snapshotError(), std::nullopt);
         QVERIFY(QFile::exists(f.baselinePath()));
 
         f.scanWith({camera, mic}); // changes count from the baseline now written
-        QCOMPARE(model.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
-        QCOMPARE(model.changeMarkers().size(), 1);
+        QCOMPARE(model.scan()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(model.scan()->changeMarkers().size(), 1);
     }
 
     // A changed scan is compared with the baseline where it ran, and Mark
@@ -744,7 +744,7 @@ private slots:
         f.nextScan.grants = {camera};
         f.finishScan();
         f.scanWith({camera, mic});
-        QCOMPARE(model.changeMarkers().keys(), QList<QString>{mic.journalKey()});
+        QCOMPARE(model.scan()->changeMarkers().keys(), QList<QString>{mic.journalKey()});
         if (firstBaseline)
             QVERIFY(QFile::remove(f.baselinePath()));
 
@@ -757,10 +757,10 @@ private slots:
         QVERIFY(!reviewed.isEmpty());
         QCoreApplication::processEvents();
 
-        QVERIFY(model.result().grants.contains(screen));
-        QCOMPARE(model.changeMarkers().keys(), QList<QString>{screen.journalKey()});
-        QVERIFY(model.removedGrants().isEmpty());
-        QCOMPARE(model.snapshotError(), std::nullopt);
+        QVERIFY(model.scan()->result().grants.contains(screen));
+        QCOMPARE(model.scan()->changeMarkers().keys(), QList<QString>{screen.journalKey()});
+        QVERIFY(model.scan()->removedGrants().isEmpty());
+        QCOMPARE(model.scan()->snapshotError(), std::nullopt);
         QCOMPARE(readAll(f.baselinePath()), reviewed);
     }
 
@@ -778,30 +778,30 @@ private slots:
         const Grant other = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c")).at(f.app("C"));
         f.nextScan.grants = {camera, posting};
         f.finishScan();
-        model.filteredAppGroupsModel(); // the lists exist, as in the window
+        model.lists()->filteredAppGroupsModel(); // the lists exist, as in the window
         QCOMPARE(model.appGroups().size(), 1);
 
         f.nextScan.grants = {camera, mic, posting, other};
         model.refresh(false);
         f.scans->runAll();
-        model.setShowAllPermissions(true);
-        model.toggleTrust(QStringLiteral("b"));
-        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), camera.id());
+        model.settings()->setShowAllPermissions(true);
+        model.trust()->toggleTrust(QStringLiteral("b"));
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), camera.id());
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 
-        QCOMPARE(model.result().grants.size(), 4);
+        QCOMPARE(model.scan()->result().grants.size(), 4);
         QStringList apps;
         for (const AppGroup &group : model.appGroups())
             apps << group.id;
         apps.sort();
         QCOMPARE(apps, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
-        QCOMPARE(model.filteredAppGroupsModel()->count(), 3);
-        QVERIFY(model.filteredPermissionGroupsModel()->indexOf(QStringLiteral("kTCCServicePostEvent")) >= 0);
-        QCOMPARE(model.trustedAppKeys(), QSet<QString>{QStringLiteral("b")});
-        QCOMPARE(model.trustedAppGroupsModel()->count(), 1);
-        QCOMPARE(model.needsAttentionGrantsModel()->indexOf(camera.id()), 0);
-        QCOMPARE(model.entry(camera).status, JournalStatus::removeSoon);
+        QCOMPARE(model.lists()->filteredAppGroupsModel()->count(), 3);
+        QVERIFY(model.lists()->filteredPermissionGroupsModel()->indexOf(QStringLiteral("kTCCServicePostEvent")) >= 0);
+        QCOMPARE(model.trust()->trustedAppKeys(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(model.lists()->trustedAppGroupsModel()->count(), 1);
+        QCOMPARE(model.lists()->needsAttentionGrantsModel()->indexOf(camera.id()), 0);
+        QCOMPARE(model.journal()->entry(camera).status, JournalStatus::removeSoon);
     }
 
     void selectionSurvivesUntilTheGrantIsGone()
@@ -813,12 +813,12 @@ private slots:
         denied.state = QStringLiteral("denied");
         f.nextScan.grants = {camera};
         f.finishScan();
-        model.select(camera);
+        model.selection()->setSelectedGrantID(camera.id());
         f.scanWith({denied});
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(camera.id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
         QVERIFY(model.selectedGrant().has_value());
         f.scanWith({});
-        QCOMPARE(model.selectedGrantID(), std::nullopt);
+        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
     }
 
     void trustFollowsItsSnapshot()
@@ -832,39 +832,39 @@ private slots:
         f.nextScan.grants = {camera, mic, other};
         f.finishScan();
 
-        model.toggleTrust(QStringLiteral("nobody")); // nothing granted: nothing happens
-        QVERIFY(model.trustedApps().isEmpty());
+        model.trust()->toggleTrust(QStringLiteral("nobody")); // nothing granted: nothing happens
+        QVERIFY(model.trust()->trustedApps().isEmpty());
         QVERIFY(!QFile::exists(f.defaultsPath()));
 
-        model.toggleTrust(QStringLiteral("a"));
-        QVERIFY(model.isTrusted(QStringLiteral("a")));
+        model.trust()->toggleTrust(QStringLiteral("a"));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("a")));
         const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("a")).at(path);
         f.scanWith({camera, mic, screen});
-        QVERIFY(!model.isTrusted(QStringLiteral("a"))); // suspended by a new permission
+        QVERIFY(!model.trust()->isTrusted(QStringLiteral("a"))); // suspended by a new permission
         f.scanWith({camera});
-        QVERIFY(model.isTrusted(QStringLiteral("a"))); // lost one: still covered
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("a"))); // lost one: still covered
         f.scanWith({});
-        QVERIFY(!model.isTrusted(QStringLiteral("a"))); // nothing granted now
-        QVERIFY(model.trustedApps().contains(QStringLiteral("a")));
+        QVERIFY(!model.trust()->isTrusted(QStringLiteral("a"))); // nothing granted now
+        QVERIFY(model.trust()->trustedApps().contains(QStringLiteral("a")));
 
         // The stored snapshot round-trips through the user defaults.
-        const auto data = PlistUserDefaults(f.defaultsPath()).dataForKey(AppModel::trustedAppsKey);
+        const auto data = PlistUserDefaults(f.defaultsPath()).dataForKey(AppTrust::trustedAppsKey);
         QVERIFY(data.has_value());
         QVERIFY(data->startsWith("{\"a\":["));
 
         // Missing in two rebuilds running ends the trust for good.
         f.scanWith({camera});
-        QVERIFY(model.isTrusted(QStringLiteral("a")));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("a")));
         QVERIFY(QDir(path).removeRecursively());
         f.scanWith({camera});
-        QVERIFY(model.trustedApps().contains(QStringLiteral("a")));
-        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::missingTrustedLastScanKey),
+        QVERIFY(model.trust()->trustedApps().contains(QStringLiteral("a")));
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppTrust::missingTrustedLastScanKey),
                  std::optional<QStringList>(QStringList{QStringLiteral("a")}));
         f.scanWith({camera});
-        QVERIFY(!model.trustedApps().contains(QStringLiteral("a")));
+        QVERIFY(!model.trust()->trustedApps().contains(QStringLiteral("a")));
         f.app("A");
         f.scanWith({camera});
-        QVERIFY(!model.isTrusted(QStringLiteral("a")));
+        QVERIFY(!model.trust()->isTrusted(QStringLiteral("a")));
     }
 
     // Only applied scans look at the disk for the two-scans rule: a trust
@@ -888,38 +888,38 @@ private slots:
         const QList<Grant> grants{a, b, c};
         f.nextScan.grants = grants;
         f.finishScan();
-        model.toggleTrust(QStringLiteral("b"));
+        model.trust()->toggleTrust(QStringLiteral("b"));
 
         // B is gone at one scan and back before the click.
         QVERIFY(QDir(pathB).removeRecursively());
         f.scanWith(grants);
-        QCOMPARE(model.missingTrustedLastScan(), QSet<QString>{QStringLiteral("b")});
+        QCOMPARE(model.trust()->missingTrustedLastScan(), QSet<QString>{QStringLiteral("b")});
         f.app("B");
         if (fully)
-            model.toggleFullyTrust(QStringLiteral("a"));
+            model.trust()->toggleFullyTrust(QStringLiteral("a"));
         else
-            model.toggleTrust(QStringLiteral("a"));
-        QVERIFY(model.isTrusted(QStringLiteral("a")));
-        QVERIFY(model.isTrusted(QStringLiteral("b")));
-        QVERIFY(model.trustedApps().contains(QStringLiteral("b")));
+            model.trust()->toggleTrust(QStringLiteral("a"));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("a")));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("b")));
+        QVERIFY(model.trust()->trustedApps().contains(QStringLiteral("b")));
         f.scanWith(grants);
-        QVERIFY(model.isTrusted(QStringLiteral("b")));
-        QVERIFY(model.missingTrustedLastScan().isEmpty());
-        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::missingTrustedLastScanKey),
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("b")));
+        QVERIFY(model.trust()->missingTrustedLastScan().isEmpty());
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppTrust::missingTrustedLastScanKey),
                  std::optional<QStringList>(QStringList{}));
 
         // C has no path, so every scan finds it missing; marking it is not
         // the first of its two scans.
-        model.toggleTrust(QStringLiteral("c"));
-        QVERIFY(model.isTrusted(QStringLiteral("c")));
-        QVERIFY(model.missingTrustedLastScan().isEmpty());
+        model.trust()->toggleTrust(QStringLiteral("c"));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("c")));
+        QVERIFY(model.trust()->missingTrustedLastScan().isEmpty());
         f.scanWith(grants);
-        QVERIFY(model.isTrusted(QStringLiteral("c")));
-        QCOMPARE(model.missingTrustedLastScan(), QSet<QString>{QStringLiteral("c")});
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("c")));
+        QCOMPARE(model.trust()->missingTrustedLastScan(), QSet<QString>{QStringLiteral("c")});
         f.scanWith(grants);
-        QVERIFY(!model.isTrusted(QStringLiteral("c")));
-        QVERIFY(!model.trustedApps().contains(QStringLiteral("c")));
-        QVERIFY(model.isTrusted(QStringLiteral("b")));
+        QVERIFY(!model.trust()->isTrusted(QStringLiteral("c")));
+        QVERIFY(!model.trust()->trustedApps().contains(QStringLiteral("c")));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("b")));
     }
 
     void fullTrust()
@@ -929,78 +929,78 @@ private slots:
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"));
         f.nextScan.grants = {camera};
         f.finishScan();
-        model.toggleTrust(QStringLiteral("a"));
-        model.toggleFullyTrust(QStringLiteral("a"));
-        QVERIFY(model.isFullyTrusted(QStringLiteral("a")));
-        QVERIFY(!model.trustedApps().contains(QStringLiteral("a")));
+        model.trust()->toggleTrust(QStringLiteral("a"));
+        model.trust()->toggleFullyTrust(QStringLiteral("a"));
+        QVERIFY(model.trust()->isFullyTrusted(QStringLiteral("a")));
+        QVERIFY(!model.trust()->trustedApps().contains(QStringLiteral("a")));
         f.scanWith({camera});
         f.scanWith({camera}); // missing twice, but fully trusted stays
-        QVERIFY(model.isTrusted(QStringLiteral("a")));
-        model.removeFullyTrust(QStringLiteral("a"));
-        QVERIFY(!model.isTrusted(QStringLiteral("a")));
-        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::fullyTrustedAppsKey),
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("a")));
+        model.trust()->removeFullyTrust(QStringLiteral("a"));
+        QVERIFY(!model.trust()->isTrusted(QStringLiteral("a")));
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppTrust::fullyTrustedAppsKey),
                  std::optional<QStringList>(QStringList{}));
     }
 
     void screenshotModeWritesNothing()
     {
         Fixture f({false, true, false, true});
-        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppModel::hideTrustedAppsKey, true}}));
+        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppSettings::hideTrustedAppsKey, true}}));
         f.defaults = std::make_shared<PlistUserDefaults>(f.defaultsPath());
         const QByteArray before = readAll(f.defaultsPath());
         AppModel &model = f.start();
-        QVERIFY(model.hasScanned());
-        QVERIFY(!model.isScanning());
+        QVERIFY(model.scan()->hasScanned());
+        QVERIFY(!model.scan()->isScanning());
         QVERIFY(!isWatching(model));
-        QVERIFY(!model.isShowingOnboarding());
-        QVERIFY(!model.hideTrustedApps());
+        QVERIFY(!model.selection()->isShowingOnboarding());
+        QVERIFY(!model.settings()->hideTrustedApps());
         QVERIFY(f.scans->tasks.isEmpty());
         QVERIFY(f.notices->authorizationRequests.isEmpty());
 
-        model.setNotifyOnNewGrants(true);
-        model.setAdvancedActionsEnabled(true);
-        model.setHideDeletedApps(true);
-        model.setHideTrustedApps(false);
-        model.setShowAllPermissions(true);
-        model.completeOnboarding();
-        model.toggleFullyTrust(QStringLiteral("x"));
-        model.toggleTrust(QStringLiteral("x"));
-        model.toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
+        model.settings()->setNotifyOnNewGrants(true);
+        model.settings()->setAdvancedActionsEnabled(true);
+        model.settings()->setHideDeletedApps(true);
+        model.settings()->setHideTrustedApps(false);
+        model.settings()->setShowAllPermissions(true);
+        model.selection()->completeOnboarding();
+        model.trust()->toggleFullyTrust(QStringLiteral("x"));
+        model.trust()->toggleTrust(QStringLiteral("x"));
+        model.trust()->toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
         model.markReviewed();
         model.refresh(true);
         model.scanInstalledApps(true);
-        QVERIFY(model.notifyOnNewGrants());
+        QVERIFY(model.settings()->notifyOnNewGrants());
         QCOMPARE(readAll(f.defaultsPath()), before);
         QVERIFY(!QFile::exists(f.journalPath()));
         QVERIFY(!QFile::exists(f.baselinePath()));
         QVERIFY(f.scans->tasks.isEmpty());
 
         // The section switch empties the search in screenshot mode.
-        model.setSearchText(QStringLiteral("x"));
-        model.setViewMode(SidebarItem::extensions);
-        QCOMPARE(model.searchText(), QString());
-        model.setViewMode(SidebarItem::permissions);
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(QStringLiteral("kTCCServiceAccessibility")));
+        model.selection()->setSearchText(QStringLiteral("x"));
+        model.selection()->setViewMode(SidebarItem::extensions);
+        QCOMPARE(model.selection()->searchText(), QString());
+        model.selection()->setViewMode(SidebarItem::permissions);
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(QStringLiteral("kTCCServiceAccessibility")));
     }
 
     void viewModeOutsideScreenshotMode()
     {
         Fixture f;
         AppModel &model = f.start();
-        model.setSearchText(QStringLiteral("cam"));
-        model.setViewMode(SidebarItem::permissions);
-        QCOMPARE(model.searchText(), QStringLiteral("cam"));
-        QCOMPARE(model.selectedPermissionService(), std::nullopt);
-        QCOMPARE(model.property("viewMode").toString(), QStringLiteral("permissions"));
-        QVERIFY(model.setProperty("viewMode", QStringLiteral("trusted")));
-        QCOMPARE(model.viewMode(), SidebarItem::trusted);
-        QVERIFY(model.setProperty("viewMode", QString()));
-        QCOMPARE(model.viewMode(), SidebarItem::trusted); // a selection of nothing is ignored
-        model.showOnboarding();
-        QVERIFY(model.isShowingOnboarding());
-        model.completeOnboarding();
-        QVERIFY(!model.isShowingOnboarding());
-        QVERIFY(PlistUserDefaults(f.defaultsPath()).boolForKey(AppModel::hasCompletedOnboardingKey));
+        model.selection()->setSearchText(QStringLiteral("cam"));
+        model.selection()->setViewMode(SidebarItem::permissions);
+        QCOMPARE(model.selection()->searchText(), QStringLiteral("cam"));
+        QCOMPARE(model.selection()->selectedPermissionService(), std::nullopt);
+        QCOMPARE(model.selection()->property("viewMode").toString(), QStringLiteral("permissions"));
+        QVERIFY(model.selection()->setProperty("viewMode", QStringLiteral("trusted")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted);
+        QVERIFY(model.selection()->setProperty("viewMode", QString()));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted); // a selection of nothing is ignored
+        model.selection()->showOnboarding();
+        QVERIFY(model.selection()->isShowingOnboarding());
+        model.selection()->completeOnboarding();
+        QVERIFY(!model.selection()->isShowingOnboarding());
+        QVERIFY(PlistUserDefaults(f.defaultsPath()).boolForKey(AppSettings::hasCompletedOnboardingKey));
     }
 
     // Rules that hold whoever sets the value, a view or not: leaving Settings
@@ -1032,31 +1032,31 @@ private slots:
             sharing.id = QStringLiteral("com.example.Share");
             sharing.extensionBundleID = sharing.id;
             sharing.typeLabel = QStringLiteral("Sharing");
-            model.setExtensions({sharing});
+            model.extensions()->setExtensions({sharing});
         }
-        model.setViewMode(SidebarItem::settings);
-        model.setIsShowingAdvanced(true);
+        model.selection()->setViewMode(SidebarItem::settings);
+        model.selection()->setIsShowingAdvanced(true);
         const std::optional<QString> group = QStringLiteral("type|Sharing");
-        model.setSelectedExtensionGroupID(group);
+        model.extensions()->setSelectedExtensionGroupID(group);
 
         if (change == QLatin1String("leave"))
-            model.setViewMode(SidebarItem::apps);
+            model.selection()->setViewMode(SidebarItem::apps);
         else if (change == QLatin1String("stay"))
-            model.setViewMode(SidebarItem::settings);
+            model.selection()->setViewMode(SidebarItem::settings);
         else if (change == QLatin1String("regroup"))
-            model.setExtensionGrouping(ExtensionGrouping::byApp);
+            model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
         else
-            model.setExtensionGrouping(ExtensionGrouping::byExtension);
+            model.extensions()->setExtensionGrouping(ExtensionGrouping::byExtension);
 
-        QCOMPARE(model.isShowingAdvanced(), advancedOpen);
-        QCOMPARE(model.selectedExtensionGroupID(), groupKept ? group : std::nullopt);
+        QCOMPARE(model.selection()->isShowingAdvanced(), advancedOpen);
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), groupKept ? group : std::nullopt);
     }
 
     void privacySettingsFallbacks()
     {
         Fixture f;
         AppModel &model = f.start();
-        model.openPrivacyPane(QStringLiteral("Privacy LocalNetwork"));
+        model.grantActions()->openPrivacyPane(QStringLiteral("Privacy LocalNetwork"));
         QCOMPARE(f.workspace->opened.size(), 2);
         QCOMPARE(f.workspace->opened.at(0).toString(),
                  QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy"));
@@ -1064,7 +1064,7 @@ private slots:
 
         f.workspace->opened.clear();
         f.workspace->accepted.insert(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_LocalNetwork"));
-        model.openPrivacyPane(QStringLiteral("Privacy_LocalNetwork"));
+        model.grantActions()->openPrivacyPane(QStringLiteral("Privacy_LocalNetwork"));
         QCOMPARE(f.workspace->opened.size(), 1);
     }
 
@@ -1082,44 +1082,44 @@ private slots:
         AppModel &one = f1.startScanned(grants);
         AppModel &two = f2.startScanned(grants);
 
-        one.toggleTrust(QStringLiteral("x"));
-        one.toggleFullyTrust(QStringLiteral("fx"));
-        one.toggleSecurityTrust(QStringLiteral("sx"));
-        two.toggleTrust(QStringLiteral("y"));
-        two.toggleFullyTrust(QStringLiteral("fy"));
-        two.toggleSecurityTrust(QStringLiteral("sy"));
+        one.trust()->toggleTrust(QStringLiteral("x"));
+        one.trust()->toggleFullyTrust(QStringLiteral("fx"));
+        one.trust()->toggleSecurityTrust(QStringLiteral("sx"));
+        two.trust()->toggleTrust(QStringLiteral("y"));
+        two.trust()->toggleFullyTrust(QStringLiteral("fy"));
+        two.trust()->toggleSecurityTrust(QStringLiteral("sy"));
         const PlistUserDefaults stored(f1.defaultsPath());
-        const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppModel::trustedAppsKey).value_or(QByteArray()));
+        const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppTrust::trustedAppsKey).value_or(QByteArray()));
         QVERIFY(snapshots);
         QCOMPARE(QSet<QString>(snapshots->keyBegin(), snapshots->keyEnd()), (QSet<QString>{"x", "y"}));
-        QCOMPARE(stored.stringArrayForKey(AppModel::fullyTrustedAppsKey), std::optional<QStringList>({"fx", "fy"}));
-        QCOMPARE(stored.stringArrayForKey(AppModel::securityTrustedAppsKey), std::optional<QStringList>({"sx", "sy"}));
-        QVERIFY(two.isTrusted(QStringLiteral("x")));
-        QVERIFY(two.isFullyTrusted(QStringLiteral("fx")));
-        QCOMPARE(two.securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
+        QCOMPARE(stored.stringArrayForKey(AppTrust::fullyTrustedAppsKey), std::optional<QStringList>({"fx", "fy"}));
+        QCOMPARE(stored.stringArrayForKey(AppTrust::securityTrustedAppsKey), std::optional<QStringList>({"sx", "sy"}));
+        QVERIFY(two.trust()->isTrusted(QStringLiteral("x")));
+        QVERIFY(two.trust()->isFullyTrusted(QStringLiteral("fx")));
+        QCOMPARE(two.trust()->securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
 
         // The first unmarks what it marked; the second, that never touched
         // those, adds marks of its own.
-        one.toggleTrust(QStringLiteral("x"));
-        one.removeFullyTrust(QStringLiteral("fx"));
-        one.toggleSecurityTrust(QStringLiteral("sx"));
-        QVERIFY(one.isTrusted(QStringLiteral("y")));
-        QVERIFY(one.isFullyTrusted(QStringLiteral("fy")));
-        QCOMPARE(one.securityTrustedApps(), QSet<QString>{"sy"});
-        two.toggleTrust(QStringLiteral("z"));
-        two.toggleFullyTrust(QStringLiteral("fz"));
-        two.toggleSecurityTrust(QStringLiteral("sz"));
-        QCOMPARE(QSet<QString>(two.trustedApps().keyBegin(), two.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        one.trust()->toggleTrust(QStringLiteral("x"));
+        one.trust()->removeFullyTrust(QStringLiteral("fx"));
+        one.trust()->toggleSecurityTrust(QStringLiteral("sx"));
+        QVERIFY(one.trust()->isTrusted(QStringLiteral("y")));
+        QVERIFY(one.trust()->isFullyTrusted(QStringLiteral("fy")));
+        QCOMPARE(one.trust()->securityTrustedApps(), QSet<QString>{"sy"});
+        two.trust()->toggleTrust(QStringLiteral("z"));
+        two.trust()->toggleFullyTrust(QStringLiteral("fz"));
+        two.trust()->toggleSecurityTrust(QStringLiteral("sz"));
+        QCOMPARE(QSet<QString>(two.trust()->trustedApps().keyBegin(), two.trust()->trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
 
         Fixture relaunched;
         relaunched.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());
         AppModel &three = relaunched.startScanned(grants);
-        QCOMPARE(QSet<QString>(three.trustedApps().keyBegin(), three.trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
-        QCOMPARE(three.trustedApps().value(QStringLiteral("y")), QSet<QString>{grants.at(1).journalKey()});
-        QCOMPARE(three.fullyTrustedAppKeys(), (QSet<QString>{"fy", "fz"}));
-        QCOMPARE(three.securityTrustedApps(), (QSet<QString>{"sy", "sz"}));
-        QVERIFY(three.isTrusted(QStringLiteral("y")));
-        QVERIFY(!three.isTrusted(QStringLiteral("x")));
+        QCOMPARE(QSet<QString>(three.trust()->trustedApps().keyBegin(), three.trust()->trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        QCOMPARE(three.trust()->trustedApps().value(QStringLiteral("y")), QSet<QString>{grants.at(1).journalKey()});
+        QCOMPARE(three.trust()->fullyTrustedAppKeys(), (QSet<QString>{"fy", "fz"}));
+        QCOMPARE(three.trust()->securityTrustedApps(), (QSet<QString>{"sy", "sz"}));
+        QVERIFY(three.trust()->isTrusted(QStringLiteral("y")));
+        QVERIFY(!three.trust()->isTrusted(QStringLiteral("x")));
     }
 
     void securityMarks()
@@ -1129,13 +1129,13 @@ private slots:
         const InstalledApp one{QStringLiteral("E"), QStringLiteral("com.example.e"), QStringLiteral("/a/E.app"), {}};
         const InstalledApp copy{QStringLiteral("E"), QStringLiteral("com.example.e"), QStringLiteral("/b/E.app"), {}};
         const InstalledApp noId{QStringLiteral("T"), std::nullopt, QStringLiteral("/a/T.app"), {}};
-        model.toggleSecurityTrust(one.securityKey());
-        QVERIFY(model.isSecurityTrusted(copy));
-        model.toggleSecurityTrust(noId.securityKey());
-        QVERIFY(model.isSecurityTrusted(noId));
-        QVERIFY(!model.isSecurityTrusted(InstalledApp{QStringLiteral("T"), std::nullopt, QStringLiteral("/b/T.app"), {}}));
-        model.toggleSecurityTrust(noId.securityKey());
-        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppModel::securityTrustedAppsKey),
+        model.trust()->toggleSecurityTrust(one.securityKey());
+        QVERIFY(model.trust()->isSecurityTrusted(copy));
+        model.trust()->toggleSecurityTrust(noId.securityKey());
+        QVERIFY(model.trust()->isSecurityTrusted(noId));
+        QVERIFY(!model.trust()->isSecurityTrusted(InstalledApp{QStringLiteral("T"), std::nullopt, QStringLiteral("/b/T.app"), {}}));
+        model.trust()->toggleSecurityTrust(noId.securityKey());
+        QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppTrust::securityTrustedAppsKey),
                  std::optional<QStringList>(QStringList{QStringLiteral("com.example.e")}));
     }
 
@@ -1151,7 +1151,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(f.appScanFolders.last(), (QStringList{QStringLiteral("/System/Applications"),
                                                       QStringLiteral("/System/Applications/Utilities")}));
-        QCOMPARE(model.installedApps().size(), 1);
+        QCOMPARE(model.scan()->installedApps().size(), 1);
         model.scanInstalledApps(false); // already scanned
         QVERIFY(f.work->tasks.isEmpty());
 
@@ -1162,7 +1162,7 @@ private slots:
         QCOMPARE(f.work->tasks.size(), 2);
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.signatures().contains(QStringLiteral("/x/A.app")));
+        QVERIFY(model.scan()->signatures().contains(QStringLiteral("/x/A.app")));
         QVERIFY(model.pendingSignatures().isEmpty()); // also after the failed check
         model.loadSignature(QStringLiteral("/x/A.app"));
         QVERIFY(f.work->tasks.isEmpty());
@@ -1175,29 +1175,29 @@ private slots:
         Fixture f;
         AppModel &model = f.startScanned();
         const QString path = QStringLiteral("/x/throws.app");
-        QSignalSpy changed(&model, &AppModel::signaturesChanged);
+        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
         model.loadSignature(path);
         f.finishWork();
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.failedSignatures(), QSet<QString>{path});
-        QVERIFY(model.pendingSignatures().isEmpty() && model.signatures().isEmpty());
+        QCOMPARE(model.scan()->failedSignatures(), QSet<QString>{path});
+        QVERIFY(model.pendingSignatures().isEmpty() && model.scan()->signatures().isEmpty());
         model.loadSignature(path);
         QVERIFY(f.work->tasks.isEmpty());
 
         // Refresh drops the failure with the verdicts, and the path is checked anew.
         model.refresh(true);
         QCOMPARE(changed.size(), 2);
-        QVERIFY(model.failedSignatures().isEmpty());
+        QVERIFY(model.scan()->failedSignatures().isEmpty());
         model.loadSignature(path);
         // A failure from before a drop is not kept.
         model.loadSignature(QStringLiteral("/x/throws-too.app"));
         model.refresh(true);
         QVERIFY(model.pendingSignatures().isEmpty());
         f.finishWork();
-        QVERIFY(model.failedSignatures().isEmpty());
+        QVERIFY(model.scan()->failedSignatures().isEmpty());
         model.loadSignature(path);
         f.finishWork();
-        QCOMPARE(model.failedSignatures(), QSet<QString>{path});
+        QCOMPARE(model.scan()->failedSignatures(), QSet<QString>{path});
         QCOMPARE(f.signatureChecks.count(path), 3);
     }
 
@@ -1260,7 +1260,7 @@ private slots:
 
         QCOMPARE(model.grantedGrants().size(), 3);
         QCOMPARE(model.visibleGrants().size(), 2); // PostEvent has no pane of its own
-        model.setShowAllPermissions(true);
+        model.settings()->setShowAllPermissions(true);
         QCOMPARE(model.visibleGrants().size(), 3);
 
         auto ids = [](const QList<Grant> &grants) {
@@ -1270,19 +1270,19 @@ private slots:
             return names.join(QLatin1Char(','));
         };
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Gamma,Beta,zeta"));
-        model.setSelectedSort(GrantSort::recent);
+        model.selection()->setSelectedSort(GrantSort::recent);
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Beta,zeta,Alpha,Gamma"));
-        model.setSelectedSort(GrantSort::app);
+        model.selection()->setSelectedSort(GrantSort::app);
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Beta,Gamma,zeta"));
 
-        model.setSearchText(QStringLiteral("  finder \n"));
+        model.selection()->setSearchText(QStringLiteral("  finder \n"));
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Gamma"));
-        model.setSearchText(QStringLiteral("ZET"));
+        model.selection()->setSearchText(QStringLiteral("ZET"));
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("zeta"));
-        model.setSearchText(QString());
-        model.setSelectedFilter(GrantFilter::missingApp);
+        model.selection()->setSearchText(QString());
+        model.selection()->setSelectedFilter(GrantFilter::missingApp);
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Beta")); // no path counts as missing
-        model.setSelectedFilter(GrantFilter::highRisk);
+        model.selection()->setSelectedFilter(GrantFilter::highRisk);
         QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Gamma"));
     }
 };

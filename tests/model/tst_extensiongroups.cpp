@@ -59,7 +59,7 @@ private slots:
         ActionFixture f;
         f.extensions = sample();
         AppModel &model = f.start();
-        const QList<ExtensionGroup> groups = model.extensionGroups();
+        const QList<ExtensionGroup> groups = model.extensions()->extensionGroups();
         QCOMPARE(titles(groups), (QStringList{"Actions:1", "File System Extensions:1", "Quick Look:1", "Sharing:2", "Widgets:1"}));
         const ExtensionGroup &sharing = groups.at(3);
         QCOMPARE(sharing.id, QStringLiteral("type|Sharing"));
@@ -80,8 +80,8 @@ private slots:
         ActionFixture f;
         f.extensions = sample();
         AppModel &model = f.start();
-        model.setExtensionGrouping(ExtensionGrouping::byApp);
-        const QList<ExtensionGroup> groups = model.extensionGroups();
+        model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
+        const QList<ExtensionGroup> groups = model.extensions()->extensionGroups();
         // Named after each app's first extension; two apps of one name stay apart; macOS last.
         QCOMPARE(titles(groups), (QStringList{"Odd:1", "Quick:1", "zeta share:3", "macOS:1"}));
         const ExtensionGroup &notes = groups.at(2);
@@ -101,30 +101,30 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = f.start();
-        ExtensionGroupListModel *list = model.extensionGroupModel();
+        ExtensionGroupListModel *list = model.extensions()->extensionGroupModel();
         QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.selectedExtensionGroup(), std::nullopt);
+        QCOMPARE(model.extensions()->selectedExtensionGroup(), std::nullopt);
         QCOMPARE(list->rowCount(), 0);
 
         QSignalSpy resets(list, &QAbstractItemModel::modelReset);
-        QSignalSpy changed(&model, &AppModel::extensionGroupsChanged);
-        model.setExtensions(sample());
+        QSignalSpy changed(model.extensions(), &Extensions::extensionGroupsChanged);
+        model.extensions()->setExtensions(sample());
         QCOMPARE(list->rowCount(), 5);
         QCOMPARE(list->data(list->index(3), list->roleFor("title")).toString(), QStringLiteral("Sharing"));
-        QCOMPARE(model.selectedExtensionGroup()->id, QStringLiteral("type|Actions")); // none chosen: the first
+        QCOMPARE(model.extensions()->selectedExtensionGroup()->id, QStringLiteral("type|Actions")); // none chosen: the first
 
-        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
-        QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Sharing"));
-        QCOMPARE(model.property("selectedExtensionGroup").value<ExtensionGroup>().title, QStringLiteral("Sharing"));
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        QCOMPARE(model.extensions()->selectedExtensionGroup()->title, QStringLiteral("Sharing"));
+        QCOMPARE(model.extensions()->property("selectedExtensionGroup").value<ExtensionGroup>().title, QStringLiteral("Sharing"));
         const int resetsBefore = int(resets.count());
-        model.setExtensions(sample()); // same groups after a rescan: the list keeps its place
+        model.extensions()->setExtensions(sample()); // same groups after a rescan: the list keeps its place
         QCOMPARE(resets.count(), resetsBefore);
-        QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Sharing"));
+        QCOMPARE(model.extensions()->selectedExtensionGroup()->title, QStringLiteral("Sharing"));
 
-        model.setExtensionGrouping(ExtensionGrouping::byApp); // the old id matches no group
+        model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp); // the old id matches no group
         QCOMPARE(list->rowCount(), 4);
         QCOMPARE(list->idAt(3), QStringLiteral("app|__system__"));
-        QCOMPARE(model.selectedExtensionGroup()->title, QStringLiteral("Odd"));
+        QCOMPARE(model.extensions()->selectedExtensionGroup()->title, QStringLiteral("Odd"));
         QVERIFY(changed.count() >= 3);
     }
 
@@ -157,29 +157,29 @@ private slots:
         ActionFixture f;
         f.extensions = sample();
         AppModel &model = f.start();
-        QCOMPARE(model.extensionCount(), 6);
-        model.setSelectedExtensionGroupID(QStringLiteral("type|Quick Look"));
-        QCOMPARE(model.extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
+        QCOMPARE(model.extensions()->extensionCount(), 6);
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Quick Look"));
+        QCOMPARE(model.extensions()->extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
 
         // The picked group is gone: the first is shown, and the pick is kept.
         QList<InstalledExtension> without = sample();
         without.removeAt(4);
-        model.setExtensions(without);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
-        QCOMPARE(model.selectedExtensionGroup()->id, QStringLiteral("type|Actions"));
-        QCOMPARE(model.extensionDetail()->groupID(), QStringLiteral("type|Actions"));
-        QCOMPARE(model.extensionDetail()->title(), QStringLiteral("Actions"));
+        model.extensions()->setExtensions(without);
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
+        QCOMPARE(model.extensions()->selectedExtensionGroup()->id, QStringLiteral("type|Actions"));
+        QCOMPARE(model.extensions()->extensionDetail()->groupID(), QStringLiteral("type|Actions"));
+        QCOMPARE(model.extensions()->extensionDetail()->title(), QStringLiteral("Actions"));
 
         // It comes back: picked again.
-        model.setExtensions(sample());
-        QCOMPARE(model.extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
+        model.extensions()->setExtensions(sample());
+        QCOMPARE(model.extensions()->extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
 
         // Nothing left: no group, an empty detail.
-        model.setExtensions({});
-        QCOMPARE(model.extensionCount(), 0);
-        QCOMPARE(model.selectedExtensionGroup(), std::nullopt);
-        QVERIFY(!model.extensionDetail()->hasGroup());
-        QCOMPARE(model.extensionDetail()->members()->rowCount(), 0);
+        model.extensions()->setExtensions({});
+        QCOMPARE(model.extensions()->extensionCount(), 0);
+        QCOMPARE(model.extensions()->selectedExtensionGroup(), std::nullopt);
+        QVERIFY(!model.extensions()->extensionDetail()->hasGroup());
+        QCOMPARE(model.extensions()->extensionDetail()->members()->rowCount(), 0);
     }
 
     void memberTexts_data()
@@ -234,10 +234,10 @@ private slots:
         ActionFixture f;
         f.extensions = sample();
         AppModel &model = f.start();
-        ExtensionGroupDetail *detail = model.extensionDetail();
+        ExtensionGroupDetail *detail = model.extensions()->extensionDetail();
         ExtensionMemberListModel *members = detail->members();
         QAbstractItemModelTester tester(members, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
         QCOMPARE(detail->title(), QStringLiteral("Sharing"));
         QCOMPARE(detail->subtitle(), QStringLiteral("Add destinations to the system Share menu."));
         QCOMPARE(detail->symbol().toString(), QStringLiteral("square.and.arrow.up"));
@@ -250,12 +250,12 @@ private slots:
         QSignalSpy changed(detail, &ExtensionGroupDetail::changed);
         QSignalSpy resets(members, &QAbstractItemModel::modelReset);
         QSignalSpy rowChanges(members, &QAbstractItemModel::dataChanged);
-        model.setExtensions({});
-        model.setExtensions(sample());
+        model.extensions()->setExtensions({});
+        model.extensions()->setExtensions(sample());
         changed.clear();
         resets.clear();
         rowChanges.clear();
-        model.setExtensions(sample());
+        model.extensions()->setExtensions(sample());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(rowChanges.count(), 0);
@@ -263,15 +263,15 @@ private slots:
         // One member turned off: only its row changes.
         QList<InstalledExtension> changedSample = sample();
         changedSample[0].isEnabled = true;
-        model.setExtensions(changedSample);
+        model.extensions()->setExtensions(changedSample);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(rowChanges.count(), 1);
         QCOMPARE(members->data(members->index(1), members->roleFor("isEnabled")).toBool(), true);
 
         // By app: the app's group with its path as icon and the rows' type texts.
-        model.setSelectedExtensionGroupID(std::nullopt);
-        model.setExtensionGrouping(ExtensionGrouping::byApp);
-        model.setSelectedExtensionGroupID(QStringLiteral("app|/Applications/Notes.app"));
+        model.extensions()->setSelectedExtensionGroupID(std::nullopt);
+        model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("app|/Applications/Notes.app"));
         QVERIFY(detail->byApp());
         QCOMPARE(detail->iconPath().toString(), QStringLiteral("/Applications/Notes.app"));
         QVERIFY(detail->symbol().isNull());
@@ -284,7 +284,7 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = f.start();
-        QSignalSpy messages(&model, &AppModel::actionMessageChanged);
+        QSignalSpy messages(model.grantActions(), &GrantActions::actionMessageChanged);
         // Not tested for existence first, and nothing is reported either way.
         QVERIFY(QMetaObject::invokeMethod(model.grantActions(), "revealInFileManager", Q_ARG(QString, QStringLiteral("/Applications/Gone.app"))));
         QVERIFY(QMetaObject::invokeMethod(model.grantActions(), "revealInFileManager", Q_ARG(QString, QString())));
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(model.grantActions(), "copyToPasteboard", Q_ARG(QString, QStringLiteral("com.example.share"))));
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.share"));
         QCOMPARE(messages.count(), 0);
-        QCOMPARE(model.actionMessage(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
     }
 };
 

@@ -112,7 +112,7 @@ private slots:
         const Grant poster = TestGrant(postEvent, QStringLiteral("com.ex.zed")).at(f.app("Zed")).withRank(88);
         AppModel &model = f.startWith({alpha, beta, gamma, ghost, refused, poster});
 
-        model.setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
+        model.scan()->setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
                                 {beta.journalKey(), GrantChangeKind::disabled},
                                 {gamma.journalKey(), GrantChangeKind::changed},
                                 {refused.journalKey(), GrantChangeKind::new_},
@@ -123,21 +123,21 @@ private slots:
         QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.ghost:Camera"));
 
-        model.setShowAllPermissions(true);
+        model.settings()->setShowAllPermissions(true);
         QCOMPARE(names(model.recentGrants()),
                  QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
         QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
 
         // A grant both due and high risk is in both lists; the search trims every list.
-        model.setJournalEntries({{gamma.journalKey(), journal(gamma, JournalStatus::removeSoon)}});
+        model.journal()->setJournalEntries({{gamma.journalKey(), journal(gamma, JournalStatus::removeSoon)}});
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture,com.ex.ghost:Camera"));
-        model.setSearchText(QStringLiteral(" GAMMA\n"));
+        model.selection()->setSearchText(QStringLiteral(" GAMMA\n"));
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
         QCOMPARE(names(model.recentGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
         QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
 
-        model.setSearchText(QString());
-        model.setHideDeletedApps(true);
+        model.selection()->setSearchText(QString());
+        model.settings()->setHideDeletedApps(true);
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
     }
 
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(f.zone.isValid());
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.setJournalEntries({{grant.journalKey(),
+        model.journal()->setJournalEntries({{grant.journalKey(),
                                   journal(grant, JournalStatus(status),
                                           reviewDate.isValid() ? std::optional<QDateTime>(reviewDate) : std::nullopt)}});
         QCOMPARE(model.needsAttentionGrants().size(), listed ? 1 : 0);
@@ -180,7 +180,7 @@ private slots:
         const QStringList reportRows = model.markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
         QCOMPARE(reportRows.size(), 1);
         QCOMPARE(reportRows.first().split(QStringLiteral(" | ")).value(6), due ? QStringLiteral("Yes") : QStringLiteral("No"));
-        model.setSelectedFilter(GrantFilter::reviewDue); // the report's filter counts the same days
+        model.selection()->setSelectedFilter(GrantFilter::reviewDue); // the report's filter counts the same days
         QCOMPARE(model.filteredGrants().size(), due ? 1 : 0);
     }
 
@@ -192,18 +192,18 @@ private slots:
         const Grant refused = TestGrant(camera, QStringLiteral("com.ex.gone")).withState(QStringLiteral("denied"));
         const Grant present = TestGrant(camera, QStringLiteral("com.ex.here")).at(f.app("Here"));
         AppModel &model = f.startWith({ghost, present, hidden, refused});
-        model.toggleTrust(QStringLiteral("com.ex.ghost"));
-        QVERIFY(model.trustedAppKeys().contains(QStringLiteral("com.ex.ghost")));
-        model.setHideTrustedApps(true);
-        model.setSearchText(QStringLiteral("nothing like it"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.ghost"));
+        QVERIFY(model.trust()->trustedAppKeys().contains(QStringLiteral("com.ex.ghost")));
+        model.settings()->setHideTrustedApps(true);
+        model.selection()->setSearchText(QStringLiteral("nothing like it"));
 
         QCOMPARE(names(model.missingGrants()), QStringLiteral("com.ex.ghost:Camera,com.ex.hidden:PostEvent"));
-        QCOMPARE(model.property("missingGrantCount").toInt(), 2);
-        QSignalSpy updated(&model, &AppModel::listsUpdated);
-        model.setHideDeletedApps(true);
+        QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 2);
+        QSignalSpy updated(model.lists(), &Lists::listsUpdated);
+        model.settings()->setHideDeletedApps(true);
         QVERIFY(model.missingGrants().isEmpty());
         QVERIFY(updated.wait(1000)); // a view reading the count hears of the change
-        QCOMPARE(model.property("missingGrantCount").toInt(), 0);
+        QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 0);
     }
 
     void fullDiskAccessStates_data()
@@ -243,14 +243,14 @@ private slots:
         if (readDeniedRows)
             grants.append(TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A")).withState(QStringLiteral("denied")));
         AppModel &model = f.start();
-        QVERIFY(!model.shouldShowFullDiskAccessState() && !model.appStoreNeedsFDA()); // nothing applied yet
+        QVERIFY(!model.scan()->shouldShowFullDiskAccessState() && !model.scan()->appStoreNeedsFDA()); // nothing applied yet
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, issues};
         f.finishScan();
 
-        QCOMPARE(model.shouldShowFullDiskAccessState(), wholeWindow);
-        QCOMPARE(model.appStoreNeedsFDA(), permissionsPane);
+        QCOMPARE(model.scan()->shouldShowFullDiskAccessState(), wholeWindow);
+        QCOMPARE(model.scan()->appStoreNeedsFDA(), permissionsPane);
         QStringList got;
-        for (const ScanIssue &issue : model.appWideIssues())
+        for (const ScanIssue &issue : model.scan()->appWideIssues())
             got << issue.message;
         QCOMPARE(got, shown);
     }
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(names(editor.granted), QStringLiteral("Editor:Microphone"));
         QCOMPARE(names(editor.denied), QStringLiteral("com.ex.editor:Accessibility,Editor (old):Camera"));
 
-        model.setShowAllPermissions(true);
+        model.settings()->setShowAllPermissions(true);
         QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.editor,com.ex.poster,com.ex.apple,com.ex.banana"));
         QCOMPARE(names(model.appGroups().first().granted), QStringLiteral("com.ex.editor:PostEvent,Editor:Microphone"));
         QCOMPARE(model.appGroups().first().denied.size(), 3);
@@ -296,7 +296,7 @@ private slots:
         const Grant gone = TestGrant(camera, QStringLiteral("com.ex.gone")).at(f.appsFolder + QStringLiteral("/Gone.app")).withRank(60).named(QStringLiteral("Gone"));
         const Grant trusted = TestGrant(microphone, QStringLiteral("com.ex.trusted")).at(f.app("Trusted")).named(QStringLiteral("Trusted"));
         AppModel &model = f.startWith({high, gone, trusted});
-        model.toggleTrust(QStringLiteral("com.ex.trusted"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.trusted"));
         // The detail pane shows what selectedAppGroup() gives, after the list update.
         AppGroupDetail *detail = model.selectedAppDetail();
         const auto shownInDetail = [detail] {
@@ -306,41 +306,41 @@ private slots:
         const QString all = QStringLiteral("com.ex.high,com.ex.gone,com.ex.trusted");
         QCOMPARE(ids(model.filteredAppGroups()), all);
 
-        model.setHideDeletedApps(true);
+        model.settings()->setHideDeletedApps(true);
         QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high,com.ex.trusted"));
-        model.setHideDeletedApps(false);
-        model.setHideTrustedApps(true);
+        model.settings()->setHideDeletedApps(false);
+        model.settings()->setHideTrustedApps(true);
         QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high,com.ex.gone"));
         QVERIFY(ids(model.permissionGroups()).contains(microphone)); // its grants stay by permission
-        model.setHideTrustedApps(false);
-        model.setAppsHighRiskOnly(true);
+        model.settings()->setHideTrustedApps(false);
+        model.selection()->setAppsHighRiskOnly(true);
         QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high"));
-        model.setAppsHighRiskOnly(false);
-        model.setSearchText(QStringLiteral("EX.GO"));
+        model.selection()->setAppsHighRiskOnly(false);
+        model.selection()->setSearchText(QStringLiteral("EX.GO"));
         QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.gone"));
-        model.setSearchText(QStringLiteral(" \t\n"));
+        model.selection()->setSearchText(QStringLiteral(" \t\n"));
         QCOMPARE(ids(model.filteredAppGroups()), all);
 
         // With nothing selected the first filtered app is shown, and none when
         // the search leaves none.
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
-        model.setSearchText(QStringLiteral("trust"));
+        model.selection()->setSearchText(QStringLiteral("trust"));
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.trusted"));
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.trusted"));
         QCOMPARE(detail->granted()->idAt(0), trusted.id());
-        model.setSearchText(QStringLiteral("no such app"));
+        model.selection()->setSearchText(QStringLiteral("no such app"));
         QVERIFY(!model.selectedAppGroup());
         QCOMPARE(shownInDetail(), QString());
         QCOMPARE(detail->granted()->count(), 0);
-        model.setSearchText(QString());
+        model.selection()->setSearchText(QString());
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
         // A selected app stays shown while the filters hide it; one without grants is gone.
-        model.setSelectedAppKey(QStringLiteral("com.ex.high"));
-        model.setSearchText(QStringLiteral("trust"));
+        model.selection()->setSelectedAppKey(QStringLiteral("com.ex.high"));
+        model.selection()->setSearchText(QStringLiteral("trust"));
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
-        model.setSelectedAppKey(QStringLiteral("com.ex.nobody"));
+        model.selection()->setSelectedAppKey(QStringLiteral("com.ex.nobody"));
         QVERIFY(!model.selectedAppGroup());
         QCOMPARE(shownInDetail(), QString());
     }
@@ -362,29 +362,29 @@ private slots:
         QCOMPARE(ids(model.permissionGroups()), QStringList({screenCapture, camera, microphone}).join(QLatin1Char(',')));
         QCOMPARE(names(model.permissionGroups().at(1).grants), QStringLiteral("Alpha:Camera,Beta:Camera,gamma:Camera"));
         QCOMPARE(names(model.permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone,Ghost:Microphone"));
-        model.setHideDeletedApps(true);
+        model.settings()->setHideDeletedApps(true);
         QCOMPARE(names(model.permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone"));
-        model.setHideDeletedApps(false);
+        model.settings()->setHideDeletedApps(false);
 
         // A permission's name keeps the whole permission; an app's name keeps
         // only that app's grants, and only the permissions it holds.
-        model.setSearchText(QStringLiteral("amer"));
+        model.selection()->setSearchText(QStringLiteral("amer"));
         QCOMPARE(ids(model.filteredPermissionGroups()), camera);
         QCOMPARE(model.filteredPermissionGroups().first().grants.size(), 3);
-        model.setSearchText(QStringLiteral("BETA"));
+        model.selection()->setSearchText(QStringLiteral("BETA"));
         QCOMPARE(ids(model.filteredPermissionGroups()), screenCapture + QLatin1Char(',') + camera);
         QCOMPARE(names(model.filteredPermissionGroups().at(1).grants), QStringLiteral("Beta:Camera"));
         QCOMPARE(model.filteredPermissionGroups().at(1).riskRank, 60);
         // Every app matches: every group stays whole.
-        model.setSearchText(QStringLiteral("com.ex."));
+        model.selection()->setSearchText(QStringLiteral("com.ex."));
         QCOMPARE(model.filteredPermissionGroups(), model.permissionGroups());
 
         // With nothing selected, the first permission of the unfiltered list.
         QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
-        model.setSearchText(QStringLiteral("gamma"));
+        model.selection()->setSearchText(QStringLiteral("gamma"));
         QCOMPARE(ids(model.filteredPermissionGroups()), camera);
         QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
-        model.setSelectedPermissionService(accessibility); // only refused
+        model.selection()->setSelectedPermissionService(accessibility); // only refused
         QVERIFY(!model.selectedPermissionGroup());
     }
 
@@ -401,19 +401,19 @@ private slots:
         QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.gone,com.ex.stays"));
         QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
 
-        model.setShowAllPermissions(true);
+        model.settings()->setShowAllPermissions(true);
         QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.hidden,com.ex.gone,com.ex.stays"));
         QCOMPARE(ids(model.permissionGroups()), postEvent + QLatin1Char(',') + microphone + QLatin1Char(',') + camera);
-        model.setShowAllPermissions(false);
+        model.settings()->setShowAllPermissions(false);
 
-        model.setHideDeletedApps(true);
+        model.settings()->setHideDeletedApps(true);
         QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
         // An unchanged scan that finds the app deleted.
         QVERIFY(QDir(gonePath).removeRecursively());
         f.rescan();
         QCOMPARE(ids(model.permissionGroups()), camera);
-        QCOMPARE(model.filteredPermissionGroupsModel()->count(), 1);
-        model.setHideDeletedApps(false);
+        QCOMPARE(model.lists()->filteredPermissionGroupsModel()->count(), 1);
+        model.settings()->setHideDeletedApps(false);
         QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
 
         // A changed scan.
@@ -433,7 +433,7 @@ private slots:
         a.permission = QStringLiteral("Same name");
         b.permission = QStringLiteral("same NAME");
         AppModel &model = f.startWith({a, b});
-        model.setShowAllPermissions(true);
+        model.settings()->setShowAllPermissions(true);
         QCOMPARE(ids(model.permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
         f.nextScan.grants = {b, a};
         f.rescan();
@@ -474,9 +474,9 @@ private slots:
             TestGrant(accessibility, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(90),
             TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(95),
         });
-        model.setSearchText(search);
+        model.selection()->setSearchText(search);
         model.updateListModels();
-        PermissionListModel *list = model.permissionListModel();
+        PermissionListModel *list = model.lists()->permissionListModel();
         QStringList shown;
         for (const PermissionListRow &row : list->rows()) {
             shown << riskBandSectionTitle(row.band) + QLatin1Char(':')
@@ -511,8 +511,8 @@ private slots:
         QCOMPARE(shown->grantCount(), 1);
 
         QSignalSpy changes(shown, &SelectedPermission::changed);
-        model.setSelectedPermissionService(camera);
-        model.setSearchText(QStringLiteral("beta")); // hides Camera from the list only
+        model.selection()->setSelectedPermissionService(camera);
+        model.selection()->setSearchText(QStringLiteral("beta")); // hides Camera from the list only
         model.updateListModels();
         QCOMPARE(changes.count(), 1);
         QCOMPARE(shown->listKey(), camera);
@@ -521,7 +521,7 @@ private slots:
         QCOMPARE(shown->grants()->idAt(0), alpha.id());
         const QModelIndex ghostRow = shown->grants()->index(1);
         QCOMPARE(ghostRow.data(shown->grants()->roleFor("isMissing")).toBool(), true);
-        QCOMPARE(model.permissionListModel()->rowOfService(camera), -1);
+        QCOMPARE(model.lists()->permissionListModel()->rowOfService(camera), -1);
 
         // A rescan that changes nothing announces nothing.
         f.rescan();
@@ -529,14 +529,14 @@ private slots:
         QCOMPARE(changes.count(), 1);
 
         // A key without a group: nothing to show, the key stays.
-        model.setSelectedPermissionService(accessibility);
+        model.selection()->setSelectedPermissionService(accessibility);
         model.updateListModels();
         QVERIFY(!shown->hasGroup());
         QCOMPARE(shown->listKey(), accessibility);
         QCOMPARE(shown->grants()->count(), 0);
 
         f.nextScan.grants = {};
-        model.setSelectedPermissionService(std::nullopt);
+        model.selection()->setSelectedPermissionService(std::nullopt);
         f.rescan();
         model.updateListModels();
         QVERIFY(!shown->hasGroup());
@@ -549,16 +549,16 @@ private slots:
         AppModel &model = f.startWith({TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"))});
         std::optional<QString> appAtSwitch;
         std::optional<QString> serviceAtSwitch;
-        connect(&model, &AppModel::viewModeChanged, &model, [&] {
-            appAtSwitch = model.selectedAppKey();
-            serviceAtSwitch = model.selectedPermissionService();
+        connect(model.selection(), &Selection::viewModeChanged, &model, [&] {
+            appAtSwitch = model.selection()->selectedAppKey();
+            serviceAtSwitch = model.selection()->selectedPermissionService();
         });
-        model.showPermission(camera);
-        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+        model.selection()->showPermission(camera);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::permissions);
         QCOMPARE(serviceAtSwitch, std::optional<QString>(camera));
-        model.setAppsHighRiskOnly(true); // hides the app from the list, not from the detail
-        model.showApp(QStringLiteral("com.ex.a"));
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        model.selection()->setAppsHighRiskOnly(true); // hides the app from the list, not from the detail
+        model.selection()->showApp(QStringLiteral("com.ex.a"));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
         QCOMPARE(appAtSwitch, std::optional<QString>(QStringLiteral("com.ex.a")));
         QVERIFY(model.filteredAppGroups().isEmpty());
         QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.a"));
@@ -604,9 +604,9 @@ private slots:
         const InstalledApp app{QStringLiteral("X"), QStringLiteral("com.ex.x"), path,
                                CodeSignature{CodeSignature::Trust(trust), std::nullopt}};
         const InstalledApp plain{QStringLiteral("Plain"), std::nullopt, QStringLiteral("/Applications/Plain.app"), {}};
-        model.setInstalledApps({plain, app});
+        model.scan()->setInstalledApps({plain, app});
         if (markedSafe)
-            model.toggleSecurityTrust(app.securityKey());
+            model.trust()->toggleSecurityTrust(app.securityKey());
 
         const QString look = appNames(model.appsNeedingLook());
         const QString yours = appNames(model.appsTrustedByYou());
@@ -625,7 +625,7 @@ private slots:
             QVERIFY(look.startsWith(QStringLiteral("Plain")));
 
         if (markedSafe && !CodeSignature::isTrustworthy(CodeSignature::Trust(trust)) && !defaultAppsOnly) {
-            model.toggleSecurityTrust(app.securityKey()); // unmarking moves it back
+            model.trust()->toggleSecurityTrust(app.securityKey()); // unmarking moves it back
             QCOMPARE(appNames(model.appsNeedingLook()), QStringLiteral("Plain,X"));
             QVERIFY(model.appsTrustedByYou().isEmpty());
         }
@@ -678,13 +678,13 @@ private slots:
             apps << InstalledApp{name, QStringLiteral("com.ex.") + name, QStringLiteral("/Applications/") + name,
                                  CodeSignature{CodeSignature::Trust(trusts.at(i)), std::nullopt}};
         }
-        model.setInstalledApps(apps);
+        model.scan()->setInstalledApps(apps);
         for (qsizetype i = 0; i < marks.size(); ++i) {
             if (marks.at(i))
-                model.toggleSecurityTrust(apps.at(i).securityKey());
+                model.trust()->toggleSecurityTrust(apps.at(i).securityKey());
         }
         model.updateListModels();
-        SecurityCheckup *checkup = model.securityCheckup();
+        SecurityCheckup *checkup = model.lists()->securityCheckup();
         QCOMPARE(checkup->summary(), summary);
         QCOMPARE(checkup->summaryWarns(), warns);
         QCOMPARE(checkup->total(), int(apps.size()));
@@ -716,7 +716,7 @@ private slots:
         Fixture f;
         AppModel &model = f.start();
         using T = CodeSignature::Trust;
-        model.setInstalledApps({
+        model.scan()->setInstalledApps({
             InstalledApp{QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), QStringLiteral("/Applications/Tool.app"), {}},
             InstalledApp{QStringLiteral("Raw"), std::nullopt, QStringLiteral("/Applications/Raw.app"),
                          CodeSignature{T::otherSigned, std::nullopt}},
@@ -726,9 +726,9 @@ private slots:
                          QStringLiteral("/Applications/Editor.app"),
                          CodeSignature{T::developerID, QStringLiteral("Acme Labs")}},
         });
-        model.toggleSecurityTrust(QStringLiteral("/Applications/Raw.app")); // no bundle id: marked by path
+        model.trust()->toggleSecurityTrust(QStringLiteral("/Applications/Raw.app")); // no bundle id: marked by path
         model.updateListModels();
-        SecurityCheckup *checkup = model.securityCheckup();
+        SecurityCheckup *checkup = model.lists()->securityCheckup();
         QSignalSpy summaries(checkup, &SecurityCheckup::summaryChanged);
         checkup->setQuery(query);
         QStringList names;
@@ -739,7 +739,7 @@ private slots:
         QCOMPARE(names.join(QLatin1Char(',')), shown);
         QCOMPARE(checkup->summary(), QStringLiteral("1 of 4 apps macOS can't identify"));
         QCOMPARE(summaries.count(), 0);
-        QVERIFY(f.defaults->stringArrayForKey(AppModel::securityTrustedAppsKey)
+        QVERIFY(f.defaults->stringArrayForKey(AppTrust::securityTrustedAppsKey)
                     .value_or(QStringList()).contains(QStringLiteral("/Applications/Raw.app")));
     }
 
@@ -756,25 +756,25 @@ private slots:
             TestGrant(camera, loosePath).at(loosePath), // app key is the path
             TestGrant(microphone, QStringLiteral("com.ex.denied")).withState(QStringLiteral("denied")),
         });
-        model.setInstalledApps({
+        model.scan()->setInstalledApps({
             InstalledApp{QStringLiteral("Denied"), QStringLiteral("com.ex.denied"), QStringLiteral("/A/Denied.app"), {}},
             InstalledApp{QStringLiteral("Loose"), std::nullopt, loosePath, {}},
             InstalledApp{QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), toolPath, {}},
         });
         model.updateListModels();
         QStringList holders;
-        for (const InstalledAppRow &row : model.securityCheckup()->needingLook()->rows())
+        for (const InstalledAppRow &row : model.lists()->securityCheckup()->needingLook()->rows())
             holders << row.app.name + QLatin1Char('=') + (row.hasPermissions ? QLatin1Char('y') : QLatin1Char('n'));
         QCOMPARE(holders.join(QLatin1Char(',')), QStringLiteral("Denied=n,Loose=n,Tool=y"));
 
         // Marking by key, the way the row asks; an empty key marks nothing.
-        QSignalSpy marks(&model, &AppModel::securityTrustedAppsChanged);
-        model.toggleSecurityTrust(QString());
+        QSignalSpy marks(model.trust(), &AppTrust::securityTrustedAppsChanged);
+        model.trust()->toggleSecurityTrust(QString());
         QCOMPARE(marks.count(), 0);
-        model.toggleSecurityTrust(QStringLiteral("com.ex.tool"));
+        model.trust()->toggleSecurityTrust(QStringLiteral("com.ex.tool"));
         model.updateListModels();
-        QCOMPARE(model.securityCheckup()->trustedByYou()->idAt(0), toolPath);
-        QVERIFY(model.securityCheckup()->trustedByYou()->rows().first().isSecurityTrusted);
+        QCOMPARE(model.lists()->securityCheckup()->trustedByYou()->idAt(0), toolPath);
+        QVERIFY(model.lists()->securityCheckup()->trustedByYou()->rows().first().isSecurityTrusted);
     }
 
     void signatureChecksRunOncePerPath()
@@ -786,12 +786,12 @@ private slots:
         model.loadSignature(path);
         model.loadSignature(QString()); // a row without a path
         QCOMPARE(f.work->tasks.size(), 1);
-        QVERIFY(model.signatures().isEmpty()); // nothing until the check hands back
-        QSignalSpy changed(&model, &AppModel::signaturesChanged);
+        QVERIFY(model.scan()->signatures().isEmpty()); // nothing until the check hands back
+        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
         f.work->runAll();
         QCoreApplication::processEvents();
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.signatures().value(path).trust, CodeSignature::Trust::developerID);
+        QCOMPARE(model.scan()->signatures().value(path).trust, CodeSignature::Trust::developerID);
         model.loadSignature(path);
         QVERIFY(f.work->tasks.isEmpty());
 
@@ -810,10 +810,10 @@ private slots:
         Fixture f;
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        QSignalSpy entriesChanged(&model, &AppModel::journalEntriesChanged);
+        QSignalSpy entriesChanged(model.journal(), &Journal::journalEntriesChanged);
 
-        model.updateNote(QStringLiteral("  spaces stay  "), grant.id());
-        JournalEntry e = model.entry(grant);
+        model.journal()->updateNote(QStringLiteral("  spaces stay  "), grant.id());
+        JournalEntry e = model.journal()->entry(grant);
         QCOMPARE(e.note, QStringLiteral("  spaces stay  "));
         QCOMPARE(e.status, JournalStatus::unknown);
         QVERIFY(!e.reviewDate);
@@ -821,8 +821,8 @@ private slots:
         QCOMPARE(entriesChanged.size(), 1);
 
         f.clock = utc(2026, 3, 11, 8);
-        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
-        e = model.entry(grant);
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        e = model.journal()->entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
         QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         QCOMPARE(e.note, QStringLiteral("  spaces stay  "));
@@ -831,25 +831,25 @@ private slots:
 
         // The date stays through other statuses and comes back with review later.
         f.clock = utc(2026, 3, 12);
-        model.updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
-        QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
+        QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         f.clock = utc(2026, 7, 1);
-        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
-        QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
 
         // Picking a date makes the entry "review later".
-        model.updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
-        model.updateReviewDate(utc(2026, 8, 1, 9, 30), grant.id());
-        e = model.entry(grant);
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
+        model.journal()->updateReviewDate(utc(2026, 8, 1, 9, 30), grant.id());
+        e = model.journal()->entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
         QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 8, 1, 9, 30)));
-        QCOMPARE(model.journalError(), std::nullopt);
+        QCOMPARE(model.journal()->journalError(), std::nullopt);
 
         // The file holds what the model shows.
         JournalStore reread(f.journalPath());
         reread.load();
-        QCOMPARE(reread.entries(), model.journalEntries());
+        QCOMPARE(reread.entries(), model.journal()->journalEntries());
     }
 
     void viewFormsNameTheGrantById()
@@ -857,18 +857,18 @@ private slots:
         Fixture f;
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.updateStatus(QStringLiteral("removeSoon"), grant.id());
-        QCOMPARE(model.entry(grant).status, JournalStatus::removeSoon);
-        model.updateNote(QStringLiteral("n"), grant.id());
-        QCOMPARE(model.entry(grant).note, QStringLiteral("n"));
-        model.updateReviewDate(utc(2026, 5, 1), grant.id());
-        QCOMPARE(model.entry(grant).status, JournalStatus::reviewLater);
+        model.journal()->updateStatus(QStringLiteral("removeSoon"), grant.id());
+        QCOMPARE(model.journal()->entry(grant).status, JournalStatus::removeSoon);
+        model.journal()->updateNote(QStringLiteral("n"), grant.id());
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("n"));
+        model.journal()->updateReviewDate(utc(2026, 5, 1), grant.id());
+        QCOMPARE(model.journal()->entry(grant).status, JournalStatus::reviewLater);
 
-        const QMap<QString, JournalEntry> before = model.journalEntries();
-        model.updateStatus(QStringLiteral("RemoveSoon"), grant.id()); // not a status
-        model.updateNote(QStringLiteral("x"), grant.journalKey()); // not an id
-        model.updateReviewDate(QDateTime(), grant.id());
-        QCOMPARE(model.journalEntries(), before);
+        const QMap<QString, JournalEntry> before = model.journal()->journalEntries();
+        model.journal()->updateStatus(QStringLiteral("RemoveSoon"), grant.id()); // not a status
+        model.journal()->updateNote(QStringLiteral("x"), grant.journalKey()); // not an id
+        model.journal()->updateReviewDate(QDateTime(), grant.id());
+        QCOMPARE(model.journal()->journalEntries(), before);
     }
 
     void ninetyCalendarDays_data()
@@ -893,8 +893,8 @@ private slots:
         f.clock = now;
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
-        QCOMPARE(model.entry(grant).reviewDate, std::optional<QDateTime>(expected));
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(expected));
     }
 
     void failedSaveKeepsTheShownJournal()
@@ -903,22 +903,22 @@ private slots:
         const Grant a = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         const Grant b = TestGrant(microphone, QStringLiteral("com.ex.b")).at(f.app("B"));
         AppModel &model = f.startWith({a, b});
-        model.updateNote(QStringLiteral("first"), a.id());
+        model.journal()->updateNote(QStringLiteral("first"), a.id());
         // A file where the journal's folder must be.
         QVERIFY(QDir(f.supportFolder()).removeRecursively());
         QVERIFY(writeFile(f.supportFolder(), "in the way"));
 
-        model.updateNote(QStringLiteral("second"), b.id());
-        QVERIFY(model.journalError().has_value());
-        QVERIFY2(model.journalError()->startsWith(QStringLiteral("Journal save failed: ")), qPrintable(*model.journalError()));
-        QCOMPARE(model.journalEntries().size(), 1);
-        QCOMPARE(model.entry(b).note, QString());
+        model.journal()->updateNote(QStringLiteral("second"), b.id());
+        QVERIFY(model.journal()->journalError().has_value());
+        QVERIFY2(model.journal()->journalError()->startsWith(QStringLiteral("Journal save failed: ")), qPrintable(*model.journal()->journalError()));
+        QCOMPARE(model.journal()->journalEntries().size(), 1);
+        QCOMPARE(model.journal()->entry(b).note, QString());
 
         // The next good write carries the edit that failed.
         QVERIFY(QFile::remove(f.supportFolder()));
-        model.updateStatus(journalStatusRawValue(JournalStatus::expected), a.id());
-        QCOMPARE(model.journalError(), std::nullopt);
-        QCOMPARE(model.entry(b).note, QStringLiteral("second"));
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), a.id());
+        QCOMPARE(model.journal()->journalError(), std::nullopt);
+        QCOMPARE(model.journal()->entry(b).note, QStringLiteral("second"));
         JournalStore reread(f.journalPath());
         reread.load();
         QCOMPARE(reread.entries().size(), 2);
@@ -931,18 +931,18 @@ private slots:
         QVERIFY(writeFile(f.journalPath(), unreadable));
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        QVERIFY(model.journalError() && model.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+        QVERIFY(model.journal()->journalError() && model.journal()->journalError()->startsWith(QStringLiteral("Journal load failed: ")));
 
-        model.updateNote(QStringLiteral("new"), grant.id());
+        model.journal()->updateNote(QStringLiteral("new"), grant.id());
         const QStringList aside = QDir(f.supportFolder()).entryList({QStringLiteral("Journal.json.unreadable-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         const QString kept = f.supportFolder() + QLatin1Char('/') + aside.first();
         QCOMPARE(readAll(kept), unreadable);
-        QCOMPARE(model.entry(grant).note, QStringLiteral("new"));
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("new"));
         // The text says where it went, and still does after the next edit.
-        QVERIFY(model.journalError() && model.journalError()->contains(kept));
-        model.updateNote(QStringLiteral("newer"), grant.id());
-        QVERIFY(model.journalError() && model.journalError()->contains(kept));
+        QVERIFY(model.journal()->journalError() && model.journal()->journalError()->contains(kept));
+        model.journal()->updateNote(QStringLiteral("newer"), grant.id());
+        QVERIFY(model.journal()->journalError() && model.journal()->journalError()->contains(kept));
         JournalStore reread(f.journalPath());
         reread.load();
         QCOMPARE(reread.entries().value(grant.journalKey()).note, QStringLiteral("newer"));
@@ -958,14 +958,14 @@ private slots:
                                        {other.journalKey(), journal(other, JournalStatus::removeSoon)}};
         AppModel &model = f.start();
 
-        model.updateNote(QStringLiteral("edited"), grant.id());
-        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
-        const JournalEntry e = model.entry(grant);
+        model.journal()->updateNote(QStringLiteral("edited"), grant.id());
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        const JournalEntry e = model.journal()->entry(grant);
         QCOMPARE(e.note, QStringLiteral("edited"));
         QCOMPARE(e.createdAt, utc(2026, 1, 1));
         QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 6, 8, 12)));
-        QCOMPARE(model.entry(other).status, JournalStatus::removeSoon); // the rest of the demo journal stays
-        QCOMPARE(model.journalError(), std::nullopt);
+        QCOMPARE(model.journal()->entry(other).status, JournalStatus::removeSoon); // the rest of the demo journal stays
+        QCOMPARE(model.journal()->journalError(), std::nullopt);
         QVERIFY(!QFile::exists(f.journalPath()));
     }
 
@@ -1014,8 +1014,8 @@ private slots:
             TestGrant(postEvent, QStringLiteral("com.ex.poster")).at(f.app("Poster")).withRank(88).named(QStringLiteral("Poster")),
         };
         AppModel &model = f.startWith(grants);
-        model.toggleTrust(QStringLiteral("com.ex.alpha"));
-        model.toggleFullyTrust(QStringLiteral("com.ex.full"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.ex.full"));
 
         QStringList offered;
         for (const FullyTrustableApp &app : model.fullyTrustableApps())
@@ -1043,10 +1043,10 @@ private slots:
             TestGrant(postEvent, QStringLiteral("com.ex.d")).at(f.app("Delta")).withRank(88).named(QStringLiteral("Delta")),
         };
         AppModel &model = f.startWith(grants);
-        FullyTrustableAppListModel *list = model.fullyTrustedAppsModel();
+        FullyTrustableAppListModel *list = model.lists()->fullyTrustedAppsModel();
         QCOMPARE(list->count(), 0);
         for (const char *key : {"com.ex.a", "com.ex.b", "com.ex.c", "com.ex.d", "com.ex.gone"})
-            model.toggleFullyTrust(QString::fromLatin1(key));
+            model.trust()->toggleFullyTrust(QString::fromLatin1(key));
         QCoreApplication::processEvents();
 
         QStringList order;
@@ -1061,7 +1061,7 @@ private slots:
         QCOMPARE(delta.data(list->roleFor("path")).toString(), f.appsFolder + QStringLiteral("/Delta.app"));
         QVERIFY(list->index(2).data(list->roleFor("path")).isNull());
 
-        model.removeFullyTrust(QStringLiteral("com.ex.b"));
+        model.trust()->removeFullyTrust(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->indexOf(QStringLiteral("com.ex.b")), -1);
@@ -1106,16 +1106,16 @@ private slots:
         };
         AppModel &model = f.startWith(grants);
         QVERIFY(!model.selectedTrustedAppGroup());
-        model.toggleTrust(QStringLiteral("com.ex.low"));
-        model.toggleFullyTrust(QStringLiteral("com.ex.mid")); // full trust counts too
+        model.trust()->toggleTrust(QStringLiteral("com.ex.low"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.ex.mid")); // full trust counts too
         QCOMPARE(ids(model.trustedAppGroups()), QStringLiteral("com.ex.mid,com.ex.low"));
         QCOMPARE(model.selectedTrustedAppGroup()->id, QStringLiteral("com.ex.mid"));
 
-        model.setSelectedTrustedAppKey(QStringLiteral("com.ex.low"));
-        model.toggleTrust(QStringLiteral("com.ex.low"));
+        model.selection()->setSelectedTrustedAppKey(QStringLiteral("com.ex.low"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.low"));
         QCOMPARE(ids(model.trustedAppGroups()), QStringLiteral("com.ex.mid"));
         QCOMPARE(model.selectedTrustedAppGroup()->id, QStringLiteral("com.ex.low")); // still has a group
-        model.setSelectedTrustedAppKey(QStringLiteral("com.ex.none"));
+        model.selection()->setSelectedTrustedAppKey(QStringLiteral("com.ex.none"));
         QVERIFY(!model.selectedTrustedAppGroup());
     }
 
@@ -1127,38 +1127,38 @@ private slots:
         const Grant a = TestGrant(screenCapture, QStringLiteral("com.ex.a")).at(f.app("A")).withRank(90);
         const Grant b = TestGrant(camera, QStringLiteral("com.ex.b"));
         AppModel &model = f.startWith({a, b});
-        model.setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
+        model.scan()->setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
         const QList<QAbstractItemModel *> lists{
-            model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
-            model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.securityCheckup()->needingLook(), model.securityCheckup()->trustedByYou(),
-            model.securityCheckup()->identified(),
-            model.fullyTrustedAppsModel()};
+            model.lists()->recentGrantsModel(), model.lists()->needsAttentionGrantsModel(), model.lists()->highRiskGrantsModel(),
+            model.lists()->filteredAppGroupsModel(), model.lists()->filteredPermissionGroupsModel(), model.lists()->trustedAppGroupsModel(),
+            model.lists()->securityCheckup()->needingLook(), model.lists()->securityCheckup()->trustedByYou(),
+            model.lists()->securityCheckup()->identified(),
+            model.lists()->fullyTrustedAppsModel()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         for (QAbstractItemModel *list : lists)
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 list, QAbstractItemModelTester::FailureReportingMode::QtTest));
 
-        QCOMPARE(model.highRiskGrantsModel()->count(), 1);
-        QCOMPARE(model.needsAttentionGrantsModel()->idAt(0), b.id());
-        QCOMPARE(model.filteredAppGroupsModel()->indexOf(QStringLiteral("com.ex.b")), 1);
-        const QModelIndex first = model.filteredAppGroupsModel()->index(0);
-        QCOMPARE(first.data(model.filteredAppGroupsModel()->roleFor("name")).toString(), QStringLiteral("com.ex.a"));
-        QCOMPARE(first.data(model.filteredAppGroupsModel()->roleFor("hasHighRisk")).toBool(), true);
-        QVERIFY(model.filteredAppGroupsModel()->roleNames().values().contains("isMissing"));
+        QCOMPARE(model.lists()->highRiskGrantsModel()->count(), 1);
+        QCOMPARE(model.lists()->needsAttentionGrantsModel()->idAt(0), b.id());
+        QCOMPARE(model.lists()->filteredAppGroupsModel()->indexOf(QStringLiteral("com.ex.b")), 1);
+        const QModelIndex first = model.lists()->filteredAppGroupsModel()->index(0);
+        QCOMPARE(first.data(model.lists()->filteredAppGroupsModel()->roleFor("name")).toString(), QStringLiteral("com.ex.a"));
+        QCOMPARE(first.data(model.lists()->filteredAppGroupsModel()->roleFor("hasHighRisk")).toBool(), true);
+        QVERIFY(model.lists()->filteredAppGroupsModel()->roleNames().values().contains("isMissing"));
 
         // Exercise them through resets and row updates under the testers' eyes.
-        model.setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
-        model.toggleTrust(QStringLiteral("com.ex.a"));
-        model.toggleSecurityTrust(model.installedApps().first().securityKey());
-        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), b.id());
-        model.setSearchText(QStringLiteral("com.ex.b"));
+        model.scan()->setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
+        model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
+        model.trust()->toggleSecurityTrust(model.scan()->installedApps().first().securityKey());
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), b.id());
+        model.selection()->setSearchText(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
-        QCOMPARE(model.recentGrantsModel()->count(), 0);
-        QCOMPARE(model.securityCheckup()->trustedByYou()->count(), 1);
-        model.setSearchText(QString());
+        QCOMPARE(model.lists()->recentGrantsModel()->count(), 0);
+        QCOMPARE(model.lists()->securityCheckup()->trustedByYou()->count(), 1);
+        model.selection()->setSearchText(QString());
         QCoreApplication::processEvents();
-        QCOMPARE(model.trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
+        QCOMPARE(model.lists()->trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
     }
 
     void listModelsChangeOnlyWhatChanged()
@@ -1167,19 +1167,19 @@ private slots:
         const Grant ghost = TestGrant(camera, QStringLiteral("com.ex.ghost"));
         const Grant here = TestGrant(microphone, QStringLiteral("com.ex.here")).at(f.app("Here")).withRank(60);
         AppModel &model = f.startWith({ghost, here});
-        GrantListModel *attention = model.needsAttentionGrantsModel();
-        AppGroupListModel *apps = model.filteredAppGroupsModel();
+        GrantListModel *attention = model.lists()->needsAttentionGrantsModel();
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
         QCOMPARE(attention->count(), 1);
         QSignalSpy attentionResets(attention, &QAbstractItemModel::modelReset);
         QSignalSpy attentionRows(attention, &QAbstractItemModel::dataChanged);
         QSignalSpy appResets(apps, &QAbstractItemModel::modelReset);
         QSignalSpy appRows(apps, &QAbstractItemModel::dataChanged);
-        QSignalSpy updates(&model, &AppModel::listsUpdated);
+        QSignalSpy updates(model.lists(), &Lists::listsUpdated);
 
         // A rescan that finds the same grants, and a note, change no row.
         f.rescan();
-        model.updateNote(QStringLiteral("typing"), ghost.id());
-        model.updateNote(QStringLiteral("typing more"), ghost.id());
+        model.journal()->updateNote(QStringLiteral("typing"), ghost.id());
+        model.journal()->updateNote(QStringLiteral("typing more"), ghost.id());
         QCoreApplication::processEvents();
         QVERIFY(updates.size() >= 1);
         QCOMPARE(attentionResets.size(), 0);
@@ -1188,14 +1188,14 @@ private slots:
         QCOMPARE(appRows.size(), 0);
 
         // A status on a listed grant updates its row and names the role.
-        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), ghost.id());
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), ghost.id());
         QCoreApplication::processEvents();
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionRows.size(), 1);
         QCOMPARE(attentionRows.first().at(2).value<QList<int>>(), QList<int>{attention->roleFor("journalStatus")});
 
         // Trust shows as a changed badge in the app list, not a new list.
-        model.toggleTrust(QStringLiteral("com.ex.here"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.here"));
         QCoreApplication::processEvents();
         QCOMPARE(appResets.size(), 0);
         QCOMPARE(appRows.size(), 1);
@@ -1204,9 +1204,9 @@ private slots:
         // A new member is inserted, not a reset; several changes in one turn update once.
         QSignalSpy attentionInserts(attention, &QAbstractItemModel::rowsInserted);
         updates.clear();
-        model.updateStatus(journalStatusRawValue(JournalStatus::removeSoon), here.id());
-        model.setSearchText(QStringLiteral("x"));
-        model.setSearchText(QString());
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), here.id());
+        model.selection()->setSearchText(QStringLiteral("x"));
+        model.selection()->setSearchText(QString());
         QCoreApplication::processEvents();
         QCOMPARE(updates.size(), 1);
         QCOMPARE(attentionResets.size(), 0);
@@ -1232,15 +1232,15 @@ private slots:
         const Grant b = TestGrant(camera, QStringLiteral("com.ex.b"));
         const Grant c = TestGrant(microphone, QStringLiteral("com.ex.c")).at(f.app("C")).withRank(60);
         AppModel &model = f.startWith({a, b, c});
-        model.setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
-        model.toggleTrust(QStringLiteral("com.ex.a"));
-        model.toggleTrust(QStringLiteral("com.ex.c"));
+        model.scan()->setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
+        model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.c"));
         const QList<QAbstractItemModel *> lists{
-            model.recentGrantsModel(), model.needsAttentionGrantsModel(), model.highRiskGrantsModel(),
-            model.filteredAppGroupsModel(), model.filteredPermissionGroupsModel(), model.trustedAppGroupsModel(),
-            model.securityCheckup()->needingLook(), model.securityCheckup()->trustedByYou(),
-            model.securityCheckup()->identified(),
-            model.fullyTrustedAppsModel(), model.permissionListModel()};
+            model.lists()->recentGrantsModel(), model.lists()->needsAttentionGrantsModel(), model.lists()->highRiskGrantsModel(),
+            model.lists()->filteredAppGroupsModel(), model.lists()->filteredPermissionGroupsModel(), model.lists()->trustedAppGroupsModel(),
+            model.lists()->securityCheckup()->needingLook(), model.lists()->securityCheckup()->trustedByYou(),
+            model.lists()->securityCheckup()->identified(),
+            model.lists()->fullyTrustedAppsModel(), model.lists()->permissionListModel()};
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
         QCOMPARE(model.selectedTrustedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
@@ -1254,17 +1254,17 @@ private slots:
             spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::rowsInserted));
             spies.push_back(std::make_unique<QSignalSpy>(list, &QAbstractItemModel::rowsRemoved));
         }
-        QSignalSpy updates(&model, &AppModel::listsUpdated);
+        QSignalSpy updates(model.lists(), &Lists::listsUpdated);
         QSignalSpy appDetail(model.selectedAppDetail(), &AppGroupDetail::changed);
         QSignalSpy trustedDetail(model.selectedTrustedAppDetail(), &AppGroupDetail::changed);
         QSignalSpy permissionDetail(model.selectedPermission(), &SelectedPermission::changed);
 
         if (selection == QLatin1String("app"))
-            model.setSelectedAppKey(QStringLiteral("com.ex.c"));
+            model.selection()->setSelectedAppKey(QStringLiteral("com.ex.c"));
         else if (selection == QLatin1String("trusted"))
-            model.setSelectedTrustedAppKey(QStringLiteral("com.ex.c"));
+            model.selection()->setSelectedTrustedAppKey(QStringLiteral("com.ex.c"));
         else
-            model.setSelectedPermissionService(camera);
+            model.selection()->setSelectedPermissionService(camera);
         QCoreApplication::processEvents();
 
         // The pane shows the new selection; the others were left as they were.
@@ -1282,10 +1282,10 @@ private slots:
 
         // Back to no pick: the Apps detail shows the first listed app again,
         // and a search then moves it with the list.
-        model.setSelectedAppKey(std::nullopt);
+        model.selection()->setSelectedAppKey(std::nullopt);
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
-        model.setSearchText(QStringLiteral("com.ex.c"));
+        model.selection()->setSearchText(QStringLiteral("com.ex.c"));
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.c"));
     }
@@ -1305,7 +1305,7 @@ private slots:
         const Grant refused = TestGrant(accessibility, QStringLiteral("Cam")).at(path).withRank(60).withState(QStringLiteral("unknown(9)"));
         const Grant other = TestGrant(camera, QStringLiteral("com.ex.other")).withRank(95);
         AppModel &model = f.startWith({granted, turnedOff, refusedNew, refused, other});
-        model.setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
+        model.scan()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
                                 {refusedNew.journalKey(), GrantChangeKind::new_}});
         AppGroupDetail *detail = model.selectedAppDetail();
         QAbstractItemModelTester tester(detail->granted(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -1316,7 +1316,7 @@ private slots:
         QVERIFY(detail->isMissing());
         QVERIFY(!detail->pathExists());
 
-        model.setSelectedAppKey(QStringLiteral("Cam"));
+        model.selection()->setSelectedAppKey(QStringLiteral("Cam"));
         QCoreApplication::processEvents();
         QCOMPARE(detail->appKey(), QStringLiteral("Cam"));
         QCOMPARE(detail->path(), std::optional<QString>(path));
@@ -1341,14 +1341,14 @@ private slots:
         QCOMPARE(rows.size(), 0);
 
         // Trust shows in the facts and in the rows' flag, not as a new list.
-        model.toggleTrust(QStringLiteral("Cam"));
+        model.trust()->toggleTrust(QStringLiteral("Cam"));
         QCoreApplication::processEvents();
         QVERIFY(detail->isTrusted());
         QVERIFY(!detail->isFullyTrusted());
         QCOMPARE(resets.size(), 0);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().at(2).value<QList<int>>(), QList<int>{detail->granted()->roleFor("isTrusted")});
-        model.toggleFullyTrust(QStringLiteral("Cam"));
+        model.trust()->toggleFullyTrust(QStringLiteral("Cam"));
         QCoreApplication::processEvents();
         QVERIFY(detail->isFullyTrusted());
         QVERIFY(detail->isTrusted());
@@ -1360,7 +1360,7 @@ private slots:
         QVERIFY(detail->isMissing());
 
         // A key whose app holds nothing granted any more shows no app.
-        model.setSelectedAppKey(QStringLiteral("com.ex.nobody"));
+        model.selection()->setSelectedAppKey(QStringLiteral("com.ex.nobody"));
         QCoreApplication::processEvents();
         QVERIFY(!detail->hasGroup());
         QVERIFY(!detail->isMissing());
@@ -1379,14 +1379,14 @@ private slots:
         AppGroupDetail *trusted = model.selectedTrustedAppDetail();
         QCoreApplication::processEvents();
         QVERIFY(!trusted->hasGroup());
-        model.toggleTrust(QStringLiteral("com.ex.b"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(trusted->appKey(), QStringLiteral("com.ex.b"));
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
-        model.setSelectedTrustedAppKey(QStringLiteral("com.ex.b"));
-        model.toggleTrust(QStringLiteral("com.ex.b"));
+        model.selection()->setSelectedTrustedAppKey(QStringLiteral("com.ex.b"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
-        QCOMPARE(model.trustedAppGroupsModel()->count(), 0);
+        QCOMPARE(model.lists()->trustedAppGroupsModel()->count(), 0);
         QCOMPARE(trusted->appKey(), QStringLiteral("com.ex.b"));
         QVERIFY(!trusted->isTrusted());
     }
@@ -1441,7 +1441,7 @@ private slots:
         e.id = QStringLiteral("Sharing|com.ex.a");
         e.extensionBundleID = QStringLiteral("com.ex.a.share");
         e.parentBundleID = QStringLiteral("com.ex.a");
-        model.setExtensions({e});
+        model.extensions()->setExtensions({e});
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->extensions()->count(), 0);
     }
@@ -1456,27 +1456,27 @@ private slots:
         model.loadSignature(path);
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.signatures().contains(path));
+        QVERIFY(model.scan()->signatures().contains(path));
 
         model.scanInstalledApps(false); // the first scan of the inventory is not forced
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.signatures().contains(path));
+        QVERIFY(model.scan()->signatures().contains(path));
 
         model.loadSignature(QStringLiteral("/Applications/B.app")); // still running at the drop
-        QSignalSpy changed(&model, &AppModel::signaturesChanged);
+        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
         model.refresh(true);
         QCOMPARE(changed.size(), 1);
-        QVERIFY(model.signatures().isEmpty());
+        QVERIFY(model.scan()->signatures().isEmpty());
         QVERIFY(model.pendingSignatures().isEmpty());
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.signatures().isEmpty());
+        QVERIFY(model.scan()->signatures().isEmpty());
 
         model.loadSignature(path);
         f.work->runAll();
         QCoreApplication::processEvents();
-        QCOMPARE(model.signatures().keys(), QStringList{path});
+        QCOMPARE(model.scan()->signatures().keys(), QStringList{path});
         QCOMPARE(f.signatureChecks.count(path), 2);
     }
 
@@ -1488,10 +1488,10 @@ private slots:
         automatic.authReason = 11;
         const Grant noReset = TestGrant(QStringLiteral("kTCCServiceLocation"), QStringLiteral("com.ex.b")).at(f.app(QStringLiteral("B"))).withRank(90);
         AppModel &model = f.startWith({automatic, noReset});
-        model.toggleFullyTrust(QStringLiteral("com.ex.b"));
-        model.setShowAllPermissions(true);
+        model.trust()->toggleFullyTrust(QStringLiteral("com.ex.b"));
+        model.settings()->setShowAllPermissions(true);
         QCoreApplication::processEvents();
-        GrantListModel *list = model.highRiskGrantsModel();
+        GrantListModel *list = model.lists()->highRiskGrantsModel();
         const auto flag = [list](const Grant &grant, const char *role) {
             return list->index(list->indexOf(grant.id())).data(list->roleFor(role));
         };
@@ -1502,7 +1502,7 @@ private slots:
         QCOMPARE(flag(noReset, "isAutomatic").toBool(), false);
         QCOMPARE(flag(noReset, "canReset").toBool(), false);
         QCOMPARE(flag(noReset, "isTrusted").toBool(), true);
-        AppGroupListModel *apps = model.filteredAppGroupsModel();
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
         QCOMPARE(apps->index(apps->indexOf(QStringLiteral("com.ex.a"))).data(apps->roleFor("firstGrantID")).toString(),
                  automatic.id());
     }

@@ -113,11 +113,11 @@ struct Fixture : BaseModelFixture {
     // As the window does, every list model exists.
     QList<QAbstractItemModel *> listModels() const
     {
-        return {model->recentGrantsModel(),        model->needsAttentionGrantsModel(),
-                model->highRiskGrantsModel(),      model->filteredAppGroupsModel(),
-                model->filteredPermissionGroupsModel(), model->trustedAppGroupsModel(),
-                model->securityCheckup()->needingLook(), model->securityCheckup()->trustedByYou(),
-                model->securityCheckup()->identified(), model->permissionListModel(),
+        return {model->lists()->recentGrantsModel(),        model->lists()->needsAttentionGrantsModel(),
+                model->lists()->highRiskGrantsModel(),      model->lists()->filteredAppGroupsModel(),
+                model->lists()->filteredPermissionGroupsModel(), model->lists()->trustedAppGroupsModel(),
+                model->lists()->securityCheckup()->needingLook(), model->lists()->securityCheckup()->trustedByYou(),
+                model->lists()->securityCheckup()->identified(), model->lists()->permissionListModel(),
                 model->selectedPermission()->grants()};
     }
 
@@ -161,16 +161,17 @@ private slots:
         Fixture f(storeSet);
         AppModel &model = *f.model;
         QCOMPARE(model.displayGrants().size(), 2);
-        QCOMPARE(model.result().issues.size(), storeSet.isEmpty() ? 0 : 1);
+        QCOMPARE(model.scan()->result().issues.size(), storeSet.isEmpty() ? 0 : 1);
         f.tick(); // the launch scan's stamps are trusted from here on
 
         QList<std::shared_ptr<QSignalSpy>> spies;
-        for (const auto signal :
-             {&AppModel::resultChanged, &AppModel::changeMarkersChanged, &AppModel::removedGrantsChanged,
-              &AppModel::journalEntriesChanged, &AppModel::listsUpdated,
-              &AppModel::isShowingScanProgressChanged, &AppModel::trustedAppKeysChanged})
-            spies.append(std::make_shared<QSignalSpy>(&model, signal));
-        spies.append(std::make_shared<QSignalSpy>(model.securityCheckup(), &SecurityCheckup::summaryChanged));
+        for (const auto signal : {&ScanState::resultChanged, &ScanState::changeMarkersChanged,
+                                  &ScanState::removedGrantsChanged, &ScanState::isShowingScanProgressChanged})
+            spies.append(std::make_shared<QSignalSpy>(model.scan(), signal));
+        spies.append(std::make_shared<QSignalSpy>(model.journal(), &Journal::journalEntriesChanged));
+        spies.append(std::make_shared<QSignalSpy>(model.lists(), &Lists::listsUpdated));
+        spies.append(std::make_shared<QSignalSpy>(model.trust(), &AppTrust::trustedAppKeysChanged));
+        spies.append(std::make_shared<QSignalSpy>(model.lists()->securityCheckup(), &SecurityCheckup::summaryChanged));
         spies.append(std::make_shared<QSignalSpy>(model.selectedPermission(), &SelectedPermission::changed));
         for (const auto signal : {&SelectedGrantDetail::hasGrantChanged, &SelectedGrantDetail::grantChanged,
                                   &SelectedGrantDetail::offersChanged, &SelectedGrantDetail::journalChanged})
@@ -182,16 +183,16 @@ private slots:
                                        SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint))})
                 spies.append(std::make_shared<QSignalSpy>(list, signal));
         }
-        QSignalSpy scanning(&model, &AppModel::isScanningChanged);
-        const ScanResult before = model.result();
+        QSignalSpy scanning(model.scan(), &ScanState::isScanningChanged);
+        const ScanResult before = model.scan()->result();
 
         f.tick();
         QVERIFY(!f.tickRead);
         QCOMPARE(scanning.count(), 2); // the scan did run
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
         for (const auto &spy : std::as_const(spies))
             QVERIFY2(spy->isEmpty(), spy->signal().constData());
-        QCOMPARE(model.result().grants, before.grants);
+        QCOMPARE(model.scan()->result().grants, before.grants);
 
         // A result equal to the one shown is no change either, however it came.
         model.applyScan(f.scanner->scan());
@@ -216,11 +217,11 @@ private slots:
         f.tick();
         QVERIFY(f.tickRead);
         QCOMPARE(model.displayGrants().size(), 3);
-        QCOMPARE(model.result().issues.size(), storeSet.isEmpty() ? 0 : 1);
+        QCOMPARE(model.scan()->result().issues.size(), storeSet.isEmpty() ? 0 : 1);
         // A scan with issues is compared with no baseline, so marks nothing new.
         if (!storeSet.isEmpty())
             return;
-        QCOMPARE(model.recentGrantsModel()->rowCount(), 1);
+        QCOMPARE(model.lists()->recentGrantsModel()->rowCount(), 1);
         const Grant added = model.recentGrants().first();
         QCOMPARE(added.client, QStringLiteral("com.example.beta"));
         QCOMPARE(model.changeKind(added), GrantChangeKind::new_);
@@ -233,20 +234,20 @@ private slots:
         Fixture f(storeSet);
         AppModel &model = *f.model;
         f.tick();
-        const int before = model.needsAttentionGrantsModel()->rowCount();
+        const int before = model.lists()->needsAttentionGrantsModel()->rowCount();
         QVERIFY(QDir(f.appsFolder + QStringLiteral("/Alpha.app")).removeRecursively());
 
         f.tick();
         QVERIFY(!f.tickRead);
         QVERIFY(model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
-        QCOMPARE(model.missingGrantCount(), 1);
-        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);
+        QCOMPARE(model.lists()->missingGrantCount(), 1);
+        QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before + 1);
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
 
         makeBundle(f.appsFolder, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
         f.tick();
         QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
-        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
+        QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before);
     }
 
     // Folders that stood still for a while are trusted to say their apps did
@@ -329,19 +330,19 @@ private slots:
         QFETCH(QString, storeSet);
         Fixture f(storeSet);
         AppModel &model = *f.model;
-        model.updateReviewDate(utc(2026, 3, 12, 12), f.grantOf(QStringLiteral("com.example.beta")).id());
+        model.journal()->updateReviewDate(utc(2026, 3, 12, 12), f.grantOf(QStringLiteral("com.example.beta")).id());
         f.tick();
         QVERIFY(!f.needsAttention().contains(QStringLiteral("com.example.beta")));
-        const int before = model.needsAttentionGrantsModel()->rowCount();
+        const int before = model.lists()->needsAttentionGrantsModel()->rowCount();
 
         f.clock = utc(2026, 3, 11, 23);
         f.tick();
-        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before);
+        QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before);
 
         f.clock = utc(2026, 3, 12, 0, 5);
         f.tick();
         QVERIFY(!f.tickRead);
-        QCOMPARE(model.needsAttentionGrantsModel()->rowCount(), before + 1);
+        QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before + 1);
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.beta")));
     }
 
@@ -352,7 +353,7 @@ private slots:
         AppModel &model = *f.model;
         model.markReviewed();
         f.tick();
-        QVERIFY(model.changeMarkers().isEmpty());
+        QVERIFY(model.scan()->changeMarkers().isEmpty());
 
         // Another copy of the app marks a scan reviewed that lacked one grant.
         ScanResult older = model.grantedResult();
@@ -361,7 +362,7 @@ private slots:
 
         f.tick();
         QVERIFY(!f.tickRead);
-        QCOMPARE(model.changeMarkers().size(), 1);
+        QCOMPARE(model.scan()->changeMarkers().size(), 1);
         QCOMPARE(model.changeKind(f.grantOf(QStringLiteral("com.example.beta"))), GrantChangeKind::new_);
     }
 
@@ -374,54 +375,54 @@ private slots:
         QVERIFY(nobody.isValid());
         Fixture f(QString(), &nobody);
         AppModel &model = *f.model;
-        QVERIFY(model.shouldShowFullDiskAccessState());
+        QVERIFY(model.scan()->shouldShowFullDiskAccessState());
         f.tick();
         f.tick();
         QVERIFY(!f.tickRead);
-        QVERIFY(model.shouldShowFullDiskAccessState());
+        QVERIFY(model.scan()->shouldShowFullDiskAccessState());
 
         QVERIFY(nobody.giveAccess());
         f.tick();
         QVERIFY(f.tickRead);
-        QVERIFY(!model.shouldShowFullDiskAccessState());
+        QVERIFY(!model.scan()->shouldShowFullDiskAccessState());
         QCOMPARE(model.displayGrants().size(), 2);
-        QCOMPARE(model.result().issues, QList<ScanIssue>{});
+        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{});
     }
 
     void busyIndicatorOnlyForScansSomeoneWaitsFor()
     {
         Fixture f;
         AppModel &model = *f.model;
-        QSignalSpy progress(&model, &AppModel::isShowingScanProgressChanged);
+        QSignalSpy progress(model.scan(), &ScanState::isShowingScanProgressChanged);
 
         // A quick tick: in flight, but nothing shown.
         model.backgroundRefresh();
-        QVERIFY(model.isScanning());
-        QVERIFY(!model.isShowingScanProgress());
+        QVERIFY(model.scan()->isScanning());
+        QVERIFY(!model.scan()->isShowingScanProgress());
         f.settle();
-        QVERIFY(!model.isScanning());
+        QVERIFY(!model.scan()->isScanning());
         QVERIFY(progress.isEmpty());
 
         // A tick that runs past the delay shows it, then clears it.
         model.backgroundRefresh();
-        QTRY_VERIFY_WITH_TIMEOUT(model.isShowingScanProgress(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(model.scan()->isShowingScanProgress(), 5000);
         f.settle();
-        QVERIFY(!model.isShowingScanProgress());
+        QVERIFY(!model.scan()->isShowingScanProgress());
 
         // Refresh during a quiet tick waits for that scan, visibly; its own
         // scan starts only once that one ends.
         model.backgroundRefresh();
         model.refresh(true);
-        QVERIFY(model.isShowingScanProgress());
+        QVERIFY(model.scan()->isShowingScanProgress());
         QCOMPARE(f.scans->tasks.size(), 1);
         f.settle();
-        QVERIFY(!model.isShowingScanProgress());
+        QVERIFY(!model.scan()->isShowingScanProgress());
 
         // A requested scan shows it at once.
         model.refresh();
-        QVERIFY(model.isShowingScanProgress());
+        QVERIFY(model.scan()->isShowingScanProgress());
         f.settle();
-        QVERIFY(!model.isShowingScanProgress());
+        QVERIFY(!model.scan()->isShowingScanProgress());
     }
 };
 

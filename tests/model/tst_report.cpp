@@ -78,9 +78,9 @@ private slots:
         note.status = JournalStatus::reviewLater;
         note.reviewDate = f.clock.addDays(-1);
         note.note = QStringLiteral("line one\r\nline two | more\n");
-        model.setJournalEntries({{high.journalKey(), note}});
-        model.setChangeMarkers({{high.journalKey(), GrantChangeKind::new_}});
-        model.setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old|App"),
+        model.journal()->setJournalEntries({{high.journalKey(), note}});
+        model.scan()->setChangeMarkers({{high.journalKey(), GrantChangeKind::new_}});
+        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old|App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
                                                    QStringLiteral("allowed"), std::nullopt}});
 
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(model.markdownReport(), header + QStringLiteral("- Rows: 2\n\n") + tableHead + rows + removed);
 
         // The search picks the rows and the count; the removed section is not searched.
-        model.setSearchText(QStringLiteral("cam"));
+        model.selection()->setSearchText(QStringLiteral("cam"));
         QCOMPARE(model.markdownReport(),
                  header + QStringLiteral("- Rows: 1\n\n") + tableHead
                      + QStringLiteral("| Cam | com.example.cam | Camera | Medium |  | Unknown | No | Yes |  |  |\n")
@@ -129,8 +129,8 @@ private slots:
         AppModel &model = f.start();
         JournalEntry note = JournalEntry::placeholder(grant.journalKey(), f.clock);
         note.note = QStringLiteral("note ") + hostile;
-        model.setJournalEntries({{grant.journalKey(), note}});
-        model.setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
+        model.journal()->setJournalEntries({{grant.journalKey(), note}});
+        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
                                                    QStringLiteral("old ") + hostile, QStringLiteral("oldid ") + hostile,
                                                    QStringLiteral("oldperm ") + hostile, QStringLiteral("allowed"),
                                                    hostile + QStringLiteral("0123456789")}});
@@ -154,7 +154,7 @@ private slots:
         AppModel &model = f.start();
         const QString expected = model.markdownReport();
 
-        model.exportMarkdown();
+        model.grantActions()->exportMarkdown();
         QCOMPARE(f.savePanel->requests.size(), 1);
         const SavePanelRequest &request = f.savePanel->requests.first();
         QCOMPARE(request.title, QStringLiteral("Export Report"));
@@ -164,27 +164,27 @@ private slots:
         QVERIFY(request.canCreateDirectories);
         QCOMPARE(request.fileExtension, QStringLiteral("md"));
 
-        model.setSearchText(QStringLiteral("nothing matches")); // changes while the panel is open
+        model.selection()->setSearchText(QStringLiteral("nothing matches")); // changes while the panel is open
         const QString target = f.home.filePath(QStringLiteral("Documents/Quillmere Report.md"));
         QVERIFY(writeFile(target, "old"));
         f.savePanel->answer(target);
         QCOMPARE(readAll(target), expected.toUtf8());
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
 
-        model.setActionMessage(std::nullopt);
-        model.exportMarkdown();
+        model.grantActions()->setActionMessage(std::nullopt);
+        model.grantActions()->exportMarkdown();
         f.savePanel->answer(std::nullopt); // cancelled
-        QCOMPARE(model.actionMessage(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
 
         // A place that cannot be written: the message says so, the file is left alone.
         QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("Documents/folder.md"))));
-        model.exportMarkdown();
+        model.grantActions()->exportMarkdown();
         f.savePanel->answer(f.home.filePath(QStringLiteral("Documents/folder.md")));
-        QVERIFY(model.actionMessage()->startsWith(QLatin1String("Export failed: ")));
+        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Export failed: ")));
         QVERIFY(QFileInfo(f.home.filePath(QStringLiteral("Documents/folder.md"))).isDir());
 
         // The model is gone before the answer: nothing is written.
-        model.exportMarkdown();
+        model.grantActions()->exportMarkdown();
         f.model.reset();
         const QString late = f.home.filePath(QStringLiteral("Documents/late.md"));
         f.savePanel->answer(late);

@@ -71,37 +71,37 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = screenshotFixture(f)->start();
-        QCOMPARE(model.result(), demo::scanResult());
-        QCOMPARE(model.installedApps(), demo::installedApps());
+        QCOMPARE(model.scan()->result(), demo::scanResult());
+        QCOMPARE(model.scan()->installedApps(), demo::installedApps());
         QCOMPARE(model.grantedGrants().size(), 7);
-        QCOMPARE(model.changeMarkers().size(), 5);
-        QCOMPARE(model.removedGrants(), demo::removedGrants());
-        QCOMPARE(model.trustedAppKeys(), QSet<QString>{demo::backupVaultKey()});
-        QCOMPARE(model.securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
-        QVERIFY(model.extensionGroups().isEmpty());
+        QCOMPARE(model.scan()->changeMarkers().size(), 5);
+        QCOMPARE(model.scan()->removedGrants(), demo::removedGrants());
+        QCOMPARE(model.trust()->trustedAppKeys(), QSet<QString>{demo::backupVaultKey()});
+        QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
+        QVERIFY(model.extensions()->extensionGroups().isEmpty());
 
         // The fictitious apps count as present; the retired one does not.
         QVERIFY(!model.isMissingAppOrFile(demo::clipTapAccessibility()));
         QVERIFY(model.isMissingAppOrFile(demo::retiredCaptureScreen()));
 
         // KeyView's review was due yesterday; its entry moves with the clock.
-        const JournalEntry keyView = model.entry(demo::keyViewInput());
+        const JournalEntry keyView = model.journal()->entry(demo::keyViewInput());
         QCOMPARE(keyView.status, JournalStatus::reviewLater);
         QVERIFY(keyView.isReviewDue(f.clock, QTimeZone::utc()));
-        QCOMPARE(model.entry(demo::retiredCaptureScreen()).status, JournalStatus::removeSoon);
+        QCOMPARE(model.journal()->entry(demo::retiredCaptureScreen()).status, JournalStatus::removeSoon);
 
         // Every displayed grant, the refused one included, is a report row.
         QVERIFY(model.markdownReport().contains(QLatin1String("- Rows: 8\n")));
         QVERIFY(model.markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
 
         // A second application yields the same lists; only the journal's dates move.
-        const auto markers = model.changeMarkers();
+        const auto markers = model.scan()->changeMarkers();
         f.clock = f.clock.addSecs(3600);
         model.refresh(true);
-        QCOMPARE(model.changeMarkers(), markers);
-        QCOMPARE(model.result(), demo::scanResult());
-        QCOMPARE(model.entry(demo::keyViewInput()).updatedAt, f.clock);
-        QCOMPARE(*model.entry(demo::keyViewInput()).reviewDate, f.clock.addDays(-1));
+        QCOMPARE(model.scan()->changeMarkers(), markers);
+        QCOMPARE(model.scan()->result(), demo::scanResult());
+        QCOMPARE(model.journal()->entry(demo::keyViewInput()).updatedAt, f.clock);
+        QCOMPARE(*model.journal()->entry(demo::keyViewInput()).reviewDate, f.clock.addDays(-1));
     }
 
     void preselectionPerSection_data()
@@ -125,10 +125,10 @@ private slots:
         QFETCH(QString, value);
         ActionFixture f;
         AppModel &model = screenshotFixture(f)->start();
-        model.setSearchText(QStringLiteral("typed"));
-        model.setViewMode(section);
-        QCOMPARE(model.property(property.toLatin1()).toString(), value);
-        QCOMPARE(model.searchText(), QString());
+        model.selection()->setSearchText(QStringLiteral("typed"));
+        model.selection()->setViewMode(section);
+        QCOMPARE(model.selection()->property(property.toLatin1()).toString(), value);
+        QCOMPARE(model.selection()->searchText(), QString());
         // The preselected grant is one the model shows.
         if (property == QLatin1String("selectedGrantID"))
             QVERIFY(model.selectedGrant().has_value());
@@ -138,10 +138,10 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = screenshotFixture(f)->start();
-        model.setAdvancedActionsEnabled(true);
-        model.toggleTrust(demo::clipTapKey());
-        model.toggleFullyTrust(demo::deskNotesKey());
-        model.toggleSecurityTrust(demo::installedApps().first().securityKey());
+        model.settings()->setAdvancedActionsEnabled(true);
+        model.trust()->toggleTrust(demo::clipTapKey());
+        model.trust()->toggleFullyTrust(demo::deskNotesKey());
+        model.trust()->toggleSecurityTrust(demo::installedApps().first().securityKey());
         model.markReviewed();
         model.refresh(true);
         QVERIFY(!QFile::exists(f.defaultsPath()));

@@ -117,7 +117,7 @@ struct ModelFixture : BaseModelFixture {
     AppModel &startScanned(const QList<Grant> &grants = {}, const QList<ScanIssue> &issues = {})
     {
         BaseModelFixture::startScanned(grants, issues);
-        model->setIsShowingOnboarding(false);
+        model->selection()->setIsShowingOnboarding(false);
         return *model;
     }
 };
@@ -250,7 +250,7 @@ inline Ui &showSection(AppModel &model, std::unique_ptr<Ui> &ui, const QString &
         if (!QTest::qWaitForWindowExposed(ui->window()))
             qWarning("the window did not show");
     }
-    model.setProperty("viewMode", section);
+    model.selection()->setProperty("viewMode", section);
     ui->settle();
     return *ui;
 }

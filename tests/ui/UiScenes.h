@@ -44,7 +44,7 @@ inline std::unique_ptr<Ui> showSection(AppModel &model, const QString &section, 
     if (!ui->isLoaded())
         return ui;
     ui->window()->resize(size);
-    model.setProperty("viewMode", section);
+    model.selection()->setProperty("viewMode", section);
     ui->settle();
     return ui;
 }

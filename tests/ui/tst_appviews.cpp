@@ -34,7 +34,7 @@ const QByteArray linkRowsQml = R"(
     Column {
         width: 620
         Repeater {
-            model: win.appModel.highRiskGrantsModel
+            model: win.appModel.lists.highRiskGrantsModel
             delegate: PermissionLinkRow {
                 appModel: win.appModel
                 denied: win.denied
@@ -43,7 +43,7 @@ const QByteArray linkRowsQml = R"(
             }
         }
         Repeater {
-            model: win.appModel.highRiskGrantsModel
+            model: win.appModel.lists.highRiskGrantsModel
             delegate: AppLinkRow {
                 appModel: win.appModel
                 width: 620
@@ -213,7 +213,7 @@ private slots:
             grant.identityKind = QStringLiteral("path");
         }
         AppModel &model = f.startScanned({grant});
-        model.setShowAllPermissions(true);
+        model.settings()->setShowAllPermissions(true);
         SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
         QVERIFY(w.isShown());
         w.window()->setProperty("denied", denied);
@@ -238,18 +238,18 @@ private slots:
         w.click(appRow, Qt::LeftButton, QPointF(appRow->width() * 0.4, appRow->height() / 2));
         QCOMPARE(navigations(w),
                  (QStringList{QStringLiteral("permission:") + service, QStringLiteral("app:") + grant.app.bestIdentifier()}));
-        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(!model.grantActions()->pendingAction().has_value());
         QVERIFY(f.workspace->opened.isEmpty());
 
         // The button runs its own action and does not navigate.
         w.click(permissionAction);
         QCOMPARE(navigations(w).size(), 2);
         if (button == QLatin1String("Disable")) {
-            QVERIFY(model.pendingAction().has_value());
-            QCOMPARE(model.pendingAction()->grant.id(), grant.id());
+            QVERIFY(model.grantActions()->pendingAction().has_value());
+            QCOMPARE(model.grantActions()->pendingAction()->grant.id(), grant.id());
             QVERIFY(f.workspace->opened.isEmpty());
         } else {
-            QVERIFY(!model.pendingAction().has_value());
+            QVERIFY(!model.grantActions()->pendingAction().has_value());
             QVERIFY(!f.workspace->opened.isEmpty());
             QVERIFY(f.workspace->opened.first().toString().startsWith(QLatin1String("x-apple.systempreferences:")));
         }
@@ -284,8 +284,8 @@ private slots:
         QVERIFY(visibleChild(appRow, automatic, QStringLiteral("notInstalledTag")));
         // Trust changes are no scans: the gone app keeps its mark until two
         // scans in a row find it missing.
-        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
-        model.toggleTrust(QStringLiteral("com.example.Gone"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Gone"));
         model.updateListModels();
         w.settle();
         // A trusted app that is gone shows both tags; a fully trusted one is trusted too.
@@ -330,7 +330,7 @@ private slots:
         Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic")).at(presentApp(f.home, QStringLiteral("Mic"))).withRank(90);
         mic.riskRank = 60;
         AppModel &model = f.startScanned({cam, recScreen, recMic, mic});
-        model.toggleTrust(QStringLiteral("com.example.Cam"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Cam"));
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QVERIFY(ui->named(QStringLiteral("pane-apps")));
@@ -339,10 +339,10 @@ private slots:
             ui->click(ui->named(QStringLiteral("highRiskOnly")));
         if (hideTrusted)
             ui->click(ui->named(QStringLiteral("hideTrusted")));
-        model.setSearchText(search);
+        model.selection()->setSearchText(search);
         ui->settle();
-        QCOMPARE(model.appsHighRiskOnly(), highRiskOnly);
-        QCOMPARE(model.hideTrustedApps(), hideTrusted);
+        QCOMPARE(model.selection()->appsHighRiskOnly(), highRiskOnly);
+        QCOMPARE(model.settings()->hideTrustedApps(), hideTrusted);
 
         QString selected;
         QCOMPARE(listedApps(*ui, &selected), rows);
@@ -379,7 +379,7 @@ private slots:
         showSection(model, ui, QStringLiteral("apps"));
 
         ui->click(ui->named(QStringLiteral("appRow-com.example.Mic")));
-        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Mic")));
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Mic")));
         QString selected;
         listedApps(*ui, &selected);
         QCOMPARE(selected, QStringLiteral("com.example.Mic"));
@@ -400,19 +400,19 @@ private slots:
         QTest::mouseClick(ui->window(), Qt::LeftButton, Qt::ControlModifier,
                           row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
         ui->settle();
-        QCOMPARE(model.selectedAppKey(), std::nullopt);
+        QCOMPARE(model.selection()->selectedAppKey(), std::nullopt);
         selected.clear();
         listedApps(*ui, &selected);
         QCOMPARE(selected, QStringLiteral("com.example.Cam"));
         QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Cam"));
 
         // The Apps and Trusted sections keep separate picks.
-        model.toggleTrust(QStringLiteral("com.example.Mic"));
-        model.toggleTrust(QStringLiteral("com.example.Cam"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Mic"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Cam"));
         showSection(model, ui, QStringLiteral("trusted"));
         ui->click(ui->named(QStringLiteral("appRow-com.example.Mic")));
-        QCOMPARE(model.selectedTrustedAppKey(), std::optional<QString>(QStringLiteral("com.example.Mic")));
-        QCOMPARE(model.selectedAppKey(), std::nullopt);
+        QCOMPARE(model.selection()->selectedTrustedAppKey(), std::optional<QString>(QStringLiteral("com.example.Mic")));
+        QCOMPARE(model.selection()->selectedAppKey(), std::nullopt);
     }
 
     // A click takes the focus; the arrow, Home and End keys move the pick.
@@ -429,7 +429,7 @@ private slots:
         showSection(model, ui, QStringLiteral("apps"));
         ui->click(ui->named(QStringLiteral("appRow-com.example.A")));
         QVERIFY(ui->named(QStringLiteral("appList"))->hasActiveFocus());
-        const auto key = [&model] { return model.selectedAppKey().value_or(QString()); };
+        const auto key = [&model] { return model.selection()->selectedAppKey().value_or(QString()); };
         ui->key(Qt::Key_Down);
         QCOMPARE(key(), QStringLiteral("com.example.B"));
         ui->key(Qt::Key_End);
@@ -443,7 +443,7 @@ private slots:
         ui->key(Qt::Key_PageDown);
         QCOMPARE(key(), QStringLiteral("com.example.D"));
         QVERIFY(ui->named(QStringLiteral("focusRing")));
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
     }
 
     void appStoreHeader()
@@ -488,22 +488,22 @@ private slots:
         QCOMPARE(menuTitles(menu),
                  (QStringList{"Mark as Trusted", "-", "Show in Finder", "Copy Identifier", "Copy Path"}));
 
-        const int resets = model.filteredAppGroupsModel()->resetCount();
+        const int resets = model.lists()->filteredAppGroupsModel()->resetCount();
         model.refresh();
         f.finishScan();
         ui->settle();
-        QCOMPARE(model.filteredAppGroupsModel()->resetCount(), resets);
+        QCOMPARE(model.lists()->filteredAppGroupsModel()->resetCount(), resets);
         QCOMPARE(ui->named(QStringLiteral("appList")), list);
         QCOMPARE(ui->named(QStringLiteral("appRow-com.example.App12")), row);
         QCOMPARE(list->property("contentY").toReal(), scrolled);
         QVERIFY(menu->property("opened").toBool());
-        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App12")));
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App12")));
 
         bool ran = false;
         ran = triggerMenuEntry(menu, QStringLiteral("Mark as Trusted"));
         QVERIFY(ran);
         ui->settle();
-        QVERIFY(model.isTrusted(QStringLiteral("com.example.App12")));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("com.example.App12")));
         QVERIFY(childNamed(row, QStringLiteral("trustSeal"))->isVisible());
     }
 
@@ -537,7 +537,7 @@ private slots:
         const Grant turnedOff = grantOf(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("denied"));
         const Grant refused = grantOf(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("denied"));
         AppModel &model = f.startScanned({granted, turnedOff, refused});
-        model.setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
+        model.scan()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -579,8 +579,8 @@ private slots:
         QTest::mouseClick(ui->window(), Qt::LeftButton, {},
                           grantedRow->mapToScene(QPointF(30, 16)).toPoint());
         ui->settle();
-        QCOMPARE(model.viewMode(), SidebarItem::permissions);
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(camera));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::permissions);
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(camera));
     }
 
     // A name in Chinese, Japanese or Korean is drawn with real glyphs (a font
@@ -642,7 +642,7 @@ private slots:
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.window()->resize(size);
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui.settle();
         // The square's left middle, inside its outline and beside the symbol.
         const auto hue = [&ui] {
@@ -658,7 +658,7 @@ private slots:
         const auto near = [](int hue, int expected) { return hue >= 0 && qAbs(hue - expected) <= 12; };
         // Screen Lens is blue, Backup Vault green, Key View purple.
         QTRY_VERIFY2(near(hue(), QColor(QStringLiteral("#007aff")).hsvHue()), qPrintable(QString::number(hue())));
-        model.setSelectedAppKey(DemoScreenshotData::backupVaultKey());
+        model.selection()->setSelectedAppKey(DemoScreenshotData::backupVaultKey());
         QTRY_VERIFY2(near(hue(), QColor(QStringLiteral("#34c759")).hsvHue()), qPrintable(QString::number(hue())));
     }
 
@@ -672,12 +672,12 @@ private slots:
         showSection(model, ui, QStringLiteral("apps"));
 
         ui->click(ui->named(QStringLiteral("trustButton")));
-        QVERIFY(model.isTrusted(QStringLiteral("com.example.Cam")));
+        QVERIFY(model.trust()->isTrusted(QStringLiteral("com.example.Cam")));
         QCOMPARE(ui->named(QStringLiteral("trustButton"))->property("label").toString(), QStringLiteral("Trusted"));
         ui->click(ui->named(QStringLiteral("trustButton")));
-        QVERIFY(!model.isTrusted(QStringLiteral("com.example.Cam")));
+        QVERIFY(!model.trust()->isTrusted(QStringLiteral("com.example.Cam")));
 
-        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.example.Cam"));
         ui->settle();
         QVERIFY(!ui->named(QStringLiteral("trustButton")));
         QVERIFY(ui->named(QStringLiteral("fullyTrustedLabel")));
@@ -688,8 +688,8 @@ private slots:
         QCOMPARE(ui->named(QStringLiteral("coverageLink"))->property("label").toString(),
                  QStringLiteral("Local Network & login items aren't shown here — what's covered?"));
         ui->click(ui->named(QStringLiteral("coverageLink")));
-        QVERIFY(model.isShowingCoverage());
-        model.setIsShowingCoverage(false);
+        QVERIFY(model.selection()->isShowingCoverage());
+        model.selection()->setIsShowingCoverage(false);
         ui->settle();
 
         // The app goes away: the next scan shows the missing row, whose button leads to Settings.
@@ -700,7 +700,7 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("showInFinder")));
         QVERIFY(ui->named(QStringLiteral("missingRow")));
         ui->click(ui->visibleText(QStringLiteral("Hide deleted apps…")));
-        QCOMPARE(model.viewMode(), SidebarItem::settings);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::settings);
     }
 
     // The extensions of the shown app, collapsed until opened; none when the
@@ -731,7 +731,7 @@ private slots:
             e.isEnabled = on;
             return e;
         };
-        model.setExtensions({ext(QStringLiteral("Sharing"), 11, QStringLiteral("com.example.Cam.share"), false),
+        model.extensions()->setExtensions({ext(QStringLiteral("Sharing"), 11, QStringLiteral("com.example.Cam.share"), false),
                              ext(QStringLiteral("Quick Look"), 10, QStringLiteral("com.example.Cam.look"), true),
                              ext(QStringLiteral("Odd Kind"), 12, QStringLiteral("com.example.Cam.odd"), true)});
         std::unique_ptr<Ui> ui;
@@ -805,7 +805,7 @@ private slots:
         // The verdict arrives without any user action.
         CodeSignature verdict{*CodeSignature::trustFromRawValue(trust),
                               signer.isEmpty() ? std::nullopt : std::optional<QString>(signer)};
-        model.setSignatures({{path, verdict}});
+        model.scan()->setSignatures({{path, verdict}});
         ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), title);
         QCOMPARE(textOf(*ui, QStringLiteral("signatureSubtitle")), subtitle);
@@ -831,14 +831,14 @@ private slots:
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
-        QVERIFY(model.signatures().isEmpty());
+        QVERIFY(model.scan()->signatures().isEmpty());
 
         model.refresh(true);
         ui->settle();
         QCOMPARE(model.pendingSignatures(), QSet<QString>{path}); // asked again at once
         f.finishScan();
         ui->settle();
-        QCOMPARE(model.signatures().keys(), QStringList{path});
+        QCOMPARE(model.scan()->signatures().keys(), QStringList{path});
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Unsigned"));
         QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
     }
@@ -901,16 +901,16 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("appDetailPane")));
 
         // A search, the Apps filters and hide deleted apps play no part here.
-        model.setSearchText(QStringLiteral("nothing"));
-        model.setHideTrustedApps(true);
-        model.setHideDeletedApps(true);
+        model.selection()->setSearchText(QStringLiteral("nothing"));
+        model.settings()->setHideTrustedApps(true);
+        model.settings()->setHideDeletedApps(true);
         // Fully trusted first: each trust change counts towards the model's
         // two-strikes rule for a trusted app whose bundle is gone.
-        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.example.Cam"));
         ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("trustedCount")), QStringLiteral("1"));
         QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.Cam"));
-        model.toggleTrust(QStringLiteral("com.example.Gone"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Gone"));
         ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("trustedCount")), QStringLiteral("2"));
         QCOMPARE(listedApps(*ui), (QStringList{QStringLiteral("com.example.Cam"), QStringLiteral("com.example.Gone")}));
@@ -929,8 +929,8 @@ private slots:
         QMetaObject::invokeMethod(menu, "close");
 
         // Unmarking the last one while shown brings back the empty text.
-        model.toggleFullyTrust(QStringLiteral("com.example.Cam"));
-        model.toggleTrust(QStringLiteral("com.example.Gone"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.example.Cam"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Gone"));
         ui->settle();
         QVERIFY(ui->named(QStringLiteral("emptySelection")));
         QVERIFY(!ui->named(QStringLiteral("trustedSplit")));
@@ -969,9 +969,9 @@ private slots:
         Grant grant = TestGrant(camera, identifier).at(presentApp(f.home, QStringLiteral("Northwind"))).withRank(90);
         grant.app.displayName = name;
         AppModel &model = f.startScanned({grant});
-        model.toggleTrust(identifier);
-        model.setSelectedAppKey(identifier);
-        model.setSelectedPermissionService(camera);
+        model.trust()->toggleTrust(identifier);
+        model.selection()->setSelectedAppKey(identifier);
+        model.selection()->setSelectedPermissionService(camera);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, section);
         ui->window()->resize(size);
@@ -1036,15 +1036,15 @@ private slots:
         AppModel &model = f.startScanned({app, tool});
         const Grant &shown = pathName ? tool : app;
         const QString key = pathName ? toolPath : identifier;
-        model.setSelectedAppKey(key);
-        model.setSelectedPermissionService(camera);
-        model.setSelectedGrantID(shown.id());
+        model.selection()->setSelectedAppKey(key);
+        model.selection()->setSelectedPermissionService(camera);
+        model.selection()->setSelectedGrantID(shown.id());
         if (scene == QLatin1String("advanced"))
-            model.toggleFullyTrust(key);
+            model.trust()->toggleFullyTrust(key);
         if (scene == QLatin1String("advanced"))
-            model.setIsShowingAdvanced(true);
+            model.selection()->setIsShowingAdvanced(true);
         if (scene == QLatin1String("extensionsByApp"))
-            model.setExtensionGrouping(ExtensionGrouping::byApp);
+            model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
         const QString section = scene == QLatin1String("advanced")  ? QStringLiteral("settings")
             : scene == QLatin1String("extensionsByApp")             ? QStringLiteral("extensions")
                                                                     : scene;
@@ -1168,7 +1168,7 @@ private slots:
         }
         // Trusting the app changes the button's label; the layout follows at
         // once and stays put.
-        model.toggleTrust(QStringLiteral("com.example.Capture"));
+        model.trust()->toggleTrust(QStringLiteral("com.example.Capture"));
         ui->settle();
         QTRY_COMPARE(text->property("isCut").toBool(), !fits);
     }

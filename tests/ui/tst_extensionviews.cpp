@@ -106,10 +106,10 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("extensionMembers")));
 
         // The picker still works, and clears no stored pick while nothing is listed.
-        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
         ui->click(ui->named(QStringLiteral("segment-By App")));
-        QCOMPARE(model.extensionGrouping(), ExtensionGrouping::byApp);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
+        QCOMPARE(model.extensions()->extensionGrouping(), ExtensionGrouping::byApp);
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
     }
 
     void bothGroupingsAndTheSelection()
@@ -124,20 +124,20 @@ private slots:
         QCOMPARE(rowTitles(*ui, &selected),
                  (QStringList{"Actions:1", "File System Extensions:1", "Quick Look:1", "Sharing:1"}));
         QCOMPARE(selected, QStringLiteral("Actions")); // nothing picked: the first
-        QCOMPARE(model.selectedExtensionGroupID(), std::nullopt);
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::nullopt);
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("4"));
         QCOMPARE(ui->named(QStringLiteral("extensionGroupTitle"))->property("text").toString(), QStringLiteral("Actions"));
 
         ui->click(ui->named(QStringLiteral("extensionGroupRow-type|Quick Look")));
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
         QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Quick Look"));
         QCOMPARE(ui->named(QStringLiteral("extensionGroupSubtitle"))->property("text").toString(),
                  QStringLiteral("Provide previews and thumbnails for file types."));
 
         // A new grouping clears the pick and starts at its first group; the total counts extensions.
         ui->click(ui->named(QStringLiteral("segment-By App")));
-        QCOMPARE(model.extensionGrouping(), ExtensionGrouping::byApp);
-        QCOMPARE(model.selectedExtensionGroupID(), std::nullopt);
+        QCOMPARE(model.extensions()->extensionGrouping(), ExtensionGrouping::byApp);
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::nullopt);
         QTRY_COMPARE(rowTitles(*ui), (QStringList{"Notes:2", "Zip:1", "macOS:1"}));
         QCOMPARE(selectedTitle(*ui), QStringLiteral("Notes"));
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("4"));
@@ -163,7 +163,7 @@ private slots:
         QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Zip"));
 
         // The grouping and the pick live in the model: they survive a trip to another section.
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui->settle();
         showSection(model, ui, QStringLiteral("extensions"));
         QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Zip"));
@@ -200,8 +200,8 @@ private slots:
         ModelFixture f;
         f.nextExtensions = sample();
         AppModel &model = f.startScanned();
-        model.setExtensionGrouping(byApp ? ExtensionGrouping::byApp : ExtensionGrouping::byExtension);
-        model.setSelectedExtensionGroupID(group);
+        model.extensions()->setExtensionGrouping(byApp ? ExtensionGrouping::byApp : ExtensionGrouping::byExtension);
+        model.extensions()->setSelectedExtensionGroupID(group);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("extensions"));
         QCOMPARE(ui->named(QStringLiteral("extensionCountHeading"))->property("text").toString(), heading);
@@ -225,7 +225,7 @@ private slots:
         ModelFixture f;
         f.nextExtensions = sample();
         AppModel &model = f.startScanned();
-        model.setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("extensions"));
         QObject *menu = ui->popup(QStringLiteral("extensionContextMenu"));
@@ -241,7 +241,7 @@ private slots:
         ran = triggerMenuEntry(menu, QStringLiteral("Copy Extension Identifier"));
         QVERIFY(ran);
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.Notes"));
-        QCOMPARE(model.actionMessage(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(ran);
         // No file there, and still no test and no message.
         QCOMPARE(f.workspace->revealed, QStringList{notesPath});
-        QCOMPARE(model.actionMessage(), std::nullopt);
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));
@@ -261,7 +261,7 @@ private slots:
         ui->settle();
 
         // An extension outside any app: no Finder entry.
-        model.setSelectedExtensionGroupID(QStringLiteral("type|File System Extensions"));
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|File System Extensions"));
         ui->settle();
         // The list takes its new rows at its next frame.
         rightClick(*ui, settledRow(*ui, QStringLiteral("extensionRow-") + sample().last().id));
@@ -290,18 +290,18 @@ private slots:
         QVERIFY(ring);
         QCOMPARE(ring->mapRectToScene(ring->boundingRect()), clicked->mapRectToScene(clicked->boundingRect()));
         ui->key(Qt::Key_Down);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|File System Extensions")));
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|File System Extensions")));
         ui->key(Qt::Key_End);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
         ui->key(Qt::Key_Down); // already the last
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
         ui->key(Qt::Key_PageUp);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Actions")));
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Actions")));
         ui->key(Qt::Key_PageDown);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
         ui->key(Qt::Key_Home);
-        QCOMPARE(model.selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Actions")));
-        QCOMPARE(model.viewMode(), SidebarItem::extensions);
+        QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Actions")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::extensions);
 
         // Tab reaches the detail's button and then its rows; the menu key opens a row's menu.
         QQuickItem *manage = ui->named(QStringLiteral("manageExtensions"));

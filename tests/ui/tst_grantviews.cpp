@@ -397,11 +397,11 @@ private slots:
         if (app == QLatin1String("nopath"))
             grant.app.path.reset();
         AppModel &model = f.startScanned({grant});
-        model.setAdvancedActionsEnabled(advanced);
+        model.settings()->setAdvancedActionsEnabled(advanced);
         if (trust != QLatin1String("none"))
-            model.toggleTrust(grant.app.bestIdentifier());
+            model.trust()->toggleTrust(grant.app.bestIdentifier());
         if (trust == QLatin1String("fully"))
-            model.toggleFullyTrust(grant.app.bestIdentifier());
+            model.trust()->toggleFullyTrust(grant.app.bestIdentifier());
 
         QCOMPARE(titles(ContextMenus::grantMenu(model, grant)), grantMenu);
         QCOMPARE(titles(ContextMenus::appMenu(model, grant)), appMenu);
@@ -442,26 +442,26 @@ private slots:
         // Its items outlive a garbage collection, and can be made again after one.
         ui->collectGarbage();
         ui->settle();
-        model.setAdvancedActionsEnabled(true);
+        model.settings()->setAdvancedActionsEnabled(true);
         ui->settle();
         shown = menuTitles(menu);
         QCOMPARE(shown.size(), 9);
         QCOMPARE(shown.last(), QStringLiteral("Move App/File to Trash…"));
-        model.setAdvancedActionsEnabled(false);
+        model.settings()->setAdvancedActionsEnabled(false);
         ui->settle();
 
         // A rescan that changes nothing keeps the list and the open menu.
         auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
-        const int resets = model.highRiskGrantsModel()->resetCount();
+        const int resets = model.lists()->highRiskGrantsModel()->resetCount();
         model.refresh();
         f.finishScan();
         ui->settle();
-        QCOMPARE(model.highRiskGrantsModel()->resetCount(), resets);
+        QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);
         QCOMPARE(ui->named(QStringLiteral("grantList")), list);
         QVERIFY(menu->property("opened").toBool());
 
         // The open menu follows the model.
-        model.setAdvancedActionsEnabled(true);
+        model.settings()->setAdvancedActionsEnabled(true);
         ui->settle();
         shown = menuTitles(menu);
         QCOMPARE(shown.last(), QStringLiteral("Move App/File to Trash…"));
@@ -521,7 +521,7 @@ private slots:
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
-        model.setSelectedGrantID(grant.id());
+        model.selection()->setSelectedGrantID(grant.id());
         ui->settle();
 
         QVERIFY(!ui->visibleText(QStringLiteral("No selection")));
@@ -538,9 +538,9 @@ private slots:
 
         ui->click(button);
         if (primary == QLatin1String("Disable this permission")) {
-            QVERIFY(model.pendingAction().has_value());
+            QVERIFY(model.grantActions()->pendingAction().has_value());
         } else {
-            QVERIFY(!model.pendingAction().has_value());
+            QVERIFY(!model.grantActions()->pendingAction().has_value());
             QVERIFY(!f.workspace->opened.isEmpty());
         }
 
@@ -560,7 +560,7 @@ private slots:
         grant.lastModified = QStringLiteral("2026-03-01T09:30:00Z");
         grant.raw = {{QStringLiteral("auth_value"), QString()}};
         AppModel &model = f.startScanned({grant});
-        model.setSelectedGrantID(grant.id());
+        model.selection()->setSelectedGrantID(grant.id());
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
 
@@ -588,10 +588,10 @@ private slots:
         const Grant second = TestGrant(screen, QStringLiteral("com.example.Rec")).at(presentApp(f.home, "Rec")).withRank(90);
         AppModel &model = f.startScanned({first, second});
         const QString journalFile = f.home.filePath(QStringLiteral(".local/share/Quillmere/Journal.json"));
-        model.setSelectedGrantID(first.id());
+        model.selection()->setSelectedGrantID(first.id());
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
-        QSignalSpy writes(&model, &AppModel::journalEntriesChanged);
+        QSignalSpy writes(model.journal(), &Journal::journalEntriesChanged);
 
         QVERIFY(ui->named(QStringLiteral("notePlaceholder")));
         QVERIFY(!ui->named(QStringLiteral("reviewDate")));
@@ -601,9 +601,9 @@ private slots:
         // Review later: the date field appears on the date 90 days ahead.
         QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 2));
         ui->settle();
-        QCOMPARE(model.entry(first).status, JournalStatus::reviewLater);
+        QCOMPARE(model.journal()->entry(first).status, JournalStatus::reviewLater);
         QVERIFY(ui->named(QStringLiteral("reviewDate")));
-        const QDateTime ahead = *model.entry(first).reviewDate;
+        const QDateTime ahead = *model.journal()->entry(first).reviewDate;
         QCOMPARE(ahead.toUTC().date(), QDate(2026, 6, 8));
 
         // Picking a day in the month grid stores that day.
@@ -613,7 +613,7 @@ private slots:
         QQuickItem *day = ui->named(QStringLiteral("day-%1-%2-%3").arg(pick.year()).arg(pick.month()).arg(pick.day()));
         QVERIFY(day);
         ui->click(day);
-        QCOMPARE(model.entry(first).reviewDate->toLocalTime().date(), pick);
+        QCOMPARE(model.journal()->entry(first).reviewDate->toLocalTime().date(), pick);
 
         // Typing writes the whole note at each change; the placeholder goes.
         auto *editor = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("noteEditor")));
@@ -621,7 +621,7 @@ private slots:
         QTest::keyClick(ui->window(), Qt::Key_H);
         QTest::keyClick(ui->window(), Qt::Key_I);
         ui->settle();
-        QCOMPARE(model.entry(first).note, QStringLiteral("hi"));
+        QCOMPARE(model.journal()->entry(first).note, QStringLiteral("hi"));
         QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
         QVERIFY(QFile::exists(journalFile));
         QCOMPARE(writes.size(), 4);
@@ -634,23 +634,23 @@ private slots:
 
         // Switching between grants shows each one's note and writes nothing.
         writes.clear();
-        model.setSelectedGrantID(second.id());
+        model.selection()->setSelectedGrantID(second.id());
         ui->settle();
         QCOMPARE(editor->property("text").toString(), QString());
         QVERIFY(ui->named(QStringLiteral("notePlaceholder")));
-        model.setSelectedGrantID(first.id());
+        model.selection()->setSelectedGrantID(first.id());
         ui->settle();
         QCOMPARE(editor->property("text").toString(), QStringLiteral("hi"));
         QCOMPARE(writes.size(), 0);
-        QVERIFY(!model.journalEntries().contains(second.journalKey()));
+        QVERIFY(!model.journal()->journalEntries().contains(second.journalKey()));
 
         // A note of blanks hides the placeholder too.
-        model.setSelectedGrantID(second.id());
+        model.selection()->setSelectedGrantID(second.id());
         ui->settle();
         editor->forceActiveFocus();
         QTest::keyClick(ui->window(), Qt::Key_Space);
         ui->settle();
-        QCOMPARE(model.entry(second).note, QStringLiteral(" "));
+        QCOMPARE(model.journal()->entry(second).note, QStringLiteral(" "));
         QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
     }
 
@@ -663,7 +663,7 @@ private slots:
         for (int i = 0; i < 30; ++i)
             grant.raw.insert(QStringLiteral("column_%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("value"));
         AppModel &model = f.startScanned({grant});
-        model.setSelectedGrantID(grant.id());
+        model.selection()->setSelectedGrantID(grant.id());
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
         ui->named(QStringLiteral("rawGrantDetails"))->setProperty("expanded", true);
@@ -688,7 +688,7 @@ private slots:
         QTest::keyClick(ui->window(), Qt::Key_K);
         ui->settle();
 
-        QCOMPARE(model.entry(grant).note, QStringLiteral("ok"));
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("ok"));
         QCOMPARE(detail->note(), QStringLiteral("ok"));
         QVERIFY(journal.size() >= 1);
         QCOMPARE(facts.size(), 0);
@@ -736,11 +736,11 @@ private slots:
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App"),
                                        QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
                                        QStringLiteral("allowed"), std::nullopt};
-        model.setRemovedGrants(gone);
+        model.scan()->setRemovedGrants(gone);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, section);
         // The search hides every row; banner and note stay.
-        model.setSearchText(QStringLiteral("nothing matches this"));
+        model.selection()->setSearchText(QStringLiteral("nothing matches this"));
         ui->settle();
 
         QCOMPARE(textOf(*ui, QStringLiteral("deletedAppsText")), banner);
@@ -756,7 +756,7 @@ private slots:
         QVERIFY(ui->named(QStringLiteral("emptySelection")));
         if (!banner.isEmpty()) {
             ui->click(ui->visibleText(QStringLiteral("How to remove…")));
-            QVERIFY(model.isShowingCleanupHelp());
+            QVERIFY(model.selection()->isShowingCleanupHelp());
         }
     }
 
@@ -793,21 +793,21 @@ private slots:
         plain.riskRank = 85;
         AppModel &model = f.startScanned({due, later, plain});
         // Today (at another time of day) is due; tomorrow is not.
-        model.updateReviewDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)), due.id());
-        model.updateReviewDate(QDateTime(QDate(2026, 3, 11), QTime(23, 0)), later.id());
+        model.journal()->updateReviewDate(QDateTime(QDate(2026, 3, 10), QTime(0, 0)), due.id());
+        model.journal()->updateReviewDate(QDateTime(QDate(2026, 3, 11), QTime(23, 0)), later.id());
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("highRisk"));
         QCOMPARE(visibleStateBadges(*ui), (QStringList{"Review due", "Review later"}));
 
         ui->click(ui->named(QStringLiteral("grantRow-") + plain.id()));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(plain.id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(plain.id()));
         QVERIFY(ui->named(QStringLiteral("grantRow-") + plain.id())->property("selected").toBool());
         // Control-click on the chosen row clears the selection; the pane says so.
         QQuickItem *chosen = ui->named(QStringLiteral("grantRow-") + plain.id());
         QTest::mouseClick(ui->window(), Qt::LeftButton, Qt::ControlModifier,
                           chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2)).toPoint());
         ui->settle();
-        QCOMPARE(model.selectedGrantID(), std::nullopt);
+        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
         ui->click(chosen);
 

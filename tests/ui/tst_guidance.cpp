@@ -36,7 +36,7 @@ AppModel &started(ModelFixture &f, bool keepWelcome = false)
     f.start();
     f.finishScan();
     if (!keepWelcome)
-        f.model->setIsShowingOnboarding(false);
+        f.model->selection()->setIsShowingOnboarding(false);
     return *f.model;
 }
 
@@ -134,14 +134,14 @@ private slots:
             } else {
                 ui.click(ui.visibleText(QStringLiteral("Open Full Disk Access settings")));
                 QVERIFY(popupOpen(ui, QStringLiteral("onboardingSheet")));
-                QVERIFY(!model.hasCompletedOnboarding());
+                QVERIFY(!model.settings()->hasCompletedOnboarding());
                 QCOMPARE(f.workspace->opened.first().toString(),
                          QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"));
                 ui.key(Qt::Key_Escape);
             }
             QVERIFY(!popupOpen(ui, QStringLiteral("onboardingSheet")));
-            QVERIFY(!model.isShowingOnboarding());
-            QCOMPARE(model.hasCompletedOnboarding(), completed);
+            QVERIFY(!model.selection()->isShowingOnboarding());
+            QCOMPARE(model.settings()->hasCompletedOnboarding(), completed);
             QCOMPARE(PlistUserDefaults(testDefaultsPath(f.home)).boolForKey(QStringLiteral("hasCompletedOnboarding")),
                      completed);
         }
@@ -177,7 +177,7 @@ private slots:
         QFETCH(QStringList, points);
         ModelFixture f(config);
         AppModel &model = started(f);
-        model.showCoverage();
+        model.selection()->showCoverage();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -200,7 +200,7 @@ private slots:
         QFETCH(QSize, size);
         ModelFixture f;
         AppModel &model = started(f);
-        model.showCoverage();
+        model.selection()->showCoverage();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.window()->resize(size);
@@ -254,9 +254,9 @@ private slots:
         ModelFixture f;
         AppModel &model = started(f);
         if (sheet == QLatin1String("coverageSheet"))
-            model.showCoverage();
+            model.selection()->showCoverage();
         else
-            model.showCleanupHelp();
+            model.selection()->showCleanupHelp();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -267,9 +267,9 @@ private slots:
         // Return presses "Done", which only closes it.
         ui.key(Qt::Key_Return);
         QVERIFY(!popupOpen(ui, sheet));
-        QVERIFY(!model.isShowingCoverage());
-        QVERIFY(!model.isShowingCleanupHelp());
-        QVERIFY(!model.hasCompletedOnboarding());
+        QVERIFY(!model.selection()->isShowingCoverage());
+        QVERIFY(!model.selection()->isShowingCleanupHelp());
+        QVERIFY(!model.settings()->hasCompletedOnboarding());
     }
 
     // --- cleanup help ----------------------------------------------------------------
@@ -278,7 +278,7 @@ private slots:
     {
         ModelFixture f;
         AppModel &model = started(f);
-        model.showCleanupHelp();
+        model.selection()->showCleanupHelp();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.window()->resize(1040, 640);
@@ -352,23 +352,23 @@ private slots:
         Ui ui(model);
         QVERIFY(ui.isLoaded());
 
-        model.showOnboarding();
+        model.selection()->showOnboarding();
         ui.settle();
         QVERIFY(showsText(ui, welcome));
         ui.key(Qt::Key_Escape);
 
-        model.setViewMode(SidebarItem::settings);
-        model.setIsShowingAdvanced(true);
+        model.selection()->setViewMode(SidebarItem::settings);
+        model.selection()->setIsShowingAdvanced(true);
         ui.settle();
         QCOMPARE(shownTexts(ui, QStringLiteral("advancedActionsCaption")), QStringList{advanced});
         ui.key(Qt::Key_Escape);
 
-        model.showCleanupHelp();
+        model.selection()->showCleanupHelp();
         ui.settle();
         QCOMPARE(shownTexts(ui, QStringLiteral("pointDetail")).first(), cleanup);
         ui.key(Qt::Key_Escape);
 
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         ui.settle();
         ui.click(ui.visibleText(QStringLiteral("Reviewing and removing access")));
         QTRY_COMPARE(shownTexts(ui, QStringLiteral("learnBody")), QStringList{learn});
@@ -390,7 +390,7 @@ private slots:
         QFETCH(AppConfigValues, config);
         ModelFixture f(config);
         AppModel &model = started(f);
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -405,7 +405,7 @@ private slots:
     {
         ModelFixture f;
         AppModel &model = started(f);
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -446,9 +446,9 @@ private slots:
         QTRY_COMPARE(shownTexts(ui, QStringLiteral("learnBody")).size(), 1);
 
         // Shown anew, every topic is collapsed.
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui.settle();
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         ui.settle();
         QVERIFY(shownTexts(ui, QStringLiteral("learnBody")).isEmpty());
         QCOMPARE(shownTexts(ui, QStringLiteral("learnRow"), "title"), learnTitles);
@@ -477,14 +477,14 @@ private slots:
         QFETCH(QStringList, buttons);
         ModelFixture f;
         AppModel &model = started(f);
-        model.setViewMode(SidebarItem::settings);
-        const QHash<QString, void (AppModel::*)(bool)> open{
-            {QStringLiteral("onboardingSheet"), &AppModel::setIsShowingOnboarding},
-            {QStringLiteral("coverageSheet"), &AppModel::setIsShowingCoverage},
-            {QStringLiteral("cleanupHelpSheet"), &AppModel::setIsShowingCleanupHelp},
-            {QStringLiteral("advancedSheet"), &AppModel::setIsShowingAdvanced},
+        model.selection()->setViewMode(SidebarItem::settings);
+        const QHash<QString, void (Selection::*)(bool)> open{
+            {QStringLiteral("onboardingSheet"), &Selection::setIsShowingOnboarding},
+            {QStringLiteral("coverageSheet"), &Selection::setIsShowingCoverage},
+            {QStringLiteral("cleanupHelpSheet"), &Selection::setIsShowingCleanupHelp},
+            {QStringLiteral("advancedSheet"), &Selection::setIsShowingAdvanced},
         };
-        (model.*open.value(sheet))(true);
+        (model.selection()->*open.value(sheet))(true);
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();

@@ -204,10 +204,10 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : std::as_const(grants))
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.setChangeMarkers(markers);
+            model.scan()->setChangeMarkers(markers);
         }
         for (const Grant &g : std::as_const(grants))
-            model.toggleTrust(g.client);
+            model.trust()->toggleTrust(g.client);
         auto ui = showSection(model, section, size);
         QVERIFY(ui->isLoaded());
         f.finishScan();
@@ -270,8 +270,8 @@ private slots:
         AppModel &model = f.startScanned(grants);
         QMap<QString, GrantChangeKind> markers;
         markers.insert(grants.at(0).journalKey(), GrantChangeKind::new_);
-        model.setChangeMarkers(markers);
-        model.setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
+        model.scan()->setChangeMarkers(markers);
+        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
                                                    QStringLiteral("allowed"), std::nullopt},
                                 GrantSnapshotEntry{QStringLiteral("k1"), QStringLiteral("f"), QStringLiteral("Gone App"),
@@ -379,7 +379,7 @@ private slots:
         QVERIFY(isInside(focused(*ui), topics));
         QVERIFY(!topicsRing->isVisible());
 
-        model.setProperty("viewMode", QStringLiteral("settings"));
+        model.selection()->setProperty("viewMode", QStringLiteral("settings"));
         ui->frame();
         QQuickItem *settings = ui->named(QStringLiteral("settingsSection"));
         while (settings && !settings->inherits("QQuickScrollView"))
@@ -425,10 +425,10 @@ private slots:
         QMap<QString, GrantChangeKind> markers;
         for (const Grant &g : grants)
             markers.insert(g.journalKey(), GrantChangeKind::new_);
-        model.setChangeMarkers(markers);
+        model.scan()->setChangeMarkers(markers);
         // None fully trusted: "Add an app…" then stands where the picker has
         // the room for itself neither below nor above it at 1040 x 640.
-        model.toggleTrust(grants.at(0).client);
+        model.trust()->toggleTrust(grants.at(0).client);
 
         const bool isSection = !place.contains(QLatin1Char(' ')) && place != QLatin1String("picker");
         const QString section = isSection ? place : place == QLatin1String("menu and confirmation") ? QStringLiteral("highRisk")
@@ -535,8 +535,8 @@ private slots:
                 press(close, QStringLiteral("closing the confirmation"));
                 QTRY_VERIFY(!dialog->property("opened").toBool());
                 // Cancelled: no action ran, so none reported an outcome.
-                QVERIFY(!model.pendingAction());
-                QVERIFY(!model.actionMessage());
+                QVERIFY(!model.grantActions()->pendingAction());
+                QVERIFY(!model.grantActions()->actionMessage());
             }
             QM_VERIFY_NO_WARNINGS();
             return;

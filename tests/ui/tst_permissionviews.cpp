@@ -85,7 +85,7 @@ private slots:
                                               "Microphone 1", "[Lower risk]", "None", "[Unrecognized — review]",
                                               "None"}));
         QCOMPARE(highlighted(*ui), screen);
-        QVERIFY(!model.selectedPermissionService());
+        QVERIFY(!model.selection()->selectedPermissionService());
         QCOMPARE(ui->named(QStringLiteral("permissionDetailName"))->property("text").toString(),
                  QStringLiteral("ScreenCapture"));
         QCOMPARE(ui->named(QStringLiteral("permissionDetailSymbol"))->property("name").toString(),
@@ -95,22 +95,22 @@ private slots:
 
         // A click picks a row; the keyboard steps over section headers.
         ui->click(ui->named(QStringLiteral("permissionRow-") + camera));
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(camera));
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(camera));
         QCOMPARE(highlighted(*ui), camera);
         QCOMPARE(ui->named(QStringLiteral("permissionAppCount"))->property("text").toString(),
                  QStringLiteral("1 app with this permission"));
         ui->key(Qt::Key_Up);
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(screen));
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(screen));
         ui->key(Qt::Key_End);
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(microphone));
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(microphone));
         ui->key(Qt::Key_Down);
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(microphone));
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(microphone));
         ui->key(Qt::Key_Home);
-        QCOMPARE(model.selectedPermissionService(), std::optional<QString>(screen));
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(screen));
 
         // A search that hides the chosen permission leaves the detail as it was.
-        model.setSelectedPermissionService(camera);
-        model.setSearchText(QStringLiteral("Other"));
+        model.selection()->setSelectedPermissionService(camera);
+        model.selection()->setSearchText(QStringLiteral("Other"));
         ui->settle();
         QCOMPARE(listLines(*ui), (QStringList{"[High risk]", "ScreenCapture 1"}));
         QCOMPARE(highlighted(*ui), QString());
@@ -118,8 +118,8 @@ private slots:
                  QStringLiteral("Camera"));
 
         // A chosen permission that no longer has a grant: nothing to show.
-        model.setSearchText(QString());
-        model.setSelectedPermissionService(location);
+        model.selection()->setSearchText(QString());
+        model.selection()->setSelectedPermissionService(location);
         ui->settle();
         QCOMPARE(highlighted(*ui), QString());
         QVERIFY(ui->visibleText(QStringLiteral("Select a permission")));
@@ -146,8 +146,8 @@ private slots:
 
         QQuickItem *row = ui->named(QStringLiteral("appLinkRow-") + here.id());
         ui->click(visibleChild(row, QStringLiteral("linkRowAction")));
-        QVERIFY(model.pendingAction().has_value()); // asks for a confirmation, nothing more
-        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+        QVERIFY(model.grantActions()->pendingAction().has_value()); // asks for a confirmation, nothing more
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::permissions);
         model.grantActions()->cancelPendingAction();
         ui->settle();
 
@@ -158,8 +158,8 @@ private slots:
         row = ui->named(QStringLiteral("appLinkRow-") + here.id());
         QTest::mouseClick(ui->window(), Qt::LeftButton, {}, row->mapToScene(QPointF(8, row->height() / 2)).toPoint());
         ui->settle();
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
-        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Cam")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Cam")));
     }
 
     // A permission held by many apps makes only the rows on screen; the
@@ -198,8 +198,8 @@ private slots:
         QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
         ui->key(Qt::Key_Return);
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
-        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App199")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App199")));
     }
 
     // A permission's menu holds only "Open in Privacy Settings".
@@ -239,7 +239,7 @@ private slots:
             ModelFixture f(edition);
             AppModel &model = f.startScanned(
                 {}, {ScanIssue{systemDb, QStringLiteral("authorization denied"), std::nullopt}});
-            QVERIFY(model.appStoreNeedsFDA());
+            QVERIFY(model.scan()->appStoreNeedsFDA());
             std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("permissions"));
             QVERIFY(ui->named(QStringLiteral("fullDiskAccessPrompt")));

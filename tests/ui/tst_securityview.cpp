@@ -80,7 +80,7 @@ private slots:
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("securityCheckup"));
         QCOMPARE(f.appScanCount, 0); // the scan runs on the work pool, not here
-        QVERIFY(model.isScanningApps());
+        QVERIFY(model.scan()->isScanningApps());
         QVERIFY(ui->visibleText(QStringLiteral("Checking installed apps…")));
         QVERIFY(ui->named(QStringLiteral("securityScanIndicator")));
         QVERIFY(!ui->named(QStringLiteral("securitySummary")));
@@ -91,18 +91,18 @@ private slots:
         QCOMPARE(f.appScanCount, 1);
         QVERIFY(!ui->visibleText(QStringLiteral("Checking installed apps…")));
         QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
-        QCOMPARE(model.securityCheckup()->summary(), QStringLiteral("All 1 apps have an identified developer"));
+        QCOMPARE(model.lists()->securityCheckup()->summary(), QStringLiteral("All 1 apps have an identified developer"));
         QVERIFY(ui->visibleText(QStringLiteral("All 1 apps have an identified developer")));
         QVERIFY(ui->named(QStringLiteral("securitySearch")));
         QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 1 with a named developer"));
         QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
         QVERIFY(!ui->named(QStringLiteral("securitySection-trustedByYou")));
 
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui->settle();
-        model.setViewMode(SidebarItem::securityCheckup);
+        model.selection()->setViewMode(SidebarItem::securityCheckup);
         ui->settle();
-        QVERIFY(!model.isScanningApps());
+        QVERIFY(!model.scan()->isScanningApps());
         f.work->runAll();
         QCOMPARE(f.appScanCount, 1);
 
@@ -131,9 +131,9 @@ private slots:
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No apps found to check.")));
         QVERIFY(!ui->named(QStringLiteral("securitySummary")));
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         ui->settle();
-        model.setViewMode(SidebarItem::securityCheckup);
+        model.selection()->setViewMode(SidebarItem::securityCheckup);
         ui->settle();
         f.work->runAll();
         QCOMPARE(f.appScanCount, 2);
@@ -158,7 +158,7 @@ private slots:
         f.installedApps = apps;
         AppModel &model = f.startScanned();
         // A stale mark on an app that is identified by now.
-        model.toggleSecurityTrust(QStringLiteral("com.ex.c"));
+        model.trust()->toggleSecurityTrust(QStringLiteral("com.ex.c"));
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("securityCheckup"));
         f.work->runAll();
@@ -177,7 +177,7 @@ private slots:
             {"No code signature", "Mark safe", "Unsigned", "needingLook", "Unmark", "Marked safe"},
             {"Signature failed verification", "Mark safe", "Invalid", "needingLook", "Unmark", "Marked safe"},
         };
-        QCOMPARE(model.securityCheckup()->summary(), QStringLiteral("4 of 8 apps macOS can't identify"));
+        QCOMPARE(model.lists()->securityCheckup()->summary(), QStringLiteral("4 of 8 apps macOS can't identify"));
         for (qsizetype i = 0; i < apps.size(); ++i) {
             const InstalledApp &app = apps.at(i);
             const Expected &e = expected.at(i);
@@ -201,14 +201,14 @@ private slots:
             }
         }
         // An app without a bundle identifier is marked under its path.
-        QVERIFY(model.securityTrustedApps().contains(apps.last().path));
+        QVERIFY(model.trust()->securityTrustedApps().contains(apps.last().path));
         // The last mark turned the capsule green, without calling marked apps identified.
-        QCOMPARE(model.securityCheckup()->summary(), QStringLiteral("All 8 apps are identified or marked safe by you"));
+        QCOMPARE(model.lists()->securityCheckup()->summary(), QStringLiteral("All 8 apps are identified or marked safe by you"));
         QVERIFY(ui->visibleText(QStringLiteral("All 8 apps are identified or marked safe by you")));
-        QVERIFY(!model.securityCheckup()->summaryWarns());
+        QVERIFY(!model.lists()->securityCheckup()->summaryWarns());
         QCOMPARE(sectionTitle(*ui, QStringLiteral("trustedByYou")), QStringLiteral("Marked safe by you — 4"));
         QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
-        QCOMPARE(model.viewMode(), SidebarItem::securityCheckup); // the button never navigates
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::securityCheckup); // the button never navigates
     }
 
     // A click on a row with permissions opens the app in the Apps section; a
@@ -232,13 +232,13 @@ private slots:
         QVERIFY(!visibleChild(rowOf(*ui, loose), QStringLiteral("permissionsLink")));
         ui->click(rowOf(*ui, idle));
         ui->click(rowOf(*ui, loose));
-        QCOMPARE(model.viewMode(), SidebarItem::securityCheckup);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::securityCheckup);
 
         QQuickItem *row = rowOf(*ui, holder);
         QTest::mouseClick(ui->window(), Qt::LeftButton, {}, row->mapToScene(QPointF(4, row->height() / 2)).toPoint());
         ui->settle();
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
-        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.cam")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.cam")));
     }
 
     // The pane's own search narrows the sections and their counts; the
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
         QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 1 with a named developer"));
         QVERIFY(ui->visibleText(capsule));
-        QCOMPARE(model.searchText(), QString()); // the shared search is not this one
+        QCOMPARE(model.selection()->searchText(), QString()); // the shared search is not this one
 
         QTest::keyClick(ui->window(), Qt::Key_A, Qt::ControlModifier);
         typeInto(*ui, QStringLiteral("securitySearch"), QStringLiteral("  tool "));
@@ -280,11 +280,11 @@ private slots:
             QVERIFY(!ui->named(QStringLiteral("securitySection-") + QLatin1String(section)));
         QVERIFY(ui->visibleText(capsule));
 
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui->settle();
-        model.setViewMode(SidebarItem::securityCheckup);
+        model.selection()->setViewMode(SidebarItem::securityCheckup);
         ui->settle();
-        QCOMPARE(model.securityCheckup()->query(), QString());
+        QCOMPARE(model.lists()->securityCheckup()->query(), QString());
         QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 2 with a named developer"));
     }
 
@@ -353,15 +353,15 @@ private slots:
         ui->key(Qt::Key_Home);
         QCOMPARE(list->property("currentPath").toString(), first.path);
         ui->key(Qt::Key_Space);
-        QVERIFY(model.isSecurityTrusted(first));
+        QVERIFY(model.trust()->isSecurityTrusted(first));
         QCOMPARE(sectionOf(*ui, first), QStringLiteral("trustedByYou"));
         // The cursor follows the app into its new section.
         QCOMPARE(list->property("currentPath").toString(), first.path);
         ui->key(Qt::Key_Up); // Mic is first now, in the section above
         QCOMPARE(list->property("currentPath").toString(), second.path);
         ui->key(Qt::Key_Return);
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
-        QCOMPARE(model.selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.mic")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.mic")));
     }
 };
 

@@ -42,7 +42,7 @@ Grant appGrant(const TestHome &home, const QString &name, const QString &key)
 AppModel &settingsOf(ModelFixture &f, const QList<Grant> &grants = {})
 {
     AppModel &model = f.startScanned(grants);
-    model.setViewMode(SidebarItem::settings);
+    model.selection()->setViewMode(SidebarItem::settings);
     return model;
 }
 
@@ -102,26 +102,26 @@ private slots:
             QVERIFY(!toggle->property("checked").toBool());
             ui.click(toggle);
             QVERIFY(toggle->property("checked").toBool());
-            QVERIFY(f.model->property(qPrintable(key)).toBool());
+            QVERIFY(f.model->settings()->property(qPrintable(key)).toBool());
             // Stored at once, before anything else happens.
             QVERIFY(PlistUserDefaults(testDefaultsPath(f.home)).boolForKey(key));
 
             // The switch keeps showing the model's value, also after a change elsewhere.
-            f.model->setProperty(qPrintable(key), false);
+            f.model->settings()->setProperty(qPrintable(key), false);
             ui.settle();
             QVERIFY(!toggle->property("checked").toBool());
             ui.click(toggle);
-            QVERIFY(f.model->property(qPrintable(key)).toBool());
+            QVERIFY(f.model->settings()->property(qPrintable(key)).toBool());
         }
         f.model.reset();
         AppModel &again = f.start();
         f.finishScan();
-        again.setIsShowingOnboarding(false);
-        again.setViewMode(SidebarItem::settings);
+        again.selection()->setIsShowingOnboarding(false);
+        again.selection()->setViewMode(SidebarItem::settings);
         Ui ui(again);
         QVERIFY(ui.isLoaded());
         ui.settle();
-        QVERIFY(again.property(qPrintable(key)).toBool());
+        QVERIFY(again.settings()->property(qPrintable(key)).toBool());
         QVERIFY(ui.visibleText(label)->property("checked").toBool());
     }
 
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(hideDeleted);
         ui.click(hideDeleted);
         ui.settle();
-        QVERIFY(f.model->hideDeletedApps());
+        QVERIFY(f.model->settings()->hideDeletedApps());
         QVERIFY(hideDeleted->property("checked").toBool());
         QQuickItem *line = ui.named(QStringLiteral("settingsErrorLine"));
         QVERIFY(line);
@@ -202,7 +202,7 @@ private slots:
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
-        QVERIFY(!model.notifyOnNewGrants());
+        QVERIFY(!model.settings()->notifyOnNewGrants());
         ui.click(ui.visibleText(QStringLiteral("Send test notification")));
         QCOMPARE(f.notices->posted.size(), 1);
         const NotificationRequest notice = f.notices->posted.first();
@@ -211,12 +211,12 @@ private slots:
         QVERIFY(notice.playSound);
         QCOMPARE(notice.userInfo.value(QStringLiteral("grantKey")).toString(), QStringLiteral("test"));
 
-        model.setNotifyOnNewGrants(true);
+        model.settings()->setNotifyOnNewGrants(true);
         ui.settle();
         ui.click(ui.visibleText(QStringLiteral("Send test notification")));
         QCOMPARE(f.notices->posted.size(), 2);
         QVERIFY(f.notices->posted.at(0).identifier != f.notices->posted.at(1).identifier);
-        QCOMPARE(model.viewMode(), SidebarItem::settings);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::settings);
     }
 
     void productPages_data()
@@ -253,7 +253,7 @@ private slots:
         ui.click(support);
         QCOMPARE(f.workspace->opened,
                  (QList<QUrl>{QUrl(root + QStringLiteral("#privacy")), QUrl(root + QStringLiteral("#support"))}));
-        QCOMPARE(model.viewMode(), SidebarItem::settings);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::settings);
     }
 
     void infoLinkChevronFollowsItsTitle()
@@ -305,14 +305,14 @@ private slots:
         ui.settle();
         ui.click(ui.visibleText(entry));
         QVERIFY(popupOpen(ui, sheet));
-        QVERIFY(model.property(qPrintable(flag)).toBool());
-        QCOMPARE(model.viewMode(), SidebarItem::settings);
+        QVERIFY(model.selection()->property(qPrintable(flag)).toBool());
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::settings);
         QVERIFY(ui.named(QStringLiteral("pane-settings")));
         // Escape closes it, and the flag follows.
         ui.key(Qt::Key_Escape);
         QVERIFY(!popupOpen(ui, sheet));
-        QVERIFY(!model.property(qPrintable(flag)).toBool());
-        QVERIFY(!model.hasCompletedOnboarding());
+        QVERIFY(!model.selection()->property(qPrintable(flag)).toBool());
+        QVERIFY(!model.settings()->hasCompletedOnboarding());
     }
 
     void advancedSheet()
@@ -329,22 +329,22 @@ private slots:
 
         const QString label = QStringLiteral("Show “Move to Trash” in the right-click menu");
         ui.click(ui.visibleText(label));
-        QVERIFY(model.advancedActionsEnabled());
+        QVERIFY(model.settings()->advancedActionsEnabled());
         QVERIFY(PlistUserDefaults(testDefaultsPath(f.home)).boolForKey(QStringLiteral("advancedActionsEnabled")));
         QVERIFY(popupOpen(ui, QStringLiteral("advancedSheet")));
 
         // Return presses "Done".
         ui.key(Qt::Key_Return);
         QVERIFY(!popupOpen(ui, QStringLiteral("advancedSheet")));
-        QVERIFY(!model.isShowingAdvanced());
-        QVERIFY(model.advancedActionsEnabled());
+        QVERIFY(!model.selection()->isShowingAdvanced());
+        QVERIFY(model.settings()->advancedActionsEnabled());
 
         // Opened again, it reads the stored value; leaving the section puts it away.
         ui.click(ui.visibleText(QStringLiteral("Advanced Settings…")));
         QVERIFY(ui.visibleText(label)->property("checked").toBool());
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui.settle();
-        QVERIFY(!model.isShowingAdvanced());
+        QVERIFY(!model.selection()->isShowingAdvanced());
         QVERIFY(!popupOpen(ui, QStringLiteral("advancedSheet")));
     }
 
@@ -353,7 +353,7 @@ private slots:
         ModelFixture f;
         AppModel &model = settingsOf(f, {appGrant(f.home, QStringLiteral("Zoom"), QStringLiteral("us.zoom.xos")),
                                          appGrant(f.home, QStringLiteral("arc"), QStringLiteral("company.thebrowser.Browser"))});
-        model.setIsShowingAdvanced(true);
+        model.selection()->setIsShowingAdvanced(true);
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
@@ -377,7 +377,7 @@ private slots:
         ui.key(Qt::Key_Backspace);
         QTRY_COMPARE(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")).size(), 1);
         ui.click(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")).first());
-        QVERIFY(model.isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
+        QVERIFY(model.trust()->isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
         QVERIFY(popupOpen(ui, QStringLiteral("fullyTrustPopover")));
         QCOMPARE(ui.named(QStringLiteral("fullyTrustEmpty"))->property("text").toString(), QStringLiteral("No matches."));
         QCOMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustedRow")), "name"), QStringList{QStringLiteral("arc")});
@@ -389,7 +389,7 @@ private slots:
         QTRY_COMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("Zoom")});
         ui.key(Qt::Key_Down);
         ui.key(Qt::Key_Space);
-        QVERIFY(model.isFullyTrusted(QStringLiteral("us.zoom.xos")));
+        QVERIFY(model.trust()->isFullyTrusted(QStringLiteral("us.zoom.xos")));
         QCOMPARE(ui.named(QStringLiteral("fullyTrustEmpty"))->property("text").toString(),
                  QStringLiteral("No downloaded apps with permissions."));
         // Ordered by name, ignoring case.
@@ -407,7 +407,7 @@ private slots:
         }).first();
         QCOMPARE(accessibleName(remove), QStringLiteral("Remove arc"));
         ui.click(remove);
-        QVERIFY(!model.isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
+        QVERIFY(!model.trust()->isFullyTrusted(QStringLiteral("company.thebrowser.Browser")));
         QCOMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustedRow")), "name"), QStringList{QStringLiteral("Zoom")});
         ui.click(ui.visibleText(QStringLiteral("Add an app…")));
         // A new picker: empty search, the removed app offered again.
@@ -415,7 +415,7 @@ private slots:
         QTRY_COMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"), QStringList{QStringLiteral("arc")});
         ui.key(Qt::Key_Escape);
         ui.key(Qt::Key_Escape);
-        QVERIFY(!model.isShowingAdvanced());
+        QVERIFY(!model.selection()->isShowingAdvanced());
     }
 
     // Every control of the pane takes focus by Tab and has a name for
@@ -450,7 +450,7 @@ private slots:
         QQuickItem *toggle = ui.visibleText(QStringLiteral("Hide permissions from deleted apps"));
         toggle->forceActiveFocus(Qt::TabFocusReason);
         ui.key(Qt::Key_Space);
-        QVERIFY(f.model->hideDeletedApps());
+        QVERIFY(f.model->settings()->hideDeletedApps());
     }
 };
 

@@ -84,7 +84,7 @@ private slots:
                                 {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).at(QStringLiteral("/Applications/Cam.app")).withRank(90)},
                                 {}};
         AppModel &model = f.start();
-        model.setIsShowingOnboarding(false);
+        model.selection()->setIsShowingOnboarding(false);
         QVERIFY(model.awaitsFirstScan());
         Ui ui(model);
         QVERIFY(ui.window());
@@ -119,14 +119,14 @@ private slots:
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("onboardingSheet")));
         ui.key(Qt::Key_Escape);
-        QVERIFY(!model.isShowingOnboarding());
+        QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(!popupOpen(ui, QStringLiteral("onboardingSheet")));
 
         // The model opens and closes the sheets; the view follows.
-        model.showCleanupHelp();
+        model.selection()->showCleanupHelp();
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("cleanupHelpSheet")));
-        model.setIsShowingCleanupHelp(false);
+        model.selection()->setIsShowingCleanupHelp(false);
         ui.settle();
         QVERIFY(!popupOpen(ui, QStringLiteral("cleanupHelpSheet")));
     }
@@ -171,7 +171,7 @@ private slots:
         const int scans = f.scanCount;
         const int appScans = f.appScanCount;
         ui.click(ui.visibleText(QStringLiteral("Scan Again")));
-        QVERIFY(model.isScanning());
+        QVERIFY(model.scan()->isScanning());
         f.nextScan.issues.clear();
         f.finishScan();
         ui.settle();
@@ -215,8 +215,8 @@ private slots:
         QVERIFY(!f.workspace->opened.isEmpty());
 
         // Store errors follow the summaries, journal first.
-        model.setJournalError(QStringLiteral("Journal save failed: disk full"));
-        model.setSnapshotError(QString());
+        model.journal()->setJournalError(QStringLiteral("Journal save failed: disk full"));
+        model.scan()->setSnapshotError(QString());
         ui.settle();
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
         QQuickItem *snapshot = ui.named(QStringLiteral("snapshotErrorLine"));
@@ -234,7 +234,7 @@ private slots:
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
         // An empty text still counts.
-        model.setSnapshotError(QString());
+        model.scan()->setSnapshotError(QString());
         ui.settle();
         QQuickItem *bar = ui.named(QStringLiteral("issueBar"));
         QVERIFY(bar);
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(ui.named(QStringLiteral("snapshotErrorLine")));
         QVERIFY(!ui.named(QStringLiteral("journalErrorLine")));
         QCOMPARE(bar->property("color").value<QColor>().alphaF(), 1.0f);
-        model.setSnapshotError(std::nullopt);
+        model.scan()->setSnapshotError(std::nullopt);
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
     }
@@ -260,8 +260,8 @@ private slots:
         const qreal exportX = ui.named(QStringLiteral("exportButton"))->x();
 
         ui.click(refresh);
-        QVERIFY(model.isScanning());
-        QVERIFY(model.isScanningApps());
+        QVERIFY(model.scan()->isScanning());
+        QVERIFY(model.scan()->isScanningApps());
         QVERIFY(!refresh->isEnabled());
         QVERIFY(ui.named(QStringLiteral("scanIndicator")));
         QCOMPARE(ui.named(QStringLiteral("exportButton"))->x(), exportX);
@@ -271,8 +271,8 @@ private slots:
         f.scans->runAll();
         QCoreApplication::processEvents();
         ui.settle();
-        QVERIFY(!model.isScanning());
-        QVERIFY(model.isScanningApps());
+        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(model.scan()->isScanningApps());
         QVERIFY(!refresh->isEnabled());
         f.work->runAll();
         QCoreApplication::processEvents();
@@ -299,14 +299,14 @@ private slots:
         QMetaObject::invokeMethod(dialog, "cancel");
         ui.settle();
         QVERIFY(!f.savePanel->isOpen());
-        QVERIFY(!model.actionMessage().has_value());
+        QVERIFY(!model.grantActions()->actionMessage().has_value());
 
         ui.click(ui.named(QStringLiteral("exportButton")));
         const QString target = QDir::homePath() + QStringLiteral("/Quillmere Report.md");
         QMetaObject::invokeMethod(dialog, "save");
         ui.settle();
         QVERIFY(QFile::exists(target));
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
 
@@ -320,14 +320,14 @@ private slots:
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
-        model.requestMoveToTrash(grant.id());
+        model.grantActions()->requestMoveToTrash(grant.id());
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
         ui.click(ui.visibleText(QStringLiteral("Move to Trash")));
-        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(!model.grantActions()->pendingAction().has_value());
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         // Whatever the outcome, it is told in the alert.
-        QVERIFY(model.actionMessage().has_value());
+        QVERIFY(model.grantActions()->actionMessage().has_value());
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
 
@@ -412,15 +412,15 @@ private slots:
         QVERIFY(ui.isLoaded());
         ui.settle();
         ui.click(ui.named(QStringLiteral("sidebarRow-permissions")));
-        QCOMPARE(model.viewMode(), SidebarItem::permissions);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::permissions);
 
         // Picking the current row again writes nothing.
-        QSignalSpy spy(&model, &AppModel::viewModeChanged);
+        QSignalSpy spy(model.selection(), &Selection::viewModeChanged);
         ui.click(ui.named(QStringLiteral("sidebarRow-permissions")));
         QCOMPARE(spy.count(), 0);
 
         // The sidebar follows a change made elsewhere.
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         ui.settle();
         QVERIFY(ui.named(QStringLiteral("sidebarRow-learn"))->property("selected").toBool());
         QVERIFY(!ui.named(QStringLiteral("sidebarRow-permissions"))->property("selected").toBool());
@@ -447,7 +447,7 @@ private slots:
         AppModel &model = f.startScanned();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
-        model.setViewMode(*Sidebar::fromRawValue(section));
+        model.selection()->setViewMode(*Sidebar::fromRawValue(section));
         ui.settle();
         QCOMPARE(ui.named(QStringLiteral("sharedSearch")) != nullptr, searchable);
         QVERIFY(ui.named(QStringLiteral("pane-") + section));
@@ -466,22 +466,22 @@ private slots:
         QTest::keyClick(ui.window(), Qt::Key_Space);
         ui.settle();
         // One space is text: the clear button shows, and nothing is trimmed.
-        QCOMPARE(model.searchText(), QStringLiteral(" "));
+        QCOMPARE(model.selection()->searchText(), QStringLiteral(" "));
         QVERIFY(ui.named(QStringLiteral("searchClear")));
         for (const char c : {'c', 'a', 'm'})
             QTest::keyClick(ui.window(), c);
         ui.settle();
-        QCOMPARE(model.searchText(), QStringLiteral(" cam"));
+        QCOMPARE(model.selection()->searchText(), QStringLiteral(" cam"));
 
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("sharedSearch")));
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui.settle();
         QCOMPARE(ui.named(QStringLiteral("searchInput"))->property("text").toString(), QStringLiteral(" cam"));
 
         ui.click(ui.named(QStringLiteral("searchClear")));
-        QCOMPARE(model.searchText(), QString());
+        QCOMPARE(model.selection()->searchText(), QString());
         QVERIFY(!ui.named(QStringLiteral("searchClear")));
     }
 
@@ -494,9 +494,9 @@ private slots:
         ui.settle();
         QPointer<QQuickItem> first = ui.named(QStringLiteral("pane-apps"));
         QVERIFY(first);
-        model.setViewMode(SidebarItem::learn);
+        model.selection()->setViewMode(SidebarItem::learn);
         ui.settle();
-        model.setViewMode(SidebarItem::apps);
+        model.selection()->setViewMode(SidebarItem::apps);
         ui.settle();
         QQuickItem *second = ui.named(QStringLiteral("pane-apps"));
         QVERIFY(second);
@@ -511,9 +511,9 @@ private slots:
         AppModel &model = f.startScanned();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
-        model.setViewMode(SidebarItem::extensions);
+        model.selection()->setViewMode(SidebarItem::extensions);
         ui.settle();
-        QCOMPARE(model.viewMode(), SidebarItem::apps);
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
         QVERIFY(ui.named(QStringLiteral("pane-apps")));
     }
 
@@ -544,10 +544,10 @@ private slots:
             ui.key(Qt::Key_Escape);
         else
             ui.click(ui.visibleText(QStringLiteral("Cancel")));
-        QVERIFY(!model.pendingAction().has_value());
+        QVERIFY(!model.grantActions()->pendingAction().has_value());
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         QCOMPARE(f.scanCount, scans);
-        QVERIFY(!model.actionMessage().has_value());
+        QVERIFY(!model.grantActions()->actionMessage().has_value());
     }
 
     // While tccutil runs the confirmation stays open, says so, and cannot be
@@ -561,7 +561,7 @@ private slots:
         QVERIFY(ui.isLoaded());
         ui.settle();
 
-        model.requestResetPermission(grant.id());
+        model.grantActions()->requestResetPermission(grant.id());
         ui.settle();
         ui.click(ui.visibleText(QStringLiteral("Disable")));
         ui.settle();
@@ -588,7 +588,7 @@ private slots:
         QVERIFY(ui.isLoaded());
         ui.settle();
         const QString message = QStringLiteral("<b>Saved</b> to a & b");
-        model.setActionMessage(message);
+        model.grantActions()->setActionMessage(message);
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
         QVERIFY(ui.visibleText(QStringLiteral("Quillmere")));
@@ -596,14 +596,14 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
         ui.click(ui.visibleText(QStringLiteral("OK")));
-        QVERIFY(!model.actionMessage().has_value());
+        QVERIFY(!model.grantActions()->actionMessage().has_value());
         QVERIFY(!popupOpen(ui, QStringLiteral("actionAlert")));
 
         // Any other close clears it too.
-        model.setActionMessage(QStringLiteral("Copied"));
+        model.grantActions()->setActionMessage(QStringLiteral("Copied"));
         ui.settle();
         ui.key(Qt::Key_Escape);
-        QVERIFY(!model.actionMessage().has_value());
+        QVERIFY(!model.grantActions()->actionMessage().has_value());
     }
 };
 

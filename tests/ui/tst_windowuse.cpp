@@ -79,8 +79,8 @@ AppModel &startWithEveryPane(ModelFixture &f)
         makeExtension(QStringLiteral("Charlie"), QStringLiteral("Quick Look"), 10, grants.at(2).app.path, grants.at(2).client),
     };
     AppModel &model = f.startScanned(grants);
-    model.toggleTrust(grants.at(0).client);
-    model.toggleTrust(grants.at(1).client);
+    model.trust()->toggleTrust(grants.at(0).client);
+    model.trust()->toggleTrust(grants.at(1).client);
     return model;
 }
 
@@ -111,7 +111,7 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : grants)
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.setChangeMarkers(markers);
+            model.scan()->setChangeMarkers(markers);
         }
         auto ui = showSection(model, section);
         QVERIFY(ui->isLoaded());
@@ -120,25 +120,25 @@ private slots:
         QVERIFY(list);
 
         ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(0).id()));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(0).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(0).id()));
         QVERIFY(list->hasActiveFocus());
         QQuickItem *ring = ui->named(QStringLiteral("focusRing"));
         QVERIFY(ring && isInside(ring, list));
 
         // The arrows move through the grants; the section stays.
         ui->key(Qt::Key_Down);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
-        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), section);
         ui->key(Qt::Key_End);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(2).id()));
         ui->key(Qt::Key_Down);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(2).id()));
         ui->key(Qt::Key_Home);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(0).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(0).id()));
         ui->key(Qt::Key_PageDown);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(2).id()));
         ui->key(Qt::Key_Up);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(1).id()));
         QCOMPARE(list->property("currentIndex").toInt(), 1);
 
         // Right goes into the detail pane, Left back to the list, Left again to the sidebar.
@@ -148,16 +148,16 @@ private slots:
         QVERIFY(list->hasActiveFocus());
         ui->key(Qt::Key_Left);
         QVERIFY(isInside(focused(*ui), ui->named(QStringLiteral("sidebar"))));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(1).id()));
         ui->key(Qt::Key_Right);
         QVERIFY(list->hasActiveFocus());
 
         // In the sidebar, the arrows pick sections.
         ui->key(Qt::Key_Left);
         ui->key(Qt::Key_Down);
-        QVERIFY(Sidebar::rawValue(model.viewMode()) != section);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(1).id()));
-        QVERIFY(ui->named(QStringLiteral("pane-") + Sidebar::rawValue(model.viewMode())));
+        QVERIFY(Sidebar::rawValue(model.selection()->viewMode()) != section);
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(1).id()));
+        QVERIFY(ui->named(QStringLiteral("pane-") + Sidebar::rawValue(model.selection()->viewMode())));
         QVERIFY(!ui->named(pane));
     }
 
@@ -198,8 +198,11 @@ private slots:
         QVERIFY(listItem);
         const auto selected = [&] {
             const QByteArray name = selection.toLatin1();
-            return section == QLatin1String("securityCheckup") ? listItem->property(name).toString()
-                                                                : model.property(name).toString();
+            if (section == QLatin1String("securityCheckup"))
+                return listItem->property(name).toString();
+            const QObject *owner = section == QLatin1String("extensions") ? static_cast<QObject *>(model.extensions())
+                                                                          : model.selection();
+            return owner->property(name).toString();
         };
 
         QVERIFY2(isInside(focused(*ui), sidebar), qPrintable(focused(*ui)->metaObject()->className()));
@@ -209,7 +212,7 @@ private slots:
         ui->key(Qt::Key_Down);
         QVERIFY(!selected().isEmpty());
         QVERIFY2(selected() != first, qPrintable(first));
-        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), section);
         QVERIFY(isInside(focused(*ui), listItem));
         // A list that hands the focus to its current row hands it to the selected one.
         if (focused(*ui) != listItem)
@@ -222,7 +225,7 @@ private slots:
         }
         ui->key(Qt::Key_Left);
         QVERIFY(isInside(focused(*ui), sidebar));
-        QCOMPARE(Sidebar::rawValue(model.viewMode()), section);
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), section);
     }
 
 
@@ -249,13 +252,13 @@ private slots:
         QVERIFY(ui->isLoaded());
         f.finishScan();
         if (sheet == QLatin1String("advanced"))
-            model.setIsShowingAdvanced(true);
+            model.selection()->setIsShowingAdvanced(true);
         else if (sheet == QLatin1String("coverage"))
-            model.setIsShowingCoverage(true);
+            model.selection()->setIsShowingCoverage(true);
         else if (sheet == QLatin1String("cleanupHelp"))
-            model.setIsShowingCleanupHelp(true);
+            model.selection()->setIsShowingCleanupHelp(true);
         else if (sheet == QLatin1String("welcome"))
-            model.setIsShowingOnboarding(true);
+            model.selection()->setIsShowingOnboarding(true);
         ui->frame();
         const QList<QQuickItem *> stops = ui->tabCycle();
         QVERIFY(!stops.isEmpty());
@@ -295,7 +298,7 @@ private slots:
         f.nextExtensions = {makeExtension(QStringLiteral("Alpha"), QStringLiteral("Sharing"), 11, alpha,
                                           QStringLiteral("com.example.Alpha"), true)};
         AppModel &model = f.startScanned({granted, refused});
-        model.setSelectedPermissionService(screen);
+        model.selection()->setSelectedPermissionService(screen);
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         ui->frame();
@@ -361,11 +364,11 @@ private slots:
         f.nextExtensions = {makeExtension(app.name, QStringLiteral("Sharing"), 11, app.path, app.identifier, true)};
         f.nextExtensions[0].extensionBundleID = extension;
         AppModel &model = f.startScanned({grant, unicode});
-        model.toggleTrust(app.identifier);
-        model.setSelectedAppKey(shows == QLatin1String("unicode") ? QStringLiteral("com.example.unicode") : app.identifier);
-        model.setSelectedPermissionService(screen);
+        model.trust()->toggleTrust(app.identifier);
+        model.selection()->setSelectedAppKey(shows == QLatin1String("unicode") ? QStringLiteral("com.example.unicode") : app.identifier);
+        model.selection()->setSelectedPermissionService(screen);
         if (item == QLatin1String("extensionGroupName"))
-            model.setExtensionGrouping(ExtensionGrouping::byApp);
+            model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         f.finishScan();
@@ -453,11 +456,11 @@ private slots:
         model.refresh();
         f.finishScan();
         for (const Grant &g : std::as_const(more))
-            model.toggleFullyTrust(g.client);
+            model.trust()->toggleFullyTrust(g.client);
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         if (section == QLatin1String("settings"))
-            model.setIsShowingAdvanced(true);
+            model.selection()->setIsShowingAdvanced(true);
         ui->frame();
         QQuickItem *opener = ui->named(button);
         if (!opener)
@@ -493,7 +496,7 @@ private slots:
         ModelFixture f;
         const QList<Grant> grants = threeGrants(f.home);
         AppModel &model = f.startScanned(grants);
-        model.setSelectedGrantID(grants.at(0).id());
+        model.selection()->setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, QStringLiteral("highRisk"));
         QVERIFY(ui->isLoaded());
 
@@ -513,9 +516,9 @@ private slots:
 
         typeText(ui->window(), "bra");
         ui->settle();
-        QCOMPARE(model.searchText(), QStringLiteral("bra"));
-        QCOMPARE(Sidebar::rawValue(model.viewMode()), QStringLiteral("highRisk"));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(0).id()));
+        QCOMPARE(model.selection()->searchText(), QStringLiteral("bra"));
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), QStringLiteral("highRisk"));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(0).id()));
     }
 
     // A rescan that brings a grant inserts its row and keeps the current one.
@@ -529,19 +532,19 @@ private slots:
         ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(1).id()));
         auto *list = ui->named(QStringLiteral("grantList"));
         QCOMPARE(list->property("currentIndex").toInt(), 1);
-        const int resets = model.highRiskGrantsModel()->resetCount();
+        const int resets = model.lists()->highRiskGrantsModel()->resetCount();
 
         const Grant added = TestGrant(microphone, QStringLiteral("com.example.Aardvark")).at(presentApp(f.home, QStringLiteral("Aardvark"))).withRank(90);
         f.nextScan.grants = {added, grants.at(0), grants.at(1), grants.at(2)};
         model.refresh();
         f.finishScan();
         ui->settle();
-        QCOMPARE(model.highRiskGrantsModel()->resetCount(), resets);
-        QCOMPARE(model.highRiskGrantsModel()->idAt(0), added.id());
+        QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);
+        QCOMPARE(model.lists()->highRiskGrantsModel()->idAt(0), added.id());
         QCOMPARE(list->property("currentIndex").toInt(), 2);
         QVERIFY(list->hasActiveFocus());
         ui->key(Qt::Key_Down);
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(2).id()));
     }
 
     // --- review date ------------------------------------------------------------------
@@ -559,8 +562,8 @@ private slots:
         ModelFixture f;
         const QList<Grant> grants = threeGrants(f.home);
         AppModel &model = f.startScanned(grants);
-        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grants.at(0).id());
-        model.setSelectedGrantID(grants.at(0).id());
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grants.at(0).id());
+        model.selection()->setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, QStringLiteral("highRisk"), size);
         QVERIFY(ui->isLoaded());
         QCOMPARE(ui->window()->size(), size);
@@ -576,7 +579,7 @@ private slots:
                                                                    .arg(sceneRect(grid).y())
                                                                    .arg(grid->width())
                                                                    .arg(grid->height())));
-        const QDate shown = model.entry(grants.at(0)).reviewDate->toLocalTime().date();
+        const QDate shown = model.journal()->entry(grants.at(0)).reviewDate->toLocalTime().date();
         for (int day = 1; day <= shown.daysInMonth(); ++day) {
             QQuickItem *cell =
                 ui->named(QStringLiteral("day-%1-%2-%3").arg(shown.year()).arg(shown.month()).arg(day));
@@ -588,7 +591,7 @@ private slots:
         const QDate last(shown.year(), shown.month(), shown.daysInMonth());
         ui->click(ui->named(QStringLiteral("day-%1-%2-%3").arg(last.year()).arg(last.month()).arg(last.day())));
         QVERIFY(!popup->property("opened").toBool());
-        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), last);
+        QCOMPARE(model.journal()->entry(grants.at(0)).reviewDate->toLocalTime().date(), last);
 
         // And by keyboard: back a week, a day, into the next month, its first day.
         ui->click(ui->named(QStringLiteral("dateFieldButton")));
@@ -596,17 +599,17 @@ private slots:
         ui->key(Qt::Key_Up);
         ui->key(Qt::Key_Left);
         ui->key(Qt::Key_Return);
-        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), last.addDays(-8));
+        QCOMPARE(model.journal()->entry(grants.at(0)).reviewDate->toLocalTime().date(), last.addDays(-8));
         ui->click(ui->named(QStringLiteral("dateFieldButton")));
         ui->key(Qt::Key_PageDown);
         ui->key(Qt::Key_Home);
         ui->key(Qt::Key_Space);
         const QDate next = last.addDays(-8).addMonths(1);
-        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), QDate(next.year(), next.month(), 1));
+        QCOMPARE(model.journal()->entry(grants.at(0)).reviewDate->toLocalTime().date(), QDate(next.year(), next.month(), 1));
         ui->click(ui->named(QStringLiteral("dateFieldButton")));
         ui->key(Qt::Key_Escape);
         QVERIFY(!popup->property("opened").toBool());
-        QCOMPARE(model.entry(grants.at(0)).reviewDate->toLocalTime().date(), QDate(next.year(), next.month(), 1));
+        QCOMPARE(model.journal()->entry(grants.at(0)).reviewDate->toLocalTime().date(), QDate(next.year(), next.month(), 1));
     }
 
     // --- the detail pane --------------------------------------------------------------
@@ -622,7 +625,7 @@ private slots:
         grant.raw = {{QStringLiteral("indirect_object_identifier"), QStringLiteral("UNUSED")},
                      {QStringLiteral("indirect_object_identifier_type"), QStringLiteral("0")}};
         AppModel &model = f.startScanned({grant});
-        model.setSelectedGrantID(grant.id());
+        model.selection()->setSelectedGrantID(grant.id());
         auto ui = showSection(model, QStringLiteral("highRisk"));
         QVERIFY(ui->isLoaded());
 
@@ -670,7 +673,7 @@ private slots:
         ModelFixture f;
         const QList<Grant> grants = threeGrants(f.home);
         AppModel &model = f.startScanned(grants);
-        model.setSelectedGrantID(grants.at(0).id());
+        model.selection()->setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         ui->named(QStringLiteral("rawGrantDetails"))->setProperty("expanded", true);
@@ -682,7 +685,7 @@ private slots:
         scroll->setProperty("contentY", bottom);
 
         // An edit keeps the place; another grant starts at the top.
-        model.updateNote(QStringLiteral("kept"), grants.at(0).id());
+        model.journal()->updateNote(QStringLiteral("kept"), grants.at(0).id());
         ui->settle();
         QCOMPARE(scroll->property("contentY").toReal(), bottom);
         ui->click(ui->named(QStringLiteral("grantRow-") + grants.at(1).id()));
@@ -696,8 +699,8 @@ private slots:
         Grant grant = TestGrant(screen, QStringLiteral("com.example.an.identifier.long.enough.to.need.cutting")).at(presentApp(f.home, QStringLiteral("An App With A Long Enough Name"))).withRank(90);
         grant.explanation = QStringLiteral("Can record everything on screen, including other apps' windows.");
         AppModel &model = f.startScanned({grant});
-        model.updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
-        model.setSelectedGrantID(grant.id());
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        model.selection()->setSelectedGrantID(grant.id());
         auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
         QVERIFY(ui->isLoaded());
         QQuickItem *detail = ui->named(QStringLiteral("detailView"));
@@ -723,7 +726,7 @@ private slots:
         ModelFixture f;
         const QList<Grant> grants = threeGrants(f.home);
         AppModel &model = f.startScanned(grants);
-        model.setSelectedGrantID(grants.at(0).id());
+        model.selection()->setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, QStringLiteral("highRisk"));
         QVERIFY(ui->isLoaded());
         QQuickItem *picker = ui->named(QStringLiteral("statusPicker"));
@@ -763,11 +766,11 @@ private slots:
         QVERIFY(!dialog->property("opened").toBool());
         QVERIFY(QFile::exists(QDir::home().filePath(QStringLiteral("Mine.md"))));
         QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral("Mine"))));
-        QCOMPARE(model.actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
 
         // The same name again asks before replacing; Escape then saves nothing.
         QVERIFY(writeFile(QDir::home().filePath(QStringLiteral("Mine.md")), "mine"));
-        model.setActionMessage(std::nullopt);
+        model.grantActions()->setActionMessage(std::nullopt);
         ui.settle();
         ui.click(ui.named(QStringLiteral("exportButton")));
         name->setProperty("text", QStringLiteral("Mine"));
@@ -779,7 +782,7 @@ private slots:
         QVERIFY(!dialog->property("opened").toBool());
         QVERIFY(!f.savePanel->isOpen());
         QCOMPARE(readAll(QDir::home().filePath(QStringLiteral("Mine.md"))), QByteArray("mine"));
-        QVERIFY(!model.actionMessage().has_value());
+        QVERIFY(!model.grantActions()->actionMessage().has_value());
 
         // Confirmed, it replaces.
         ui.click(ui.named(QStringLiteral("exportButton")));
@@ -806,7 +809,7 @@ private slots:
 
         f.notices->click({{QStringLiteral("grantKey"), grants.at(2).journalKey()}});
         QVERIFY(QTest::qWaitForWindowActive(ui->window()));
-        QCOMPARE(model.selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(2).id()));
         QCOMPARE(QGuiApplication::focusWindow(), ui->window());
     }
 };

@@ -166,7 +166,7 @@ Item {
                         tip: root.detail.isTrusted
                              ? "Trusted with its current permissions. Click to remove. It stops being trusted if it gains a new permission."
                              : "Mark this app as trusted with the permissions it has now."
-                        onClicked: root.appModel.toggleTrust(root.detail.appKey)
+                        onClicked: root.appModel.trust.toggleTrust(root.detail.appKey)
                     }
                     QmButton {
                         id: finder
@@ -216,7 +216,7 @@ Item {
                 QmButton {
                     label: "Hide deleted apps…"
                     controlSize: "small"
-                    onClicked: root.appModel.viewMode = "settings"
+                    onClicked: root.appModel.selection.viewMode = "settings"
                 }
             }
 
@@ -290,7 +290,7 @@ Item {
                 Layout.fillWidth: true
                 // Whole pixels: a layout rounds the width down, which would wrap the label.
                 Layout.maximumWidth: Math.ceil(implicitWidth)
-                onClicked: root.appModel.showCoverage()
+                onClicked: root.appModel.selection.showCoverage()
                 // Wraps in a narrow pane instead of running past its edge.
                 contentItem: RowLayout {
                     spacing: 5

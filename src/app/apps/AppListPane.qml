@@ -12,7 +12,7 @@ SplitView {
     required property AppModel appModel
     property bool appStoreMode: false
     property bool extensionsEnabled: true
-    readonly property KeyedListModel apps: appModel.filteredAppGroupsModel
+    readonly property KeyedListModel apps: appModel.lists.filteredAppGroupsModel
 
     orientation: Qt.Horizontal
 
@@ -38,14 +38,14 @@ SplitView {
                 objectName: "highRiskOnly"
                 visible: !root.appStoreMode
                 label: "High-risk only"
-                checked: root.appModel.appsHighRiskOnly
-                onToggled: root.appModel.appsHighRiskOnly = checked
+                checked: root.appModel.selection.appsHighRiskOnly
+                onToggled: root.appModel.selection.appsHighRiskOnly = checked
             }
             QmCheckBox {
                 objectName: "hideTrusted"
                 label: "Hide trusted"
-                checked: root.appModel.hideTrustedApps
-                onToggled: root.appModel.hideTrustedApps = checked
+                checked: root.appModel.settings.hideTrustedApps
+                onToggled: root.appModel.settings.hideTrustedApps = checked
             }
             Item {
                 Layout.fillWidth: true
@@ -63,12 +63,12 @@ SplitView {
             objectName: "appList"
             appModel: root.appModel
             model: root.apps
-            storedKey: root.appModel.selectedAppKey
+            storedKey: root.appModel.selection.selectedAppKey
             detailKey: root.appModel.selectedAppDetail.appKey
             focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true
-            onPicked: (key) => root.appModel.selectedAppKey = key
+            onPicked: (key) => root.appModel.selection.selectedAppKey = key
             onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
             Keys.onRightPressed: KeyboardFocus.enter(detail)
         }

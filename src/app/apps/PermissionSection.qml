@@ -35,7 +35,7 @@ ColumnLayout {
             appModel: section.appModel
             denied: section.denied
             Layout.fillWidth: true
-            onNavigate: section.appModel.showPermission(row.service)
+            onNavigate: section.appModel.selection.showPermission(row.service)
             onMenuRequested: (at) => section.menuRequested(row.service, row.grantID, at)
             onActiveFocusChanged: if (row.activeFocus) section.rowFocused(row)
         }

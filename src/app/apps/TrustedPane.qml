@@ -12,7 +12,7 @@ FocusScope {
 
     required property AppModel appModel
     property bool extensionsEnabled: true
-    readonly property KeyedListModel apps: appModel.trustedAppGroupsModel
+    readonly property KeyedListModel apps: appModel.lists.trustedAppGroupsModel
 
 
     EmptySelection {
@@ -64,13 +64,13 @@ FocusScope {
                 objectName: "trustedList"
                 appModel: root.appModel
                 model: root.apps
-                storedKey: root.appModel.selectedTrustedAppKey
+                storedKey: root.appModel.selection.selectedTrustedAppKey
                 detailKey: root.appModel.selectedTrustedAppDetail.appKey
                 alwaysTrusted: true
                 focus: true
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                onPicked: (key) => root.appModel.selectedTrustedAppKey = key
+                onPicked: (key) => root.appModel.selection.selectedTrustedAppKey = key
                 onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
                 Keys.onRightPressed: KeyboardFocus.enter(detail)
             }

@@ -11,7 +11,7 @@ Item {
     id: root
 
     required property AppModel appModel
-    readonly property ExtensionGroupDetail detail: appModel.extensionDetail
+    readonly property ExtensionGroupDetail detail: appModel.extensions.extensionDetail
 
     // The width of the header and the rows, inside the margins.
     readonly property real columnWidth: width - 36
@@ -21,7 +21,7 @@ Item {
 
     EmptySelection {
         // With no extension at all the list says so; there is nothing to select.
-        visible: !root.detail.hasGroup && root.appModel.extensionCount > 0
+        visible: !root.detail.hasGroup && root.appModel.extensions.extensionCount > 0
         anchors.fill: parent
         anchors.margins: 24
         text: "Select an extension"

@@ -11,9 +11,9 @@ FocusScope {
     id: root
 
     required property AppModel appModel
-    readonly property KeyedListModel groups: appModel.extensionGroupModel
+    readonly property KeyedListModel groups: appModel.extensions.extensionGroupModel
     // The group the detail shows: the picked one, else the first.
-    readonly property string shownID: appModel.extensionDetail.groupID
+    readonly property string shownID: appModel.extensions.extensionDetail.groupID
     property bool showInfo: false
 
     objectName: "extensionListPane"
@@ -34,19 +34,19 @@ FocusScope {
             SegmentedControl {
                 objectName: "extensionGrouping"
                 options: ["By Extension", "By App"]
-                current: root.appModel.extensionGrouping
+                current: root.appModel.extensions.extensionGrouping
                 accessibleName: "Group extensions"
-                onPicked: (value) => root.appModel.extensionGrouping = value
+                onPicked: (value) => root.appModel.extensions.extensionGrouping = value
             }
             Item {
                 Layout.fillWidth: true
             }
             PlainLabel {
                 objectName: "extensionTotal"
-                text: root.appModel.extensionCount
+                text: root.appModel.extensions.extensionCount
                 font.pointSize: Theme.caption
                 color: Theme.secondary
-                Accessible.name: root.appModel.extensionCount + " extensions"
+                Accessible.name: root.appModel.extensions.extensionCount + " extensions"
             }
             QmButton {
                 id: infoButton
@@ -74,7 +74,7 @@ FocusScope {
 
         ColumnLayout {
             objectName: "extensionsEmpty"
-            visible: root.appModel.extensionCount === 0
+            visible: root.appModel.extensions.extensionCount === 0
             spacing: 8
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -89,7 +89,7 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
             }
             PlainLabel {
-                text: root.appModel.hasScanned ? "No app extensions found." : "Scanning…"
+                text: root.appModel.scan.hasScanned ? "No app extensions found." : "Scanning…"
                 color: Theme.secondary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -105,7 +105,7 @@ FocusScope {
         KeyedListView {
             id: list
             objectName: "extensionGroupList"
-            visible: root.appModel.extensionCount > 0
+            visible: root.appModel.extensions.extensionCount > 0
             focus: true
             clip: true
             model: root.groups
@@ -119,7 +119,7 @@ FocusScope {
             // The keyboard's row is the shown group, so assistive technology
             // reads the row the arrows picked.
             selectedKey: root.shownID
-            onKeyChosen: (id) => root.appModel.selectedExtensionGroupID = id === "" ? null : id
+            onKeyChosen: (id) => root.appModel.extensions.selectedExtensionGroupID = id === "" ? null : id
 
             Accessible.name: "Extension groups"
 

@@ -7,7 +7,7 @@ Rectangle {
     id: root
 
     required property AppModel appModel
-    readonly property int count: appModel.missingGrantCount
+    readonly property int count: appModel.lists.missingGrantCount
 
     objectName: "deletedAppsBanner"
     color: Theme.fill(Theme.orange, 0.1)
@@ -38,7 +38,7 @@ Rectangle {
             label: "How to remove…"
             buttonStyle: "bordered"
             controlSize: "small"
-            onClicked: root.appModel.showCleanupHelp()
+            onClicked: root.appModel.selection.showCleanupHelp()
         }
     }
 }

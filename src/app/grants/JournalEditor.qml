@@ -45,7 +45,7 @@ ColumnLayout {
                 color: Theme.secondary
             }
             onActivated: (index) => {
-                root.appModel.updateStatus(root.statuses[index], root.grantID)
+                root.appModel.journal.updateStatus(root.statuses[index], root.grantID)
                 // The choice may have failed to save: show what the model holds.
                 currentIndex = Qt.binding(() => root.statuses.indexOf(root.grant.status))
             }
@@ -57,7 +57,7 @@ ColumnLayout {
         visible: root.grant.status === "reviewLater"
         label: "Review"
         date: root.grant.reviewDate ? root.grant.reviewDate : new Date()
-        onPicked: (date) => root.appModel.updateReviewDate(date, root.grantID)
+        onPicked: (date) => root.appModel.journal.updateReviewDate(date, root.grantID)
     }
 
     // The texts wrap, so a narrow pane keeps them whole.
@@ -122,7 +122,7 @@ ColumnLayout {
         onTextChanged: {
             if (following || text === root.storedNote)
                 return
-            root.appModel.updateNote(text, root.grantID)
+            root.appModel.journal.updateNote(text, root.grantID)
             // A failed save keeps the stored note; show it.
             follow()
         }

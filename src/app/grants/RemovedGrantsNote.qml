@@ -10,7 +10,7 @@ Rectangle {
 
     required property AppModel appModel
     property bool expanded: false
-    readonly property KeyedListModel removed: appModel.removedGrantsModel
+    readonly property KeyedListModel removed: appModel.scan.removedGrantsModel
     readonly property int count: removed.count
 
     objectName: "removedGrantsNote"

@@ -18,7 +18,7 @@ Rectangle {
     required property string journalStatus
     required property bool reviewDue
     required property bool isMissing
-    readonly property bool selected: appModel.selectedGrantID === grantID
+    readonly property bool selected: appModel.selection.selectedGrantID === grantID
 
     // An app that went missing or came back: ask the disk again.
     onIsMissingChanged: icon.recheck()

@@ -26,7 +26,7 @@ FocusScope {
         spacing: 0
 
         BoundLoader {
-            active: root.showDeletedAppsCleanup && root.appModel.missingGrantCount > 0
+            active: root.showDeletedAppsCleanup && root.appModel.lists.missingGrantCount > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {
@@ -40,7 +40,7 @@ FocusScope {
         }
 
         BoundLoader {
-            active: root.showRemoved && root.appModel.removedGrantsModel.count > 0
+            active: root.showRemoved && root.appModel.scan.removedGrantsModel.count > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {
@@ -80,8 +80,8 @@ FocusScope {
                 topMargin: 4
                 bottomMargin: 4
                 ScrollBar.vertical: ScrollBar {}
-                selectedKey: root.appModel.selectedGrantID
-                onKeyChosen: (id) => root.appModel.selectedGrantID = id === "" ? null : id
+                selectedKey: root.appModel.selection.selectedGrantID
+                onKeyChosen: (id) => root.appModel.selection.selectedGrantID = id === "" ? null : id
                 Accessible.name: "Permissions"
                 Keys.onRightPressed: detail.focusFirst()
                 onMenuKeyPressed: (row) => grantMenu.openGrantMenu((row as UtilityGrantRow).grantID, row)

@@ -101,7 +101,7 @@ SheetPage {
                 id: getStarted
                 label: "Get Started"
                 buttonStyle: "prominent"
-                onClicked: root.appModel.completeOnboarding()
+                onClicked: root.appModel.selection.completeOnboarding()
             }
         }
     }

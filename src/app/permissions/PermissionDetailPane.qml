@@ -133,7 +133,7 @@ Item {
             delegate: PermissionAppRow {
                 id: appRow
                 appModel: root.appModel
-                onNavigate: root.appModel.showApp(appRow.appIdentifier)
+                onNavigate: root.appModel.selection.showApp(appRow.appIdentifier)
                 onMenuRequested: (at) => {
                     const grantID = appRow.grantID
                     appMenu.openAppMenu(grantID, at)

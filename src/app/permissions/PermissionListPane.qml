@@ -15,9 +15,9 @@ FocusScope {
 
     required property AppModel appModel
     required property bool appStoreMode
-    readonly property PermissionListModel rows: appModel.permissionListModel
+    readonly property PermissionListModel rows: appModel.lists.permissionListModel
     readonly property SelectedPermission chosen: appModel.selectedPermission
-    readonly property bool needsAccess: appModel.appStoreNeedsFDA
+    readonly property bool needsAccess: appModel.scan.appStoreNeedsFDA
     readonly property bool showsNote: appStoreMode && !needsAccess
 
     objectName: "permissionListPane"
@@ -26,13 +26,13 @@ FocusScope {
     // next permission that way. An empty key clears the choice.
     function pick(key) {
         if (key === "") {
-            appModel.selectedPermissionService = null
+            appModel.selection.selectedPermissionService = null
             return
         }
         const row = rows.indexOf(key)
         const landed = rows.permissionRowFrom(list.currentIndex, row - list.currentIndex)
         if (landed >= 0 && rows.rowOfService(rows.idAt(landed)) === landed)
-            appModel.selectedPermissionService = rows.idAt(landed)
+            appModel.selection.selectedPermissionService = rows.idAt(landed)
     }
 
     // The prompt stands in for the list; the note closes it, right under its

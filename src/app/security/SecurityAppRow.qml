@@ -56,12 +56,12 @@ Column {
     // permissions or without a bundle identifier.
     function openPermissions() {
         if (hasPermissions && typeof bundleID === "string")
-            appModel.showApp(bundleID)
+            appModel.selection.showApp(bundleID)
     }
 
     function toggleMark() {
         if (!isTrustworthy)
-            appModel.toggleSecurityTrust(securityKey)
+            appModel.trust.toggleSecurityTrust(securityKey)
     }
 
     // The list hands its focus to its current row.

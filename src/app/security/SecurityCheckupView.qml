@@ -12,8 +12,8 @@ FocusScope {
     id: root
 
     required property AppModel appModel
-    readonly property SecurityCheckup checkup: appModel.securityCheckup
-    readonly property bool scanning: appModel.isScanningApps
+    readonly property SecurityCheckup checkup: appModel.lists.securityCheckup
+    readonly property bool scanning: appModel.scan.isScanningApps
     readonly property int total: checkup.total
 
     objectName: "pane-securityCheckup"

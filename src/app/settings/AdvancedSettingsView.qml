@@ -72,8 +72,8 @@ SheetPage {
 
                     FormToggle {
                         label: "Show “Move to Trash” in the right-click menu"
-                        value: root.appModel.advancedActionsEnabled
-                        onEdited: (value) => root.appModel.advancedActionsEnabled = value
+                        value: root.appModel.settings.advancedActionsEnabled
+                        onEdited: (value) => root.appModel.settings.advancedActionsEnabled = value
                     }
                     FormCaption {
                         objectName: "advancedActionsCaption"

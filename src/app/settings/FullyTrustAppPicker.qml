@@ -28,7 +28,7 @@ FocusScope {
     function add(key) {
         root.cursorKey = key
         const at = list.currentIndex
-        root.appModel.toggleFullyTrust(key)
+        root.appModel.trust.toggleFullyTrust(key)
         const left = picker.candidates.count
         root.cursorKey = left > 0 ? picker.candidates.idAt(Math.max(0, Math.min(at, left - 1))) : ""
     }

@@ -21,7 +21,7 @@ FormSection {
     }
 
     Repeater {
-        model: root.appModel.fullyTrustedAppsModel
+        model: root.appModel.lists.fullyTrustedAppsModel
 
         delegate: RowLayout {
             id: row
@@ -63,7 +63,7 @@ FormSection {
                 controlSize: "small"
                 Accessible.name: "Remove " + row.name
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: root.appModel.removeFullyTrust(row.key)
+                onClicked: root.appModel.trust.removeFullyTrust(row.key)
             }
         }
     }

@@ -36,8 +36,8 @@ FocusScope {
 
                 FormToggle {
                     label: "Notify me when an app gains a permission"
-                    value: root.appModel.notifyOnNewGrants
-                    onEdited: (value) => root.appModel.notifyOnNewGrants = value
+                    value: root.appModel.settings.notifyOnNewGrants
+                    onEdited: (value) => root.appModel.settings.notifyOnNewGrants = value
                 }
                 FormCaption {
                     text: "Off by default. When on, Quillmere posts a heads-up notification as new permissions are granted (while the app is running). Tapping it selects that grant."
@@ -45,7 +45,7 @@ FocusScope {
                 QmButton {
                     label: "Send test notification"
                     Layout.alignment: Qt.AlignLeft
-                    onClicked: root.appModel.sendTestNotification()
+                    onClicked: root.appModel.settings.sendTestNotification()
                 }
             }
 
@@ -57,16 +57,16 @@ FocusScope {
 
                 FormToggle {
                     label: "Show all permissions (including automatic ones)"
-                    value: root.appModel.showAllPermissions
-                    onEdited: (value) => root.appModel.showAllPermissions = value
+                    value: root.appModel.settings.showAllPermissions
+                    onEdited: (value) => root.appModel.settings.showAllPermissions = value
                 }
                 FormCaption {
                     text: "Off by default. macOS grants some access automatically — via entitlements or system policy — and keeps internal access types that never appear in System Settings. Off shows only the standard permissions you granted; on adds the rest (automatic ones are tagged “Automatic”)."
                 }
                 FormToggle {
                     label: "Hide permissions from deleted apps"
-                    value: root.appModel.hideDeletedApps
-                    onEdited: (value) => root.appModel.hideDeletedApps = value
+                    value: root.appModel.settings.hideDeletedApps
+                    onEdited: (value) => root.appModel.settings.hideDeletedApps = value
                 }
                 FormCaption {
                     text: "Off by default. Leftover permissions from apps no longer on this Mac are surfaced so you can clean them up. Turn on to hide them from both the Apps and Permissions views."
@@ -85,16 +85,16 @@ FocusScope {
                 }
                 // Only with a web site to go to.
                 InfoLink {
-                    visible: root.appModel.productPages.available
+                    visible: root.appModel.settings.productPages.available
                     title: "Privacy Policy"
                     systemImage: "hand.raised"
-                    onClicked: root.appModel.productPages.open("privacy")
+                    onClicked: root.appModel.settings.productPages.open("privacy")
                 }
                 InfoLink {
-                    visible: root.appModel.productPages.available
+                    visible: root.appModel.settings.productPages.available
                     title: "Support"
                     systemImage: "envelope"
-                    onClicked: root.appModel.productPages.open("support")
+                    onClicked: root.appModel.settings.productPages.open("support")
                 }
             }
 
@@ -107,7 +107,7 @@ FocusScope {
                 QmButton {
                     label: "Advanced Settings…"
                     Layout.alignment: Qt.AlignLeft
-                    onClicked: root.appModel.isShowingAdvanced = true
+                    onClicked: root.appModel.selection.isShowingAdvanced = true
                 }
                 FormCaption {
                     text: "Power-user toggles, plus the fully-trusted apps list."
@@ -123,17 +123,17 @@ FocusScope {
                 InfoLink {
                     title: "Show the welcome screen"
                     systemImage: "hand.wave"
-                    onClicked: root.appModel.showOnboarding()
+                    onClicked: root.appModel.selection.showOnboarding()
                 }
                 InfoLink {
                     title: "Removing leftover permissions"
                     systemImage: "questionmark.circle"
-                    onClicked: root.appModel.showCleanupHelp()
+                    onClicked: root.appModel.selection.showCleanupHelp()
                 }
                 InfoLink {
                     title: "What Quillmere can see"
                     systemImage: "info.circle"
-                    onClicked: root.appModel.showCoverage()
+                    onClicked: root.appModel.selection.showCoverage()
                 }
             }
 
@@ -145,8 +145,8 @@ FocusScope {
 
     Sheet {
         objectName: "advancedSheet"
-        shown: root.appModel.isShowingAdvanced
-        onDismissed: root.appModel.isShowingAdvanced = false
+        shown: root.appModel.selection.isShowingAdvanced
+        onDismissed: root.appModel.selection.isShowingAdvanced = false
         page: Component {
             AdvancedSettingsView {
                 appModel: root.appModel

@@ -9,7 +9,7 @@ Popup {
     id: alert
 
     required property AppModel appModel
-    readonly property bool hasMessage: appModel.actionMessage !== null && appModel.actionMessage !== undefined
+    readonly property bool hasMessage: appModel.grantActions.actionMessage !== null && appModel.grantActions.actionMessage !== undefined
 
     objectName: "actionAlert"
     modal: true
@@ -27,11 +27,11 @@ Popup {
     }
 
     Connections {
-        target: alert.appModel
+        target: alert.appModel.grantActions
         function onActionMessageChanged() { alert.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (hasMessage) appModel.actionMessage = null
+    onClosed: if (hasMessage) appModel.grantActions.actionMessage = null
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -55,7 +55,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
         }
         PlainLabel {
-            text: alert.hasMessage ? alert.appModel.actionMessage : ""
+            text: alert.hasMessage ? alert.appModel.grantActions.actionMessage : ""
             font.pointSize: Theme.callout
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -10,7 +10,7 @@ RowLayout {
     required property AppModel appModel
     required property WindowState windowState
     // A timer's scan that ends quickly shows nothing and leaves Refresh alone.
-    readonly property bool scanning: appModel.isShowingScanProgress || appModel.isScanningApps
+    readonly property bool scanning: appModel.scan.isShowingScanProgress || appModel.scan.isScanningApps
 
     objectName: "actionBar"
     spacing: 8

@@ -17,7 +17,7 @@ FocusScope {
 
     required property AppModel appModel
     required property WindowState windowState
-    readonly property string section: appModel.viewMode
+    readonly property string section: appModel.selection.viewMode
 
     objectName: "contentArea"
 
@@ -38,8 +38,8 @@ FocusScope {
                 spacing: 0
                 SearchField {
                     objectName: "sharedSearch"
-                    text: root.appModel.searchText
-                    onEdited: (text) => root.appModel.searchText = text
+                    text: root.appModel.selection.searchText
+                    onEdited: (text) => root.appModel.selection.searchText = text
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
@@ -75,7 +75,7 @@ FocusScope {
             Timer {
                 interval: 0
                 running: true
-                onTriggered: root.appModel.viewMode = "apps"
+                onTriggered: root.appModel.selection.viewMode = "apps"
             }
         }
     }
@@ -104,7 +104,7 @@ FocusScope {
         UtilityGrantView {
             objectName: "pane-recentChanges"
             appModel: root.appModel
-            grants: root.appModel.recentGrantsModel
+            grants: root.appModel.lists.recentGrantsModel
             emptyText: "No changes since your last review."
             showRemoved: true
         }
@@ -115,7 +115,7 @@ FocusScope {
         UtilityGrantView {
             objectName: "pane-needsAttention"
             appModel: root.appModel
-            grants: root.appModel.needsAttentionGrantsModel
+            grants: root.appModel.lists.needsAttentionGrantsModel
             emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
             showDeletedAppsCleanup: true
         }
@@ -126,7 +126,7 @@ FocusScope {
         UtilityGrantView {
             objectName: "pane-highRisk"
             appModel: root.appModel
-            grants: root.appModel.highRiskGrantsModel
+            grants: root.appModel.lists.highRiskGrantsModel
             emptyText: "No high-risk permissions are granted."
         }
     }

@@ -20,7 +20,7 @@ Item {
         id: stateLoader
         anchors.fill: parent
         focus: true
-        sourceComponent: !root.appModel.hasScanned ? progressState
+        sourceComponent: !root.appModel.scan.hasScanned ? progressState
                        : frameState.showFullDiskAccessState ? fullDiskAccessState
                        : mainLayout
     }
@@ -105,8 +105,8 @@ Item {
 
     Sheet {
         objectName: "onboardingSheet"
-        shown: root.appModel.isShowingOnboarding
-        onDismissed: root.appModel.isShowingOnboarding = false
+        shown: root.appModel.selection.isShowingOnboarding
+        onDismissed: root.appModel.selection.isShowingOnboarding = false
         page: Component {
             OnboardingView {
                 appModel: root.appModel
@@ -117,8 +117,8 @@ Item {
 
     Sheet {
         objectName: "cleanupHelpSheet"
-        shown: root.appModel.isShowingCleanupHelp
-        onDismissed: root.appModel.isShowingCleanupHelp = false
+        shown: root.appModel.selection.isShowingCleanupHelp
+        onDismissed: root.appModel.selection.isShowingCleanupHelp = false
         page: Component {
             CleanupHelpView {
                 appModel: root.appModel
@@ -129,8 +129,8 @@ Item {
 
     Sheet {
         objectName: "coverageSheet"
-        shown: root.appModel.isShowingCoverage
-        onDismissed: root.appModel.isShowingCoverage = false
+        shown: root.appModel.selection.isShowingCoverage
+        onDismissed: root.appModel.selection.isShowingCoverage = false
         page: Component {
             CoverageView {
                 appModel: root.appModel

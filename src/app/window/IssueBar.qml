@@ -109,27 +109,27 @@ Rectangle {
 
         SymbolLabel {
             objectName: "journalErrorLine"
-            visible: root.appModel.journalError !== null && root.appModel.journalError !== undefined
+            visible: root.appModel.journal.journalError !== null && root.appModel.journal.journalError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.journalError : ""
+            text: visible ? root.appModel.journal.journalError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         SymbolLabel {
             objectName: "snapshotErrorLine"
-            visible: root.appModel.snapshotError !== null && root.appModel.snapshotError !== undefined
+            visible: root.appModel.scan.snapshotError !== null && root.appModel.scan.snapshotError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.snapshotError : ""
+            text: visible ? root.appModel.scan.snapshotError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         SymbolLabel {
             objectName: "settingsErrorLine"
-            visible: root.appModel.settingsError !== null && root.appModel.settingsError !== undefined
+            visible: root.appModel.settings.settingsError !== null && root.appModel.settings.settingsError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.settingsError : ""
+            text: visible ? root.appModel.settings.settingsError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -30,14 +30,14 @@ FocusScope {
         clip: true
         focus: true
         model: root.windowState.sections
-        selectedKey: root.appModel.viewMode
+        selectedKey: root.appModel.selection.viewMode
         onKeyChosen: (section) => root.windowState.selectSection(section)
         Accessible.name: "Sections"
 
         delegate: SidebarRow {
             id: row
             width: ListView.view.width
-            selected: row.section === root.appModel.viewMode
+            selected: row.section === root.appModel.selection.viewMode
             onChosen: (key) => list.choose(key)
         }
     }

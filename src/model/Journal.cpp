@@ -1,7 +1,11 @@
-#include "AppModel.h"
+#include "Journal.h"
 
 #include "JournalStore.h"
+#include "QmlValues.h"
+#include "RowContext.h"
 #include "StoreError.h"
+
+#include <utility>
 
 namespace qm {
 
@@ -22,24 +26,62 @@ QDateTime storedForm(const QDateTime &date)
 
 } // namespace
 
-QTimeZone AppModel::calendarZone() const
+Journal::Journal(Inputs inputs, QObject *parent) : QObject(parent), m_inputs(std::move(inputs)) {}
+
+void Journal::setJournalEntries(const QMap<QString, JournalEntry> &entries)
 {
-    return m_services.timeZone.isValid() ? m_services.timeZone : QTimeZone::systemTimeZone();
+    assignAndNotify(this, m_journalEntries, entries, &Journal::journalEntriesChanged);
 }
 
-void AppModel::updateNote(const QString &note, const QString &grantID)
+void Journal::setJournalError(const std::optional<QString> &error)
 {
-    const auto grant = displayedGrant(grantID);
+    assignAndNotify(this, m_journalError, error, &Journal::journalErrorChanged);
+}
+
+QVariant Journal::journalErrorVariant() const
+{
+    return optionalText(m_journalError);
+}
+
+JournalEntry Journal::entry(const Grant &grant) const
+{
+    return journalEntryOf(m_journalEntries, grant, now());
+}
+
+QDateTime Journal::now() const
+{
+    return m_inputs.clock ? m_inputs.clock() : QDateTime::currentDateTimeUtc();
+}
+
+QTimeZone Journal::calendarZone() const
+{
+    return m_inputs.timeZone.isValid() ? m_inputs.timeZone : QTimeZone::systemTimeZone();
+}
+
+void Journal::load()
+{
+    try {
+        m_inputs.store->load();
+        setJournalEntries(m_inputs.store->entries());
+        setJournalError(std::nullopt);
+    } catch (const std::exception &error) {
+        setJournalError(QStringLiteral("Journal load failed: ") + describe(error));
+    }
+}
+
+void Journal::updateNote(const QString &note, const QString &grantID)
+{
+    const auto grant = m_inputs.displayedGrant(grantID);
     if (!grant)
         return;
     const JournalEntry current = entry(*grant);
     updateJournal(*grant, note, current.status, current.reviewDate);
 }
 
-void AppModel::updateStatus(const QString &status, const QString &grantID)
+void Journal::updateStatus(const QString &status, const QString &grantID)
 {
     const auto parsed = journalStatusFromRawValue(status);
-    const auto grant = displayedGrant(grantID);
+    const auto grant = m_inputs.displayedGrant(grantID);
     if (!parsed || !grant)
         return;
     const JournalEntry current = entry(*grant);
@@ -52,23 +94,21 @@ void AppModel::updateStatus(const QString &status, const QString &grantID)
     updateJournal(*grant, current.note, *parsed, reviewDate);
 }
 
-void AppModel::updateReviewDate(const QDateTime &date, const QString &grantID)
+void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    const auto grant = displayedGrant(grantID);
+    const auto grant = m_inputs.displayedGrant(grantID);
     if (!grant)
         return;
     const JournalEntry current = entry(*grant);
     updateJournal(*grant, current.note, JournalStatus::reviewLater, storedForm(date));
 }
 
-void AppModel::updateJournal(const Grant &grant, const QString &note, JournalStatus status,
-                             const std::optional<QDateTime> &reviewDate)
+void Journal::updateJournal(const Grant &grant, const QString &note, JournalStatus status,
+                            const std::optional<QDateTime> &reviewDate)
 {
-    if (screenshotMode()) {
-        // The journal on screen is the demonstration one; the user's file is
-        // never loaded or written in this mode.
+    if (m_demonstration) {
         const QString key = grant.journalKey();
         const QDateTime stamp = storedForm(now());
         const auto existing = m_journalEntries.constFind(key);
@@ -80,7 +120,7 @@ void AppModel::updateJournal(const Grant &grant, const QString &note, JournalSta
         return;
     }
 
-    JournalStore &store = *m_services.journalStore;
+    JournalStore &store = *m_inputs.store;
     try {
         store.upsertEntry(grant, note, status, reviewDate);
     } catch (const std::exception &error) {

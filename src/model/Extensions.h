@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ExtensionGroup.h"
+#include "ExtensionGroupDetail.h"
+#include "ExtensionGroupListModel.h"
+#include "ExtensionGrouping.h"
+#include "InstalledExtension.h"
+
+#include <QList>
+#include "KeyedListModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace qm {
+
+
+// The extensions the last extension scan found, as the Extensions pane
+// shows them: grouped by type or by app, one group picked, and that group's
+// detail. The list and the detail follow every change of the three.
+class Extensions : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString extensionGrouping READ extensionGroupingRaw WRITE setExtensionGroupingRaw NOTIFY extensionGroupingChanged)
+    Q_PROPERTY(QVariant selectedExtensionGroupID READ selectedExtensionGroupIDVariant WRITE setSelectedExtensionGroupIDVariant NOTIFY selectedExtensionGroupIDChanged)
+    Q_PROPERTY(int extensionCount READ extensionCount NOTIFY extensionsChanged)
+    // The extension list reads the groups through this list model, which
+    // resets only when the groups change.
+    Q_PROPERTY(qm::KeyedListModel *extensionGroupModel READ extensionGroupModelObject CONSTANT)
+    Q_PROPERTY(QVariant selectedExtensionGroup READ selectedExtensionGroupVariant NOTIFY extensionGroupsChanged)
+    // The detail pane's group: header, count heading and members.
+    Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
+
+public:
+    explicit Extensions(QObject *parent = nullptr);
+
+    const QList<InstalledExtension> &extensions() const { return m_extensions; }
+    void setExtensions(const QList<InstalledExtension> &extensions);
+    int extensionCount() const { return int(m_extensions.size()); }
+    ExtensionGrouping extensionGrouping() const { return m_extensionGrouping; }
+    void setExtensionGrouping(ExtensionGrouping grouping);
+    const std::optional<QString> &selectedExtensionGroupID() const { return m_selectedExtensionGroupID; }
+    void setSelectedExtensionGroupID(const std::optional<QString> &id);
+
+    QList<ExtensionGroup> extensionGroups() const;
+    std::optional<ExtensionGroup> selectedExtensionGroup() const;
+    ExtensionGroupListModel *extensionGroupModel() const { return m_extensionGroupModel; }
+    ExtensionGroupDetail *extensionDetail() const { return m_extensionDetail; }
+
+signals:
+    void extensionsChanged();
+    void extensionGroupingChanged();
+    void selectedExtensionGroupIDChanged();
+    void extensionGroupsChanged();
+
+private:
+    void updateExtensionGroups();
+    QString extensionGroupingRaw() const { return extensionGroupingRawValue(m_extensionGrouping); }
+    void setExtensionGroupingRaw(const QString &raw);
+    QVariant selectedExtensionGroupIDVariant() const;
+    void setSelectedExtensionGroupIDVariant(const QVariant &value);
+    QVariant selectedExtensionGroupVariant() const;
+    KeyedListModel *extensionGroupModelObject() const;
+
+    QList<InstalledExtension> m_extensions;
+    ExtensionGrouping m_extensionGrouping = ExtensionGrouping::byExtension;
+    std::optional<QString> m_selectedExtensionGroupID;
+    ExtensionGroupListModel *m_extensionGroupModel = nullptr;
+    ExtensionGroupDetail *m_extensionDetail = nullptr;
+};
+
+} // namespace qm

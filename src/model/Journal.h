@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Clock.h"
+#include "Grant.h"
+#include "JournalEntry.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTimeZone>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+class JournalStore;
+
+// The user's notes on grants: the entries as the journal file holds them,
+// the edits of a displayed grant, and why the file could not be read or
+// written. Review dates count in the days of the user's calendar zone.
+class Journal : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QMap<QString, qm::JournalEntry> journalEntries READ journalEntries NOTIFY journalEntriesChanged)
+    Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
+
+public:
+    static constexpr int reviewLaterDays = 90;
+
+    struct Inputs {
+        std::shared_ptr<JournalStore> store;
+        Clock clock;
+        // Left invalid: the system's zone.
+        QTimeZone timeZone;
+        // A displayed grant by its id.
+        std::function<std::optional<Grant>(const QString &grantID)> displayedGrant;
+    };
+
+    Journal(Inputs inputs, QObject *parent = nullptr);
+
+    const QMap<QString, JournalEntry> &journalEntries() const { return m_journalEntries; }
+    void setJournalEntries(const QMap<QString, JournalEntry> &entries);
+    const std::optional<QString> &journalError() const { return m_journalError; }
+    void setJournalError(const std::optional<QString> &error);
+    // The grant's entry, or a fresh one when it has none.
+    JournalEntry entry(const Grant &grant) const;
+    QDateTime now() const;
+    // The zone of the user's calendar: review dates count in its days.
+    QTimeZone calendarZone() const;
+
+    void load();
+    // Screenshot mode: the journal on screen is the demonstration one; the
+    // user's file is never loaded or written.
+    void setDemonstration(bool demonstration) { m_demonstration = demonstration; }
+
+    // Of a displayed grant named by its id; the status by its raw value.
+    Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
+    Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
+    Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
+
+signals:
+    void journalEntriesChanged();
+    void journalErrorChanged();
+
+private:
+    void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
+                       const std::optional<QDateTime> &reviewDate);
+    QVariant journalErrorVariant() const;
+
+    Inputs m_inputs;
+    bool m_demonstration = false;
+    QMap<QString, JournalEntry> m_journalEntries;
+    std::optional<QString> m_journalError;
+};
+
+} // namespace qm

@@ -1,0 +1,132 @@
+#include "Selection.h"
+
+#include "AppSettings.h"
+#include "QmlValues.h"
+
+namespace qm {
+
+Selection::Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent)
+    : QObject(parent), m_settings(settings), m_viewMode(firstSection)
+{
+}
+
+void Selection::setViewMode(SidebarItem mode)
+{
+    assignAndNotify(this, m_viewMode, mode, &Selection::viewModeChanged);
+    // The advanced settings sheet belongs to the Settings pane: leaving the
+    // section puts it away.
+    if (m_viewMode != SidebarItem::settings)
+        setIsShowingAdvanced(false);
+    emit viewModeAssigned();
+}
+
+void Selection::setViewModeRaw(const QString &raw)
+{
+    // A selection of nothing (or of an unknown section) is ignored.
+    if (const auto mode = Sidebar::fromRawValue(raw))
+        setViewMode(*mode);
+}
+
+void Selection::setSelectedGrantID(const std::optional<QString> &id)
+{
+    assignAndNotify(this, m_selectedGrantID, id, &Selection::selectedGrantIDChanged);
+}
+
+void Selection::setSelectedAppKey(const std::optional<QString> &key)
+{
+    assignAndNotify(this, m_selectedAppKey, key, &Selection::selectedAppKeyChanged);
+}
+
+void Selection::setSelectedPermissionService(const std::optional<QString> &service)
+{
+    assignAndNotify(this, m_selectedPermissionService, service, &Selection::selectedPermissionServiceChanged);
+}
+
+void Selection::setSelectedTrustedAppKey(const std::optional<QString> &key)
+{
+    assignAndNotify(this, m_selectedTrustedAppKey, key, &Selection::selectedTrustedAppKeyChanged);
+}
+
+void Selection::setSearchText(const QString &text)
+{
+    assignAndNotify(this, m_searchText, text, &Selection::searchTextChanged);
+}
+
+void Selection::setAppsHighRiskOnly(bool value)
+{
+    assignAndNotify(this, m_appsHighRiskOnly, value, &Selection::appsHighRiskOnlyChanged);
+}
+
+void Selection::setSelectedFilter(GrantFilter filter)
+{
+    assignAndNotify(this, m_selectedFilter, filter, &Selection::selectedFilterChanged);
+}
+
+void Selection::setSelectedSort(GrantSort sort)
+{
+    assignAndNotify(this, m_selectedSort, sort, &Selection::selectedSortChanged);
+}
+
+void Selection::setIsShowingOnboarding(bool value)
+{
+    assignAndNotify(this, m_isShowingOnboarding, value, &Selection::isShowingOnboardingChanged);
+}
+
+void Selection::setIsShowingCleanupHelp(bool value)
+{
+    assignAndNotify(this, m_isShowingCleanupHelp, value, &Selection::isShowingCleanupHelpChanged);
+}
+
+void Selection::setIsShowingCoverage(bool value)
+{
+    assignAndNotify(this, m_isShowingCoverage, value, &Selection::isShowingCoverageChanged);
+}
+
+void Selection::setIsShowingAdvanced(bool value)
+{
+    assignAndNotify(this, m_isShowingAdvanced, value, &Selection::isShowingAdvancedChanged);
+}
+
+QVariant Selection::selectedGrantIDVariant() const { return optionalText(m_selectedGrantID); }
+void Selection::setSelectedGrantIDVariant(const QVariant &value) { setSelectedGrantID(textFromVariant(value)); }
+QVariant Selection::selectedAppKeyVariant() const { return optionalText(m_selectedAppKey); }
+void Selection::setSelectedAppKeyVariant(const QVariant &value) { setSelectedAppKey(textFromVariant(value)); }
+QVariant Selection::selectedPermissionServiceVariant() const { return optionalText(m_selectedPermissionService); }
+void Selection::setSelectedPermissionServiceVariant(const QVariant &value) { setSelectedPermissionService(textFromVariant(value)); }
+QVariant Selection::selectedTrustedAppKeyVariant() const { return optionalText(m_selectedTrustedAppKey); }
+void Selection::setSelectedTrustedAppKeyVariant(const QVariant &value) { setSelectedTrustedAppKey(textFromVariant(value)); }
+
+void Selection::showPermission(const QString &service)
+{
+    setSelectedPermissionService(service);
+    setViewMode(SidebarItem::permissions);
+}
+
+void Selection::showApp(const QString &appKey)
+{
+    setSelectedAppKey(appKey);
+    setViewMode(SidebarItem::apps);
+}
+
+void Selection::completeOnboarding()
+{
+    m_settings->setHasCompletedOnboarding(true);
+    setIsShowingOnboarding(false);
+}
+
+void Selection::showOnboarding()
+{
+    setIsShowingOnboarding(true);
+}
+
+void Selection::showCleanupHelp()
+{
+    setIsShowingCleanupHelp(true);
+}
+
+void Selection::showCoverage()
+{
+    setIsShowingCoverage(true);
+}
+
+} // namespace qm
