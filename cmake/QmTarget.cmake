@@ -3,11 +3,19 @@ function(qm_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# A library made of every source in its folder, so adding a type needs no edit here.
+# A library made of every source in its folder and its subfolders (one per
+# concern), so adding a type needs no edit here. Headers are included by name
+# alone, from whichever subfolder holds them.
 function(qm_library name)
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${_sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_folders ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_folder ${_source} DIRECTORY)
+    list(APPEND _folders ${_folder})
+  endforeach()
+  list(REMOVE_DUPLICATES _folders)
+  target_include_directories(${name} PUBLIC ${_folders})
   qm_warnings(${name})
 endfunction()
 
