@@ -38,11 +38,6 @@ AppConfigValues compute(const PlistNode &infoPlist, const Environment &environme
 // environment and the standard user defaults; never changes afterwards.
 const AppConfigValues &current();
 
-inline bool appStoreMode() { return current().appStoreMode; }
-inline bool extensionsEnabled() { return current().extensionsEnabled; }
-inline bool defaultMacAppsOnly() { return current().defaultMacAppsOnly; }
-inline bool demoScreenshotData() { return current().demoScreenshotData; }
-
 } // namespace AppConfig
 
 } // namespace qm

@@ -224,13 +224,6 @@ void AppModel::setUpObjects()
 void AppModel::start()
 {
     const bool demonstration = screenshotMode();
-    // Screenshot mode persists nothing: every store it could write is closed.
-    if (demonstration) {
-        m_services.defaults->setReadOnly(true);
-        m_services.journalStore->setReadOnly(true);
-        m_services.snapshotStore->setReadOnly(true);
-        m_journal->setDemonstration(true);
-    }
 
     // First values are stored without their change handlers: nothing is written back.
     m_settings->load(!demonstration);
@@ -296,7 +289,7 @@ void AppModel::setResult(const ScanResult &result)
 {
     dropGroupings();
     DisplayGrants display =
-        DisplayGrants::of(result.grants, !screenshotMode() && m_services.config.defaultMacAppsOnly);
+        DisplayGrants::of(result.grants, m_services.config.defaultMacAppsOnly);
     m_displayGrants = std::move(display.shown);
     m_grantedGrants = std::move(display.granted);
     m_displayGrantIndex = std::move(display.index);
@@ -633,7 +626,7 @@ void AppModel::loadSignature(const QString &path)
 PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
 {
     PreparedScan::Inputs inputs;
-    inputs.defaultMacAppsOnly = !screenshotMode() && m_services.config.defaultMacAppsOnly;
+    inputs.defaultMacAppsOnly = m_services.config.defaultMacAppsOnly;
     inputs.showAllPermissions = m_settings->showAllPermissions();
     inputs.hideDeletedApps = m_settings->hideDeletedApps();
     inputs.groupingGeneration = m_groupingGeneration;
@@ -1215,7 +1208,7 @@ void AppModel::updateListModels()
 
 QList<InstalledApp> AppModel::securityCheckupApps() const
 {
-    if (screenshotMode() || !m_services.config.defaultMacAppsOnly)
+    if (!m_services.config.defaultMacAppsOnly)
         return m_scan->installedApps();
     QList<InstalledApp> apps;
     for (const InstalledApp &app : std::as_const(m_scan->installedApps())) {

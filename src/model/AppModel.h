@@ -187,7 +187,9 @@ public:
 private:
     void setUpObjects();
     void start();
-    bool screenshotMode() const { return m_services.config.demoScreenshotData; }
+    // Screenshot mode: the model was given the demonstration data instead of a
+    // scan of this Mac (and stores that keep nothing, chosen with it).
+    bool screenshotMode() const { return bool(m_services.screenshotData); }
     QDateTime now() const;
     // The result of a scan, or of the demonstration set, with the grants it shows.
     void setResult(const ScanResult &result);

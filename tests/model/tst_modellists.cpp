@@ -73,7 +73,8 @@ struct Fixture : BaseModelFixture {
             return CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")};
         };
         services.timeZone = zone;
-        services.screenshotData = [this](const QDateTime &) { return screenshot; };
+        if (services.screenshotData)
+            services.screenshotData = [this](const QDateTime &) { return screenshot; };
         return services;
     }
 

@@ -1,7 +1,11 @@
 #include "ActionFixture.h"
 #include "DemoScreenshotData.h"
+#include "JournalStore.h"
+#include "ScanSnapshotStore.h"
+#include "UserDefaults.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qm;
@@ -65,6 +69,19 @@ private slots:
         QCOMPARE(services.screenshotData(utc(2026, 3, 10, 12)).scanResult, demo::scanResult());
         QVERIFY(services.pathExists(*demo::keyView().path));
         QVERIFY(!services.pathExists(*demo::retiredCapture().path));
+
+        // ...and stores that keep nothing, with every app shown.
+        QTemporaryDir dir;
+        AppModelServices standard;
+        standard.config.defaultMacAppsOnly = true;
+        standard.defaults = std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist")));
+        standard.journalStore = std::make_shared<JournalStore>(dir.filePath(QStringLiteral("journal.json")));
+        standard.snapshotStore = std::make_shared<ScanSnapshotStore>(dir.filePath(QStringLiteral("baseline.json")));
+        demo::useIn(standard);
+        QVERIFY(standard.defaults->isReadOnly());
+        QVERIFY(standard.journalStore->isReadOnly());
+        QVERIFY(standard.snapshotStore->isReadOnly());
+        QVERIFY(!standard.config.defaultMacAppsOnly);
     }
 
     void appliedAtStart()

@@ -2,6 +2,7 @@
 
 #include "AppModel.h"
 #include "BundleBuilder.h"
+#include "DemoScreenshotData.h"
 #include "FakeNotificationService.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
@@ -92,7 +93,12 @@ struct BaseModelFixture {
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.workspace = workspace;
         services.pasteboard = pasteboard;
-        services.screenshotData = screenshotData;
+        // Screenshot mode's services, as the app chooses them, over this
+        // fixture's demonstration data (none given: an empty set).
+        if (config.demoScreenshotData) {
+            services.screenshotData = screenshotData ? screenshotData : [](const QDateTime &) { return ScreenshotDataSet{}; };
+            DemoScreenshotData::keepNothing(services);
+        }
         if (pathExists)
             services.pathExists = pathExists;
         services.productWebSite = productWebSite;

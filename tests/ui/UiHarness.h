@@ -101,8 +101,6 @@ struct ModelFixture : BaseModelFixture {
     explicit ModelFixture(AppConfigValues edition = {}) : BaseModelFixture(edition)
     {
         finishScanRunsWork = true;
-        // The demonstration data a screenshot-mode model shows.
-        screenshotData = [](const QDateTime &) { return ScreenshotDataSet{}; };
     }
 
     AppModelServices services() override

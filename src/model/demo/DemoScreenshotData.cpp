@@ -1,6 +1,9 @@
 #include "DemoScreenshotData.h"
 
+#include "JournalStore.h"
 #include "MissingPaths.h"
+#include "ScanSnapshotStore.h"
+#include "UserDefaults.h"
 
 #include "Catalog.h"
 #include "CodeSignature.h"
@@ -275,6 +278,18 @@ void useIn(AppModelServices &services)
 {
     services.screenshotData = &dataSet;
     services.pathExists = &pathExists;
+    keepNothing(services);
+}
+
+void keepNothing(AppModelServices &services)
+{
+    if (services.defaults)
+        services.defaults->setReadOnly(true);
+    if (services.journalStore)
+        services.journalStore->setReadOnly(true);
+    if (services.snapshotStore)
+        services.snapshotStore->setReadOnly(true);
+    services.config.defaultMacAppsOnly = false;
 }
 
 } // namespace qm::DemoScreenshotData

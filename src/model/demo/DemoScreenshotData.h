@@ -95,8 +95,13 @@ ScreenshotDataSet dataSet(const QDateTime &now);
 // The fictitious apps (all but Retired Capture Tool) are present whatever
 // the disk holds; other paths as the disk says.
 bool pathExists(const QString &path);
-// Makes `services` those of screenshot mode: the data set and path check above.
+// Makes `services` those of screenshot mode: the data set and path check
+// above, and stores that keep nothing.
 void useIn(AppModelServices &services);
+// What screenshot mode changes besides its data: the settings, the journal
+// and the baseline are read but never written, and every app shows, not
+// only the default Mac apps.
+void keepNothing(AppModelServices &services);
 
 } // namespace DemoScreenshotData
 

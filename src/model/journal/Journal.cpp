@@ -108,7 +108,8 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 void Journal::updateJournal(const Grant &grant, const QString &note, JournalStatus status,
                             const std::optional<QDateTime> &reviewDate)
 {
-    if (m_demonstration) {
+    // A store that keeps nothing (screenshot mode's): the edit lives in memory.
+    if (m_inputs.store->isReadOnly()) {
         const QString key = grant.journalKey();
         const QDateTime stamp = storedForm(now());
         const auto existing = m_journalEntries.constFind(key);

@@ -52,9 +52,6 @@ public:
     QTimeZone calendarZone() const;
 
     void load();
-    // Screenshot mode: the journal on screen is the demonstration one; the
-    // user's file is never loaded or written.
-    void setDemonstration(bool demonstration) { m_demonstration = demonstration; }
 
     // Of a displayed grant named by its id; the status by its raw value.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
@@ -71,7 +68,6 @@ private:
     QVariant journalErrorVariant() const;
 
     Inputs m_inputs;
-    bool m_demonstration = false;
     QMap<QString, JournalEntry> m_journalEntries;
     std::optional<QString> m_journalError;
 };
