@@ -78,8 +78,8 @@ constexpr int smallRows = 20000;
 constexpr int largeRows = 100000;
 constexpr int appsInHome = 400;
 constexpr int firstFrameRuns = 5;
-constexpr int smallRuns = 5;
-constexpr int largeRuns = 3;
+constexpr int smallRuns = 7;
+constexpr int largeRuns = 5;
 // How long the window must stay quiet for an action to have ended.
 constexpr double settleMs = 250;
 // An action still busy after this long is given up, and said so.
