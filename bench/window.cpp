@@ -1,65 +1,98 @@
-// What the real window costs over a realistic 20,000-grant home, as the app
-// runs it: the app's own services and store set (the per-user store holds the
-// grants; the system store and the location register are missing, as on any
-// machine without them), the real QML, the offscreen platform. Each figure is
-// CPU time of every thread, the median of interleaved runs, set against a
-// privacy scan of the same stores timed in the same runs; the first frame is
-// set against the first frame over an empty home instead. The last lines are
-// the ratios.
+// What the real window costs, as a user waits for it, over realistic homes of
+// 20,000 and of 100,000 grants: the app's own services, task runners and
+// store set (the per-user store holds the grants; the system store and the
+// location register are missing, as on any machine without them), 400 app
+// bundles in ~/Applications, the real QML, the offscreen platform.
 //
-// The first frame is timed in a fresh process per run, from the process's
-// start to the first frame handed to the screen. Everything else is timed in
-// one process holding the window, with the app's task runners replaced by
-// ones that run on the GUI thread when told, so that each interval holds its
-// own work and nothing of another's.
+// Each action is timed from its input to the last frame it causes: what its
+// worker tasks hand back, the delegates the incubator makes and animation
+// frames are all in it. The last frame is the last one drawn before the
+// window has been quiet for a settle interval (no frame, no task running on
+// any runner, nothing incubating); that interval is not counted. An action
+// that draws nothing ends when its last task does. CPU time of every thread
+// and wall time are taken, and the longest time the GUI thread left a call
+// posted to it unanswered. Each figure is the median of interleaved runs,
+// set against a privacy scan of the same stores timed in the same runs; the
+// first frame is set against the first frame over an empty home instead,
+// and peak memory against an empty home's. The last lines are the ratios.
+//
+// The first frame and peak memory are taken in a fresh process per run;
+// every other figure in one process per home holding the window.
 #include "AppModel.h"
 #include "AppModelServices.h"
 #include "BenchClock.h"
+#include "BundleBuilder.h"
+#include "FileAge.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
-#include "ManualTaskRunner.h"
 #include "RealisticStore.h"
 #include "SidebarItem.h"
 #include "TCCDatabasePaths.h"
 #include "TCCScanner.h"
+#include "TaskRunner.h"
 #include "TestHome.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
 using namespace qm;
 using namespace qm::bench;
-using qm::test::ManualTaskRunner;
 using qm::test::TestHome;
 
 namespace {
 
-constexpr int rows = 20000;
+// Both homes hold the same 2,400 clients, so the same apps: the larger store
+// has more grants per app, not more apps.
 constexpr int clients = 2400;
+constexpr int smallRows = 20000;
+constexpr int largeRows = 100000;
+constexpr int appsInHome = 400;
 constexpr int firstFrameRuns = 5;
-constexpr int runs = 5;
+constexpr int smallRuns = 7;
+constexpr int largeRuns = 5;
+// How long the window must stay quiet for an action to have ended.
+constexpr double settleMs = 250;
+// An action still busy after this long is given up, and said so.
+constexpr double giveUpMs = 60000;
 
 const QString userStore = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+
+double wallMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // The app's environment, rooted in `home`: settings and data under it too.
 void useHome(const QString &home)
@@ -68,8 +101,27 @@ void useHome(const QString &home)
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Frames drawn on the GUI thread, so that they are in the timed intervals.
+    // Frames drawn on the GUI thread, so that what they cost is the window's.
     qputenv("QT_QUICK_BACKEND", "software");
+    // Frames paced as a 60 Hz screen paces them: the offscreen platform would
+    // otherwise draw an animation's frames 5 ms apart, three times as many.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "16");
+}
+
+// The CPU this process runs on and the next ones after it, `count` in all: the
+// app's workers run beside the GUI thread as on a user's machine, and the
+// figures still come from the same few CPUs throughout.
+void runOnCpus(int count)
+{
+    const int first = sched_getcpu();
+    const int all = int(std::thread::hardware_concurrency());
+    if (first < 0 || all <= 0)
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < std::min(count, all); ++i)
+        CPU_SET((first + i) % all, &set);
+    sched_setaffinity(0, sizeof set, &set);
 }
 
 QQuickWindow *loadWindow(QQmlApplicationEngine &engine, LocalUrlInterceptor &localOnly, AppModel &model)
@@ -77,7 +129,6 @@ QQuickWindow *loadWindow(QQmlApplicationEngine &engine, LocalUrlInterceptor &loc
     MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"));
     return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
 }
-
 // Child: the app's start up to its first frame; prints the CPU time then.
 int firstFrame()
 {
@@ -169,51 +220,6 @@ bool changeStore(const QString &database, int first, int count = 1)
     // for that one.
     const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
     return ok && ::utimensat(AT_FDCWD, QFile::encodeName(database).constData(), times, 0) == 0;
-}
-
-struct Runners {
-    std::shared_ptr<ManualTaskRunner> scans = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> work = std::make_shared<ManualTaskRunner>();
-    std::shared_ptr<ManualTaskRunner> extensions = std::make_shared<ManualTaskRunner>();
-
-    bool idle() const { return scans->tasks.isEmpty() && work->tasks.isEmpty() && extensions->tasks.isEmpty(); }
-};
-
-// Lets queued calls and hand-backs run, then draws a frame.
-void frame(QQuickWindow *window)
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    window->grabWindow();
-}
-
-// Runs every held task and what follows from it, drawing as it goes.
-void settleAll(Runners &runners, QQuickWindow *window)
-{
-    for (int i = 0; i < 20; ++i) {
-        runners.scans->runAll();
-        runners.work->runAll();
-        runners.extensions->runAll();
-        frame(window);
-        if (runners.idle())
-            return;
-    }
-}
-
-// The same without forcing frames: the window draws only what asks for it.
-void settleQuietly(Runners &runners)
-{
-    for (int i = 0; i < 20; ++i) {
-        runners.scans->runAll();
-        runners.work->runAll();
-        runners.extensions->runAll();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        if (runners.idle())
-            return;
-    }
 }
 
 void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &found)
@@ -312,15 +318,299 @@ QList<InstalledExtension> benchExtensions(const QString &appsFolder)
     return extensions;
 }
 
-struct Figure {
-    QString line;
-    QList<double> runs;
+// Home furnishing: the store's own bundles topped up to `appsInHome` apps,
+// the listed extensions present as bundles inside their apps (an appex with
+// its Info.plist), and a few apps with a Dock tile plug-in, as the app's own
+// extension scan finds them.
+bool furnishApps(const QString &appsFolder)
+{
+    const QStringList present = QDir(appsFolder).entryList({QStringLiteral("*.app")}, QDir::Dirs);
+    for (qsizetype i = present.size(), n = 0; i < appsInHome; ++i, ++n) {
+        QVariantMap info{{QStringLiteral("CFBundleName"), QStringLiteral("Utility %1").arg(n)}};
+        if (n % 4 == 0)
+            info.insert(QStringLiteral("NSDockTilePlugIn"), QStringLiteral("Tile.docktileplugin"));
+        qm::test::makeBundle(appsFolder, QStringLiteral("Utility %1.app").arg(n),
+                             QStringLiteral("org.utility.tool%1").arg(n), info);
+    }
+    static const QHash<QString, QString> points{
+        {QStringLiteral("Actions"), QStringLiteral("com.apple.ui-services")},
+        {QStringLiteral("File Providers"), QStringLiteral("com.apple.fileprovider-nonui")},
+        {QStringLiteral("Network Extensions"), QStringLiteral("com.apple.networkextension.packet-tunnel")},
+        {QStringLiteral("Sharing"), QStringLiteral("com.apple.share-services")},
+        {QStringLiteral("Quick Look"), QStringLiteral("com.apple.quicklook.preview")},
+        {QStringLiteral("Audio Plug-ins"), QStringLiteral("com.apple.AudioUnit-UI")}};
+    for (const InstalledExtension &extension : benchExtensions(appsFolder)) {
+        const QFileInfo appex(extension.appexPath);
+        qm::test::makeBundle(appex.path(), appex.fileName(), extension.extensionBundleID,
+                             {{QStringLiteral("NSExtension"),
+                               QVariantMap{{QStringLiteral("NSExtensionPointIdentifier"),
+                                            points.value(extension.typeLabel)}}}});
+    }
+    // Installed a while ago: no folder of them changed in the last hour.
+    bool ok = qm::test::ageFolder(appsFolder, 3600);
+    QDirIterator folders(appsFolder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        ok = qm::test::ageFolder(folders.next(), 3600) && ok;
+    const qsizetype apps = QDir(appsFolder).entryList({QStringLiteral("*.app")}, QDir::Dirs).size();
+    if (!ok || apps != appsInHome)
+        std::fprintf(stderr, "cannot furnish the home's apps (%lld apps)\n", qlonglong(apps));
+    return ok && apps == appsInHome;
+}
+
+// Whether the GUI thread answers: a helper thread posts a call to it, waits
+// until the call has run, and posts the next one a little later. The longest
+// wait between begin() and end() is the longest time a call posted to the
+// GUI thread (an input event among them) went unanswered, to within the
+// probe's period. The helper's own CPU time is kept apart (cpuMs()), so that
+// it can be left out of the figures.
+class StallWatch {
+public:
+    explicit StallWatch(QObject *gui) : m_gui(gui), m_thread([this] { loop(); }) {}
+
+    void begin()
+    {
+        m_longest.store(0);
+        m_measuring.store(true);
+    }
+    double end()
+    {
+        m_measuring.store(false);
+        return m_longest.load();
+    }
+    double cpuMs() const
+    {
+        clockid_t clock{};
+        timespec t{};
+        if (pthread_getcpuclockid(const_cast<std::thread &>(m_thread).native_handle(), &clock) != 0
+            || clock_gettime(clock, &t) != 0)
+            return 0;
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
+private:
+    static constexpr auto period = std::chrono::milliseconds(2);
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (quint64 probe = 1;; ++probe) {
+            const double sent = wallMs();
+            QMetaObject::invokeMethod(
+                m_gui,
+                [this, probe] {
+                    {
+                        const std::lock_guard answered(m_mutex);
+                        m_answered = probe;
+                    }
+                    m_changed.notify_all();
+                },
+                Qt::QueuedConnection);
+            m_changed.wait(lock, [&] { return m_answered == probe; });
+            const double waited = wallMs() - sent;
+            if (m_measuring.load() && waited > m_longest.load())
+                m_longest.store(waited);
+            m_changed.wait_for(lock, period, [] { return false; });
+        }
+    }
+
+    QObject *m_gui;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_answered = 0;
+    std::atomic<bool> m_measuring{false};
+    std::atomic<double> m_longest{0};
+    std::thread m_thread;
+};
+
+// One timed action: from its input to its last frame (or, drawing nothing,
+// to the end of its last task); CPU of every thread but the stall watch's.
+struct Sample {
+    double cpu = 0;
+    double wall = 0;
+    double stall = 0;
+    int frames = 0;
+    bool settled = true;
+    // When the input came.
+    double startWall = 0;
+    double startCpu = 0;
+};
+
+// The window with the model behind it, and what tells when it is quiet.
+class Window {
+public:
+    Window(QQuickWindow *window, QQmlEngine &engine, const AppModelServices &services, StallWatch *watch)
+        : m_window(window), m_watch(watch), m_runners{services.scanRunner, services.workRunner, services.extensionRunner}
+    {
+        m_incubation = engine.incubationController();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            ++m_frames;
+            noteActivity();
+        }, Qt::DirectConnection);
+    }
+
+    QQuickWindow *window() const { return m_window; }
+
+    double cpuMs() const { return processCpuMs() - (m_watch ? m_watch->cpuMs() : 0); }
+
+    bool busy() const
+    {
+        for (const auto &runner : m_runners) {
+            if (!runner->isIdle())
+                return true;
+        }
+        return m_incubation && m_incubation->incubatingObjectCount() > 0;
+    }
+
+    // Runs the event loop until the window has been quiet for the settle
+    // interval; false when it never was.
+    bool waitQuiet()
+    {
+        const double start = wallMs();
+        bool quiet = false;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(2);
+        poll.setTimerType(Qt::PreciseTimer);
+        const auto check = [&] {
+            const double now = wallMs();
+            if (busy())
+                noteActivity();
+            if (now - m_lastWall >= settleMs) {
+                quiet = true;
+                loop.quit();
+            } else if (now - start >= giveUpMs) {
+                loop.quit();
+            }
+        };
+        QObject::connect(&poll, &QTimer::timeout, &loop, check);
+        poll.start();
+        loop.exec();
+        return quiet;
+    }
+
+    // Something happened now: a frame, a task seen running, an input.
+    void noteActivity()
+    {
+        m_lastWall = wallMs();
+        m_lastCpu = cpuMs();
+    }
+
+    // A step of the bench's own, not timed: done, and everything it causes too.
+    void act(const std::function<void()> &step)
+    {
+        step();
+        noteActivity();
+        waitQuiet();
+    }
+
+    Sample time(const std::function<void()> &input)
+    {
+        waitQuiet();
+        Sample sample;
+        const int frames = m_frames;
+        if (m_watch)
+            m_watch->begin();
+        const double wall = sample.startWall = wallMs();
+        const double cpu = sample.startCpu = cpuMs();
+        input();
+        noteActivity();
+        sample.settled = waitQuiet();
+        sample.stall = m_watch ? m_watch->end() : 0;
+        sample.wall = m_lastWall - wall;
+        sample.cpu = m_lastCpu - cpu;
+        sample.frames = m_frames - frames;
+        return sample;
+    }
+
+private:
+    QQuickWindow *m_window;
+    StallWatch *m_watch;
+    QList<std::shared_ptr<TaskRunner>> m_runners;
+    QQmlIncubationController *m_incubation = nullptr;
+    int m_frames = 0;
+    double m_lastWall = 0;
+    double m_lastCpu = 0;
+};
+
+// Where and when the last privacy scan ended, written on the scan's thread.
+struct ScanEnd {
+    std::mutex mutex;
+    double wall = 0;
+    double cpu = 0;
+};
+
+// The app's standard services over this home, with the bench's listed
+// extensions on top of what the app's own extension scan finds.
+AppModelServices benchServices(const QString &home)
+{
+    AppModelServices services = AppModelServices::standard();
+    services.extensionScan = [scan = services.extensionScan,
+                              listed = benchExtensions(home + QStringLiteral("/Applications"))] {
+        return scan() + listed;
+    };
+    return services;
+}
+
+// The 15-second timer's ticks would fall into whatever runs then: the bench
+// calls the tick itself instead.
+void stopWatchTimer(AppModel &model)
+{
+    if (auto *timer = model.findChild<QTimer *>(QStringLiteral("watchTimer")))
+        timer->stop();
+}
+
+// Launches the window and waits until the first scan has been shown; the
+// timer's ticks are stopped.
+QQuickWindow *launch(QQmlApplicationEngine &engine, LocalUrlInterceptor &localOnly, AppModel &model)
+{
+    QQuickWindow *window = loadWindow(engine, localOnly, model);
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    const bool scanned = QTest::qWaitFor([&model] { return model.scan()->hasScanned(); }, 120000);
+    stopWatchTimer(model);
+    return scanned ? window : nullptr;
+}
+
+struct Case {
+    QString name;
+    double target = 0;
+    QList<Sample> runs;
     QString note;
 };
 
-// Child: the window over the prepared home, timed.
-int measure()
+// Child: peak memory of the window over this home once everything has been
+// shown: the first scan, then every section opened in turn. Prints the peak
+// resident size in KiB.
+int peak()
 {
+    int argc = 1;
+    char name[] = "window";
+    char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    MainWindow::prepareApplication();
+    const AppModelServices services = benchServices(QDir::homePath());
+    AppModel model(services);
+    LocalUrlInterceptor localOnly;
+    QQmlApplicationEngine engine;
+    QQuickWindow *shown = launch(engine, localOnly, model);
+    if (!shown)
+        return 1;
+    Window window(shown, engine, services, nullptr);
+    window.act([] {});
+    for (SidebarItem section : Sidebar::allCases())
+        window.act([&] { model.selection()->setViewMode(section); });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld %lld\n", usage.ru_maxrss, qlonglong(model.displayGrants().size()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Child: the window over the prepared home, timed.
+int measure(int rows, int runs)
+{
+    // Before any thread starts: each takes its CPUs from the thread that starts it.
+    runOnCpus(3);
     int argc = 1;
     char name[] = "window";
     char *argv[] = {name, nullptr};
@@ -328,287 +618,423 @@ int measure()
     MainWindow::prepareApplication();
 
     const QString home = QDir::homePath();
-    Runners runners;
-    AppModelServices services = AppModelServices::standard();
-    services.scanRunner = runners.scans;
-    services.workRunner = runners.work;
-    services.extensionRunner = runners.extensions;
-    // The app's own extension scan still runs (it reads every app's Info.plist
-    // for a Dock tile); the listed extensions come on top of what it finds.
-    services.extensionScan = [scan = services.extensionScan,
-                              listed = benchExtensions(home + QStringLiteral("/Applications"))] {
-        return scan() + listed;
+    AppModelServices services = benchServices(home);
+    // When the scan the action started has ended, on the scan's thread.
+    auto scanEnd = std::make_shared<ScanEnd>();
+    auto *watch = new StallWatch(&app);
+    const auto markEnd = [scanEnd, watch] {
+        const std::lock_guard lock(scanEnd->mutex);
+        scanEnd->wall = wallMs();
+        scanEnd->cpu = processCpuMs() - watch->cpuMs();
     };
-    AppModel model(std::move(services));
+    services.privacyScan = [scan = services.privacyScan, markEnd] {
+        ScanResult result = scan();
+        markEnd();
+        return result;
+    };
+    services.privacyRescan = [scan = services.privacyRescan, markEnd] {
+        std::optional<ScanResult> result = scan();
+        markEnd();
+        return result;
+    };
+    AppModel model(services);
     LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
-    QQuickWindow *window = loadWindow(engine, localOnly, model);
-    if (!window || !QTest::qWaitForWindowExposed(window))
+    QQuickWindow *shown = launch(engine, localOnly, model);
+    if (!shown)
         return 1;
-    for (int i = 0; i < 100 && runners.scans->tasks.isEmpty(); ++i)
-        frame(window);
-    settleAll(runners, window);
-    if (!model.scan()->hasScanned() || model.displayGrants().isEmpty() || model.extensions()->extensions().isEmpty()) {
+    Window window(shown, engine, services, watch);
+    window.act([] {});
+    if (model.displayGrants().isEmpty() || model.extensions()->extensions().isEmpty()) {
         std::fprintf(stderr, "the window found no grants or no extensions\n");
         return 1;
     }
+    Selection &selection = *model.selection();
+    const auto show = [&](SidebarItem section) { window.act([&] { selection.setViewMode(section); }); };
+    // Focus on the section's list, its first row selected.
+    const auto firstRow = [&]() -> QQuickItem * {
+        QQuickItem *list = paneList(shown);
+        if (list) {
+            window.act([&] {
+                list->forceActiveFocus();
+                QTest::keyClick(shown, Qt::Key_Home);
+            });
+        }
+        return list;
+    };
+    const auto type = [&](QQuickItem *input, const QString &text) {
+        window.act([&] {
+            input->forceActiveFocus();
+            for (QChar c : text)
+                QTest::keyClick(shown, char(c.toLatin1()));
+        });
+    };
+    const auto erase = [&](qsizetype count) {
+        window.act([&] {
+            for (qsizetype i = 0; i < count; ++i)
+                QTest::keyClick(shown, Qt::Key_Backspace);
+        });
+    };
+
+    // The letter typed in the main search: of a few letters, the one that
+    // leaves nearest a quarter of the apps listed, so that the list changes.
+    show(SidebarItem::apps);
+    QChar letter;
+    qsizetype allApps = 0;
+    qsizetype leftApps = 0;
+    {
+        QQuickItem *list = paneList(shown);
+        QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"));
+        if (!list || !input) {
+            std::fprintf(stderr, "no apps list or no search field\n");
+            return 1;
+        }
+        allApps = list->property("count").toInt();
+        double best = 2;
+        for (QChar candidate : QStringLiteral("zjkbhuy")) {
+            type(input, candidate);
+            const qsizetype left = paneList(shown) ? paneList(shown)->property("count").toInt() : 0;
+            erase(1);
+            const double off = std::abs(double(left) / double(std::max<qsizetype>(allApps, 1)) - 0.25);
+            if (left > 0 && left < allApps && off < best) {
+                best = off;
+                letter = candidate;
+                leftApps = left;
+            }
+        }
+        if (letter.isNull())
+            letter = QLatin1Char('z');
+    }
 
     TCCScanner reference(appStoreSet(home));
+    reference.scan();
     const QString database = home + userStore;
-    QList<double> scanRuns;
-    QList<double> applyRuns;
-    QList<double> tickRuns;
-    QList<int> framesOnTick;
-    QList<Figure> opens;
-    QList<Figure> selects;
-    QList<Figure> keystrokes{{QStringLiteral("main search"), {}, {}},
-                             {QStringLiteral("App Security"), {}, {}},
-                             {QStringLiteral("fully trusted apps picker"), {}, {}}};
+    QList<double> scanCpu;
+    QList<double> scanWall;
     const QList<SidebarItem> sections = Sidebar::allCases();
     const QList<SidebarItem> lists{SidebarItem::apps,         SidebarItem::permissions, SidebarItem::extensions,
                                    SidebarItem::recentChanges, SidebarItem::needsAttention, SidebarItem::highRisk,
                                    SidebarItem::trusted};
+    QList<Case> cases;
+    const auto add = [&cases](const QString &name, double target) {
+        cases.append({name, target, {}, {}});
+        return cases.size() - 1;
+    };
+    const qsizetype tick = add(QStringLiteral("unchanged tick"), 0.05);
+    const qsizetype apply = add(QStringLiteral("changed scan applied"), 1.0);
+    const qsizetype firstOpen = add(QStringLiteral("App Security first open"), 1.0);
+    const qsizetype opens = cases.size();
     for (SidebarItem section : sections)
-        opens.append({Sidebar::rawValue(section), {}, {}});
+        add(QStringLiteral("open ") + Sidebar::title(section), 1.0);
+    const qsizetype downs = cases.size();
     for (SidebarItem section : lists)
-        selects.append({Sidebar::rawValue(section), {}, {}});
-    const QString typed = QStringLiteral("app");
+        add(QStringLiteral("Down in ") + Sidebar::title(section), 0.5);
+    const qsizetype appsLetter = add(QStringLiteral("letter in the main search, Apps"), 0.5);
+    const qsizetype appsBack = add(QStringLiteral("Backspace to an empty search, Apps"), 0.5);
+    const qsizetype permissionsLetter = add(QStringLiteral("letter in the main search, Permissions"), 0.5);
+    const qsizetype securityKeys = add(QStringLiteral("keystroke in App Security's search"), 0.5);
+    const qsizetype pickerKeys = add(QStringLiteral("keystroke in the fully trusted apps picker"), 0.5);
+    const qsizetype toggle = add(QStringLiteral("trust toggle"), 0.5);
+    const qsizetype note = add(QStringLiteral("journal note saved"), 0.5);
+
+    const auto record = [&](qsizetype index, const Sample &sample) {
+        cases[index].runs.append(sample);
+        if (!sample.settled)
+            cases[index].note = QStringLiteral("the window did not settle within %1 s").arg(giveUpMs / 1000);
+    };
 
     for (int run = 0; run < runs; ++run) {
-        double start = processCpuMs();
+        window.waitQuiet();
+        const double cpu = window.cpuMs();
+        const double wall = wallMs();
         reference.scan();
-        scanRuns.append(processCpuMs() - start);
+        scanCpu.append(window.cpuMs() - cpu);
+        scanWall.append(wallMs() - wall);
 
-        // An unchanged tick: the timer's rescan and whatever it hands back,
-        // with a frame only where the window asks for one, as the app draws;
-        // a forced grab would draw a frame the app never does.
-        int tickFrames = 0;
-        const auto counting =
-            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&tickFrames] { ++tickFrames; });
-        start = processCpuMs();
-        model.backgroundRefresh();
-        settleQuietly(runners);
-        tickRuns.append(processCpuMs() - start);
-        QObject::disconnect(counting);
-        framesOnTick.append(tickFrames);
+        // An unchanged tick: the timer's rescan and all it leads to, the
+        // extension scan of the home's apps included.
+        record(tick, window.time([&] { model.backgroundRefresh(); }));
 
-        // A changed scan: the scan itself runs untimed; its hand-back and the
-        // frame that shows it are the apply.
+        // A changed scan: from the scan's end (its hand-back, the lists and
+        // the frames that show it) to its last frame; the scan itself is not in it.
         if (!changeStore(database, run * 37 % 1000)) {
             std::fprintf(stderr, "cannot change the store\n");
             return 1;
         }
-        model.refresh(false);
-        runners.scans->runAll();
-        start = processCpuMs();
-        frame(window);
-        applyRuns.append(processCpuMs() - start);
-        settleAll(runners, window);
-
-        // Each section opened from the one before it, with its first frame.
-        for (qsizetype i = 0; i < sections.size(); ++i) {
-            start = processCpuMs();
-            model.selection()->setViewMode(sections.at(i));
-            frame(window);
-            opens[i].runs.append(processCpuMs() - start);
-            settleAll(runners, window);
+        {
+            Sample sample = window.time([&] { model.refresh(false); });
+            const std::lock_guard lock(scanEnd->mutex);
+            if (scanEnd->wall < sample.startWall) {
+                cases[apply].note = QStringLiteral("no scan ran");
+            } else {
+                sample.wall += sample.startWall - scanEnd->wall;
+                sample.cpu += sample.startCpu - scanEnd->cpu;
+                record(apply, sample);
+            }
         }
+
+        // App Security opened with the installed apps not yet known, as the
+        // first time: the apps are forgotten beforehand (their signatures too).
+        show(SidebarItem::learn);
+        window.act([&] { model.scanInstalledApps(true); });
+        window.act([&] { model.scan()->setInstalledApps({}); });
+        record(firstOpen, window.time([&] { selection.setViewMode(SidebarItem::securityCheckup); }));
+
+        // Each section opened from the one before it (App Security with its apps known).
+        for (qsizetype i = 0; i < sections.size(); ++i)
+            record(opens + i, window.time([&] { selection.setViewMode(sections.at(i)); }));
 
         // One step down each list, with its detail redrawn.
         for (qsizetype i = 0; i < lists.size(); ++i) {
-            model.selection()->setViewMode(lists.at(i));
-            settleAll(runners, window);
-            QQuickItem *list = paneList(window);
-            if (!list) {
-                selects[i].note = QStringLiteral("no list shown: the section is empty in this home");
+            show(lists.at(i));
+            if (!firstRow()) {
+                cases[downs + i].note = QStringLiteral("no list shown: the section is empty in this home");
                 continue;
             }
-            list->forceActiveFocus();
-            if (list->property("currentIndex").toInt() < 0 || run == 0)
-                QTest::keyClick(window, Qt::Key_Home);
-            settleAll(runners, window);
             const QString before = selections(model);
-            start = processCpuMs();
-            QTest::keyClick(window, Qt::Key_Down);
-            frame(window);
-            selects[i].runs.append(processCpuMs() - start);
+            record(downs + i, window.time([&] { QTest::keyClick(shown, Qt::Key_Down); }));
             if (selections(model) == before)
-                selects[i].note = QStringLiteral("the selection did not move");
-            settleAll(runners, window);
+                cases[downs + i].note = QStringLiteral("the selection did not move");
         }
 
-        // A keystroke in each search field: a letter typed, then taken back.
-        const auto keystroke = [&](Figure &figure, QQuickItem *input) {
+        // The main search: a letter that shrinks the apps list, then
+        // Backspace back to the whole list; the same letter in Permissions.
+        show(SidebarItem::apps);
+        if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
+            window.act([&] { input->forceActiveFocus(); });
+            record(appsLetter, window.time([&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
+            record(appsBack, window.time([&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
+        } else {
+            cases[appsLetter].note = cases[appsBack].note = QStringLiteral("no search field shown");
+        }
+        show(SidebarItem::permissions);
+        if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
+            window.act([&] { input->forceActiveFocus(); });
+            record(permissionsLetter, window.time([&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
+            erase(1);
+        } else {
+            cases[permissionsLetter].note = QStringLiteral("no search field shown");
+        }
+
+        // App Security's search and the fully trusted apps picker's: a
+        // letter typed, then taken back, both counted.
+        const auto keystrokes = [&](qsizetype index, QQuickItem *input) {
             if (!input) {
-                figure.note = QStringLiteral("no search field shown");
+                cases[index].note = QStringLiteral("no search field shown");
                 return;
             }
-            input->forceActiveFocus();
-            const QChar letter = typed.at(run % typed.size());
-            for (int key : {int(letter.toLatin1()), int(Qt::Key_Backspace)}) {
-                const double begin = processCpuMs();
-                if (key == Qt::Key_Backspace)
-                    QTest::keyClick(window, Qt::Key_Backspace);
-                else
-                    QTest::keyClick(window, char(key));
-                frame(window);
-                figure.runs.append(processCpuMs() - begin);
-                settleAll(runners, window);
-            }
+            window.act([&] { input->forceActiveFocus(); });
+            const QChar typed = QStringLiteral("app").at(run % 3);
+            record(index, window.time([&] { QTest::keyClick(shown, char(typed.toLatin1())); }));
+            record(index, window.time([&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
         };
-        model.selection()->setViewMode(SidebarItem::apps);
-        settleAll(runners, window);
-        keystroke(keystrokes[0], searchInput(window, QStringLiteral("sharedSearch")));
-        model.selection()->setViewMode(SidebarItem::securityCheckup);
-        settleAll(runners, window);
-        keystroke(keystrokes[1], searchInput(window, QStringLiteral("securitySearch")));
-        // The picker opens from the advanced sheet.
-        model.selection()->setViewMode(SidebarItem::settings);
-        model.selection()->setIsShowingAdvanced(true);
-        settleAll(runners, window);
-        QQuickItem *trusted = visibleNamed(window, QStringLiteral("fullyTrustedSection"));
-        if (trusted) {
-            trusted->setProperty("showPicker", true);
-            settleAll(runners, window);
-        }
-        keystroke(keystrokes[2], searchInput(window, QStringLiteral("fullyTrustSearch")));
+        show(SidebarItem::securityCheckup);
+        keystrokes(securityKeys, searchInput(shown, QStringLiteral("securitySearch")));
+        show(SidebarItem::settings);
+        window.act([&] { selection.setIsShowingAdvanced(true); });
+        QQuickItem *trusted = visibleNamed(shown, QStringLiteral("fullyTrustedSection"));
         if (trusted)
-            trusted->setProperty("showPicker", false);
-        model.selection()->setIsShowingAdvanced(false);
-        settleAll(runners, window);
+            window.act([&] { trusted->setProperty("showPicker", true); });
+        keystrokes(pickerKeys, searchInput(shown, QStringLiteral("fullyTrustSearch")));
+        window.act([&] {
+            if (trusted)
+                trusted->setProperty("showPicker", false);
+            selection.setIsShowingAdvanced(false);
+        });
+
+        // The first app's trust button clicked: trusted on one run, untrusted on the next.
+        show(SidebarItem::apps);
+        firstRow();
+        if (QQuickItem *button = visibleNamed(shown, QStringLiteral("trustButton"))) {
+            const QString label = button->property("label").toString();
+            const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+            record(toggle, window.time([&] { QTest::mouseClick(shown, Qt::LeftButton, {}, centre); }));
+            if (button->property("label").toString() == label)
+                cases[toggle].note = QStringLiteral("the trust did not change");
+        } else {
+            cases[toggle].note = QStringLiteral("no trust button shown");
+        }
+
+        // A letter typed into the first high-risk grant's note: the note is
+        // saved with every edit.
+        show(SidebarItem::highRisk);
+        firstRow();
+        if (QQuickItem *editor = visibleNamed(shown, QStringLiteral("noteEditor"))) {
+            window.act([&] { editor->forceActiveFocus(); });
+            const QString before = editor->property("text").toString();
+            record(note, window.time([&] { QTest::keyClick(shown, 'n'); }));
+            if (editor->property("text").toString() == before)
+                cases[note].note = QStringLiteral("the note did not change");
+        } else {
+            cases[note].note = QStringLiteral("no note editor shown");
+        }
     }
 
-    const double scan = median(scanRuns);
-    std::printf("window over %lld grants from %d rows, %d clients; CPU ms, medians of %d interleaved runs\n",
-                qlonglong(model.displayGrants().size()), rows, clients, runs);
-    std::printf("scan %.1f, unchanged tick %.2f, changed scan applied %.1f\n", scan, median(tickRuns),
-                median(applyRuns));
-    QStringList frames;
-    for (int count : std::as_const(framesOnTick))
-        frames << QString::number(count);
-    std::printf("frames drawn during each unchanged tick: %s\n", qPrintable(frames.join(QStringLiteral(", "))));
-    const auto print = [scan](const char *kind, const Figure &figure) {
-        if (figure.runs.isEmpty()) {
-            std::printf("%s %s: not measured, %s\n", kind, qPrintable(figure.line), qPrintable(figure.note));
-            return;
+    const double scan = median(scanCpu);
+    const double scanClock = median(scanWall);
+    std::printf("window over %lld grants from %d rows, %d clients, %d apps in the home; medians of %d interleaved "
+                "runs\n",
+                qlonglong(model.displayGrants().size()), rows, clients, appsInHome, runs);
+    std::printf("scan: CPU %.1f ms, wall %.1f ms; the letter typed is '%s', which leaves %lld of %lld apps\n", scan,
+                scanClock, qPrintable(QString(letter)), qlonglong(leftApps), qlonglong(allApps));
+    const auto medianOf = [](const QList<Sample> &runs, auto field) {
+        QList<double> values;
+        for (const Sample &sample : runs)
+            values.append(double(sample.*field));
+        return median(values);
+    };
+    for (const Case &c : std::as_const(cases)) {
+        if (c.runs.isEmpty()) {
+            std::printf("%s: not measured, %s\n", qPrintable(c.name), qPrintable(c.note));
+            continue;
         }
-        std::printf("%s %s: %.1f ms%s%s\n", kind, qPrintable(figure.line), median(figure.runs),
-                    figure.note.isEmpty() ? "" : ", ", qPrintable(figure.note));
-    };
-    for (const Figure &figure : opens)
-        print("open", figure);
-    for (const Figure &figure : selects)
-        print("select", figure);
-    for (const Figure &figure : keystrokes)
-        print("keystroke", figure);
+        std::printf("%s: CPU %.1f ms, wall %.1f ms, GUI stall %.1f ms, %.0f frames%s%s\n", qPrintable(c.name),
+                    medianOf(c.runs, &Sample::cpu), medianOf(c.runs, &Sample::wall), medianOf(c.runs, &Sample::stall),
+                    medianOf(c.runs, &Sample::frames), c.note.isEmpty() ? "" : "; ", qPrintable(c.note));
+    }
     // A figure that could not be taken says so where its ratio would be.
-    const auto ratio = [scan](const char *kind, const Figure &figure) {
-        if (figure.runs.isEmpty())
-            std::printf("ratio %s %s/scan: none (%s)\n", kind, qPrintable(figure.line), qPrintable(figure.note));
-        else
-            std::printf("ratio %s %s/scan: %.3f\n", kind, qPrintable(figure.line), median(figure.runs) / scan);
-    };
-    std::printf("ratio apply/scan: %.3f\n", median(applyRuns) / scan);
-    for (const Figure &figure : opens)
-        ratio("open", figure);
-    for (const Figure &figure : selects)
-        ratio("select", figure);
-    for (const Figure &figure : keystrokes)
-        ratio("keystroke", figure);
-    std::printf("ratio tick/scan: %.3f\n", median(tickRuns) / scan);
+    for (const Case &c : std::as_const(cases)) {
+        const QByteArray what = c.name.toUtf8() + ", " + QByteArray::number(rows) + " grants";
+        if (c.runs.isEmpty()) {
+            std::printf("ratio window/scan, %s: none (%s)\n", what.constData(), qPrintable(c.note));
+            continue;
+        }
+        std::printf("ratio window/scan, %s: %.3f (target %g)\n", what.constData(),
+                    medianOf(c.runs, &Sample::cpu) / scan, c.target);
+    }
+    for (const Case &c : std::as_const(cases)) {
+        if (c.runs.isEmpty())
+            continue;
+        std::printf("ratio GUI stall/scan, %s, %d grants: %.3f (target 0.5)\n", qPrintable(c.name), rows,
+                    medianOf(c.runs, &Sample::stall) / scanClock);
+    }
     std::fflush(stdout);
     // The window and model are left to the process's end, as the app does.
     std::_Exit(0);
 }
 
 // Runs this program again in `mode` over `home`; its standard output.
-QByteArray child(const QString &self, const QString &mode, const QString &home, bool *ok)
+QByteArray child(const QString &self, const QStringList &arguments, bool *ok)
 {
     QProcess process;
     process.setProgram(self);
-    process.setArguments({mode, home});
+    process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     *ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
 }
 
+// A home in use with `rows` grants in its per-user store and the app bundles
+// of its clients, topped up to the home's apps.
+bool makeHome(const TestHome &home, int rows)
+{
+    RealisticStore store;
+    if (!home.isValid() || !makeRealisticStore(home.path(), rows, clients, store) || !furnishApps(store.appsFolder))
+        return false;
+    // Where the app reads the per-user store; the apps stay where the app looks for them.
+    const QString database = home.path() + userStore;
+    QDir().mkpath(QFileInfo(database).path());
+    if (!QFile::rename(store.database, database)) {
+        std::fprintf(stderr, "cannot move the store into place\n");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 3) {
+    if (argc >= 3) {
         useHome(QString::fromLocal8Bit(argv[2]));
         const QByteArray mode(argv[1]);
         if (mode == "--first-frame")
             return firstFrame();
         if (mode == "--prepare")
             return prepare();
-        if (mode == "--measure")
-            return measure();
+        if (mode == "--peak")
+            return peak();
+        if (mode == "--measure" && argc == 5)
+            return measure(std::atoi(argv[3]), std::atoi(argv[4]));
         return 2;
     }
 
-    // Every child runs on this CPU too.
+    // Every child runs on this CPU too (those that time the window widen it
+    // to the CPUs after it).
     pinToThisCpu();
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    TestHome full;
+    TestHome small;
+    TestHome large;
     TestHome empty;
-    RealisticStore store;
-    if (!full.isValid() || !empty.isValid() || !makeRealisticStore(full.path(), rows, clients, store))
+    if (!empty.isValid() || !makeHome(small, smallRows) || !makeHome(large, largeRows))
         return 1;
-    // Where the app reads the per-user store; the apps stay where the app looks for them.
-    const QString database = full.path() + userStore;
-    QDir().mkpath(QFileInfo(database).path());
-    if (!QFile::rename(store.database, database)) {
-        std::fprintf(stderr, "cannot move the store into place\n");
-        return 1;
-    }
 
     bool ok = false;
-    for (const TestHome *home : {&full, &empty}) {
-        const QByteArray out = child(self, QStringLiteral("--prepare"), home->path(), &ok);
+    for (const TestHome *home : {&small, &large, &empty}) {
+        const QByteArray out = child(self, {QStringLiteral("--prepare"), home->path()}, &ok);
         if (!ok)
             return 1;
         std::printf("home prepared: %s", out.constData());
     }
-
     // Changes since the baseline, as a home reviewed a while ago has.
-    if (!changeStore(database, 2000, 200)) {
-        std::fprintf(stderr, "cannot change the store\n");
-        return 1;
+    for (const TestHome *home : {&small, &large}) {
+        if (!changeStore(home->path() + userStore, 2000, 200)) {
+            std::fprintf(stderr, "cannot change the store\n");
+            return 1;
+        }
     }
 
     QList<double> fullFrames;
     QList<double> emptyFrames;
     bool scannedFirst = false;
     for (int run = 0; run < firstFrameRuns; ++run) {
-        for (const TestHome *home : {&full, &empty}) {
+        for (const TestHome *home : {&small, &empty}) {
             const QList<QByteArray> out =
-                child(self, QStringLiteral("--first-frame"), home->path(), &ok).trimmed().split(' ');
+                child(self, {QStringLiteral("--first-frame"), home->path()}, &ok).trimmed().split(' ');
             if (!ok || out.size() != 2)
                 return 1;
-            (home == &full ? fullFrames : emptyFrames).append(out.at(0).toDouble());
+            (home == &small ? fullFrames : emptyFrames).append(out.at(0).toDouble());
             scannedFirst = scannedFirst || out.at(1) == "1";
         }
     }
 
-    const QByteArray measured = child(self, QStringLiteral("--measure"), full.path(), &ok);
-    if (!ok)
-        return 1;
+    // Peak memory: a fresh process per home, everything shown once.
+    QList<double> peaks;
+    for (const TestHome *home : {&empty, &small, &large}) {
+        const QList<QByteArray> out = child(self, {QStringLiteral("--peak"), home->path()}, &ok).trimmed().split(' ');
+        if (!ok || out.size() != 2)
+            return 1;
+        peaks.append(out.at(0).toDouble() * 1024);
+    }
+
     QList<QByteArray> ratios;
-    for (const QByteArray &line : measured.split('\n')) {
-        if (line.startsWith("ratio "))
-            ratios.append(line);
-        else if (!line.isEmpty())
-            std::printf("%s\n", line.constData());
+    for (const auto &[home, rows, runs] : {std::tuple{&small, smallRows, smallRuns}, {&large, largeRows, largeRuns}}) {
+        const QByteArray measured = child(
+            self, {QStringLiteral("--measure"), home->path(), QString::number(rows), QString::number(runs)}, &ok);
+        if (!ok)
+            return 1;
+        for (const QByteArray &line : measured.split('\n')) {
+            if (line.startsWith("ratio "))
+                ratios.append(line);
+            else if (!line.isEmpty())
+                std::printf("%s\n", line.constData());
+        }
     }
     std::printf("first frame, CPU ms from the process's start, medians of %d interleaved runs: 20k home %.1f, empty "
                 "home %.1f%s\n",
                 firstFrameRuns, median(fullFrames), median(emptyFrames),
                 scannedFirst ? " (the scan was applied before the first frame)" : "");
+    const double smallPerGrant = (peaks.at(1) - peaks.at(0)) / smallRows;
+    const double largePerGrant = (peaks.at(2) - peaks.at(0)) / largeRows;
+    std::printf("peak resident memory, every section shown once: empty home %.0f MB, %d grants %.0f MB (%.0f bytes "
+                "per grant), %d grants %.0f MB (%.0f bytes per grant)\n",
+                peaks.at(0) / 1e6, smallRows, peaks.at(1) / 1e6, smallPerGrant, largeRows, peaks.at(2) / 1e6,
+                largePerGrant);
     std::printf("ratio first frame 20k/empty: %.3f\n", median(fullFrames) / median(emptyFrames));
+    std::printf("ratio peak memory per grant/2 KB, %d grants: %.3f (%.0f bytes per grant; target 1.0)\n", largeRows,
+                largePerGrant / 2048, largePerGrant);
     for (const QByteArray &line : ratios)
         std::printf("%s\n", line.constData());
     return 0;
