@@ -2,13 +2,16 @@
 
 #include "BundleInfo.h"
 #include "DisplayName.h"
+#include "FileStamp.h"
 #include "PropertyList.h"
 #include "TextOrder.h"
 
 #include <QDir>
+#include <QMutex>
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 
 namespace qm {
 
@@ -105,14 +108,133 @@ std::optional<bool> looseBool(const PlistNode &node)
     return std::nullopt;
 }
 
+// One place a bundle's Info.plist may be. The status-change time is kept
+// too: a rewrite in place within the clock's tick keeps size and modification
+// time but moves it.
+struct InfoStamp {
+    FileStamp file;
+    std::int64_t statusChangedNs = 0;
+
+    bool operator==(const InfoStamp &) const = default;
+};
+
+// Every place the reader may look, whichever it ends up reading: a link it
+// refuses sends it on to the next. `settled` turns false when a file there was
+// written too recently for its stamp to show a further write.
+QList<InfoStamp> infoStamps(const QString &bundlePath, bool &settled)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    QList<InfoStamp> stamps;
+    settled = true;
+    for (const QString &layout : BundleInfo::infoPlistLayouts()) {
+        InfoStamp stamp;
+        stamp.file = FileStamp::of(joinPath(bundlePath, layout), &stamp.statusChangedNs);
+        settled = settled && stamp.file.isSettled(nowNs);
+        stamps.append(stamp);
+    }
+    return stamps;
+}
+
+} // namespace
+
+// What the scan uses of a bundle's Info.plist.
+struct ExtensionScanner::BundleFacts {
+    std::optional<QString> identifier;
+    std::optional<QString> name; // CFBundleDisplayName, else CFBundleName
+    std::optional<QString> extensionPoint;
+    bool hasDockTile = false;
+
+    static BundleFacts of(const PropertyList &info)
+    {
+        const PlistNode root = info.root();
+        BundleFacts facts;
+        facts.identifier = root.value("CFBundleIdentifier").toString();
+        facts.name = root.value("CFBundleDisplayName").toString();
+        if (!facts.name)
+            facts.name = root.value("CFBundleName").toString();
+        facts.extensionPoint = root.value("NSExtension").value("NSExtensionPointIdentifier").toString();
+        if (!facts.extensionPoint)
+            facts.extensionPoint = root.value("EXAppExtensionAttributes").value("EXExtensionPointIdentifier").toString();
+        facts.hasDockTile = !info.isNull() && !root.value("NSDockTilePlugIn").isNull();
+        return facts;
+    }
+};
+
+// Facts by bundle path, with the stamps they were read under. A bundle no
+// whole scan looked at is forgotten at that scan's end.
+class ExtensionScanner::FactsCache {
+public:
+    struct Entry {
+        QList<InfoStamp> stamps;
+        BundleFacts facts;
+        quint64 usedIn = 0;
+    };
+
+    QMutex mutex;
+    QHash<QString, Entry> entries;
+    quint64 scanNumber = 0;
+};
+
+namespace {
+
+template <typename FactsOf>
+ExtensionScanner::Owner ownerWith(const QString &appexPath, const QString &fallbackBundleID, const FactsOf &factsOf)
+{
+    const QStringList components = appexPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = components.size() - 1; i >= 0; --i) {
+        if (!components.at(i).endsWith(appSuffix))
+            continue;
+        // Rebuilt from its components, so doubled or trailing slashes are gone.
+        QString appPath = components.mid(0, i + 1).join(QLatin1Char('/'));
+        if (appexPath.startsWith(QLatin1Char('/')))
+            appPath.prepend(QLatin1Char('/'));
+        QString name = displayNameAtPath(appPath);
+        if (name.endsWith(appSuffix))
+            name.chop(appSuffix.size());
+        return ExtensionScanner::Owner{name, appPath, factsOf(appPath).identifier};
+    }
+    return ExtensionScanner::Owner{factsOf(appexPath).name.value_or(lastDottedPiece(fallbackBundleID)), std::nullopt,
+                                   std::nullopt};
+}
+
 } // namespace
 
 ExtensionScanner::ExtensionScanner(ExtensionScannerOptions options, std::shared_ptr<const ToolRunner> runner,
-                                   std::shared_ptr<const Paths> paths)
+                                   std::shared_ptr<const Paths> paths, InfoReader readInfo)
     : m_options(std::move(options)),
       m_runner(runner ? std::move(runner) : defaultToolRunner()),
-      m_paths(paths ? std::move(paths) : defaultPaths())
+      m_paths(paths ? std::move(paths) : defaultPaths()),
+      m_readInfo(readInfo ? std::move(readInfo) : InfoReader(&BundleInfo::readInfoPlist)),
+      m_facts(std::make_shared<FactsCache>())
 {
+}
+
+ExtensionScanner::BundleFacts ExtensionScanner::factsOf(const QString &bundlePath) const
+{
+    bool settled = true;
+    QList<InfoStamp> stamps = infoStamps(bundlePath, settled);
+    {
+        const QMutexLocker lock(&m_facts->mutex);
+        const auto found = m_facts->entries.find(bundlePath);
+        if (found != m_facts->entries.end() && found->stamps == stamps) {
+            found->usedIn = m_facts->scanNumber;
+            return found->facts;
+        }
+    }
+    BundleFacts facts = BundleFacts::of(m_readInfo(bundlePath));
+    const QMutexLocker lock(&m_facts->mutex);
+    if (settled)
+        m_facts->entries.insert(bundlePath, {std::move(stamps), facts, m_facts->scanNumber});
+    else
+        m_facts->entries.remove(bundlePath);
+    return facts;
+}
+
+ExtensionScanner::Owner ExtensionScanner::ownerOf(const QString &appexPath, const QString &fallbackBundleID) const
+{
+    return ownerWith(appexPath, fallbackBundleID, [this](const QString &path) { return factsOf(path); });
 }
 
 const QHash<QString, ExtensionScanner::Category> &ExtensionScanner::appexCategories()
@@ -201,35 +323,13 @@ std::optional<ExtensionScanner::RawAppex> ExtensionScanner::parseRawLine(const Q
 
 std::optional<QString> ExtensionScanner::extensionPoint(const QString &appexPath)
 {
-    const PropertyList info = BundleInfo::readInfoPlist(appexPath);
-    const PlistNode root = info.root();
-    if (const auto point = root.value("NSExtension").value("NSExtensionPointIdentifier").toString())
-        return point;
-    return root.value("EXAppExtensionAttributes").value("EXExtensionPointIdentifier").toString();
+    return BundleFacts::of(BundleInfo::readInfoPlist(appexPath)).extensionPoint;
 }
 
 ExtensionScanner::Owner ExtensionScanner::resolveOwner(const QString &appexPath, const QString &fallbackBundleID)
 {
-    const QStringList components = appexPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = components.size() - 1; i >= 0; --i) {
-        if (!components.at(i).endsWith(appSuffix))
-            continue;
-        // Rebuilt from its components, so doubled or trailing slashes are gone.
-        QString appPath = components.mid(0, i + 1).join(QLatin1Char('/'));
-        if (appexPath.startsWith(QLatin1Char('/')))
-            appPath.prepend(QLatin1Char('/'));
-        QString name = displayNameAtPath(appPath);
-        if (name.endsWith(appSuffix))
-            name.chop(appSuffix.size());
-        return Owner{name, appPath, BundleInfo::bundleIdentifier(appPath)};
-    }
-
-    const PropertyList info = BundleInfo::readInfoPlist(appexPath);
-    const PlistNode root = info.root();
-    std::optional<QString> name = root.value("CFBundleDisplayName").toString();
-    if (!name)
-        name = root.value("CFBundleName").toString();
-    return Owner{name.value_or(lastDottedPiece(fallbackBundleID)), std::nullopt, std::nullopt};
+    return ownerWith(appexPath, fallbackBundleID,
+                     [](const QString &path) { return BundleFacts::of(BundleInfo::readInfoPlist(path)); });
 }
 
 QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pluginkitOutput) const
@@ -240,7 +340,7 @@ QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pl
         const auto raw = parseRawLine(line);
         if (!raw)
             continue;
-        const auto point = extensionPoint(raw->path);
+        const auto point = factsOf(raw->path).extensionPoint;
         if (!point)
             continue;
         const auto category = appexCategories().constFind(*point);
@@ -251,7 +351,7 @@ QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pl
             continue;
         if (appsOnlyCategories().contains(category->label) && !isUserApp(raw->path))
             continue;
-        const Owner owner = resolveOwner(raw->path, raw->bundleID);
+        const Owner owner = ownerOf(raw->path, raw->bundleID);
         const QString id = category->label + QLatin1Char('|') + owner.appPath.value_or(raw->bundleID);
         const auto previous = rows.constFind(id);
         const bool enabled = raw->isEnabled || (previous != rows.constEnd() && previous->isEnabled);
@@ -337,13 +437,13 @@ QList<InstalledExtension> ExtensionScanner::scanDockTiles() const
             if (!entry.endsWith(appSuffix))
                 continue;
             const QString appPath = joinPath(folder, entry);
-            const PropertyList info = BundleInfo::readInfoPlist(appPath);
-            if (info.isNull() || info.root().value("NSDockTilePlugIn").isNull())
+            const BundleFacts facts = factsOf(appPath);
+            if (!facts.hasDockTile)
                 continue;
             QString name = displayNameAtPath(appPath);
             if (name.endsWith(appSuffix))
                 name.chop(appSuffix.size());
-            const QString bundleID = info.root().value("CFBundleIdentifier").toString().value_or(appPath);
+            const QString bundleID = facts.identifier.value_or(appPath);
             rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
                                            dockTilesOrder, appPath, bundleID, true, QString()});
         }
@@ -438,7 +538,7 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
     for (const QString &candidate : candidates) {
         QString baseName = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
         baseName.truncate(baseName.lastIndexOf(QLatin1Char('.')));
-        const Owner owner = resolveOwner(candidate, baseName);
+        const Owner owner = ownerOf(candidate, baseName);
         const QString id = spotlightLabel + QLatin1Char('|') + owner.appPath.value_or(candidate);
         if (!rows.contains(id))
             order.append(id);
@@ -456,6 +556,11 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
 
 QList<InstalledExtension> ExtensionScanner::scan() const
 {
+    quint64 scanNumber = 0;
+    {
+        const QMutexLocker lock(&m_facts->mutex);
+        scanNumber = ++m_facts->scanNumber;
+    }
     QHash<QString, InstalledExtension> rows;
     const auto merge = [&rows](const QList<InstalledExtension> &source) {
         for (const InstalledExtension &row : source)
@@ -466,6 +571,10 @@ QList<InstalledExtension> ExtensionScanner::scan() const
     merge(scanDockTiles());
     merge(scanFinderQuickActions());
     merge(scanSpotlightImporters());
+    {
+        const QMutexLocker lock(&m_facts->mutex);
+        m_facts->entries.removeIf([scanNumber](const auto &entry) { return entry.value().usedIn < scanNumber; });
+    }
 
     QList<InstalledExtension> result = rows.values();
     std::sort(result.begin(), result.end(), [](const InstalledExtension &a, const InstalledExtension &b) {
