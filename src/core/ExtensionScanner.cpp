@@ -7,11 +7,15 @@
 #include "TextOrder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace qm {
 
@@ -81,12 +85,21 @@ QString lastDottedPiece(const QString &identifier)
     return identifier.mid(identifier.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
-// One level, hidden entries included. Sorted so that "the later entry wins"
-// rules give the same answer on every file system.
+// One level, hidden entries included; nothing when the folder cannot be
+// listed. Sorted so that "the later entry wins" rules give the same answer on
+// every file system. Straight from the system: a folder that is not there,
+// as in most apps, costs one call.
 QStringList listFolder(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::NoSort);
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
     std::sort(names.begin(), names.end(), TextOrder::plainLess);
     return names;
 }
@@ -118,23 +131,46 @@ struct InfoStamp {
     bool operator==(const InfoStamp &) const = default;
 };
 
-// Every place the reader may look, whichever it ends up reading: a link it
-// refuses sends it on to the next. `settled` turns false when a file there was
-// written too recently for its stamp to show a further write.
-QList<InfoStamp> infoStamps(const QString &bundlePath, bool &settled)
+std::int64_t nowNs()
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t nowNs = std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+InfoStamp infoStamp(const QString &path)
+{
+    InfoStamp stamp;
+    stamp.file = FileStamp::of(path, &stamp.statusChangedNs);
+    return stamp;
+}
+
+// Where the reader may look, whichever it ends up reading: a link it refuses
+// sends it on to the next place. `settled` turns false when a file there was
+// written too recently for its stamp to show a further write.
+QList<InfoStamp> infoStamps(const QString &bundlePath, bool &settled)
+{
+    const std::int64_t now = nowNs();
     QList<InfoStamp> stamps;
     settled = true;
     for (const QString &layout : BundleInfo::infoPlistLayouts()) {
-        InfoStamp stamp;
-        stamp.file = FileStamp::of(joinPath(bundlePath, layout), &stamp.statusChangedNs);
-        settled = settled && stamp.file.isSettled(nowNs);
-        stamps.append(stamp);
+        stamps.append(infoStamp(joinPath(bundlePath, layout)));
+        settled = settled && stamps.back().file.isSettled(now);
     }
     return stamps;
+}
+
+// The first place holds a plain file reached through no link, so the reader
+// reads it and never looks further: its stamp alone tells a change.
+bool firstPlaceDecides(const QString &bundlePath)
+{
+    struct stat info {};
+    const QByteArray bundle = QFile::encodeName(bundlePath);
+    const QStringList &layouts = BundleInfo::infoPlistLayouts();
+    const QByteArray folder = QFile::encodeName(joinPath(bundlePath, layouts.first().section(QLatin1Char('/'), 0, 0)));
+    const QByteArray file = QFile::encodeName(joinPath(bundlePath, layouts.first()));
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && ::lstat(file.constData(), &info) == 0
+        && S_ISREG(info.st_mode) && ::stat(bundle.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace
@@ -167,6 +203,7 @@ struct ExtensionScanner::BundleFacts {
 class ExtensionScanner::FactsCache {
 public:
     struct Entry {
+        // Of the first place alone when it decides, else of every place.
         QList<InfoStamp> stamps;
         BundleFacts facts;
         quint64 usedIn = 0;
@@ -213,22 +250,32 @@ ExtensionScanner::ExtensionScanner(ExtensionScannerOptions options, std::shared_
 
 ExtensionScanner::BundleFacts ExtensionScanner::factsOf(const QString &bundlePath) const
 {
-    bool settled = true;
-    QList<InfoStamp> stamps = infoStamps(bundlePath, settled);
     {
         const QMutexLocker lock(&m_facts->mutex);
         const auto found = m_facts->entries.find(bundlePath);
-        if (found != m_facts->entries.end() && found->stamps == stamps) {
-            found->usedIn = m_facts->scanNumber;
-            return found->facts;
+        if (found != m_facts->entries.end()) {
+            // One stat for most bundles: the first place, where the file was read.
+            const bool same = found->stamps.size() == 1
+                ? found->stamps.first() == infoStamp(joinPath(bundlePath, BundleInfo::infoPlistLayouts().first()))
+                : [&] { bool settled = true; return found->stamps == infoStamps(bundlePath, settled); }();
+            if (same) {
+                found->usedIn = m_facts->scanNumber;
+                return found->facts;
+            }
         }
     }
+    bool settled = true;
+    QList<InfoStamp> stamps = infoStamps(bundlePath, settled);
+    const bool firstDecides = firstPlaceDecides(bundlePath);
     BundleFacts facts = BundleFacts::of(m_readInfo(bundlePath));
     const QMutexLocker lock(&m_facts->mutex);
-    if (settled)
+    if (settled) {
+        if (firstDecides)
+            stamps.resize(1);
         m_facts->entries.insert(bundlePath, {std::move(stamps), facts, m_facts->scanNumber});
-    else
+    } else {
         m_facts->entries.remove(bundlePath);
+    }
     return facts;
 }
 
