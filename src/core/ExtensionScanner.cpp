@@ -2,13 +2,20 @@
 
 #include "BundleInfo.h"
 #include "DisplayName.h"
+#include "FileStamp.h"
 #include "PropertyList.h"
 #include "TextOrder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMutex>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace qm {
 
@@ -78,12 +85,21 @@ QString lastDottedPiece(const QString &identifier)
     return identifier.mid(identifier.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
-// One level, hidden entries included. Sorted so that "the later entry wins"
-// rules give the same answer on every file system.
+// One level, hidden entries included; nothing when the folder cannot be
+// listed. Sorted so that "the later entry wins" rules give the same answer on
+// every file system. Straight from the system: a folder that is not there,
+// as in most apps, costs one call.
 QStringList listFolder(const QString &folder)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                               QDir::NoSort);
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
     std::sort(names.begin(), names.end(), TextOrder::plainLess);
     return names;
 }
@@ -105,14 +121,167 @@ std::optional<bool> looseBool(const PlistNode &node)
     return std::nullopt;
 }
 
+// One place a bundle's Info.plist may be. The status-change time is kept
+// too: a rewrite in place within the clock's tick keeps size and modification
+// time but moves it.
+struct InfoStamp {
+    FileStamp file;
+    std::int64_t statusChangedNs = 0;
+
+    bool operator==(const InfoStamp &) const = default;
+};
+
+std::int64_t nowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+InfoStamp infoStamp(const QString &path)
+{
+    InfoStamp stamp;
+    stamp.file = FileStamp::of(path, &stamp.statusChangedNs);
+    return stamp;
+}
+
+// Where the reader may look, whichever it ends up reading: a link it refuses
+// sends it on to the next place. `settled` turns false when a file there was
+// written too recently for its stamp to show a further write.
+QList<InfoStamp> infoStamps(const QString &bundlePath, bool &settled)
+{
+    const std::int64_t now = nowNs();
+    QList<InfoStamp> stamps;
+    settled = true;
+    for (const QString &layout : BundleInfo::infoPlistLayouts()) {
+        stamps.append(infoStamp(joinPath(bundlePath, layout)));
+        settled = settled && stamps.back().file.isSettled(now);
+    }
+    return stamps;
+}
+
+// The first place holds a plain file reached through no link, so the reader
+// reads it and never looks further: its stamp alone tells a change.
+bool firstPlaceDecides(const QString &bundlePath)
+{
+    struct stat info {};
+    const QByteArray bundle = QFile::encodeName(bundlePath);
+    const QStringList &layouts = BundleInfo::infoPlistLayouts();
+    const QByteArray folder = QFile::encodeName(joinPath(bundlePath, layouts.first().section(QLatin1Char('/'), 0, 0)));
+    const QByteArray file = QFile::encodeName(joinPath(bundlePath, layouts.first()));
+    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && ::lstat(file.constData(), &info) == 0
+        && S_ISREG(info.st_mode) && ::stat(bundle.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+// What the scan uses of a bundle's Info.plist.
+struct ExtensionScanner::BundleFacts {
+    std::optional<QString> identifier;
+    std::optional<QString> name; // CFBundleDisplayName, else CFBundleName
+    std::optional<QString> extensionPoint;
+    bool hasDockTile = false;
+
+    static BundleFacts of(const PropertyList &info)
+    {
+        const PlistNode root = info.root();
+        BundleFacts facts;
+        facts.identifier = root.value("CFBundleIdentifier").toString();
+        facts.name = root.value("CFBundleDisplayName").toString();
+        if (!facts.name)
+            facts.name = root.value("CFBundleName").toString();
+        facts.extensionPoint = root.value("NSExtension").value("NSExtensionPointIdentifier").toString();
+        if (!facts.extensionPoint)
+            facts.extensionPoint = root.value("EXAppExtensionAttributes").value("EXExtensionPointIdentifier").toString();
+        facts.hasDockTile = !info.isNull() && !root.value("NSDockTilePlugIn").isNull();
+        return facts;
+    }
+};
+
+// Facts by bundle path, with the stamps they were read under. A bundle no
+// whole scan looked at is forgotten at that scan's end.
+class ExtensionScanner::FactsCache {
+public:
+    struct Entry {
+        // Of the first place alone when it decides, else of every place.
+        QList<InfoStamp> stamps;
+        BundleFacts facts;
+        quint64 usedIn = 0;
+    };
+
+    QMutex mutex;
+    QHash<QString, Entry> entries;
+    quint64 scanNumber = 0;
+};
+
+namespace {
+
+template <typename FactsOf>
+ExtensionScanner::Owner ownerWith(const QString &appexPath, const QString &fallbackBundleID, const FactsOf &factsOf)
+{
+    const QStringList components = appexPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = components.size() - 1; i >= 0; --i) {
+        if (!components.at(i).endsWith(appSuffix))
+            continue;
+        // Rebuilt from its components, so doubled or trailing slashes are gone.
+        QString appPath = components.mid(0, i + 1).join(QLatin1Char('/'));
+        if (appexPath.startsWith(QLatin1Char('/')))
+            appPath.prepend(QLatin1Char('/'));
+        QString name = displayNameAtPath(appPath);
+        if (name.endsWith(appSuffix))
+            name.chop(appSuffix.size());
+        return ExtensionScanner::Owner{name, appPath, factsOf(appPath).identifier};
+    }
+    return ExtensionScanner::Owner{factsOf(appexPath).name.value_or(lastDottedPiece(fallbackBundleID)), std::nullopt,
+                                   std::nullopt};
+}
+
 } // namespace
 
 ExtensionScanner::ExtensionScanner(ExtensionScannerOptions options, std::shared_ptr<const ToolRunner> runner,
-                                   std::shared_ptr<const Paths> paths)
+                                   std::shared_ptr<const Paths> paths, InfoReader readInfo)
     : m_options(std::move(options)),
       m_runner(runner ? std::move(runner) : defaultToolRunner()),
-      m_paths(paths ? std::move(paths) : defaultPaths())
+      m_paths(paths ? std::move(paths) : defaultPaths()),
+      m_readInfo(readInfo ? std::move(readInfo) : InfoReader(&BundleInfo::readInfoPlist)),
+      m_facts(std::make_shared<FactsCache>())
 {
+}
+
+ExtensionScanner::BundleFacts ExtensionScanner::factsOf(const QString &bundlePath) const
+{
+    {
+        const QMutexLocker lock(&m_facts->mutex);
+        const auto found = m_facts->entries.find(bundlePath);
+        if (found != m_facts->entries.end()) {
+            // One stat for most bundles: the first place, where the file was read.
+            const bool same = found->stamps.size() == 1
+                ? found->stamps.first() == infoStamp(joinPath(bundlePath, BundleInfo::infoPlistLayouts().first()))
+                : [&] { bool settled = true; return found->stamps == infoStamps(bundlePath, settled); }();
+            if (same) {
+                found->usedIn = m_facts->scanNumber;
+                return found->facts;
+            }
+        }
+    }
+    bool settled = true;
+    QList<InfoStamp> stamps = infoStamps(bundlePath, settled);
+    const bool firstDecides = firstPlaceDecides(bundlePath);
+    BundleFacts facts = BundleFacts::of(m_readInfo(bundlePath));
+    const QMutexLocker lock(&m_facts->mutex);
+    if (settled) {
+        if (firstDecides)
+            stamps.resize(1);
+        m_facts->entries.insert(bundlePath, {std::move(stamps), facts, m_facts->scanNumber});
+    } else {
+        m_facts->entries.remove(bundlePath);
+    }
+    return facts;
+}
+
+ExtensionScanner::Owner ExtensionScanner::ownerOf(const QString &appexPath, const QString &fallbackBundleID) const
+{
+    return ownerWith(appexPath, fallbackBundleID, [this](const QString &path) { return factsOf(path); });
 }
 
 const QHash<QString, ExtensionScanner::Category> &ExtensionScanner::appexCategories()
@@ -201,35 +370,13 @@ std::optional<ExtensionScanner::RawAppex> ExtensionScanner::parseRawLine(const Q
 
 std::optional<QString> ExtensionScanner::extensionPoint(const QString &appexPath)
 {
-    const PropertyList info = BundleInfo::readInfoPlist(appexPath);
-    const PlistNode root = info.root();
-    if (const auto point = root.value("NSExtension").value("NSExtensionPointIdentifier").toString())
-        return point;
-    return root.value("EXAppExtensionAttributes").value("EXExtensionPointIdentifier").toString();
+    return BundleFacts::of(BundleInfo::readInfoPlist(appexPath)).extensionPoint;
 }
 
 ExtensionScanner::Owner ExtensionScanner::resolveOwner(const QString &appexPath, const QString &fallbackBundleID)
 {
-    const QStringList components = appexPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (qsizetype i = components.size() - 1; i >= 0; --i) {
-        if (!components.at(i).endsWith(appSuffix))
-            continue;
-        // Rebuilt from its components, so doubled or trailing slashes are gone.
-        QString appPath = components.mid(0, i + 1).join(QLatin1Char('/'));
-        if (appexPath.startsWith(QLatin1Char('/')))
-            appPath.prepend(QLatin1Char('/'));
-        QString name = displayNameAtPath(appPath);
-        if (name.endsWith(appSuffix))
-            name.chop(appSuffix.size());
-        return Owner{name, appPath, BundleInfo::bundleIdentifier(appPath)};
-    }
-
-    const PropertyList info = BundleInfo::readInfoPlist(appexPath);
-    const PlistNode root = info.root();
-    std::optional<QString> name = root.value("CFBundleDisplayName").toString();
-    if (!name)
-        name = root.value("CFBundleName").toString();
-    return Owner{name.value_or(lastDottedPiece(fallbackBundleID)), std::nullopt, std::nullopt};
+    return ownerWith(appexPath, fallbackBundleID,
+                     [](const QString &path) { return BundleFacts::of(BundleInfo::readInfoPlist(path)); });
 }
 
 QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pluginkitOutput) const
@@ -240,7 +387,7 @@ QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pl
         const auto raw = parseRawLine(line);
         if (!raw)
             continue;
-        const auto point = extensionPoint(raw->path);
+        const auto point = factsOf(raw->path).extensionPoint;
         if (!point)
             continue;
         const auto category = appexCategories().constFind(*point);
@@ -251,7 +398,7 @@ QList<InstalledExtension> ExtensionScanner::pluginRegistryRows(const QString &pl
             continue;
         if (appsOnlyCategories().contains(category->label) && !isUserApp(raw->path))
             continue;
-        const Owner owner = resolveOwner(raw->path, raw->bundleID);
+        const Owner owner = ownerOf(raw->path, raw->bundleID);
         const QString id = category->label + QLatin1Char('|') + owner.appPath.value_or(raw->bundleID);
         const auto previous = rows.constFind(id);
         const bool enabled = raw->isEnabled || (previous != rows.constEnd() && previous->isEnabled);
@@ -337,13 +484,13 @@ QList<InstalledExtension> ExtensionScanner::scanDockTiles() const
             if (!entry.endsWith(appSuffix))
                 continue;
             const QString appPath = joinPath(folder, entry);
-            const PropertyList info = BundleInfo::readInfoPlist(appPath);
-            if (info.isNull() || info.root().value("NSDockTilePlugIn").isNull())
+            const BundleFacts facts = factsOf(appPath);
+            if (!facts.hasDockTile)
                 continue;
             QString name = displayNameAtPath(appPath);
             if (name.endsWith(appSuffix))
                 name.chop(appSuffix.size());
-            const QString bundleID = info.root().value("CFBundleIdentifier").toString().value_or(appPath);
+            const QString bundleID = facts.identifier.value_or(appPath);
             rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
                                            dockTilesOrder, appPath, bundleID, true, QString()});
         }
@@ -438,7 +585,7 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
     for (const QString &candidate : candidates) {
         QString baseName = candidate.mid(candidate.lastIndexOf(QLatin1Char('/')) + 1);
         baseName.truncate(baseName.lastIndexOf(QLatin1Char('.')));
-        const Owner owner = resolveOwner(candidate, baseName);
+        const Owner owner = ownerOf(candidate, baseName);
         const QString id = spotlightLabel + QLatin1Char('|') + owner.appPath.value_or(candidate);
         if (!rows.contains(id))
             order.append(id);
@@ -456,6 +603,11 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
 
 QList<InstalledExtension> ExtensionScanner::scan() const
 {
+    quint64 scanNumber = 0;
+    {
+        const QMutexLocker lock(&m_facts->mutex);
+        scanNumber = ++m_facts->scanNumber;
+    }
     QHash<QString, InstalledExtension> rows;
     const auto merge = [&rows](const QList<InstalledExtension> &source) {
         for (const InstalledExtension &row : source)
@@ -466,6 +618,10 @@ QList<InstalledExtension> ExtensionScanner::scan() const
     merge(scanDockTiles());
     merge(scanFinderQuickActions());
     merge(scanSpotlightImporters());
+    {
+        const QMutexLocker lock(&m_facts->mutex);
+        m_facts->entries.removeIf([scanNumber](const auto &entry) { return entry.value().usedIn < scanNumber; });
+    }
 
     QList<InstalledExtension> result = rows.values();
     std::sort(result.begin(), result.end(), [](const InstalledExtension &a, const InstalledExtension &b) {

@@ -3,6 +3,7 @@
 #include "ExtensionScannerOptions.h"
 #include "InstalledExtension.h"
 #include "Paths.h"
+#include "PropertyList.h"
 #include "ToolRunner.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,11 +20,17 @@ namespace qm {
 
 // Lists the app extensions registered with the system: the plug-in registry,
 // system extensions, Dock tile plug-ins, Finder quick actions and Spotlight
-// importers. Keeps no state between scans and never fails: a source that
-// cannot be run, listed or read only gives fewer rows. Blocks while its tools
-// run, so it belongs on a background thread.
+// importers. Never fails: a source that cannot be run, listed or read only
+// gives fewer rows. Between scans it keeps what each bundle's Info.plist said,
+// read again only when the file's stamp moves, so that a scan of an unchanged
+// home reads no property list. Blocks while its tools run, so it belongs on a
+// background thread.
 class ExtensionScanner {
 public:
+    // Reads a bundle's Info.plist: BundleInfo::readInfoPlist unless a test
+    // counts the reads.
+    using InfoReader = std::function<PropertyList(const QString &bundlePath)>;
+
     // One line of the plug-in registry.
     struct RawAppex {
         QString bundleID;
@@ -50,7 +58,7 @@ public:
 
     explicit ExtensionScanner(ExtensionScannerOptions options = {},
                               std::shared_ptr<const ToolRunner> runner = defaultToolRunner(),
-                              std::shared_ptr<const Paths> paths = defaultPaths());
+                              std::shared_ptr<const Paths> paths = defaultPaths(), InfoReader readInfo = {});
 
     // Every source merged by id (a later source's row replaces an earlier
     // one), sorted by type order, then name.
@@ -90,12 +98,22 @@ public:
     const ExtensionScannerOptions &options() const { return m_options; }
 
 private:
+    struct BundleFacts;
+    class FactsCache;
+
+    // What the scan needs of a bundle's Info.plist, from the cache while the
+    // file's stamp holds.
+    BundleFacts factsOf(const QString &bundlePath) const;
+    Owner ownerOf(const QString &appexPath, const QString &fallbackBundleID) const;
+
     std::optional<QString> runTool(const QString &program, const QStringList &arguments) const;
     QString homeApplicationsDirectory() const;
 
     ExtensionScannerOptions m_options;
     std::shared_ptr<const ToolRunner> m_runner;
     std::shared_ptr<const Paths> m_paths;
+    InfoReader m_readInfo;
+    std::shared_ptr<FactsCache> m_facts;
 };
 
 } // namespace qm

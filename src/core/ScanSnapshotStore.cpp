@@ -9,7 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QSet>
+
 #include <algorithm>
+#include <numeric>
 
 namespace qm {
 
@@ -75,8 +78,9 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
     if (!bytes)
         return std::nullopt;
     // The file is read on every call; only decoding the same bytes again is saved.
-    if (m_decoded && m_decoded->first == *bytes)
-        return m_decoded->second;
+    const std::pair<size_t, size_t> hashes{qHash(*bytes, 0x5175696c6cU), qHash(*bytes, 0x6d657265U)};
+    if (m_decoded && m_decoded->size == bytes->size() && m_decoded->hashes == hashes)
+        return m_decoded->snapshot;
 
     const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
     const StoreFile::Decoder in(m_fileURL, QString());
@@ -96,33 +100,74 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
     snapshot.grants.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         snapshot.grants.append(decodeEntry(list.at(i), i, m_fileURL));
-    m_decoded.emplace(*bytes, snapshot);
+    m_decoded = Decoded{bytes->size(), hashes, snapshot};
     return snapshot;
 }
 
 void ScanSnapshotStore::save(const ScanSnapshot &snapshot) const
 {
+    write(snapshot.scannedAt, snapshot.grants.size(), [&snapshot](qsizetype i) { return snapshot.grants.at(i); });
+}
+
+void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
+                              const std::function<GrantSnapshotEntry(qsizetype)> &entryAt) const
+{
     if (m_readOnly)
         return;
-    QJsonArray grants;
-    for (const GrantSnapshotEntry &entry : snapshot.grants)
-        grants.append(encodeEntry(entry));
-    QJsonObject root;
-    root.insert(QStringLiteral("grants"), grants);
-    root.insert(QStringLiteral("scannedAt"), StoreFile::encodeDate(snapshot.scannedAt, m_fileURL, QStringLiteral("scannedAt")));
-    StoreFile::write(m_fileURL, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    const QString date = StoreFile::encodeDate(scannedAt, m_fileURL, QStringLiteral("scannedAt"));
+    if (count == 0) {
+        QJsonObject root;
+        root.insert(QStringLiteral("grants"), QJsonArray());
+        root.insert(QStringLiteral("scannedAt"), date);
+        StoreFile::write(m_fileURL, QJsonDocument(root).toJson(QJsonDocument::Indented));
+        return;
+    }
+    // The text QJsonDocument gives the whole object, made one entry at a
+    // time: a tree of every entry would take more memory than the text.
+    const QByteArray indent(8, ' ');
+    QByteArray text = "{\n    \"grants\": [\n";
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArray entry = QJsonDocument(encodeEntry(entryAt(i))).toJson(QJsonDocument::Indented);
+        if (i > 0)
+            text.append(",\n");
+        // The entry's lines, each a level deeper; its text holds no raw line break but those between members.
+        qsizetype start = 0;
+        while (start < entry.size()) {
+            qsizetype end = entry.indexOf('\n', start);
+            if (end < 0)
+                end = entry.size();
+            text.append(indent);
+            text.append(QByteArrayView(entry).sliced(start, end - start));
+            if (end + 1 < entry.size())
+                text.append('\n');
+            start = end + 1;
+        }
+    }
+    text.append("\n    ],\n    \"scannedAt\": ");
+    text.append(QJsonDocument(QJsonArray{date}).toJson(QJsonDocument::Compact).chopped(1).sliced(1));
+    text.append("\n}\n");
+    StoreFile::write(m_fileURL, text);
 }
 
 void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
 {
-    save(snapshot(result));
+    if (m_readOnly)
+        return;
+    // In key order; the entries are made as they are written, never all at once.
+    QList<qsizetype> order(result.grants.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&result](qsizetype a, qsizetype b) {
+        return TextOrder::plainLess(result.grants.at(a).journalKey(), result.grants.at(b).journalKey());
+    });
+    write(scannedAtNow(), order.size(),
+          [&result, &order](qsizetype i) { return snapshotEntry(result.grants.at(order.at(i))); });
 }
 
 ScanChanges ScanSnapshotStore::compareWithBaseline(const ScanResult &result) const
 {
     if (std::optional<ScanChanges> changes = compareWithStoredBaseline(result))
         return std::move(*changes);
-    save(snapshot(result));
+    saveBaseline(result);
     return {};
 }
 
@@ -131,29 +176,30 @@ std::optional<ScanChanges> ScanSnapshotStore::compareWithStoredBaseline(const Sc
     const std::optional<ScanSnapshot> baseline = load();
     if (!baseline)
         return std::nullopt;
-    // Comparing needs no key order; a repeated key keeps its scan order either way.
-    const ScanSnapshot current = unsortedSnapshot(result);
 
     // Later entries with a repeated key replace earlier ones.
     QHash<QString, const GrantSnapshotEntry *> before;
     for (const GrantSnapshotEntry &entry : baseline->grants)
         before.insert(lookupKey(entry.key), &entry);
-    QHash<QString, const GrantSnapshotEntry *> now;
-    for (const GrantSnapshotEntry &entry : current.grants)
-        now.insert(lookupKey(entry.key), &entry);
+    QSet<QString> now;
+    now.reserve(result.grants.size());
+    for (const Grant &grant : result.grants)
+        now.insert(lookupKey(grant.journalKey()));
 
+    // Each grant's fingerprint is made when compared, never all of them at once.
     ScanChanges changes;
-    for (const GrantSnapshotEntry &entry : current.grants) {
-        const GrantSnapshotEntry *old = before.value(lookupKey(entry.key));
+    for (const Grant &grant : result.grants) {
+        const QString key = grant.journalKey();
+        const GrantSnapshotEntry *old = before.value(lookupKey(key));
         if (!old) {
-            changes.markers.insert(entry.key, GrantChangeKind::new_);
+            changes.markers.insert(key, GrantChangeKind::new_);
             continue;
         }
         // Unchanged sets no marker; for a repeated key, one set earlier stays.
-        if (TextOrder::plainCompare(old->fingerprint, entry.fingerprint) == 0)
+        if (TextOrder::plainCompare(old->fingerprint, fingerprint(grant)) == 0)
             continue;
-        const bool turnedOff = Grant::isGrantedState(old->state) && entry.state == QLatin1String("denied");
-        changes.markers.insert(entry.key, turnedOff ? GrantChangeKind::disabled : GrantChangeKind::changed);
+        const bool turnedOff = Grant::isGrantedState(old->state) && grant.state == QLatin1String("denied");
+        changes.markers.insert(key, turnedOff ? GrantChangeKind::disabled : GrantChangeKind::changed);
     }
 
     for (const GrantSnapshotEntry &entry : baseline->grants) {
@@ -169,25 +215,10 @@ std::optional<ScanChanges> ScanSnapshotStore::compareWithStoredBaseline(const Sc
     return changes;
 }
 
-ScanSnapshot ScanSnapshotStore::unsortedSnapshot(const ScanResult &result) const
+QDateTime ScanSnapshotStore::scannedAtNow() const
 {
-    ScanSnapshot snapshot;
     // Whole seconds, as the file keeps them.
-    snapshot.scannedAt = QDateTime::fromSecsSinceEpoch(m_clock().toSecsSinceEpoch(), Qt::UTC);
-    snapshot.grants.reserve(result.grants.size());
-    for (const Grant &grant : result.grants)
-        snapshot.grants.append(snapshotEntry(grant));
-    return snapshot;
-}
-
-ScanSnapshot ScanSnapshotStore::snapshot(const ScanResult &result) const
-{
-    ScanSnapshot snapshot = unsortedSnapshot(result);
-    std::stable_sort(snapshot.grants.begin(), snapshot.grants.end(),
-                     [](const GrantSnapshotEntry &a, const GrantSnapshotEntry &b) {
-                         return TextOrder::plainLess(a.key, b.key);
-                     });
-    return snapshot;
+    return QDateTime::fromSecsSinceEpoch(m_clock().toSecsSinceEpoch(), Qt::UTC);
 }
 
 GrantSnapshotEntry ScanSnapshotStore::snapshotEntry(const Grant &grant)

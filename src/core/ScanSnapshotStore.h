@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -46,16 +47,25 @@ public:
     void save(const ScanSnapshot &snapshot) const;
 
 private:
-    ScanSnapshot snapshot(const ScanResult &result) const;
-    ScanSnapshot unsortedSnapshot(const ScanResult &result) const;
+    QDateTime scannedAtNow() const;
+    // Writes `count` entries, made by `entryAt` one by one, in that order.
+    void write(const QDateTime &scannedAt, qsizetype count,
+               const std::function<GrantSnapshotEntry(qsizetype)> &entryAt) const;
     static GrantSnapshotEntry snapshotEntry(const Grant &grant);
     static QString fingerprint(const Grant &grant);
 
     QString m_fileURL;
     Clock m_clock;
     bool m_readOnly = false;
-    // The last file content decoded, with what it decoded to.
-    mutable std::optional<std::pair<QByteArray, ScanSnapshot>> m_decoded;
+    // What the last file content decoded to, known by its size and two
+    // hashes rather than a copy of the bytes, which would be larger than the
+    // decoded entries.
+    struct Decoded {
+        qsizetype size = 0;
+        std::pair<size_t, size_t> hashes;
+        ScanSnapshot snapshot;
+    };
+    mutable std::optional<Decoded> m_decoded;
 };
 
 } // namespace qm

@@ -12,15 +12,20 @@ QString infoPlistPath(const QString &bundlePath)
     return base + QStringLiteral("/Contents/Info.plist");
 }
 
+const QStringList &infoPlistLayouts()
+{
+    // App or plug-in, framework, flat bundle.
+    static const QStringList layouts{QStringLiteral("Contents/Info.plist"), QStringLiteral("Resources/Info.plist"),
+                                     QStringLiteral("Info.plist")};
+    return layouts;
+}
+
 PropertyList readInfoPlist(const QString &bundlePath)
 {
     if (bundlePath.isEmpty() || !QFileInfo(bundlePath).isDir())
         return {};
-    // App or plug-in, framework, flat bundle.
-    static const char *const layouts[] = {"Contents/Info.plist", "Resources/Info.plist", "Info.plist"};
-    for (const char *relativePath : layouts) {
-        const FileReadResult file =
-            readRegularFileWithin(bundlePath, QString::fromLatin1(relativePath), maxInfoPlistBytes);
+    for (const QString &relativePath : infoPlistLayouts()) {
+        const FileReadResult file = readRegularFileWithin(bundlePath, relativePath, maxInfoPlistBytes);
         if (file.status == FileReadStatus::notFound)
             continue;
         // The first layout that is there decides, also when its file is unusable.

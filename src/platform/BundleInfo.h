@@ -3,6 +3,7 @@
 #include "PropertyList.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qm {
@@ -19,6 +20,9 @@ inline constexpr qint64 maxInfoPlistBytes = 4 * 1024 * 1024;
 
 // Where an app or plug-in keeps its Info.plist.
 QString infoPlistPath(const QString &bundlePath);
+// The places an Info.plist may be, relative to the bundle, in the order they
+// are tried.
+const QStringList &infoPlistLayouts();
 // The parsed Info.plist, or a null list when the path is no bundle or the
 // file is missing, unreadable, not regular, too large or malformed.
 PropertyList readInfoPlist(const QString &bundlePath);

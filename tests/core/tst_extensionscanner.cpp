@@ -1,14 +1,21 @@
 #include "BundleBuilder.h"
+#include "BundleInfo.h"
 #include "ExtensionPrinting.h"
 #include "ExtensionScanner.h"
 #include "FakePlatform.h"
 #include "FakeTool.h"
+#include "FileAge.h"
 #include "PropertyList.h"
 #include "TestHome.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace qm;
 using namespace qm::test;
@@ -62,6 +69,29 @@ class ExtensionScannerTest : public QObject {
         if (!runner)
             runner = std::make_shared<LinuxToolRunner>(LinuxToolRunner::Limits{std::chrono::seconds(20)});
         return ExtensionScanner(options(), runner, std::make_shared<FakePaths>(m_userHome, m_userHome + "/support"));
+    }
+
+    // Scans that count the Info.plist files they read.
+    ExtensionScanner countingScanner(std::shared_ptr<std::atomic<int>> reads) const
+    {
+        return ExtensionScanner(options(), nullptr, std::make_shared<FakePaths>(m_userHome, m_userHome + "/support"),
+            [reads](const QString &bundle) {
+                ++*reads;
+                return BundleInfo::readInfoPlist(bundle);
+            });
+    }
+
+    // Whatever below the fixture root was written lately is set back a
+    // minute, as in a home nobody touched since; the rest is left alone, its
+    // status-change time too.
+    void ageRecent() const
+    {
+        QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 30)
+                QVERIFY(ageFolder(path));
+        }
     }
 
     QString at(const QString &relative) const { return relative.isEmpty() ? QString() : m_root + '/' + relative; }
@@ -362,6 +392,83 @@ private slots:
         // No apps, no Spotlight folders, no tools: nothing, and no failure.
         QDir(m_apps).removeRecursively();
         QCOMPARE(scanner().scan(), QList<InstalledExtension>{});
+    }
+
+    // A scanner that keeps Info.plist facts between scans finds what a fresh
+    // one finds after each kind of change, also one that leaves size and
+    // modification time as they were; an untouched home reads no plist.
+    void keptInfoFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("unchanged") << "unchanged";
+        QTest::newRow("rewritten in place, same size and time") << "rewritten";
+        QTest::newRow("tile added to an app") << "tile added";
+        QTest::newRow("app added") << "app added";
+        QTest::newRow("app removed") << "app removed";
+        QTest::newRow("app replaced by another folder, same size and time") << "app replaced";
+        QTest::newRow("importer added inside an app") << "importer added";
+    }
+    void keptInfoFollowsChanges()
+    {
+        QFETCH(QString, change);
+        const QVariantMap tile{{"NSDockTilePlugIn", "Tile.docktileplugin"}};
+        const QString clock = makeBundle(m_userApps, "Clock.app", "com.example.clock", tile);
+        makeBundle(m_userApps, "Plain.app", "com.example.plain");
+        const QString multi = makeBundle(m_apps, "Multi.app", "com.example.multi");
+        makeBundle(multi + "/Contents/Library/Spotlight", "A.mdimporter", "com.example.a");
+        ageRecent();
+
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        const ExtensionScanner kept = countingScanner(reads);
+        const QList<InstalledExtension> before = kept.scan();
+        QCOMPARE(before.size(), 2);
+        QVERIFY(*reads > 0);
+
+        const QString clockInfo = clock + "/Contents/Info.plist";
+        struct stat old {};
+        QCOMPARE(::stat(QFile::encodeName(clockInfo).constData(), &old), 0);
+        // Same bytes but one letter, same modification time: only the status-change time moves.
+        const auto sameSizeAndTime = [&] {
+            QFile file(clockInfo);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            file.close();
+            QVERIFY(bytes.contains("com.example.clock"));
+            bytes.replace("com.example.clock", "com.example.clocx");
+            QVERIFY(file.open(QIODevice::ReadWrite)); // in place: the file keeps its inode
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            file.close();
+            const timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(clockInfo).constData(), times, 0), 0);
+        };
+        if (change == "rewritten") {
+            sameSizeAndTime();
+        } else if (change == "tile added") {
+            makeBundle(m_userApps, "Plain.app", "com.example.plain", tile);
+        } else if (change == "app added") {
+            makeBundle(m_userApps, "Second.app", "com.example.second", tile);
+        } else if (change == "app removed") {
+            QVERIFY(QDir(clock).removeRecursively());
+        } else if (change == "app replaced") {
+            QVERIFY(QDir().rename(clock, m_userApps + "/Old.app"));
+            makeBundle(m_userApps, "Clock.app", "com.example.clock", tile);
+            QVERIFY(QDir(m_userApps + "/Old.app").removeRecursively());
+            sameSizeAndTime();
+        } else if (change == "importer added") {
+            makeBundle(multi + "/Contents/Library/Spotlight", "B.mdimporter", "com.example.b");
+        }
+        // Settled again, so that only the stamps can tell.
+        ageRecent();
+
+        *reads = 0;
+        const QList<InstalledExtension> after = kept.scan();
+        QCOMPARE(after, scanner().scan());
+        if (change == "unchanged") {
+            QCOMPARE(after, before);
+            QCOMPARE(reads->load(), 0);
+        } else {
+            QVERIFY(after != before);
+        }
     }
 
     void wholeScan_data()

@@ -32,11 +32,12 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     }
     for (qsizetype i = 0; i < display.shown.size(); ++i) {
         const Grant &grant = display.shown.at(i);
-        if (grant.isGranted())
-            display.granted.append(grant);
         // The first of equal ids wins, as a search from the front would find it.
+        // Asked before the grant is copied, so the copy shares the keys.
         if (!display.index.contains(grant.id()))
             display.index.insert(grant.id(), i);
+        if (grant.isGranted())
+            display.granted.append(grant);
     }
     return display;
 }
