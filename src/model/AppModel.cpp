@@ -189,25 +189,31 @@ void AppModel::setUpObjects()
     // Every assignment of a section runs its preselection (screenshot mode only).
     connect(m_selection, &Selection::viewModeAssigned, this, [this] { applyDemoSelection(m_selection->viewMode()); });
 
-    // Everything the lists are derived from. A scan changes several of these
-    // in one turn, so the update waits for the turn to end. The search text
-    // alone only filters the lists it applies to.
-    const auto listsFollow = [this](const auto *sender, auto signal) {
-        connect(sender, signal, this, [this] { scheduleListUpdate(); });
+    // Everything the lists are derived from, with the lists each can alter. A
+    // scan changes several of these in one turn, so the update waits for the
+    // turn to end. The search text alone only filters the lists it applies to.
+    const auto listsFollow = [this](const auto *sender, auto signal, int parts) {
+        connect(sender, signal, this, [this, parts] { scheduleListUpdate(parts); });
     };
-    listsFollow(m_scan, &ScanState::resultChanged);
-    listsFollow(m_scan, &ScanState::changeMarkersChanged);
-    listsFollow(m_scan, &ScanState::installedAppsChanged);
-    listsFollow(m_journal, &Journal::journalEntriesChanged);
-    listsFollow(m_settings, &AppSettings::showAllPermissionsChanged);
-    listsFollow(m_settings, &AppSettings::hideDeletedAppsChanged);
-    listsFollow(m_settings, &AppSettings::hideTrustedAppsChanged);
-    listsFollow(m_selection, &Selection::appsHighRiskOnlyChanged);
-    listsFollow(m_trust, &AppTrust::trustedAppKeysChanged);
-    listsFollow(m_trust, &AppTrust::fullyTrustedAppKeysChanged);
-    listsFollow(m_trust, &AppTrust::securityTrustedAppsChanged);
-    listsFollow(m_extensions, &Extensions::extensionsChanged);
-    connect(m_selection, &Selection::searchTextChanged, this, [this] { scheduleListUpdate(true); });
+    listsFollow(m_scan, &ScanState::resultChanged, allListParts);
+    listsFollow(m_scan, &ScanState::changeMarkersChanged, grantListsPart);
+    listsFollow(m_scan, &ScanState::installedAppsChanged, securityCheckupPart);
+    listsFollow(m_settings, &AppSettings::showAllPermissionsChanged, allListParts);
+    listsFollow(m_settings, &AppSettings::hideDeletedAppsChanged, allListParts);
+    listsFollow(m_settings, &AppSettings::hideTrustedAppsChanged, grantListsPart | appListsPart);
+    listsFollow(m_selection, &Selection::appsHighRiskOnlyChanged, appListsPart);
+    listsFollow(m_trust, &AppTrust::trustedAppKeysChanged, grantListsPart | appListsPart);
+    listsFollow(m_trust, &AppTrust::fullyTrustedAppKeysChanged, grantListsPart | appListsPart | fullyTrustedPart);
+    listsFollow(m_trust, &AppTrust::securityTrustedAppsChanged, securityCheckupPart);
+    // A note, or a review date still to come, shows in no list.
+    connect(m_journal, &Journal::journalEntriesChanged, this, [this] {
+        if (!journalsShowAlike(m_listedJournal, m_journal->journalEntries(), now(), m_journal->calendarZone()))
+            scheduleListUpdate(grantListsPart);
+    });
+    // The extensions show in the app detail panes only.
+    connect(m_extensions, &Extensions::extensionsChanged, this,
+            [this] { scheduleDetailUpdate(appDetailPane | trustedAppDetailPane); });
+    connect(m_selection, &Selection::searchTextChanged, this, [this] { scheduleListUpdate(0); });
     // A selection shows only in its detail pane: the lists stay as they are.
     connect(m_selection, &Selection::selectedAppKeyChanged, this, [this] { scheduleDetailUpdate(appDetailPane); });
     connect(m_selection, &Selection::selectedTrustedAppKeyChanged, this,
@@ -292,6 +298,7 @@ void AppModel::setResult(const ScanResult &result)
         DisplayGrants::of(result.grants, m_services.config.defaultMacAppsOnly);
     m_displayGrants = std::move(display.shown);
     m_grantedGrants = std::move(display.granted);
+    m_grantedByRisk.reset();
     m_displayGrantIndex = std::move(display.index);
     m_scan->setResult(result);
 }
@@ -664,6 +671,7 @@ void AppModel::applyPreparedScan(PreparedScan scan)
     // As setResult and rebuildMissingCache would make them.
     m_displayGrants = std::move(scan.displayGrants);
     m_grantedGrants = std::move(scan.grantedGrants);
+    m_grantedByRisk.reset();
     m_displayGrantIndex = std::move(scan.displayGrantIndex);
     m_missingPathCache = std::move(scan.missingPaths);
     // Groupings made from settings changed meanwhile are made again on use.
@@ -698,8 +706,10 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
         m_trust->rebuildTrustedAppKeys();
     if (m_baselineComparisonFailed || FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
         updateScanChanges(grantedResult());
-    if (missingChanged || reviewDueChangedSinceListUpdate())
+    if (missingChanged)
         scheduleListUpdate();
+    else if (reviewDueChangedSinceListUpdate())
+        scheduleListUpdate(grantListsPart);
     m_scan->setHasScanned(true);
     m_scan->setIsScanning(false);
 }
@@ -1068,10 +1078,10 @@ std::optional<AppGroup> AppModel::selectedTrustedAppGroup() const
     return groupWithId(groups, *key);
 }
 
-void AppModel::scheduleListUpdate(bool searchOnly)
+void AppModel::scheduleListUpdate(int parts)
 {
-    m_listsStale = m_listsStale || !searchOnly;
-    m_searchStale = true;
+    m_staleLists |= parts;
+    m_searchStale = m_searchStale || parts == 0;
     if (m_listUpdatePending)
         return;
     m_listUpdatePending = true;
@@ -1085,9 +1095,9 @@ void AppModel::scheduleListUpdate(bool searchOnly)
         Qt::QueuedConnection);
 }
 
-void AppModel::scheduleDetailUpdate(DetailPane pane)
+void AppModel::scheduleDetailUpdate(int panes)
 {
-    m_staleDetails |= pane;
+    m_staleDetails |= panes;
     if (m_listUpdatePending)
         return;
     m_listUpdatePending = true;
@@ -1112,7 +1122,7 @@ RowContext AppModel::rowContext() const
                       m_trust->securityTrustedApps(),
                       now(),
                       m_journal->calendarZone(),
-                      [this](const QString &grantID) { return m_grantActions->canResetPermission(grantID); },
+                      [this](const Grant &grant) { return m_grantActions->canReset(grant); },
                       m_services.config.extensionsEnabled ? &m_extensions->extensions() : nullptr};
 }
 
@@ -1158,50 +1168,57 @@ void AppModel::updateDetails(int panes, const std::optional<AppGroup> &firstList
 void AppModel::updateListModels()
 {
     m_listUpdatePending = false;
-    const bool stale = std::exchange(m_listsStale, false);
+    const int stale = std::exchange(m_staleLists, 0);
     int details = std::exchange(m_staleDetails, 0);
     // Called with nothing marked, the lists are filtered again as a search would.
-    const bool searched = std::exchange(m_searchStale, false) || stale || details == 0;
-    if (stale) {
+    const bool searchChanged = std::exchange(m_searchStale, false) || (stale == 0 && details == 0);
+    const RowContext context = rowContext();
+    const GrantVisibility visibility = grantVisibility();
+    if (stale & grantListsPart) {
         m_listsUpdatedAt = now();
-        const RowContext context = rowContext();
-        const GrantVisibility visibility = grantVisibility();
-        m_unsearched.recent = identified(
-            *m_lists->recentGrantsModel(), grantRows(context, recentSectionGrants(context, m_grantedGrants, visibility)));
-        m_unsearched.needsAttention = identified(
-            *m_lists->needsAttentionGrantsModel(),
-            grantRows(context, needsAttentionSectionGrants(context, m_grantedGrants, visibility)));
-        m_unsearched.highRisk = identified(
-            *m_lists->highRiskGrantsModel(), grantRows(context, highRiskSectionGrants(context, m_grantedGrants, visibility)));
+        m_listedJournal = m_journal->journalEntries();
+        if (!m_grantedByRisk)
+            m_grantedByRisk = grantsByRisk(m_grantedGrants);
+        SectionGrantRows rows = sectionGrantRows(context, *m_grantedByRisk, visibility);
+        m_unsearched.recent = identified(*m_lists->recentGrantsModel(), std::move(rows.recent));
+        m_unsearched.needsAttention = identified(*m_lists->needsAttentionGrantsModel(), std::move(rows.needsAttention));
+        m_unsearched.highRisk = identified(*m_lists->highRiskGrantsModel(), std::move(rows.highRisk));
+    }
+    if (stale & appListsPart) {
         m_unsearched.appGroups = identified(
             *m_lists->filteredAppGroupsModel(),
             appGroupRows(context, listedAppGroups(context, appGroups(), visibility, m_selection->appsHighRiskOnly())));
-        m_unsearched.permissionGroups = permissionGroups();
         m_lists->trustedAppGroupsModel()->setRows(appGroupRows(context, trustedAppGroups()));
-        updateSecurityCheckup();
-        m_lists->fullyTrustedAppsModel()->setRows(fullyTrustedApps());
-        details = appDetailPane | trustedAppDetailPane | permissionDetailPane;
     }
-    std::optional<AppGroup> firstListed;
-    if (searched) {
-        const SearchMatcher search(m_selection->searchText());
+    if (stale & permissionListsPart)
+        m_unsearched.permissionGroups = permissionGroups();
+    if (stale & securityCheckupPart)
+        updateSecurityCheckup();
+    if (stale & fullyTrustedPart)
+        m_lists->fullyTrustedAppsModel()->setRows(fullyTrustedApps());
+    if (stale & (grantListsPart | appListsPart | permissionListsPart))
+        details = appDetailPane | trustedAppDetailPane | permissionDetailPane;
+
+    const SearchMatcher search(m_selection->searchText());
+    if (searchChanged || (stale & grantListsPart)) {
         setIdentifiedRows(*m_lists->recentGrantsModel(), matchingRows(m_unsearched.recent, search));
         setIdentifiedRows(*m_lists->needsAttentionGrantsModel(), matchingRows(m_unsearched.needsAttention, search));
         setIdentifiedRows(*m_lists->highRiskGrantsModel(), matchingRows(m_unsearched.highRisk, search));
-        IdentifiedRows<AppGroupRow> appGroups = matchingRows(m_unsearched.appGroups, search);
-        if (!appGroups.rows.isEmpty())
-            firstListed = appGroups.rows.first().group;
-        setIdentifiedRows(*m_lists->filteredAppGroupsModel(), std::move(appGroups));
-        updatePermissionLists(search);
-        // The Apps detail follows the search when no app is picked. A picked
+    }
+    if (searchChanged || (stale & appListsPart)) {
+        setIdentifiedRows(*m_lists->filteredAppGroupsModel(), matchingRows(m_unsearched.appGroups, search));
+        // The Apps detail follows the list when no app is picked. A picked
         // app and the other details do not depend on it.
         if (!m_selection->selectedAppKey())
             details |= appDetailPane;
-    } else if ((details & appDetailPane) && !m_selection->selectedAppKey() && !m_lists->filteredAppGroupsModel()->rows().isEmpty()) {
-        firstListed = m_lists->filteredAppGroupsModel()->rows().first().group;
     }
+    if (searchChanged || (stale & permissionListsPart))
+        updatePermissionLists(search);
+    std::optional<AppGroup> firstListed;
+    if ((details & appDetailPane) && !m_selection->selectedAppKey() && !m_lists->filteredAppGroupsModel()->rows().isEmpty())
+        firstListed = m_lists->filteredAppGroupsModel()->rows().first().group;
     updateDetails(details, firstListed);
-    if (searched)
+    if (searchChanged || stale)
         emit m_lists->listsUpdated();
 }
 

@@ -211,11 +211,21 @@ private:
     void takeScanChanges(const PreparedScan &scan);
     void detectAndNotifyNewGrants(const GrantKeys &granted);
 
-    // Search-only: nothing but the search text changed since the last update.
-    void scheduleListUpdate(bool searchOnly = false);
+    // The lists a change can alter, each derived again only when one of its
+    // inputs changed. The detail panes follow the grant, app and permission lists.
+    enum ListPart {
+        grantListsPart = 1, // the recent, needs-attention and high-risk grants
+        appListsPart = 2, // the listed and the trusted app groups
+        permissionListsPart = 4,
+        securityCheckupPart = 8,
+        fullyTrustedPart = 16,
+        allListParts = 31,
+    };
+    // `parts` 0: nothing but the search text changed since the last update.
+    void scheduleListUpdate(int parts = allListParts);
     // The detail panes that show a selection; a selection step redraws only its own.
     enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
-    void scheduleDetailUpdate(DetailPane pane);
+    void scheduleDetailUpdate(int panes);
     void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
     // What hides grants from the section lists (SectionLists makes them).
     GrantVisibility grantVisibility() const;
@@ -281,6 +291,9 @@ private:
     QList<Grant> m_grantedGrants;
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
     QHash<QString, qsizetype> m_displayGrantIndex;
+    // The granted grants in the risk order, shared by the section lists' rows;
+    // made on the first list update after the granted grants changed.
+    std::optional<QList<SharedGrant>> m_grantedByRisk;
     // The app and permission groupings, made on first use after what they
     // derive from changed, and shared by every caller until it changes again.
     mutable std::optional<QList<AppGroup>> m_appGroups;
@@ -291,12 +304,15 @@ private:
     std::optional<ScreenshotDataSet> m_screenshotData;
 
     bool m_listUpdatePending = false;
-    // Something besides the search text changed since m_unsearched was made.
-    bool m_listsStale = true;
+    // The parts of m_unsearched and of the other lists (ListPart flags) whose
+    // inputs changed since they were made.
+    int m_staleLists = allListParts;
     // The search text, or only some selections (DetailPane flags), changed since the last update.
     bool m_searchStale = false;
     int m_staleDetails = 0;
     UnsearchedLists m_unsearched;
+    // The journal the grant lists were last made with.
+    QMap<QString, JournalEntry> m_listedJournal;
 };
 
 } // namespace qm

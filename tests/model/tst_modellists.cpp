@@ -15,6 +15,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -91,6 +92,47 @@ JournalEntry journal(const Grant &grant, JournalStatus status, const std::option
     return JournalEntry{grant.journalKey(), note, status, t, t, reviewDate};
 }
 
+
+// Every property of `object` and, for each list model it holds, every role
+// of every row, as text: what a view bound to it can show.
+QStringList shownBy(const QObject *object)
+{
+    QStringList out;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(object);
+        const auto *list = value.value<QAbstractItemModel *>();
+        if (!list && (value.metaType().flags() & QMetaType::PointerToQObject))
+            continue; // another object, shown on its own
+        if (!list) {
+            QString text;
+            QDebug(&text) << value;
+            out << QString::fromLatin1(property.name()) + QLatin1Char('=') + text;
+            continue;
+        }
+        QList<int> roles = list->roleNames().keys();
+        std::sort(roles.begin(), roles.end());
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QString text = QString::fromLatin1(property.name()) + QLatin1Char('[') + QString::number(row) + QLatin1Char(']');
+            for (const int role : std::as_const(roles))
+                QDebug(&text) << list->roleNames().value(role) << list->index(row, 0).data(role);
+            out << text;
+        }
+    }
+    return out;
+}
+
+// What the lists and the detail panes of this model show.
+QStringList shownBy(const AppModel &model)
+{
+    QStringList out;
+    for (const QObject *object : std::initializer_list<const QObject *>{
+             model.lists(), model.lists()->securityCheckup(), model.selectedAppDetail(),
+             model.selectedTrustedAppDetail(), model.selectedPermission(), model.selectedGrantDetail()})
+        out << shownBy(object);
+    return out;
+}
 } // namespace
 
 class ModelListsTest : public QObject {
@@ -1162,6 +1204,102 @@ private slots:
         QCOMPARE(model.lists()->trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
     }
 
+
+    // Each change brings only the lists it can alter up to date: what they
+    // show afterwards is what a model started afresh on the same state shows.
+    void changesShowAsAFreshModelWould_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("hideTrusted");
+        for (const bool hide : {false, true}) {
+            const char *suffix = hide ? ", trusted hidden" : "";
+            for (const char *change : {"trust", "untrust", "fully trust", "security trust", "installed apps", "status",
+                                       "note", "review due", "review later", "hide trusted", "high risk only", "search",
+                                       "rescan", "mark reviewed"})
+                QTest::addRow("%s%s", change, suffix) << QString::fromLatin1(change) << hide;
+        }
+    }
+
+    void changesShowAsAFreshModelWould()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, hideTrusted);
+        Fixture f;
+        const Grant alpha = TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(40);
+        const Grant alphaMic = TestGrant(microphone, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(60);
+        const Grant beta = TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90);
+        const Grant gamma = TestGrant(accessibility, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(85);
+        const Grant ghost = TestGrant(camera, QStringLiteral("com.ex.ghost")).withRank(90); // missing
+        const Grant hidden = TestGrant(postEvent, QStringLiteral("com.ex.beta")).at(f.app("Beta"));
+        const Grant refused = TestGrant(camera, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withState(QStringLiteral("denied"));
+        const Grant added = TestGrant(microphone, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(60);
+        // A baseline, then a scan that differs from it: the recent list has rows.
+        AppModel &first = f.startWith({alpha, beta, gamma, ghost, hidden, refused});
+        first.markReviewed();
+        f.scanWith({alpha, alphaMic, beta, gamma, ghost, hidden, refused, added});
+        const QList<InstalledApp> someApps{
+            InstalledApp{QStringLiteral("Alpha"), QStringLiteral("com.ex.alpha"), *alpha.app.path, {}},
+            InstalledApp{QStringLiteral("Beta"), QStringLiteral("com.ex.beta"), *beta.app.path,
+                         CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")}}};
+        f.installedApps = someApps;
+        first.scanInstalledApps();
+        f.finishWork();
+        first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        first.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
+        first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), gamma.id());
+        first.journal()->updateReviewDate(f.clock.addDays(-2), alphaMic.id());
+        first.settings()->setHideTrustedApps(hideTrusted);
+        QCoreApplication::processEvents();
+        QVERIFY(first.lists()->recentGrantsModel()->count() > 0);
+
+        if (change == QLatin1String("trust"))
+            first.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+        else if (change == QLatin1String("untrust"))
+            first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        else if (change == QLatin1String("fully trust"))
+            first.trust()->toggleFullyTrust(QStringLiteral("com.ex.gamma"));
+        else if (change == QLatin1String("security trust"))
+            first.trust()->toggleSecurityTrust(QStringLiteral("com.ex.alpha"));
+        else if (change == QLatin1String("installed apps")) {
+            f.installedApps = someApps
+                + QList<InstalledApp>{InstalledApp{QStringLiteral("Gamma"), QStringLiteral("com.ex.gamma"), *gamma.app.path, {}}};
+            first.scanInstalledApps(true);
+            f.finishWork();
+        } else if (change == QLatin1String("status"))
+            first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), beta.id());
+        else if (change == QLatin1String("note"))
+            first.journal()->updateNote(QStringLiteral("seen"), gamma.id());
+        else if (change == QLatin1String("review due"))
+            first.journal()->updateReviewDate(f.clock, beta.id());
+        else if (change == QLatin1String("review later"))
+            first.journal()->updateReviewDate(f.clock.addDays(5), alphaMic.id());
+        else if (change == QLatin1String("hide trusted"))
+            first.settings()->setHideTrustedApps(!hideTrusted);
+        else if (change == QLatin1String("high risk only"))
+            first.selection()->setAppsHighRiskOnly(true);
+        else if (change == QLatin1String("search"))
+            first.selection()->setSearchText(QStringLiteral("alpha"));
+        else if (change == QLatin1String("rescan"))
+            f.scanWith({alpha, beta, gamma, ghost, hidden, refused, added});
+        else if (change == QLatin1String("mark reviewed"))
+            first.markReviewed();
+        QCoreApplication::processEvents();
+        const QStringList shown = shownBy(first);
+
+        // The same stores, journal, settings and trust, read by a new model;
+        // the session's own state handed over before its scan makes every list.
+        const std::unique_ptr<AppModel> used = std::move(f.model);
+        AppModel &fresh = f.start();
+        fresh.scan()->setInstalledApps(used->scan()->installedApps());
+        fresh.settings()->setHideTrustedApps(used->settings()->hideTrustedApps());
+        fresh.selection()->setAppsHighRiskOnly(used->selection()->appsHighRiskOnly());
+        fresh.selection()->setSearchText(used->selection()->searchText());
+        f.finishScan();
+        QCOMPARE(fresh.trust()->trustedAppKeys(), used->trust()->trustedAppKeys());
+        QCOMPARE(fresh.journal()->journalEntries(), used->journal()->journalEntries());
+        QCOMPARE(shown, shownBy(fresh));
+    }
+
     void listModelsChangeOnlyWhatChanged()
     {
         Fixture f;
@@ -1177,12 +1315,13 @@ private slots:
         QSignalSpy appRows(apps, &QAbstractItemModel::dataChanged);
         QSignalSpy updates(model.lists(), &Lists::listsUpdated);
 
-        // A rescan that finds the same grants, and a note, change no row.
+        // A rescan that finds the same grants, and a note, change no row:
+        // no list is even derived again.
         f.rescan();
         model.journal()->updateNote(QStringLiteral("typing"), ghost.id());
         model.journal()->updateNote(QStringLiteral("typing more"), ghost.id());
         QCoreApplication::processEvents();
-        QVERIFY(updates.size() >= 1);
+        QCOMPARE(updates.size(), 0);
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionRows.size(), 0);
         QCOMPARE(appResets.size(), 0);

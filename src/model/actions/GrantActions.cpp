@@ -180,7 +180,12 @@ std::optional<QString> GrantActions::bundleIdentifier(const Grant &grant)
 bool GrantActions::canResetPermission(const QString &grantID) const
 {
     const auto grant = actionGrant(grantID);
-    return grant && !m_services.config.appStoreMode && tccutilServiceName(grant->service) && bundleIdentifier(*grant);
+    return grant && canReset(*grant);
+}
+
+bool GrantActions::canReset(const Grant &grant) const
+{
+    return !m_services.config.appStoreMode && tccutilServiceName(grant.service) && bundleIdentifier(grant);
 }
 
 void GrantActions::resetPermission(const Grant &grant)

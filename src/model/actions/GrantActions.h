@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void performPendingAction();
     Q_INVOKABLE void cancelPendingAction();
     Q_INVOKABLE bool canResetPermission(const QString &grantID) const;
+    // The same of a displayed grant in hand.
+    bool canReset(const Grant &grant) const;
     Q_INVOKABLE bool canMoveToTrash(const QString &grantID) const;
     // Starts tccutil off the GUI thread; the outcome arrives as a message. A
     // reset asked for while one runs is ignored. The grant is the one the

@@ -21,6 +21,36 @@ JournalEntry journalEntryOf(const QMap<QString, JournalEntry> &entries, const Gr
     return JournalEntry::placeholder(key, now);
 }
 
+bool journalsShowAlike(const QMap<QString, JournalEntry> &a, const QMap<QString, JournalEntry> &b,
+                       const QDateTime &now, const QTimeZone &zone)
+{
+    if (a.isSharedWith(b))
+        return true;
+    const auto shown = [&](const JournalEntry *entry) {
+        return entry ? std::pair(entry->status, entry->isReviewDue(now, zone)) : std::pair(JournalStatus::unknown, false);
+    };
+    // Both in key order: one walk pairs the entries of each key.
+    auto inA = a.cbegin();
+    auto inB = b.cbegin();
+    while (inA != a.cend() || inB != b.cend()) {
+        const JournalEntry *entryA = nullptr;
+        const JournalEntry *entryB = nullptr;
+        if (inB == b.cend() || (inA != a.cend() && inA.key() < inB.key())) {
+            entryA = &*inA++;
+        } else if (inA == a.cend() || inB.key() < inA.key()) {
+            entryB = &*inB++;
+        } else {
+            entryA = &*inA++;
+            entryB = &*inB++;
+            if (*entryA == *entryB)
+                continue;
+        }
+        if (shown(entryA) != shown(entryB))
+            return false;
+    }
+    return true;
+}
+
 std::optional<GrantChangeKind> RowContext::changeKind(const Grant &grant) const
 {
     return changeKindOf(changeMarkers, grant);
@@ -41,17 +71,25 @@ bool RowContext::isTrusted(const QString &appKey) const
     return trustedAppKeys.contains(appKey) || fullyTrustedAppKeys.contains(appKey);
 }
 
+GrantRow grantRow(const RowContext &context, SharedGrant grant)
+{
+    // The entry looked up, not copied: a grant without one shows a fresh entry's status.
+    const auto entry = context.journalEntries.constFind(grant->journalKey());
+    const bool hasEntry = entry != context.journalEntries.constEnd();
+    const std::optional<GrantChangeKind> change = context.changeKind(*grant);
+    const bool missing = context.isMissing(grant->app.path);
+    const bool canReset = context.canReset && context.canReset(*grant);
+    const bool trusted = context.isTrusted(grant->app.bestIdentifier());
+    return GrantRow{std::move(grant), change, missing, hasEntry ? entry->status : JournalStatus::unknown,
+                    hasEntry && entry->isReviewDue(context.now, context.zone), canReset, trusted};
+}
+
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)
 {
     QList<GrantRow> rows;
     rows.reserve(grants.size());
-    for (const Grant &grant : grants) {
-        const JournalEntry journal = context.entry(grant);
-        rows.append(GrantRow{SharedGrant(grant), context.changeKind(grant), context.isMissing(grant.app.path),
-                             journal.status, journal.isReviewDue(context.now, context.zone),
-                             context.canReset && context.canReset(grant.id()),
-                             context.isTrusted(grant.app.bestIdentifier())});
-    }
+    for (const Grant &grant : grants)
+        rows.append(grantRow(context, SharedGrant(grant)));
     return rows;
 }
 

@@ -29,6 +29,11 @@ std::optional<GrantChangeKind> changeKindOf(const QMap<QString, GrantChangeKind>
 // The grant's entry among these, or a fresh one dated `now`.
 JournalEntry journalEntryOf(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now);
 
+// Whether grant rows show these two journals alike: for every key the same
+// status and review-due mark, a key without an entry showing a fresh one's.
+bool journalsShowAlike(const QMap<QString, JournalEntry> &a, const QMap<QString, JournalEntry> &b,
+                       const QDateTime &now, const QTimeZone &zone);
+
 // What the list rows show beside their grant, app or installed app, as the
 // state stands when the lists are made. Holds references: it lives no longer
 // than one update of the lists.
@@ -46,8 +51,8 @@ struct RowContext {
     QDateTime now;
     // The user's calendar: review dates count in its days.
     QTimeZone zone;
-    // Whether the system tool can reset the displayed grant of this id.
-    std::function<bool(const QString &grantID)> canReset;
+    // Whether the system tool can reset this displayed grant.
+    std::function<bool(const Grant &grant)> canReset;
     // The installed extensions, when the app detail lists them.
     const QList<InstalledExtension> *extensions = nullptr;
 
@@ -59,6 +64,8 @@ struct RowContext {
     bool isTrusted(const QString &appKey) const;
 };
 
+// The row of a grant list that shows this grant, with its badges and flags.
+GrantRow grantRow(const RowContext &context, SharedGrant grant);
 // The rows of a grant list, with the badges and flags each row shows.
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants);
 QList<AppGroupRow> appGroupRows(const RowContext &context, const QList<AppGroup> &groups);

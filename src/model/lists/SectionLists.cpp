@@ -1,8 +1,21 @@
 #include "SectionLists.h"
 
+#include "TextOrder.h"
+
+#include <algorithm>
+
 namespace qm {
 
 namespace {
+
+bool isVisible(const RowContext &context, const Grant &grant, const GrantVisibility &visibility)
+{
+    if (!visibility.showAllPermissions && !grant.isEverydayPermission())
+        return false;
+    if (visibility.hideDeletedApps && context.isMissing(grant.app.path))
+        return false;
+    return !(visibility.hideTrustedApps && context.trustedAppKeys.contains(grant.app.bestIdentifier()));
+}
 
 // The granted grants the settings leave visible that `keep` keeps, copying only those.
 template <typename Keep>
@@ -11,13 +24,7 @@ QList<Grant> visibleGrantsWhere(const RowContext &context, const QList<Grant> &g
 {
     QList<Grant> grants;
     for (const Grant &grant : grantedGrants) {
-        if (!visibility.showAllPermissions && !grant.isEverydayPermission())
-            continue;
-        if (visibility.hideDeletedApps && context.isMissing(grant.app.path))
-            continue;
-        if (visibility.hideTrustedApps && context.trustedAppKeys.contains(grant.app.bestIdentifier()))
-            continue;
-        if (keep(grant))
+        if (isVisible(context, grant, visibility) && keep(grant))
             grants.append(grant);
     }
     return grants;
@@ -51,6 +58,53 @@ QList<Grant> highRiskSectionGrants(const RowContext &context, const QList<Grant>
     QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility,
                                              [](const Grant &grant) { return grant.riskBand() == RiskBand::high; });
     return sortedGrants(std::move(grants), GrantSort::risk, context.changeMarkers);
+}
+
+QList<SharedGrant> grantsByRisk(const QList<Grant> &grantedGrants)
+{
+    const QList<Grant> sorted = sortedGrants(grantedGrants, GrantSort::risk, {});
+    QList<SharedGrant> shared;
+    shared.reserve(sorted.size());
+    for (const Grant &grant : sorted)
+        shared.append(SharedGrant(grant));
+    return shared;
+}
+
+SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,
+                                  const GrantVisibility &visibility)
+{
+    SectionGrantRows lists;
+    // Stable sorts: a subset of the risk order is in the risk order, and
+    // sorted by change it is in the change order, risk breaking the ties.
+    for (const SharedGrant &grant : byRisk) {
+        if (!isVisible(context, *grant, visibility))
+            continue;
+        GrantRow row = grantRow(context, grant);
+        const bool attention = row.reviewDue || row.isMissing || row.journalStatus == JournalStatus::removeSoon;
+        const bool highRisk = grant->riskBand() == RiskBand::high;
+        if (row.change)
+            lists.recent.append(row);
+        if (attention)
+            lists.needsAttention.append(row);
+        if (highRisk)
+            lists.highRisk.append(std::move(row));
+    }
+    QList<std::pair<GrantRow, QString>> recent;
+    recent.reserve(lists.recent.size());
+    for (GrantRow &row : lists.recent) {
+        QString lastModified = row.grant->lastModified.value_or(QString());
+        recent.append({std::move(row), std::move(lastModified)});
+    }
+    std::stable_sort(recent.begin(), recent.end(), [](const auto &l, const auto &r) {
+        const int lc = changeSortRank(l.first.change);
+        const int rc = changeSortRank(r.first.change);
+        if (lc != rc)
+            return lc < rc;
+        return TextOrder::plainCompare(l.second, r.second) > 0;
+    });
+    for (qsizetype i = 0; i < recent.size(); ++i)
+        lists.recent[i] = std::move(recent[i].first);
+    return lists;
 }
 
 QList<AppGroup> listedAppGroups(const RowContext &context, const QList<AppGroup> &all,

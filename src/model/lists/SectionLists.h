@@ -5,6 +5,7 @@
 #include "GrantChangeKind.h"
 #include "GrantSort.h"
 #include "RowContext.h"
+#include "SharedGrant.h"
 
 #include <QList>
 #include <QMap>
@@ -32,6 +33,21 @@ QList<Grant> needsAttentionSectionGrants(const RowContext &context, const QList<
 // Of high risk, by risk.
 QList<Grant> highRiskSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
                                    const GrantVisibility &visibility);
+
+// The granted grants in the risk order, each shared by every row that shows
+// it: a list sorted by risk is these filtered, with no sort of its own.
+QList<SharedGrant> grantsByRisk(const QList<Grant> &grantedGrants);
+
+// The rows of the three section lists above, made in one look at each grant
+// of grantsByRisk(): the same lists, with each grant shared instead of copied.
+struct SectionGrantRows {
+    QList<GrantRow> recent;
+    QList<GrantRow> needsAttention;
+    QList<GrantRow> highRisk;
+};
+SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,
+                                  const GrantVisibility &visibility);
+
 // The app groups the Apps list shows before the search.
 QList<AppGroup> listedAppGroups(const RowContext &context, const QList<AppGroup> &groups,
                                 const GrantVisibility &visibility, bool highRiskOnly);

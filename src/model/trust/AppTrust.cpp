@@ -152,9 +152,27 @@ void AppTrust::toggleTrust(const QString &appKey)
             return;
         m_trustedApps.insert(appKey, snapshot);
     }
-    saveTrustedApps(before);
     // A click is no look at the disk: only applied scans count as missing.
-    rebuildTrustedAppKeys();
+    saveTrustedAppsAndKeys(before, appKey);
+}
+
+void AppTrust::saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &before, const QString &appKey)
+{
+    const QHash<QString, QSet<QString>> changed = m_trustedApps;
+    saveTrustedApps(before);
+    if (m_trustedApps != changed) {
+        // Another running copy changed other apps' trust meanwhile.
+        rebuildTrustedAppKeys();
+        return;
+    }
+    // The other apps' snapshots and grants are as the last rebuild found
+    // them, and a new snapshot holds every grant its app has.
+    QSet<QString> keys = m_trustedAppKeys;
+    if (m_trustedApps.contains(appKey))
+        keys.insert(appKey);
+    else
+        keys.remove(appKey);
+    setTrustedAppKeys(keys);
 }
 
 void AppTrust::toggleFullyTrust(const QString &appKey)
@@ -166,8 +184,7 @@ void AppTrust::toggleFullyTrust(const QString &appKey)
         setFullyTrustedAppKeys(fully);
         const QHash<QString, QSet<QString>> snapshotsBefore = m_trustedApps;
         m_trustedApps.remove(appKey);
-        saveTrustedApps(snapshotsBefore);
-        rebuildTrustedAppKeys();
+        saveTrustedAppsAndKeys(snapshotsBefore, appKey);
     } else {
         fully.remove(appKey);
         setFullyTrustedAppKeys(fully);

@@ -91,6 +91,9 @@ signals:
 
 private:
     void setTrustedAppKeys(const QSet<QString> &keys);
+    // Saves a change of this app's snapshot and brings the trusted keys up
+    // to date: this app's alone, unless the save brought other changes.
+    void saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &before, const QString &appKey);
     void setFullyTrustedAppKeys(const QSet<QString> &keys);
     // Each save lays this copy's change since `before` over what is stored,
     // then takes the stored list as its own: other running copies' marks
