@@ -121,6 +121,10 @@ private slots:
         QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
         const int resetsBefore = model.resetCount();
+        // Said once rows came or went, with every row signal sent: the rows
+        // then are the final ones.
+        QStringList settledOn;
+        QSignalSpy settledSpy(&model, &KeyedListModel::rowsSettled);
 
         // Follow the signals as a view does: at every step the rows it holds
         // must be the model's rows.
@@ -139,6 +143,7 @@ private slots:
                         inStep = inStep && followed == ids(model);
                     }),
             connect(&model, &QAbstractItemModel::modelReset, this, [&] { followed = ids(model); }),
+            connect(&model, &KeyedListModel::rowsSettled, this, [&] { settledOn = followed; }),
         };
 
         model.setRows(items(after));
@@ -153,6 +158,9 @@ private slots:
         QCOMPARE(insertSpy.size(), insertions);
         QCOMPARE(removeSpy.size(), removals);
         QCOMPARE(countSpy.size(), items(before).size() == items(after).size() ? 0 : 1);
+        QCOMPARE(settledSpy.size(), resets || insertions || removals ? 1 : 0);
+        if (!settledSpy.isEmpty())
+            QCOMPARE(settledOn, ids(model));
         if (resets)
             return;
         const QList<Item> was = items(before);

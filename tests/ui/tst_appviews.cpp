@@ -507,6 +507,95 @@ private slots:
         QVERIFY(childNamed(row, QStringLiteral("trustSeal"))->isVisible());
     }
 
+    // A letter typed in the search and taken back leaves the list as it was:
+    // its rows, the selected one and the current row on it; while the search
+    // hides the selected app no row is current or shown as selected. Rows
+    // the search takes away and brings back are never left behind on screen.
+    void searchTakenBackKeepsTheList_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<bool>("keptBySearch");
+        QTest::newRow("the search hides the pick") << "com.example.App31" << false;
+        QTest::newRow("the search keeps the pick") << "com.example.Quince" << true;
+    }
+
+    void searchTakenBackKeepsTheList()
+    {
+        QFETCH(QString, picked);
+        QFETCH(bool, keptBySearch);
+        ModelFixture f;
+        QList<Grant> grants;
+        QStringList names;
+        for (int i = 0; i < 60; ++i)
+            names << QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("Quail") << QStringLiteral("Quince");
+        for (const QString &name : std::as_const(names))
+            grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(list);
+        KeyedListModel *apps = model.lists()->filteredAppGroupsModel();
+        const int pickedRow = apps->indexOf(picked);
+        QVERIFY(pickedRow > 20);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, pickedRow), Q_ARG(int, 1 /* Center */));
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("appRow-") + picked));
+        QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
+        const auto rows = [&] {
+            QStringList keys;
+            for (int row = 0; row < apps->count(); ++row)
+                keys << apps->idAt(row);
+            return keys;
+        };
+        const QStringList rowsBefore = rows();
+        // The rows drawn inside the list's frame, top to bottom, and the one
+        // shown as selected.
+        const auto shown = [&](QString *selected) {
+            const QRectF frame = sceneRect(list);
+            QStringList keys;
+            for (const QString &key : listedApps(*ui)) {
+                QQuickItem *row = ui->named(QStringLiteral("appRow-") + key);
+                if (!frame.intersects(sceneRect(row)))
+                    continue;
+                keys << key;
+                if (row->property("selected").toBool())
+                    *selected += key;
+            }
+            return keys;
+        };
+        QString selected;
+        QVERIFY(shown(&selected).contains(picked));
+        QCOMPARE(selected, picked);
+
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        typeText(ui->window(), "q");
+        ui->frame();
+        selected.clear();
+        QCOMPARE(shown(&selected), (QStringList{"com.example.Quail", "com.example.Quince"}));
+        QCOMPARE(selected, keptBySearch ? picked : QString());
+        QCOMPARE(list->property("currentIndex").toInt(), keptBySearch ? 1 : -1);
+
+        ui->key(Qt::Key_Backspace);
+        ui->frame();
+        QCOMPARE(model.selection()->searchText(), QString());
+        QCOMPARE(rows(), rowsBefore);
+        selected.clear();
+        const QStringList shownAfter = shown(&selected);
+        QVERIFY(!shownAfter.isEmpty());
+        // Drawn rows are consecutive rows of the list, each drawn once.
+        const int first = rowsBefore.indexOf(shownAfter.first());
+        QCOMPARE(shownAfter, rowsBefore.mid(first, shownAfter.size()));
+        QCOMPARE(selected, shownAfter.contains(picked) ? picked : QString());
+        QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
+        auto *current = list->property("currentItem").value<QQuickItem *>();
+        QVERIFY(current);
+        QCOMPARE(current->property("appKey").toString(), picked);
+        QVERIFY(current->property("selected").toBool());
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(picked));
+    }
+
 
     // The detail pane of a present app, a deleted one and one without a path:
     // trust control, Finder button, signature or missing row, the sections.

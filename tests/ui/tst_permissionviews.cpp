@@ -202,6 +202,72 @@ private slots:
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App199")));
     }
 
+    // A step to another permission shows that permission's apps, each row
+    // with its own name, identifier, tags and action, and a step back shows
+    // the first again. The detail's list is settled at its first frame: its
+    // current row and the view's highlight already agree.
+    void stepShowsEachPermissionsOwnRows()
+    {
+        ModelFixture f;
+        const QString cam = presentApp(f.home, QStringLiteral("Cam"));
+        const QString mic = presentApp(f.home, QStringLiteral("Mic"));
+        Grant gone = TestGrant(camera, QStringLiteral("com.example.Gone")).withRank(60);
+        gone.app.displayName = QStringLiteral("Gone");
+        AppModel &model = f.startScanned({
+            TestGrant(camera, QStringLiteral("com.example.Cam")).at(cam).withRank(60),
+            gone,
+            TestGrant(microphone, QStringLiteral("com.example.Mic")).at(mic).withRank(60),
+            TestGrant(microphone, QStringLiteral("com.example.Cam")).at(cam).withRank(60),
+        });
+        model.trust()->toggleTrust(QStringLiteral("com.example.Cam"));
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        ui->click(ui->named(QStringLiteral("permissionRow-") + camera));
+        ui->frame();
+        // Name/action, identifier, and the tags shown.
+        const auto rows = [&] {
+            QList<QQuickItem *> items = ui->items([](QQuickItem *item) {
+                return item->isVisible() && item->objectName().startsWith(QLatin1String("appLinkRow-"));
+            });
+            std::sort(items.begin(), items.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+            QStringList lines;
+            for (QQuickItem *row : items) {
+                QString line = row->property("appName").toString() + QLatin1Char('/')
+                    + visibleChild(row, QStringLiteral("linkRowAction"))->property("label").toString() + QLatin1Char('/')
+                    + visibleChild(row, QStringLiteral("appLinkIdentifier"))->property("value").toString();
+                for (const char *tag : {"trustedTag", "notInstalledTag"}) {
+                    if (visibleChild(row, QString::fromLatin1(tag)))
+                        line += QLatin1Char('/') + QString::fromLatin1(tag);
+                }
+                lines << line;
+            }
+            return lines;
+        };
+        const QStringList cameraRows{"com.example.Cam/Disable/com.example.Cam/trustedTag",
+                                     "Gone/Remove in Settings/com.example.Gone/notInstalledTag"};
+        QCOMPARE(rows(), cameraRows);
+        QQuickItem *list = ui->named(QStringLiteral("permissionAppList"));
+        QVERIFY(list);
+        const auto settled = [&] {
+            auto *current = list->property("currentItem").value<QQuickItem *>();
+            auto *highlight = list->property("highlightItem").value<QQuickItem *>();
+            return current && highlight && highlight->y() == current->y() && highlight->width() == current->width()
+                && highlight->height() == current->height();
+        };
+        QVERIFY(settled());
+
+        ui->key(Qt::Key_Down);
+        QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(microphone));
+        ui->frame();
+        QCOMPARE(rows(), (QStringList{"com.example.Cam/Disable/com.example.Cam/trustedTag",
+                                      "com.example.Mic/Disable/com.example.Mic"}));
+        QVERIFY(settled());
+        ui->key(Qt::Key_Up);
+        ui->frame();
+        QCOMPARE(rows(), cameraRows);
+    }
+
     // A permission's menu holds only "Open in Privacy Settings".
     void permissionMenu()
     {

@@ -31,6 +31,10 @@ KeyedListView {
     topMargin: 4
     bottomMargin: 4
     ScrollBar.vertical: ScrollBar {}
+    // The rows a search leaves on screen take over the delegates of those it
+    // took away, instead of making new ones; a row holds nothing but
+    // bindings to its roles.
+    reuseItems: true
     onKeyChosen: (key) => list.picked(key)
     onMenuKeyPressed: (row) => list.menuRequested((row as AppGroupRow).firstGrantID, row)
 
@@ -46,5 +50,9 @@ KeyedListView {
             list.picked(row.selected ? null : row.appKey)
         }
         onMenuRequested: list.menuRequested(row.firstGrantID, null)
+        // A row kept aside for reuse is only left undrawn by the view: hidden,
+        // it is out of the accessibility tree and of item searches too.
+        ListView.onPooled: row.visible = false
+        ListView.onReused: row.visible = true
     }
 }

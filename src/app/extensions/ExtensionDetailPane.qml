@@ -117,6 +117,11 @@ Item {
             spacing: 16
             bottomMargin: 18
             boundsBehavior: Flickable.StopAtBounds
+            // The view's own (invisible) highlight follows the current row
+            // at once: animated, it would draw frames for a second after
+            // the pane is shown.
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             ScrollBar.vertical: ScrollBar {}

@@ -76,9 +76,16 @@ ListView {
     }
 
     onSelectedKeyChanged: list.syncCurrent()
-    onCountChanged: list.syncCurrent()
+    onCountChanged: if (!list.settles) list.syncCurrent()
     onModelChanged: list.syncCurrent()
     Component.onCompleted: list.syncCurrent()
+
+    // Whether the model says when an update's rows have all come and gone
+    // (KeyedListModel's rowsSettled). Setting the current index makes the
+    // view lay out the rows as they stand, so an update that removes and
+    // inserts many runs of rows (a search) is looked up once, at its end,
+    // not after each run.
+    readonly property bool settles: !!list.model && typeof list.model.rowsSettled === "function"
 
     // The current row is looked up again whenever rows come, go or are
     // reordered, so it stays on the selected key.
@@ -86,8 +93,9 @@ ListView {
         target: list.model
         ignoreUnknownSignals: true
         function onModelReset() { list.syncCurrent() }
-        function onRowsInserted() { list.syncCurrent() }
-        function onRowsRemoved() { list.syncCurrent() }
-        function onRowsMoved() { list.syncCurrent() }
+        function onRowsSettled() { list.syncCurrent() }
+        function onRowsInserted() { if (!list.settles) list.syncCurrent() }
+        function onRowsRemoved() { if (!list.settles) list.syncCurrent() }
+        function onRowsMoved() { if (!list.settles) list.syncCurrent() }
     }
 }

@@ -106,6 +106,11 @@ Item {
             bottomMargin: 18
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: false
+            // The view's own (invisible) highlight follows the current row
+            // at once: animated, it would draw frames for a second after
+            // the pane is shown.
+            highlightMoveDuration: 0
+            highlightResizeDuration: 0
             model: root.chosen.grants
             ScrollBar.vertical: ScrollBar {}
             Layout.fillWidth: true

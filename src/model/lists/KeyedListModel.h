@@ -37,6 +37,9 @@ public:
 
 signals:
     void countChanged();
+    // Once an update has sent all its row signals (rows removed, inserted, or
+    // a reset), so a view can look up its current row once instead of at each.
+    void rowsSettled();
 
 protected:
     virtual QString idOfRow(int row) const = 0;
@@ -106,6 +109,7 @@ public:
         bool unique = true;
         const std::optional<QList<qsizetype>> oldPlaces = keptPlaces(ids, unique);
         m_uniqueIds = unique;
+        bool rowsCameOrWent = true;
         if (!oldPlaces) {
             beginResetModel();
             m_rows = std::move(rows);
@@ -113,7 +117,7 @@ public:
             endResetModel();
             noteReset();
         } else {
-            applyRowDiff(rows, ids, *oldPlaces);
+            rowsCameOrWent = applyRowDiff(rows, ids, *oldPlaces);
             for (qsizetype row = 0; row < rows.size(); ++row) {
                 if (oldPlaces->at(row) >= 0)
                     updateKeptRow(row, rows);
@@ -121,6 +125,8 @@ public:
         }
         if (m_rows.size() != oldCount)
             emit countChanged();
+        if (rowsCameOrWent)
+            emit rowsSettled();
     }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
@@ -229,8 +235,9 @@ private:
     // of neighbours whose ids left and inserting the runs that came, into a
     // list built once. At each step a view sees the rows done so far followed
     // by the old rows not reached yet, so every signal's rows are right when
-    // it is sent. Kept rows still hold their old values afterwards.
-    void applyRowDiff(QList<Row> &rows, const QList<QString> &ids, const QList<qsizetype> &oldPlaces)
+    // it is sent. Kept rows still hold their old values afterwards. Tells
+    // whether any row was removed or inserted.
+    bool applyRowDiff(QList<Row> &rows, const QList<QString> &ids, const QList<qsizetype> &oldPlaces)
     {
         QList<bool> staying(m_rows.size(), false);
         for (const qsizetype place : oldPlaces) {
@@ -243,6 +250,7 @@ private:
         m_leavingFrom = 0;
         m_rows.reserve(rows.size());
         qsizetype next = 0;
+        bool changed = false;
         while (m_leavingFrom < m_leaving.size() || next < rows.size()) {
             if (m_leavingFrom < m_leaving.size() && !staying.at(m_leavingFrom)) {
                 qsizetype end = m_leavingFrom + 1;
@@ -252,6 +260,7 @@ private:
                 beginRemoveRows(QModelIndex(), at, at + int(end - m_leavingFrom) - 1);
                 m_leavingFrom = end;
                 endRemoveRows();
+                changed = true;
             } else if (next < rows.size() && oldPlaces.at(next) < 0) {
                 qsizetype end = next + 1;
                 while (end < rows.size() && oldPlaces.at(end) < 0)
@@ -261,6 +270,7 @@ private:
                 for (; next < end; ++next)
                     m_rows.append(take(rows, next));
                 endInsertRows();
+                changed = true;
             } else {
                 // The next old row and the next new one are the same kept row.
                 m_rows.append(take(m_leaving, m_leavingFrom));
@@ -271,6 +281,7 @@ private:
         m_leaving.clear();
         m_leavingIds.clear();
         m_leavingFrom = 0;
+        return changed;
     }
 
     // Gives a kept row its new value, announcing the roles that changed. An
