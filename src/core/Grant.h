@@ -3,6 +3,7 @@
 #include "AppIdentity.h"
 #include "RiskBand.h"
 #include "ServiceInfo.h"
+#include "SharedOptional.h"
 #include "TccCells.h"
 
 #include <QMap>
@@ -27,12 +28,14 @@ struct Grant {
     std::optional<std::int64_t> clientType;
     QString identityKind;
     AppIdentity app;
-    std::optional<AppIdentity> automationTarget;
+    // Both shared by the grant's copies: most grants have no target, and
+    // nothing but the detail pane and the baseline look at the cells.
+    SharedOptional<AppIdentity> automationTarget;
     std::optional<QString> lastModified;
     std::optional<std::int64_t> authReason;
     // The cells of a privacy database row that no field above holds; absent
     // for the grants of the property-list stores.
-    std::optional<TccCells> cells;
+    SharedOptional<TccCells> cells;
     // Further raw fields by name (those of the property-list stores).
     QMap<QString, QString> raw;
 

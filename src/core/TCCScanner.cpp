@@ -665,7 +665,8 @@ struct TCCScanner::RowMemo {
 
     TextMap<QString> texts;
     TextMap<Client> clients;
-    TextMap<std::optional<AppIdentity>> targets;
+    // Shared by the grants of each target.
+    TextMap<SharedOptional<AppIdentity>> targets;
     LastText service;
     LastText indirect;
     ServiceInfo info;
