@@ -671,7 +671,7 @@ void AppModel::applyPreparedScan(PreparedScan scan)
     // As setResult and rebuildMissingCache would make them.
     m_displayGrants = std::move(scan.displayGrants);
     m_grantedGrants = std::move(scan.grantedGrants);
-    m_grantedByRisk.reset();
+    m_grantedByRisk = std::move(scan.grantedByRisk);
     m_displayGrantIndex = std::move(scan.displayGrantIndex);
     m_missingPathCache = std::move(scan.missingPaths);
     // Groupings made from settings changed meanwhile are made again on use.

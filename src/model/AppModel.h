@@ -292,7 +292,7 @@ private:
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
     QHash<QString, qsizetype> m_displayGrantIndex;
     // The granted grants in the risk order, shared by the section lists' rows;
-    // made on the first list update after the granted grants changed.
+    // a changed scan brings them, else the next list update makes them.
     std::optional<QList<SharedGrant>> m_grantedByRisk;
     // The app and permission groupings, made on first use after what they
     // derive from changed, and shared by every caller until it changes again.

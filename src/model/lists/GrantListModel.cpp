@@ -10,7 +10,7 @@ QList<Role> grantRoles()
 {
     return {
         {"id", [](const GrantRow &r) { return QVariant(r.grant.id()); }},
-        {"journalKey", [](const GrantRow &r) { return QVariant(r.grant->journalKey()); }},
+        {"journalKey", [](const GrantRow &r) { return QVariant(r.grant.journalKey()); }},
         {"service", [](const GrantRow &r) { return QVariant(r.grant->service); }},
         {"permission", [](const GrantRow &r) { return QVariant(r.grant->permission); }},
         {"explanation", [](const GrantRow &r) { return QVariant(r.grant->explanation); }},

@@ -49,6 +49,17 @@ QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QStri
 {
     if (grants.size() < 2)
         return grants;
+    const QList<qsizetype> places = sortedPlaces(grants, order, changeMarkers);
+    QList<Grant> sorted;
+    sorted.reserve(grants.size());
+    for (const qsizetype place : places)
+        sorted.append(std::move(grants[place]));
+    return sorted;
+}
+
+QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers)
+{
     // Each grant's keys are worked out once instead of at every comparison.
     struct Keys {
         qsizetype index;
@@ -102,11 +113,11 @@ QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QStri
     case GrantSort::permission: std::stable_sort(keys.begin(), keys.end(), permissionOrder); break;
     case GrantSort::change: std::stable_sort(keys.begin(), keys.end(), changeOrder); break;
     }
-    QList<Grant> sorted;
-    sorted.reserve(grants.size());
+    QList<qsizetype> places;
+    places.reserve(keys.size());
     for (const Keys &k : std::as_const(keys))
-        sorted.append(std::move(grants[k.index]));
-    return sorted;
+        places.append(k.index);
+    return places;
 }
 
 } // namespace qm

@@ -27,5 +27,8 @@ int changeSortRank(const std::optional<GrantChangeKind> &kind);
 // order. Stable, so sorting and then searching keeps the order searching
 // first gives. Every list of grants is sorted here.
 QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QString, GrantChangeKind> &changeMarkers);
+// The same order as the places of the grants in `grants`, which stay as they are.
+QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers);
 
 } // namespace qm

@@ -74,9 +74,11 @@ bool RowContext::isTrusted(const QString &appKey) const
 GrantRow grantRow(const RowContext &context, SharedGrant grant)
 {
     // The entry looked up, not copied: a grant without one shows a fresh entry's status.
-    const auto entry = context.journalEntries.constFind(grant->journalKey());
+    const auto entry = context.journalEntries.constFind(grant.journalKey());
     const bool hasEntry = entry != context.journalEntries.constEnd();
-    const std::optional<GrantChangeKind> change = context.changeKind(*grant);
+    const auto marker = context.changeMarkers.constFind(grant.journalKey());
+    const std::optional<GrantChangeKind> change =
+        marker != context.changeMarkers.constEnd() ? std::optional<GrantChangeKind>(*marker) : std::nullopt;
     const bool missing = context.isMissing(grant->app.path);
     const bool canReset = context.canReset && context.canReset(*grant);
     const bool trusted = context.isTrusted(grant->app.bestIdentifier());
@@ -88,8 +90,8 @@ QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)
 {
     QList<GrantRow> rows;
     rows.reserve(grants.size());
-    for (const Grant &grant : grants)
-        rows.append(grantRow(context, SharedGrant(grant)));
+    for (const SharedGrant &grant : SharedGrant::of(grants))
+        rows.append(grantRow(context, grant));
     return rows;
 }
 

@@ -62,12 +62,12 @@ QList<Grant> highRiskSectionGrants(const RowContext &context, const QList<Grant>
 
 QList<SharedGrant> grantsByRisk(const QList<Grant> &grantedGrants)
 {
-    const QList<Grant> sorted = sortedGrants(grantedGrants, GrantSort::risk, {});
-    QList<SharedGrant> shared;
-    shared.reserve(sorted.size());
-    for (const Grant &grant : sorted)
-        shared.append(SharedGrant(grant));
-    return shared;
+    const QList<SharedGrant> shared = SharedGrant::of(grantedGrants);
+    QList<SharedGrant> byRisk;
+    byRisk.reserve(shared.size());
+    for (const qsizetype place : sortedPlaces(grantedGrants, GrantSort::risk, {}))
+        byRisk.append(shared.at(place));
+    return byRisk;
 }
 
 SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,

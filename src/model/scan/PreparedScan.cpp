@@ -3,6 +3,7 @@
 #include "DefaultMacApps.h"
 #include "Groupings.h"
 #include "ScanSnapshotStore.h"
+#include "SectionLists.h"
 
 namespace qm {
 
@@ -63,6 +64,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     scan.displayGrantIndex = std::move(display.index);
     scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.pathIsMissing);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);
+    scan.grantedByRisk = grantsByRisk(scan.grantedGrants);
 
     // Only a scan without issues is compared.
     if (inputs.baseline && scan.result.issues.isEmpty()) {

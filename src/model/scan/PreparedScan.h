@@ -5,6 +5,7 @@
 #include "PermissionGroup.h"
 #include "ScanChanges.h"
 #include "ScanResult.h"
+#include "SharedGrant.h"
 
 #include <QHash>
 #include <QList>
@@ -81,6 +82,8 @@ struct PreparedScan {
     ScanResult result;
     QList<Grant> displayGrants;
     QList<Grant> grantedGrants;
+    // The granted grants in the risk order, as the section lists share them.
+    QList<SharedGrant> grantedByRisk;
     // Where each id first sits in displayGrants.
     QHash<QString, qsizetype> displayGrantIndex;
     // Each displayed app path, and whether it is missing.
