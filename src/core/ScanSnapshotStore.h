@@ -25,8 +25,10 @@ public:
     static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }
     static QString defaultFileURL(const Paths &paths);
 
-    // Files larger than this are refused as unreadable.
-    static constexpr qint64 maxFileBytes = 64 * 1024 * 1024;
+    // Files larger than this are refused as unreadable. The store writes
+    // about 1.3 KB a grant: this leaves room for some 400,000 grants, so a
+    // baseline the app wrote can always be read back.
+    static constexpr qint64 maxFileBytes = 512 * 1024 * 1024;
 
     const QString &fileURL() const { return m_fileURL; }
     // While read-only nothing is written; reads and comparisons still work.

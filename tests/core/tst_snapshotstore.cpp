@@ -393,6 +393,30 @@ private slots:
         QCOMPARE(store.compareWithBaseline(result), ScanChanges{});
     }
 
+    // A baseline of a home with many grants is read back, however large the
+    // app wrote it; only one past the store's limit is refused.
+    void largeBaselineReadsBack()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("LastScan.json"));
+        ScanSnapshotStore store(path);
+        store.saveBaseline(resultOf({zoomCamera()}));
+        // Padding the same document to 130 MB, as 100,000 grants make it.
+        QByteArray content = readAll(path);
+        content.append(QByteArray(130 * 1024 * 1024 - content.size(), ' '));
+        QVERIFY(writeFile(path, content));
+        QCOMPARE(store.compareWithBaseline(resultOf({zoomCamera()})), ScanChanges{});
+
+        QFile file(path);
+        QVERIFY(file.resize(ScanSnapshotStore::maxFileBytes + 1));
+        try {
+            store.compareWithBaseline(resultOf({zoomCamera()}));
+            QFAIL("read a baseline past the limit");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::read);
+        }
+    }
+
     void folderInPlaceOfTheFile()
     {
         TestHome home;
