@@ -10,11 +10,12 @@
 // window has been quiet for a settle interval (no frame, no task running on
 // any runner, nothing incubating); that interval is not counted. An action
 // that draws nothing ends when its last task does. CPU time of every thread
-// and wall time are taken, and the longest time the GUI thread left a call
-// posted to it unanswered. Each figure is the median of interleaved runs,
-// set against a privacy scan of the same stores timed in the same runs; the
-// first frame is set against the first frame over an empty home instead,
-// and peak memory against an empty home's. The last lines are the ratios.
+// and wall time are taken, and the longest time the GUI thread did not answer
+// (a call posted to it waited, or it stayed away from its event loop). Each
+// figure is the median of interleaved runs, set against a privacy scan of the
+// same stores timed in the same runs; the first frame is set against the
+// first frame over an empty home instead, and peak memory against an empty
+// home's. The last lines are the ratios.
 //
 // The first frame and peak memory are taken in a fresh process per run;
 // every other figure in one process per home holding the window.
@@ -469,10 +470,13 @@ public:
         bool quiet = false;
         QEventLoop loop;
         QTimer poll;
-        poll.setInterval(2);
+        poll.setInterval(int(pollMs));
         poll.setTimerType(Qt::PreciseTimer);
         const auto check = [&] {
             const double now = wallMs();
+            // The GUI thread came back to its loop: how long it was away.
+            m_longestTurn = std::max(m_longestTurn, now - m_lastTurn - pollMs);
+            m_lastTurn = now;
             if (busy())
                 noteActivity();
             if (now - m_lastWall >= settleMs) {
@@ -512,10 +516,15 @@ public:
             m_watch->begin();
         const double wall = sample.startWall = wallMs();
         const double cpu = sample.startCpu = cpuMs();
+        m_lastTurn = wall;
+        m_longestTurn = 0;
         input();
         noteActivity();
         sample.settled = waitQuiet();
-        sample.stall = m_watch ? m_watch->end() : 0;
+        // Two views of the same stall, each of which can only miss part of
+        // it: the helper's waits (it may itself wait for a CPU on a loaded
+        // machine) and the gaps between the GUI thread's turns of its loop.
+        sample.stall = std::max(m_watch ? m_watch->end() : 0, m_longestTurn);
         sample.wall = m_lastWall - wall;
         sample.cpu = m_lastCpu - cpu;
         sample.frames = m_frames - frames;
@@ -527,7 +536,10 @@ private:
     StallWatch *m_watch;
     QList<std::shared_ptr<TaskRunner>> m_runners;
     QQmlIncubationController *m_incubation = nullptr;
+    static constexpr double pollMs = 2;
     int m_frames = 0;
+    double m_lastTurn = 0;
+    double m_longestTurn = 0;
     double m_lastWall = 0;
     double m_lastCpu = 0;
 };
