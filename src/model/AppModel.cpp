@@ -1082,22 +1082,17 @@ void AppModel::scheduleListUpdate(int parts)
 {
     m_staleLists |= parts;
     m_searchStale = m_searchStale || parts == 0;
-    if (m_listUpdatePending)
-        return;
-    m_listUpdatePending = true;
-    // An update run meanwhile by a direct call leaves nothing for this one.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_listUpdatePending)
-                updateListModels();
-        },
-        Qt::QueuedConnection);
+    postListUpdate();
 }
 
 void AppModel::scheduleDetailUpdate(int panes)
 {
     m_staleDetails |= panes;
+    postListUpdate();
+}
+
+void AppModel::postListUpdate()
+{
     if (m_listUpdatePending)
         return;
     m_listUpdatePending = true;

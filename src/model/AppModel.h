@@ -226,6 +226,8 @@ private:
     // The detail panes that show a selection; a selection step redraws only its own.
     enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
     void scheduleDetailUpdate(int panes);
+    // One list update at the next turn of the event loop, however many ask.
+    void postListUpdate();
     void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
     // What hides grants from the section lists (SectionLists makes them).
     GrantVisibility grantVisibility() const;
