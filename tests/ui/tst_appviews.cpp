@@ -507,9 +507,59 @@ private slots:
         QVERIFY(childNamed(row, QStringLiteral("trustSeal"))->isVisible());
     }
 
+    // A rescan that brings new rows above the selected app keeps it in view
+    // when it was in view, and leaves the list where the user scrolled it
+    // when it was not.
+    void rescanWithNewRowsKeepsTheView_data()
+    {
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("the pick in view") << false;
+        QTest::newRow("scrolled away from the pick") << true;
+    }
+
+    void rescanWithNewRowsKeepsTheView()
+    {
+        QFETCH(bool, scrolledAway);
+        ModelFixture f;
+        const auto grantsOf = [&f](int first, int last) {
+            QList<Grant> grants;
+            for (int i = first; i < last; ++i) {
+                const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+                grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+            }
+            return grants;
+        };
+        AppModel &model = f.startScanned(grantsOf(20, 80));
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(list);
+        const QString picked = QStringLiteral("com.example.App22");
+        ui->click(ui->named(QStringLiteral("appRow-") + picked));
+        const auto inView = [&] {
+            QQuickItem *row = ui->named(QStringLiteral("appRow-") + picked);
+            return row && row->isVisible() && sceneRect(list).intersects(sceneRect(row));
+        };
+        QVERIFY(inView());
+        if (scrolledAway) {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            ui->settle();
+            QVERIFY(!inView());
+        }
+        const qreal before = list->property("contentY").toReal();
+
+        f.scanWith(grantsOf(0, 80));
+        ui->settle();
+        QCOMPARE(model.lists()->filteredAppGroupsModel()->indexOf(picked), 22);
+        QCOMPARE(inView(), !scrolledAway);
+        if (scrolledAway)
+            QCOMPARE(list->property("contentY").toReal(), before);
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(picked));
+    }
+
     // A letter typed in the search and taken back leaves the list as it was:
-    // its rows, the selected one and the current row on it; while the search
-    // hides the selected app no row is current or shown as selected. Rows
+    // its rows, the selected one and the current row on it, in view; while
+    // the search hides the selected app no row is current or shown as selected. Rows
     // the search takes away and brings back are never left behind on screen.
     void searchTakenBackKeepsTheList_data()
     {
@@ -587,13 +637,20 @@ private slots:
         // Drawn rows are consecutive rows of the list, each drawn once.
         const int first = rowsBefore.indexOf(shownAfter.first());
         QCOMPARE(shownAfter, rowsBefore.mid(first, shownAfter.size()));
-        QCOMPARE(selected, shownAfter.contains(picked) ? picked : QString());
+        // The selected row is in view again, drawn as selected.
+        QVERIFY2(shownAfter.contains(picked), qPrintable(shownAfter.join(u' ')));
+        QCOMPARE(selected, picked);
         QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
         auto *current = list->property("currentItem").value<QQuickItem *>();
         QVERIFY(current);
         QCOMPARE(current->property("appKey").toString(), picked);
         QVERIFY(current->property("selected").toBool());
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(picked));
+        // And it stays in view once every frame the update causes is drawn.
+        ui->settle();
+        selected.clear();
+        QVERIFY(shown(&selected).contains(picked));
+        QCOMPARE(selected, picked);
     }
 
 

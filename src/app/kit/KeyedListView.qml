@@ -37,6 +37,28 @@ ListView {
                                                                                           : list.model.indexOf(key)
     }
 
+    // A selected row in view when an update starts (a search typed or taken
+    // back, a rescan), or one the update brings back, is in view when it
+    // settles; the view's own move to it guesses the heights of rows it has
+    // not made yet. A row scrolled away from stays where the user left it.
+    property bool updating: false
+    property bool followCurrent: false
+    function noteUpdate() {
+        if (list.updating)
+            return
+        list.updating = true
+        const item = list.currentItem
+        list.followCurrent = list.currentIndex < 0
+            || (!!item && item.y + item.height > list.contentY && item.y < list.contentY + list.height)
+    }
+    function syncSettled() {
+        const follow = list.updating && list.followCurrent
+        list.updating = false
+        list.syncCurrent()
+        if (follow && list.currentIndex >= 0)
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+    }
+
     function moveTo(row) {
         if (list.count === 0 || row < 0)
             return
@@ -93,7 +115,10 @@ ListView {
         target: list.model
         ignoreUnknownSignals: true
         function onModelReset() { list.syncCurrent() }
-        function onRowsSettled() { list.syncCurrent() }
+        function onRowsSettled() { list.syncSettled() }
+        function onRowsAboutToBeInserted() { if (list.settles) list.noteUpdate() }
+        function onRowsAboutToBeRemoved() { if (list.settles) list.noteUpdate() }
+        function onRowsAboutToBeMoved() { if (list.settles) list.noteUpdate() }
         function onRowsInserted() { if (!list.settles) list.syncCurrent() }
         function onRowsRemoved() { if (!list.settles) list.syncCurrent() }
         function onRowsMoved() { if (!list.settles) list.syncCurrent() }
