@@ -120,6 +120,10 @@ ToolResult LinuxToolRunner::execute(const QString &program, const QStringList &a
     std::vector<QByteArray> argumentBytes;
     argumentBytes.reserve(static_cast<size_t>(arguments.size()) + 1);
     argumentBytes.push_back(QFile::encodeName(program));
+    // A tool this system lacks, asked for on every extension scan: one look
+    // instead of a process started only to fail.
+    if (::access(argumentBytes.front().constData(), X_OK) != 0)
+        return cannotStart(qt_error_string(errno));
     for (const QString &argument : arguments) {
         // A NUL would silently cut the argument short.
         if (argument.contains(QChar(0)))

@@ -74,6 +74,7 @@ private slots:
         QTest::addColumn<QString>("program"); // relative to the temporary home unless absolute
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << "tools/none" << qt_error_string(ENOENT);
+        QTest::newRow("not executable") << "tools/plain" << qt_error_string(EACCES);
         QTest::newRow("relative") << "relative/tool" << "The tool's path is not absolute.";
     }
     void failedStartsSayWhy()
@@ -81,6 +82,12 @@ private slots:
         QFETCH(QString, program);
         if (program.startsWith(QLatin1String("tools")))
             program = m_home->filePath(program);
+        if (program.endsWith(QLatin1String("/plain"))) {
+            QVERIFY(QDir().mkpath(m_tools));
+            QFile plain(program);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.write("#!/bin/sh\necho ran\n");
+        }
         const ToolResult result = LinuxToolRunner().runCollectingErrors(program, {QStringLiteral("reset")});
         QTEST(result.startError, "reason");
         QCOMPARE(result.exitStatus, std::nullopt);
