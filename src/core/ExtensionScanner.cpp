@@ -476,24 +476,36 @@ QList<InstalledExtension> ExtensionScanner::scanSystemExtensions() const
 
 // ---- Dock tiles
 
-QList<InstalledExtension> ExtensionScanner::scanDockTiles() const
+QStringList ExtensionScanner::appBundles() const
 {
-    QList<InstalledExtension> rows;
+    QStringList apps;
     for (const QString &folder : {m_options.applicationsDirectory, homeApplicationsDirectory()}) {
         for (const QString &entry : listFolder(folder)) {
-            if (!entry.endsWith(appSuffix))
-                continue;
-            const QString appPath = joinPath(folder, entry);
-            const BundleFacts facts = factsOf(appPath);
-            if (!facts.hasDockTile)
-                continue;
-            QString name = displayNameAtPath(appPath);
-            if (name.endsWith(appSuffix))
-                name.chop(appSuffix.size());
-            const QString bundleID = facts.identifier.value_or(appPath);
-            rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
-                                           dockTilesOrder, appPath, bundleID, true, QString()});
+            if (entry.endsWith(appSuffix))
+                apps.append(joinPath(folder, entry));
         }
+    }
+    return apps;
+}
+
+QList<InstalledExtension> ExtensionScanner::scanDockTiles() const
+{
+    return scanDockTiles(appBundles());
+}
+
+QList<InstalledExtension> ExtensionScanner::scanDockTiles(const QStringList &apps) const
+{
+    QList<InstalledExtension> rows;
+    for (const QString &appPath : apps) {
+        const BundleFacts facts = factsOf(appPath);
+        if (!facts.hasDockTile)
+            continue;
+        QString name = displayNameAtPath(appPath);
+        if (name.endsWith(appSuffix))
+            name.chop(appSuffix.size());
+        const QString bundleID = facts.identifier.value_or(appPath);
+        rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
+                                       dockTilesOrder, appPath, bundleID, true, QString()});
     }
     return rows;
 }
@@ -564,6 +576,11 @@ QList<InstalledExtension> ExtensionScanner::scanFinderQuickActions() const
 
 QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
 {
+    return scanSpotlightImporters(appBundles());
+}
+
+QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters(const QStringList &apps) const
+{
     QStringList candidates;
     const auto collectImporters = [&candidates](const QString &folder) {
         for (const QString &entry : listFolder(folder)) {
@@ -571,12 +588,8 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
                 candidates.append(joinPath(folder, entry));
         }
     };
-    for (const QString &folder : {m_options.applicationsDirectory, homeApplicationsDirectory()}) {
-        for (const QString &entry : listFolder(folder)) {
-            if (entry.endsWith(appSuffix))
-                collectImporters(joinPath(folder, entry) + QStringLiteral("/Contents/Library/Spotlight"));
-        }
-    }
+    for (const QString &appPath : apps)
+        collectImporters(appPath + QStringLiteral("/Contents/Library/Spotlight"));
     collectImporters(m_options.spotlightDirectory);
     collectImporters(joinPath(m_paths->homeDirectory(), QStringLiteral("Library/Spotlight")));
 
@@ -615,9 +628,10 @@ QList<InstalledExtension> ExtensionScanner::scan() const
     };
     merge(scanPluginRegistry());
     merge(scanSystemExtensions());
-    merge(scanDockTiles());
+    const QStringList apps = appBundles();
+    merge(scanDockTiles(apps));
     merge(scanFinderQuickActions());
-    merge(scanSpotlightImporters());
+    merge(scanSpotlightImporters(apps));
     {
         const QMutexLocker lock(&m_facts->mutex);
         m_facts->entries.removeIf([scanNumber](const auto &entry) { return entry.value().usedIn < scanNumber; });

@@ -108,6 +108,11 @@ private:
 
     std::optional<QString> runTool(const QString &program, const QStringList &arguments) const;
     QString homeApplicationsDirectory() const;
+    // The app bundles in both app folders, listed once for every source that
+    // looks inside them.
+    QStringList appBundles() const;
+    QList<InstalledExtension> scanDockTiles(const QStringList &apps) const;
+    QList<InstalledExtension> scanSpotlightImporters(const QStringList &apps) const;
 
     ExtensionScannerOptions m_options;
     std::shared_ptr<const ToolRunner> m_runner;
