@@ -45,6 +45,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
@@ -628,6 +629,9 @@ int measure(int rows, int runs)
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     MainWindow::prepareApplication();
+    // A focused field's blinking cursor draws a frame every half second
+    // whatever the action: each action would last until the next blink.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
 
     const QString home = QDir::homePath();
     AppModelServices services = benchServices(home);
