@@ -2,6 +2,8 @@
 
 #include "Catalog.h"
 
+#include <QStringBuilder>
+
 namespace qm {
 
 QString keyPart(const std::optional<QString> &text)
@@ -56,9 +58,11 @@ const Grant::Keys &Grant::keys() const
     made->identityKind = identityKind;
     made->client = client;
     made->target = targetIdentifier(*this);
-    made->journalKey = keyPart(service) + QLatin1Char('.') + keyPart(identityKind) + QLatin1Char('.')
-        + keyPart(client) + QLatin1Char('.') + keyPart(made->target);
-    made->id = keyPart(sourceDatabase) + QLatin1Char('.') + made->journalKey;
+    // Built in one go, so that each text takes no more memory than it needs:
+    // every grant keeps both.
+    made->journalKey = keyPart(service) % QLatin1Char('.') % keyPart(identityKind) % QLatin1Char('.')
+        % keyPart(client) % QLatin1Char('.') % keyPart(made->target);
+    made->id = keyPart(sourceDatabase) % QLatin1Char('.') % made->journalKey;
     keyCache.keys = std::move(made);
     return *keyCache.keys;
 }
