@@ -2,6 +2,8 @@
 
 #include "Catalog.h"
 
+#include <QStringBuilder>
+
 namespace qm {
 
 QString keyPart(const std::optional<QString> &text)
@@ -20,6 +22,16 @@ bool sameText(const QString &a, const QString &b)
     return a.constData() == b.constData() && a.size() == b.size();
 }
 
+// The text from `from` on, in the same buffer as `text` (whose end is the
+// tail's end, so the tail ends in the null every text ends in).
+QString sharedTail(const QString &text, qsizetype from)
+{
+    QString::DataPointer tail = text.data_ptr();
+    tail.ptr += from;
+    tail.size -= from;
+    return QString(std::move(tail));
+}
+
 QString targetIdentifier(const Grant &grant)
 {
     return grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString();
@@ -34,8 +46,9 @@ struct Grant::Keys {
     QString identityKind;
     QString client;
     QString target;
-    QString journalKey;
     QString id;
+    // Where the journal key starts in the id.
+    qsizetype journalKeyFrom = 0;
 
     bool madeFrom(const Grant &grant) const
     {
@@ -56,16 +69,21 @@ const Grant::Keys &Grant::keys() const
     made->identityKind = identityKind;
     made->client = client;
     made->target = targetIdentifier(*this);
-    made->journalKey = keyPart(service) + QLatin1Char('.') + keyPart(identityKind) + QLatin1Char('.')
-        + keyPart(client) + QLatin1Char('.') + keyPart(made->target);
-    made->id = keyPart(sourceDatabase) + QLatin1Char('.') + made->journalKey;
+    // Every grant keeps both keys. The journal key ends the id, so only the id
+    // is kept (built in one go, no larger than it needs), and the journal key
+    // is its tail, in the same memory.
+    const QString source = keyPart(sourceDatabase);
+    made->id = source % QLatin1Char('.') % keyPart(service) % QLatin1Char('.') % keyPart(identityKind)
+        % QLatin1Char('.') % keyPart(client) % QLatin1Char('.') % keyPart(made->target);
+    made->journalKeyFrom = source.size() + 1;
     keyCache.keys = std::move(made);
     return *keyCache.keys;
 }
 
 QString Grant::journalKey() const
 {
-    return keys().journalKey;
+    const Keys &made = keys();
+    return sharedTail(made.id, made.journalKeyFrom);
 }
 
 QString Grant::id() const
@@ -100,17 +118,17 @@ void Grant::forEachCellField(const std::function<void(QLatin1String name, const 
             visit(QLatin1String(name), decimal(*value));
     };
     // The columns the scan reads that make a field, under their names in the database.
-    number("allowed", cells->allowed);
+    number("allowed", cells->allowed());
     number("auth_reason", authReason);
-    number("auth_value", cells->authValue);
-    number("auth_version", cells->authVersion);
+    number("auth_value", cells->authValue());
+    number("auth_version", cells->authVersion());
     visit(QLatin1String("client"), client);
     number("client_type", clientType);
-    number("flags", cells->flags);
-    if (cells->indirectObjectIdentifier)
-        visit(QLatin1String("indirect_object_identifier"), *cells->indirectObjectIdentifier);
-    number("indirect_object_identifier_type", cells->indirectObjectIdentifierType);
-    number("last_modified", cells->lastModified);
+    number("flags", cells->flags());
+    if (cells->indirectObjectIdentifier())
+        visit(QLatin1String("indirect_object_identifier"), *cells->indirectObjectIdentifier());
+    number("indirect_object_identifier_type", cells->indirectObjectIdentifierType());
+    number("last_modified", cells->lastModified());
     visit(QLatin1String("service"), service);
 }
 

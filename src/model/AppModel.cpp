@@ -177,7 +177,7 @@ void AppModel::setUpObjects()
             [this](const Grant &grant) { m_selection->setSelectedGrantID(grant.id()); });
     connect(m_grantActions, &GrantActions::storesChanged, this, [this] { refresh(false); });
 
-    m_lists = new Lists([this] { return int(missingGrants().size()); }, this);
+    m_lists = new Lists([this] { return int(missingGrantCount()); }, this);
     m_selectedGrantDetail = new SelectedGrantDetail(this);
     m_selectedAppDetail = new AppGroupDetail(this);
     m_selectedTrustedAppDetail = new AppGroupDetail(this);
@@ -956,6 +956,14 @@ QList<Grant> AppModel::missingGrants() const
             grants.append(grant);
     }
     return grants;
+}
+
+qsizetype AppModel::missingGrantCount() const
+{
+    if (m_settings->hideDeletedApps())
+        return 0;
+    return std::count_if(m_grantedGrants.cbegin(), m_grantedGrants.cend(),
+                         [this](const Grant &grant) { return isMissingAppOrFile(grant); });
 }
 
 GrantVisibility AppModel::grantVisibility() const

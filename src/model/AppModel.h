@@ -151,6 +151,8 @@ public:
     QList<Grant> needsAttentionGrants() const;
     QList<Grant> highRiskGrants() const;
     QList<Grant> missingGrants() const;
+    // As many as missingGrants() holds, without copying them.
+    qsizetype missingGrantCount() const;
 
     // App and permission groups.
     QList<AppGroup> appGroups() const;

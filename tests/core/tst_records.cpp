@@ -44,6 +44,31 @@ private slots:
         QVERIFY(g.journalKey().endsWith(QStringLiteral(".KHVua25vd24p")));
     }
 
+    // The journal key shares the id's memory, yet acts as a text of its own:
+    // it ends in a null, outlives its grant, and a change to it stays in it.
+    void journalKeyStandsAlone()
+    {
+        QString key;
+        QString id;
+        {
+            const Grant g = cameraGrant();
+            key = g.journalKey();
+            id = g.id();
+        }
+        const QString expected = QStringLiteral("a1RDQ1NlcnZpY2VDYW1lcmE=.YnVuZGxlSWRlbnRpZmllcg==.Y29tLmV4YW1wbGUuYXBw.");
+        QCOMPARE(key, expected);
+        QCOMPARE(int(key.utf16()[key.size()]), 0);
+        QCOMPARE(qHash(key), qHash(expected));
+        QString changed = key;
+        changed.append(QLatin1Char('x'));
+        changed[0] = QLatin1Char('b');
+        QCOMPARE(key, expected);
+        QVERIFY(id.endsWith(QLatin1Char('.') + expected));
+        QCOMPARE(changed, QStringLiteral("b") + expected.mid(1) + QLatin1Char('x'));
+        key.chop(1);
+        QVERIFY(id.endsWith(QLatin1Char('.') + expected));
+    }
+
     void keyIgnoresStateAndSourceOnlyInId()
     {
         const Grant a = cameraGrant();

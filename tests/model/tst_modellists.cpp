@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -38,6 +40,11 @@ QString names(const QList<Grant> &grants)
     for (const Grant &g : grants)
         out << g.app.bestDisplayName() + QLatin1Char(':') + g.permission;
     return out.join(QLatin1Char(','));
+}
+
+QString names(const SharedGrants &grants)
+{
+    return names(grants.toList());
 }
 
 template <typename Group>
@@ -429,6 +436,37 @@ private slots:
         QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
         model.selection()->setSelectedPermissionService(accessibility); // only refused
         QVERIFY(!model.selectedPermissionGroup());
+    }
+
+    // The groupings point at the model's own grants: a copy per grouping
+    // would cost as much memory as the scan itself, many times over.
+    void groupingsShareTheModelsGrants()
+    {
+        Fixture f;
+        const Grant camera1 = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A")).withRank(60);
+        const Grant mic1 = TestGrant(microphone, QStringLiteral("com.ex.a")).at(f.app("A")).withRank(70);
+        const Grant refused = TestGrant(camera, QStringLiteral("com.ex.b")).at(f.app("B")).withState(QStringLiteral("denied"));
+        const Grant camera2 = TestGrant(camera, QStringLiteral("com.ex.b")).at(f.app("B")).withRank(60);
+        AppModel &model = f.startWith({camera1, mic1, refused, camera2});
+        f.scanWith({camera1, mic1, refused, camera2, TestGrant(microphone, QStringLiteral("com.ex.c")).at(f.app("C"))});
+        const auto within = [](const QList<Grant> &list, const SharedGrants &grants) {
+            return std::all_of(grants.begin(), grants.end(), [&list](const Grant &grant) {
+                return &grant >= list.constData() && &grant < list.constData() + list.size();
+            });
+        };
+        const QList<AppGroup> apps = model.appGroups();
+        QCOMPARE(apps.size(), 3);
+        for (const AppGroup &group : apps) {
+            QVERIFY2(within(model.displayGrants(), group.granted), qPrintable(group.id));
+            QVERIFY2(within(model.displayGrants(), group.denied), qPrintable(group.id));
+        }
+        const auto b = std::find_if(apps.cbegin(), apps.cend(), [](const AppGroup &g) { return g.id == QStringLiteral("com.ex.b"); });
+        QVERIFY(b != apps.cend());
+        QCOMPARE(b->denied.size(), 1);
+        const QList<PermissionGroup> permissions = model.permissionGroups();
+        QCOMPARE(permissions.size(), 2);
+        for (const PermissionGroup &group : permissions)
+            QVERIFY2(within(model.grantedGrants(), group.grants), qPrintable(group.id));
     }
 
     // The groupings are kept between calls: each change of what they derive

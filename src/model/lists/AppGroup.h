@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grant.h"
+#include "SharedGrant.h"
 
 #include <QList>
 #include <QString>
@@ -14,8 +15,8 @@ struct AppGroup {
     QString name;
     QString identifier;
     std::optional<QString> path;
-    QList<Grant> granted;
-    QList<Grant> denied;
+    SharedGrants granted;
+    SharedGrants denied;
 
     // Band of the largest granted rank; low when nothing is granted.
     RiskBand highestRiskBand() const;

@@ -12,26 +12,26 @@ namespace {
 
 // Groups in order of each key's first appearance, members in list order.
 template <typename Key>
-QList<QList<Grant>> groupBy(const QList<Grant> &grants, Key key)
+QList<QList<SharedGrant>> groupBy(const QList<SharedGrant> &grants, Key key)
 {
     QHash<QString, qsizetype> slot;
-    QList<QList<Grant>> groups;
-    for (const Grant &grant : grants) {
-        const QString k = key(grant);
+    QList<QList<SharedGrant>> groups;
+    for (const SharedGrant &grant : grants) {
+        const QString k = key(*grant);
         auto it = slot.constFind(k);
         if (it == slot.constEnd()) {
             it = slot.insert(k, groups.size());
-            groups.append(QList<Grant>());
+            groups.append(QList<SharedGrant>());
         }
         groups[*it].append(grant);
     }
     return groups;
 }
 
-void sortByRiskRank(QList<Grant> &grants)
+void sortByRiskRank(QList<SharedGrant> &grants)
 {
     std::stable_sort(grants.begin(), grants.end(),
-                     [](const Grant &a, const Grant &b) { return a.riskRank > b.riskRank; });
+                     [](const SharedGrant &a, const SharedGrant &b) { return a->riskRank > b->riskRank; });
 }
 
 } // namespace
@@ -42,20 +42,25 @@ QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermiss
         return showAllPermissions || grant.isEverydayPermission();
     };
     QList<AppGroup> groups;
-    for (const QList<Grant> &grants :
-         groupBy(displayGrants, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
-        AppGroup group;
-        for (const Grant &grant : grants) {
-            if (!permitted(grant))
+    // The groups share the displayed grants rather than copy them.
+    for (const QList<SharedGrant> &grants :
+         groupBy(SharedGrant::of(displayGrants), [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
+        QList<SharedGrant> granted;
+        QList<SharedGrant> denied;
+        for (const SharedGrant &grant : grants) {
+            if (!permitted(*grant))
                 continue;
-            (grant.isGranted() ? group.granted : group.denied).append(grant);
+            (grant->isGranted() ? granted : denied).append(grant);
         }
         // An app holding nothing we show is left out, refused grants and all.
-        if (group.granted.isEmpty())
+        if (granted.isEmpty())
             continue;
-        sortByRiskRank(group.granted);
-        sortByRiskRank(group.denied);
-        const Grant &first = grants.first();
+        sortByRiskRank(granted);
+        sortByRiskRank(denied);
+        AppGroup group;
+        group.granted = std::move(granted);
+        group.denied = std::move(denied);
+        const Grant &first = *grants.first();
         group.id = first.app.bestIdentifier();
         group.name = first.app.bestDisplayName();
         group.identifier = group.id;
@@ -86,14 +91,33 @@ QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showA
     return grants;
 }
 
-QList<PermissionGroup> groupPermissions(QList<Grant> auditGrants)
+QList<SharedGrant> permissionAuditGrants(const QList<SharedGrant> &grantedGrants, bool showAllPermissions,
+                                         bool hideDeletedApps, const std::function<bool(const Grant &)> &isMissing)
+{
+    QList<SharedGrant> grants;
+    for (const SharedGrant &grant : grantedGrants) {
+        if (!showAllPermissions && !grant->isEverydayPermission())
+            continue;
+        if (hideDeletedApps && isMissing(*grant))
+            continue;
+        grants.append(grant);
+    }
+    return grants;
+}
+
+QList<PermissionGroup> groupPermissions(const QList<Grant> &auditGrants)
+{
+    return groupPermissions(SharedGrant::of(auditGrants));
+}
+
+QList<PermissionGroup> groupPermissions(const QList<SharedGrant> &auditGrants)
 {
     QList<PermissionGroup> groups;
-    for (QList<Grant> &grants : groupBy(auditGrants, [](const Grant &grant) { return grant.service; })) {
-        const Grant &first = grants.first();
+    for (QList<SharedGrant> &grants : groupBy(auditGrants, [](const Grant &grant) { return grant.service; })) {
+        const Grant &first = *grants.first();
         PermissionGroup group{first.service, first.permission, first.explanation, first.riskBand(), first.riskRank, {}};
-        std::stable_sort(grants.begin(), grants.end(), [](const Grant &a, const Grant &b) {
-            return TextOrder::localizedLess(a.app.bestDisplayName(), b.app.bestDisplayName());
+        std::stable_sort(grants.begin(), grants.end(), [](const SharedGrant &a, const SharedGrant &b) {
+            return TextOrder::localizedLess(a->app.bestDisplayName(), b->app.bestDisplayName());
         });
         group.grants = std::move(grants);
         groups.append(std::move(group));

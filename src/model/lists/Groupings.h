@@ -26,7 +26,12 @@ QSet<QString> appKeys(const QList<AppGroup> &groups);
 QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
                                    const std::function<bool(const Grant &)> &isMissing);
 
+// The same of shared grants, shared again.
+QList<SharedGrant> permissionAuditGrants(const QList<SharedGrant> &grantedGrants, bool showAllPermissions,
+                                         bool hideDeletedApps, const std::function<bool(const Grant &)> &isMissing);
+
 // Those grants by permission, apps by name in each; permissions by rank, then name.
-QList<PermissionGroup> groupPermissions(QList<Grant> auditGrants);
+QList<PermissionGroup> groupPermissions(const QList<Grant> &auditGrants);
+QList<PermissionGroup> groupPermissions(const QList<SharedGrant> &auditGrants);
 
 } // namespace qm

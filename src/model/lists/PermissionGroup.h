@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grant.h"
+#include "SharedGrant.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,7 @@ struct PermissionGroup {
     QString explanation;
     RiskBand riskBand = RiskBand::unknown;
     std::int64_t riskRank = -1;
-    QList<Grant> grants;
+    SharedGrants grants;
 
     bool operator==(const PermissionGroup &) const = default;
 };

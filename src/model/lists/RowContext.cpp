@@ -95,6 +95,15 @@ QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)
     return rows;
 }
 
+QList<GrantRow> grantRows(const RowContext &context, const SharedGrants &grants)
+{
+    QList<GrantRow> rows;
+    rows.reserve(grants.size());
+    for (const SharedGrant &grant : grants.shared())
+        rows.append(grantRow(context, grant));
+    return rows;
+}
+
 QList<AppGroupRow> appGroupRows(const RowContext &context, const QList<AppGroup> &groups)
 {
     QList<AppGroupRow> rows;
@@ -126,10 +135,10 @@ AppGroupDetail::Content appDetailContent(const RowContext &context, const std::o
         return content;
     content.isTrusted = context.isTrusted(group->id);
     content.isFullyTrusted = context.fullyTrustedAppKeys.contains(group->id);
-    QList<Grant> turnedOff;
-    QList<Grant> refused;
-    for (const Grant &grant : group->denied) {
-        if (context.changeKind(grant) == GrantChangeKind::disabled)
+    SharedGrants turnedOff;
+    SharedGrants refused;
+    for (const SharedGrant &grant : group->denied.shared()) {
+        if (context.changeKind(*grant) == GrantChangeKind::disabled)
             turnedOff.append(grant);
         else
             refused.append(grant);

@@ -68,6 +68,8 @@ struct RowContext {
 GrantRow grantRow(const RowContext &context, SharedGrant grant);
 // The rows of a grant list, with the badges and flags each row shows.
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants);
+// Rows sharing the grants' records.
+QList<GrantRow> grantRows(const RowContext &context, const SharedGrants &grants);
 QList<AppGroupRow> appGroupRows(const RowContext &context, const QList<AppGroup> &groups);
 // `holders`: the app keys of the apps that hold a listed permission.
 QList<InstalledAppRow> installedAppRows(const RowContext &context, const QList<InstalledApp> &apps,

@@ -52,9 +52,9 @@ QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatch
         const auto matches = [&search](const Grant &grant) { return appMatches(grant, search); };
         // A group whose grants all match keeps its list as it is.
         if (!std::all_of(group.grants.cbegin(), group.grants.cend(), matches)) {
-            QList<Grant> grants;
-            for (const Grant &grant : std::as_const(group.grants)) {
-                if (matches(grant))
+            QList<SharedGrant> grants;
+            for (const SharedGrant &grant : group.grants.shared()) {
+                if (matches(*grant))
                     grants.append(grant);
             }
             if (grants.isEmpty())

@@ -5,6 +5,8 @@
 #include "ScanSnapshotStore.h"
 #include "SectionLists.h"
 
+#include <algorithm>
+
 namespace qm {
 
 GrantKeys GrantKeys::of(const QList<Grant> &grantedGrants)
@@ -31,6 +33,9 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     } else {
         display.shown = grants;
     }
+    // The granted list sized to fit: it copies each granted grant.
+    display.granted.reserve(std::count_if(display.shown.cbegin(), display.shown.cend(),
+                                          [](const Grant &grant) { return grant.isGranted(); }));
     for (qsizetype i = 0; i < display.shown.size(); ++i) {
         const Grant &grant = display.shown.at(i);
         // The first of equal ids wins, as a search from the front would find it.
@@ -86,8 +91,8 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
         return !grant.app.path || scan.missingPaths.value(*grant.app.path);
     };
     scan.appGroups = groupApps(scan.displayGrants, inputs.showAllPermissions);
-    scan.permissionGroups = groupPermissions(
-        permissionAuditGrants(scan.grantedGrants, inputs.showAllPermissions, inputs.hideDeletedApps, missing));
+    scan.permissionGroups = groupPermissions(permissionAuditGrants(
+        SharedGrant::of(scan.grantedGrants), inputs.showAllPermissions, inputs.hideDeletedApps, missing));
     scan.groupingGeneration = inputs.groupingGeneration;
     return scan;
 }
