@@ -508,7 +508,11 @@ void AppModel::startScanTask(int priority, bool background)
             break;
         case Rescan::Outcome::changed:
             if (output->prepared) {
-                model.applyPreparedScan(std::move(*output->prepared));
+                // Found to differ from the result shown then: while that is
+                // still the one shown, it need not be compared again here.
+                const bool differs = shown && model.m_scan->result().grants.isSharedWith(shown->grants)
+                    && sameScan(model.m_scan->result(), *shown);
+                model.applyPreparedScan(std::move(*output->prepared), differs);
             } else if (output->sameAsShown && model.m_scan->result().grants.isSharedWith(shown->grants)
                        && sameScan(model.m_scan->result(), *shown)) {
                 // Still the very list it was found equal to.
@@ -637,6 +641,8 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
     inputs.showAllPermissions = m_settings->showAllPermissions();
     inputs.hideDeletedApps = m_settings->hideDeletedApps();
     inputs.groupingGeneration = m_groupingGeneration;
+    if (m_appGroups)
+        inputs.shownAppGroups = *m_appGroups;
     if (offThisThread) {
         inputs.pathIsMissing = [exists = m_services.pathExists](const QString &path) { return !exists(path); };
         // A copy of its own that never writes: the first baseline is written
@@ -660,11 +666,11 @@ void AppModel::applyScan(const ScanResult &result)
     applyPreparedScan(PreparedScan::of(result, preparationInputs(false)));
 }
 
-void AppModel::applyPreparedScan(PreparedScan scan)
+void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
 {
     // The same grants and issues as shown: whatever else a full apply would
     // find comes from outside the result.
-    if (m_scan->hasScanned() && sameScan(scan.result, m_scan->result())) {
+    if (!differsFromShown && m_scan->hasScanned() && sameScan(scan.result, m_scan->result())) {
         applyUnchangedScan(scan.result.generatedAt);
         return;
     }

@@ -54,6 +54,21 @@ QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
     return missing;
 }
 
+void shareUnchangedGroups(QList<AppGroup> &groups, const QList<AppGroup> &shown)
+{
+    if (shown.isEmpty() || groups.isEmpty())
+        return;
+    QHash<QString, qsizetype> place;
+    place.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        place.insert(shown.at(i).id, i);
+    for (AppGroup &group : groups) {
+        const auto found = place.constFind(group.id);
+        if (found != place.cend() && shown.at(*found) == group)
+            group = shown.at(*found);
+    }
+}
+
 PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
 {
     PreparedScan scan;
@@ -86,6 +101,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
         return !grant.app.path || scan.missingPaths.value(*grant.app.path);
     };
     scan.appGroups = groupApps(scan.displayGrants, inputs.showAllPermissions);
+    shareUnchangedGroups(scan.appGroups, inputs.shownAppGroups);
     scan.permissionGroups = groupPermissions(
         permissionAuditGrants(scan.grantedGrants, inputs.showAllPermissions, inputs.hideDeletedApps, missing));
     scan.groupingGeneration = inputs.groupingGeneration;

@@ -68,6 +68,9 @@ struct PreparedScan {
         std::function<bool(const QString &path)> pathIsMissing;
         // The baseline to compare with, read-only; none: compared when applied.
         std::shared_ptr<const ScanSnapshotStore> baseline;
+        // The app groups shown now, if made: a new group equal to one of
+        // these is that very group.
+        QList<AppGroup> shownAppGroups;
     };
 
     enum class Comparison {
@@ -101,5 +104,10 @@ struct PreparedScan {
 
     static PreparedScan of(ScanResult result, const Inputs &inputs);
 };
+
+// Replaces each group equal to a shown group of the same id by the shown one,
+// so that it shares the shown group's lists: a list model then finds it equal
+// at a glance, and the grants shown stay instead of being freed and copied.
+void shareUnchangedGroups(QList<AppGroup> &groups, const QList<AppGroup> &shown);
 
 } // namespace qm
