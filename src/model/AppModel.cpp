@@ -477,7 +477,10 @@ void AppModel::startScanTask(int priority, bool background)
             return output;
         }
         output.rescan = {Rescan::Outcome::changed, std::move(*found)};
-        output.sameAsShown = shown && sameScan(output.rescan.result, *shown);
+        // The grants found as shown become the shown ones: compared once here,
+        // they share what the shown grants hold and compare equal at a glance.
+        output.sameAsShown = shown && adoptShownGrants(output.rescan.result.grants, shown->grants)
+            && sameScan(output.rescan.result, *shown);
         if (!output.sameAsShown) {
             try {
                 output.prepared = PreparedScan::of(output.rescan.result, inputs);

@@ -7,6 +7,7 @@
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "ModelFixture.h"
+#include "PreparedScan.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
@@ -1352,6 +1353,64 @@ private slots:
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionInserts.size(), 1);
         QCOMPARE(attention->count(), 2);
+    }
+
+    // A new scan's grants equal to the shown ones at their places take the
+    // shown ones' texts and keys, with a changed run of rows anywhere between;
+    // the others stay as found.
+    void scanAdoptsTheShownGrants_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("equal");
+        // One letter per grant, its client; a capital is the same grant refused.
+        QTest::newRow("the same") << "abcde" << "abcde" << true;
+        QTest::newRow("one changed") << "abcde" << "abCde" << false;
+        QTest::newRow("first and last changed") << "abcde" << "AbcdE" << false;
+        QTest::newRow("two added between") << "abcde" << "abxycde" << false;
+        QTest::newRow("one gone") << "abcde" << "abde" << false;
+        QTest::newRow("added at the end") << "abc" << "abcd" << false;
+        QTest::newRow("nothing shown") << "" << "abc" << false;
+        QTest::newRow("nothing found") << "abc" << "" << false;
+    }
+
+    void scanAdoptsTheShownGrants()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, found);
+        QFETCH(bool, equal);
+        const auto grants = [](const QString &letters) {
+            QList<Grant> list;
+            for (const QChar letter : letters) {
+                TestGrant grant(camera, QStringLiteral("com.ex.") + letter.toLower());
+                if (letter.isUpper())
+                    grant.withState(QStringLiteral("denied"));
+                list.append(grant);
+            }
+            return list;
+        };
+        const QList<Grant> before = grants(shown);
+        for (const Grant &grant : before)
+            grant.id(); // the keys worked out, as for a shown grant
+        QList<Grant> after = grants(found);
+        const QList<Grant> expected = after;
+        QCOMPARE(adoptShownGrants(after, before), equal);
+        QCOMPARE(after, expected);
+
+        // Which of the found grants are the shown one at the same place,
+        // counted from the front up to the first difference and from the back.
+        qsizetype front = 0;
+        while (front < std::min(shown.size(), found.size()) && shown.at(front) == found.at(front))
+            ++front;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const qsizetype fromBack = found.size() - i;
+            const bool sameFromBack = fromBack <= shown.size() && i >= front
+                && found.mid(i) == shown.right(fromBack);
+            const qsizetype shownAt = i < front ? i : shown.size() - fromBack;
+            const bool adopted = i < front || sameFromBack;
+            QVERIFY2(after.at(i).client.isSharedWith(before.value(shownAt).client) == adopted,
+                     qPrintable(QStringLiteral("grant %1").arg(i)));
+        }
     }
 
     // A changed scan touches the app rows it changed only: the other rows

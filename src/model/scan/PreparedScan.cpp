@@ -5,6 +5,8 @@
 #include "ScanSnapshotStore.h"
 #include "SectionLists.h"
 
+#include <algorithm>
+
 namespace qm {
 
 GrantKeys GrantKeys::of(const QList<Grant> &grantedGrants)
@@ -52,6 +54,24 @@ QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
             missing.insert(*grant.app.path, pathIsMissing(*grant.app.path));
     }
     return missing;
+}
+
+bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown)
+{
+    if (grants.isSharedWith(shown))
+        return true;
+    const qsizetype common = std::min(grants.size(), shown.size());
+    qsizetype front = 0;
+    for (; front < common && grants.at(front) == shown.at(front); ++front)
+        grants[front] = shown.at(front);
+    if (front == grants.size() && front == shown.size()) {
+        grants = shown;
+        return true;
+    }
+    for (qsizetype back = 1; back <= common - front && grants.at(grants.size() - back) == shown.at(shown.size() - back);
+         ++back)
+        grants[grants.size() - back] = shown.at(shown.size() - back);
+    return false;
 }
 
 void shareUnchangedGroups(QList<AppGroup> &groups, const QList<AppGroup> &shown)
