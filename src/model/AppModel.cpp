@@ -661,12 +661,14 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
 
 void AppModel::applyScan(const ScanResult &result)
 {
+    ScanResult found = result;
     // The same grants and issues as shown: nothing to prepare.
-    if (m_scan->hasScanned() && sameScan(result, m_scan->result())) {
-        applyUnchangedScan(result.generatedAt);
+    if (m_scan->hasScanned() && adoptShownGrants(found.grants, m_scan->result().grants)
+        && sameScan(found, m_scan->result())) {
+        applyUnchangedScan(found.generatedAt);
         return;
     }
-    applyPreparedScan(PreparedScan::of(result, preparationInputs(false)));
+    applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false)), m_scan->hasScanned());
 }
 
 void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
