@@ -27,6 +27,10 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     DisplayGrants display;
     if (defaultMacAppsOnly) {
         for (const Grant &grant : grants) {
+            // Every grant's keys are worked out here, before the result is
+            // shown: a later scan copies the shown grants on its own thread,
+            // so none may be filled in on this one meanwhile.
+            grant.id();
             if (DefaultMacApps::isDefaultMacGrant(grant))
                 display.shown.append(grant);
         }
