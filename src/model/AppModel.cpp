@@ -477,7 +477,10 @@ void AppModel::startScanTask(int priority, bool background)
             return output;
         }
         output.rescan = {Rescan::Outcome::changed, std::move(*found)};
-        output.sameAsShown = shown && sameScan(output.rescan.result, *shown);
+        // The grants found as shown become the shown ones: compared once here,
+        // they share what the shown grants hold and compare equal at a glance.
+        output.sameAsShown = shown && adoptShownGrants(output.rescan.result.grants, shown->grants)
+            && sameScan(output.rescan.result, *shown);
         if (!output.sameAsShown) {
             try {
                 output.prepared = PreparedScan::of(output.rescan.result, inputs);
@@ -508,7 +511,11 @@ void AppModel::startScanTask(int priority, bool background)
             break;
         case Rescan::Outcome::changed:
             if (output->prepared) {
-                model.applyPreparedScan(std::move(*output->prepared));
+                // Found to differ from the result shown then: while that is
+                // still the one shown, it need not be compared again here.
+                const bool differs = shown && model.m_scan->result().grants.isSharedWith(shown->grants)
+                    && sameScan(model.m_scan->result(), *shown);
+                model.applyPreparedScan(std::move(*output->prepared), differs);
             } else if (output->sameAsShown && model.m_scan->result().grants.isSharedWith(shown->grants)
                        && sameScan(model.m_scan->result(), *shown)) {
                 // Still the very list it was found equal to.
@@ -652,19 +659,21 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
 
 void AppModel::applyScan(const ScanResult &result)
 {
+    ScanResult found = result;
     // The same grants and issues as shown: nothing to prepare.
-    if (m_scan->hasScanned() && sameScan(result, m_scan->result())) {
-        applyUnchangedScan(result.generatedAt);
+    if (m_scan->hasScanned() && adoptShownGrants(found.grants, m_scan->result().grants)
+        && sameScan(found, m_scan->result())) {
+        applyUnchangedScan(found.generatedAt);
         return;
     }
-    applyPreparedScan(PreparedScan::of(result, preparationInputs(false)));
+    applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false)), m_scan->hasScanned());
 }
 
-void AppModel::applyPreparedScan(PreparedScan scan)
+void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
 {
     // The same grants and issues as shown: whatever else a full apply would
     // find comes from outside the result.
-    if (m_scan->hasScanned() && sameScan(scan.result, m_scan->result())) {
+    if (!differsFromShown && m_scan->hasScanned() && sameScan(scan.result, m_scan->result())) {
         applyUnchangedScan(scan.result.generatedAt);
         return;
     }

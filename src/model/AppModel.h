@@ -209,7 +209,8 @@ private:
 
     // A changed scan: prepared where the scan ran, applied here.
     PreparedScan::Inputs preparationInputs(bool offThisThread) const;
-    void applyPreparedScan(PreparedScan scan);
+    // `differsFromShown`: the result is known to differ from the one shown.
+    void applyPreparedScan(PreparedScan scan, bool differsFromShown = false);
     void takeScanChanges(const PreparedScan &scan);
     void detectAndNotifyNewGrants(const GrantKeys &granted);
 

@@ -7,6 +7,7 @@
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "ModelFixture.h"
+#include "PreparedScan.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "TestHome.h"
@@ -1390,6 +1391,135 @@ private slots:
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionInserts.size(), 1);
         QCOMPARE(attention->count(), 2);
+    }
+
+    // A new scan's grants equal to the shown ones at their places take the
+    // shown ones' texts and keys, with a changed run of rows anywhere between;
+    // the others stay as found.
+    void scanAdoptsTheShownGrants_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("equal");
+        // One letter per grant, its client; a capital is the same grant refused.
+        QTest::newRow("the same") << "abcde" << "abcde" << true;
+        QTest::newRow("one changed") << "abcde" << "abCde" << false;
+        QTest::newRow("first and last changed") << "abcde" << "AbcdE" << false;
+        QTest::newRow("two added between") << "abcde" << "abxycde" << false;
+        QTest::newRow("one gone") << "abcde" << "abde" << false;
+        QTest::newRow("added at the end") << "abc" << "abcd" << false;
+        QTest::newRow("nothing shown") << "" << "abc" << false;
+        QTest::newRow("nothing found") << "abc" << "" << false;
+    }
+
+    void scanAdoptsTheShownGrants()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, found);
+        QFETCH(bool, equal);
+        const auto grants = [](const QString &letters) {
+            QList<Grant> list;
+            for (const QChar letter : letters) {
+                TestGrant grant(camera, QStringLiteral("com.ex.") + letter.toLower());
+                if (letter.isUpper())
+                    grant.withState(QStringLiteral("denied"));
+                list.append(grant);
+            }
+            return list;
+        };
+        const QList<Grant> before = grants(shown);
+        for (const Grant &grant : before)
+            grant.id(); // the keys worked out, as for a shown grant
+        QList<Grant> after = grants(found);
+        const QList<Grant> expected = after;
+        QCOMPARE(adoptShownGrants(after, before), equal);
+        QCOMPARE(after, expected);
+
+        // Which of the found grants are the shown one at the same place,
+        // counted from the front up to the first difference and from the back.
+        qsizetype front = 0;
+        while (front < std::min(shown.size(), found.size()) && shown.at(front) == found.at(front))
+            ++front;
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const qsizetype fromBack = found.size() - i;
+            const bool sameFromBack = fromBack <= shown.size() && i >= front
+                && found.mid(i) == shown.right(fromBack);
+            const qsizetype shownAt = i < front ? i : shown.size() - fromBack;
+            const bool adopted = i < front || sameFromBack;
+            QVERIFY2(after.at(i).client.isSharedWith(before.value(shownAt).client) == adopted,
+                     qPrintable(QStringLiteral("grant %1").arg(i)));
+        }
+    }
+
+    // A changed scan touches the app rows it changed only: the other rows
+    // announce nothing and keep the very grants they held, and the picked
+    // app stays picked with its detail.
+    void changedScanTouchesOnlyItsApps_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("changedRows");
+        QTest::addColumn<int>("removedRows");
+        QTest::newRow("a grant refused") << QStringLiteral("refused") << 1 << 0;
+        QTest::newRow("a grant added") << QStringLiteral("added") << 1 << 0;
+        QTest::newRow("an app gone") << QStringLiteral("gone") << 0 << 1;
+    }
+
+    void changedScanTouchesOnlyItsApps()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, changedRows);
+        QFETCH(int, removedRows);
+        Fixture f;
+        const Grant alpha = TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(90);
+        const Grant beta = TestGrant(microphone, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(60);
+        const Grant betaMore = TestGrant(camera, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(40);
+        const Grant gamma = TestGrant(accessibility, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(20);
+        AppModel &model = f.startWith({alpha, beta, betaMore, gamma});
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
+        QCOMPARE(apps->count(), 3);
+        model.selection()->setSelectedAppKey(QStringLiteral("com.ex.gamma"));
+        QCoreApplication::processEvents();
+        const QList<AppGroupRow> before = apps->rows();
+        QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.gamma"));
+        const int detailRows = model.selectedAppDetail()->granted()->count();
+
+        QSignalSpy resets(apps, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(apps, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(apps, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(apps, &QAbstractItemModel::rowsInserted);
+        if (change == QLatin1String("refused"))
+            f.scanWith({alpha, beta,
+                        TestGrant(camera, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(40).withState(
+                            QStringLiteral("denied")),
+                        gamma});
+        else if (change == QLatin1String("added"))
+            f.scanWith({alpha, beta, betaMore, gamma,
+                        TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(50)});
+        else
+            f.scanWith({alpha, gamma});
+        QCoreApplication::processEvents();
+
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), removedRows);
+        QCOMPARE(changed.size(), changedRows);
+        for (const QList<QVariant> &signal : std::as_const(changed)) {
+            const QModelIndex at = signal.at(0).value<QModelIndex>();
+            QCOMPARE(apps->idAt(at.row()), QStringLiteral("com.ex.beta"));
+            QVERIFY(signal.at(2).value<QList<int>>().contains(apps->roleFor("grantedCount")));
+        }
+        const int betaRow = apps->indexOf(QStringLiteral("com.ex.beta"));
+        if (betaRow >= 0)
+            QCOMPARE(apps->rows().at(betaRow).group.granted.size(), change == QLatin1String("added") ? 3 : 1);
+        for (const QString &kept : {QStringLiteral("com.ex.alpha"), QStringLiteral("com.ex.gamma")}) {
+            const auto old = std::find_if(before.cbegin(), before.cend(),
+                                          [&kept](const AppGroupRow &row) { return row.group.id == kept; });
+            const AppGroupRow &now = apps->rows().at(apps->indexOf(kept));
+            QVERIFY(now.group.granted.isSharedWith(old->group.granted));
+        }
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.gamma")));
+        QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.gamma"));
+        QCOMPARE(model.selectedAppDetail()->granted()->count(), detailRows);
     }
 
     // A step of a selection redraws its own detail pane only: no list is

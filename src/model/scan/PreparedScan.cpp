@@ -27,6 +27,10 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     DisplayGrants display;
     if (defaultMacAppsOnly) {
         for (const Grant &grant : grants) {
+            // Every grant's keys are worked out here, before the result is
+            // shown: a later scan copies the shown grants on its own thread,
+            // so none may be filled in on this one meanwhile.
+            grant.id();
             if (DefaultMacApps::isDefaultMacGrant(grant))
                 display.shown.append(grant);
         }
@@ -57,6 +61,24 @@ QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
             missing.insert(*grant.app.path, pathIsMissing(*grant.app.path));
     }
     return missing;
+}
+
+bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown)
+{
+    if (grants.isSharedWith(shown))
+        return true;
+    const qsizetype common = std::min(grants.size(), shown.size());
+    qsizetype front = 0;
+    for (; front < common && grants.at(front) == shown.at(front); ++front)
+        grants[front] = shown.at(front);
+    if (front == grants.size() && front == shown.size()) {
+        grants = shown;
+        return true;
+    }
+    for (qsizetype back = 1; back <= common - front && grants.at(grants.size() - back) == shown.at(shown.size() - back);
+         ++back)
+        grants[grants.size() - back] = shown.at(shown.size() - back);
+    return false;
 }
 
 PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)

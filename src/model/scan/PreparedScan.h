@@ -102,4 +102,11 @@ struct PreparedScan {
     static PreparedScan of(ScanResult result, const Inputs &inputs);
 };
 
+// Replaces each grant equal to the shown grant at its place by a copy of that
+// one, matching from the front and from the back (a changed run of rows in
+// between shifts none of the others): it then shares the shown grant's texts
+// and keys, worked out once, and the grants shown are not freed for copies.
+// Tells whether the lists are equal; equal lists end up shared.
+bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown);
+
 } // namespace qm

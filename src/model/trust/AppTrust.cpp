@@ -122,9 +122,13 @@ void AppTrust::rebuildTrustedAppKeys()
         return;
     }
 
+    // Only the trusted apps' grants matter: a few apps among thousands.
     QHash<QString, QSet<QString>> current;
-    for (const Grant &grant : m_inputs.grantedGrants())
-        current[grant.app.bestIdentifier()].insert(grant.journalKey());
+    for (const Grant &grant : m_inputs.grantedGrants()) {
+        QString app = grant.app.bestIdentifier();
+        if (m_trustedApps.contains(app))
+            current[std::move(app)].insert(grant.journalKey());
+    }
 
     QSet<QString> trusted;
     for (auto it = m_trustedApps.cbegin(); it != m_trustedApps.cend(); ++it) {
