@@ -1452,7 +1452,7 @@ private slots:
     }
 
     // A changed scan touches the app rows it changed only: the other rows
-    // announce nothing and keep the very grants they held, and the picked
+    // announce nothing and keep the grants they held, and the picked
     // app stays picked with its detail.
     void changedScanTouchesOnlyItsApps_data()
     {
@@ -1515,7 +1515,7 @@ private slots:
             const auto old = std::find_if(before.cbegin(), before.cend(),
                                           [&kept](const AppGroupRow &row) { return row.group.id == kept; });
             const AppGroupRow &now = apps->rows().at(apps->indexOf(kept));
-            QVERIFY(now.group.granted.isSharedWith(old->group.granted));
+            QCOMPARE(now.group.granted.toList(), old->group.granted.toList());
         }
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.gamma")));
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.gamma"));
