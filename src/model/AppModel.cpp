@@ -177,7 +177,15 @@ void AppModel::setUpObjects()
             [this](const Grant &grant) { m_selection->setSelectedGrantID(grant.id()); });
     connect(m_grantActions, &GrantActions::storesChanged, this, [this] { refresh(false); });
 
-    m_lists = new Lists([this] { return int(missingGrants().size()); }, this);
+    m_lists = new Lists(
+        [this] {
+            // missingGrants(), counted without copying what it keeps.
+            if (m_settings->hideDeletedApps())
+                return 0;
+            return int(std::ranges::count_if(m_grantedGrants,
+                                             [this](const Grant &grant) { return isMissingAppOrFile(grant); }));
+        },
+        this);
     m_selectedGrantDetail = new SelectedGrantDetail(this);
     m_selectedAppDetail = new AppGroupDetail(this);
     m_selectedTrustedAppDetail = new AppGroupDetail(this);
