@@ -257,6 +257,19 @@ private slots:
         QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 0);
     }
 
+    // The count the views read follows an app that leaves the disk, also
+    // when it was read before.
+    void missingGrantCountFollowsTheDisk()
+    {
+        Fixture f;
+        const QString path = f.app(QStringLiteral("Leaving"));
+        AppModel &model = f.startWith({TestGrant(camera, QStringLiteral("com.ex.leaving")).at(path)});
+        QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 0);
+        QVERIFY(QDir(path).removeRecursively());
+        f.rescan();
+        QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 1);
+    }
+
     void fullDiskAccessStates_data()
     {
         QTest::addColumn<bool>("appStore");

@@ -300,6 +300,35 @@ private slots:
         QCOMPARE(w.property("choice").toString(), QStringLiteral("One"));
     }
 
+    // A tooltip shows its text while the pointer rests on its parent, and
+    // goes when the pointer leaves.
+    void tipShowsOnHover()
+    {
+        SnippetHost w("Rectangle { objectName: 'target'; x: 20; y: 20; width: 80; height: 30\n"
+                      "  Tip { objectName: 'tip'; text: 'The whole name' } }");
+        QVERIFY(w.isShown());
+        QQuickItem *target = w.find(QStringLiteral("target"));
+        QQuickItem *tip = w.find(QStringLiteral("tip"));
+        QVERIFY(target && tip);
+        const auto toolTip = [tip]() -> QObject * {
+            const QList<QObject *> children = tip->findChildren<QObject *>();
+            for (QObject *child : children) {
+                if (child->inherits("QQuickToolTip"))
+                    return child;
+            }
+            return nullptr;
+        };
+
+        QTest::mouseMove(w.window(), QPoint(5, 5));
+        QTest::mouseMove(w.window(), target->mapToScene(QPointF(40, 15)).toPoint());
+        QTRY_VERIFY(toolTip() && toolTip()->property("opened").toBool());
+        auto *label = toolTip()->property("contentItem").value<QQuickItem *>();
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("The whole name"));
+        QTest::mouseMove(w.window(), QPoint(5, 5));
+        QTRY_VERIFY(!toolTip()->property("visible").toBool());
+    }
+
     void disclosureGroupShowsItsContentWhenExpanded()
     {
         SnippetHost w("DisclosureGroup { objectName: 'group'; title: 'More'\n"

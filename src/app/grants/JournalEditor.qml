@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -52,12 +53,17 @@ ColumnLayout {
         }
     }
 
-    DateField {
-        objectName: "reviewDate"
-        visible: root.grant.status === "reviewLater"
-        label: "Review"
-        date: root.grant.reviewDate ? root.grant.reviewDate : new Date()
-        onPicked: (date) => root.appModel.journal.updateReviewDate(date, root.grantID)
+    // Made only while shown: its month grid is many items that most
+    // grants, never set to be reviewed later, would not use.
+    BoundLoader {
+        active: root.grant.status === "reviewLater"
+        visible: active
+        sourceComponent: DateField {
+            objectName: "reviewDate"
+            label: "Review"
+            date: root.grant.reviewDate ? root.grant.reviewDate : new Date()
+            onPicked: (date) => root.appModel.journal.updateReviewDate(date, root.grantID)
+        }
     }
 
     // The texts wrap, so a narrow pane keeps them whole.

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -16,22 +17,31 @@ DisclosureGroup {
     expanded: false
     Layout.fillWidth: true
 
-    ScrollView {
-        objectName: "rawScroll"
-        Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(180, column.implicitHeight + 6)
-        clip: true
-        contentWidth: availableWidth
+    // The rows are made the first time the block is opened, then kept:
+    // most grants are looked at with it closed.
+    property bool opened: false
+    onExpandedChanged: if (expanded) opened = true
 
-        ColumnLayout {
-            id: column
-            width: parent.width
-            spacing: 6
-            y: 6
-            Repeater {
-                model: root.rows
-                RawDetailRow {
-                    Layout.fillWidth: true
+    BoundLoader {
+        active: root.opened
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ScrollView {
+            objectName: "rawScroll"
+            implicitHeight: Math.min(180, column.implicitHeight + 6)
+            clip: true
+            contentWidth: availableWidth
+
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 6
+                y: 6
+                Repeater {
+                    model: root.rows
+                    RawDetailRow {
+                        Layout.fillWidth: true
+                    }
                 }
             }
         }

@@ -21,6 +21,15 @@ Lists::Lists(std::function<int()> missingGrantCount, QObject *parent)
       m_permissionListModel(new PermissionListModel(this)), m_securityCheckup(new SecurityCheckup(this)),
       m_missingGrantCount(std::move(missingGrantCount))
 {
+    // Before any view hears of the update, so that it reads the new count.
+    connect(this, &Lists::listsUpdated, this, [this] { m_knownMissingGrantCount.reset(); });
+}
+
+int Lists::missingGrantCount() const
+{
+    if (!m_knownMissingGrantCount)
+        m_knownMissingGrantCount = m_missingGrantCount();
+    return *m_knownMissingGrantCount;
 }
 
 // clang-format off

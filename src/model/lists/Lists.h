@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -36,7 +37,9 @@ class Lists : public QObject {
     Q_PROPERTY(int missingGrantCount READ missingGrantCount NOTIFY listsUpdated)
 
 public:
-    // The count is worked out when read, from the state as it stands.
+    // The count is worked out when first read after an update, from the
+    // state as it stands, and kept until the next update: every view that
+    // opens reads it, and counting walks every grant.
     explicit Lists(std::function<int()> missingGrantCount, QObject *parent = nullptr);
 
     GrantListModel *recentGrantsModel() const { return m_recentGrantsModel; }
@@ -49,7 +52,7 @@ public:
     PermissionListModel *permissionListModel() const { return m_permissionListModel; }
     SecurityCheckup *securityCheckup() const { return m_securityCheckup; }
     // The granted grants whose app or file is gone.
-    int missingGrantCount() const { return m_missingGrantCount(); }
+    int missingGrantCount() const;
 
 signals:
     // The list models were brought up to date (derived flags may have changed).
@@ -74,6 +77,7 @@ private:
     PermissionListModel *m_permissionListModel = nullptr;
     SecurityCheckup *m_securityCheckup = nullptr;
     std::function<int()> m_missingGrantCount;
+    mutable std::optional<int> m_knownMissingGrantCount;
 };
 
 } // namespace qm
