@@ -1024,8 +1024,12 @@ QList<Grant> AppModel::permissionAuditGrants() const
 
 QList<PermissionGroup> AppModel::permissionGroups() const
 {
+    // Sharing the granted grants, as a scan's groupings do.
     if (!m_permissionGroups)
-        m_permissionGroups = groupPermissions(permissionAuditGrants());
+        m_permissionGroups = groupPermissions(
+            qm::permissionAuditGrants(SharedGrant::of(m_grantedGrants), m_settings->showAllPermissions(),
+                                      m_settings->hideDeletedApps(),
+                                      [this](const Grant &grant) { return isMissingAppOrFile(grant); }));
     return *m_permissionGroups;
 }
 

@@ -28,6 +28,13 @@ QList<QList<SharedGrant>> groupBy(const QList<SharedGrant> &grants, Key key)
     return groups;
 }
 
+// Whether the permission lists show this granted grant.
+bool audited(const Grant &grant, bool showAllPermissions, bool hideDeletedApps,
+             const std::function<bool(const Grant &)> &isMissing)
+{
+    return (showAllPermissions || grant.isEverydayPermission()) && !(hideDeletedApps && isMissing(grant));
+}
+
 void sortByRiskRank(QList<SharedGrant> &grants)
 {
     std::stable_sort(grants.begin(), grants.end(),
@@ -82,11 +89,8 @@ QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showA
 {
     QList<Grant> grants;
     for (const Grant &grant : grantedGrants) {
-        if (!showAllPermissions && !grant.isEverydayPermission())
-            continue;
-        if (hideDeletedApps && isMissing(grant))
-            continue;
-        grants.append(grant);
+        if (audited(grant, showAllPermissions, hideDeletedApps, isMissing))
+            grants.append(grant);
     }
     return grants;
 }
@@ -96,18 +100,10 @@ QList<SharedGrant> permissionAuditGrants(const QList<SharedGrant> &grantedGrants
 {
     QList<SharedGrant> grants;
     for (const SharedGrant &grant : grantedGrants) {
-        if (!showAllPermissions && !grant->isEverydayPermission())
-            continue;
-        if (hideDeletedApps && isMissing(*grant))
-            continue;
-        grants.append(grant);
+        if (audited(*grant, showAllPermissions, hideDeletedApps, isMissing))
+            grants.append(grant);
     }
     return grants;
-}
-
-QList<PermissionGroup> groupPermissions(const QList<Grant> &auditGrants)
-{
-    return groupPermissions(SharedGrant::of(auditGrants));
 }
 
 QList<PermissionGroup> groupPermissions(const QList<SharedGrant> &auditGrants)

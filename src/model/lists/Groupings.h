@@ -31,7 +31,6 @@ QList<SharedGrant> permissionAuditGrants(const QList<SharedGrant> &grantedGrants
                                          bool hideDeletedApps, const std::function<bool(const Grant &)> &isMissing);
 
 // Those grants by permission, apps by name in each; permissions by rank, then name.
-QList<PermissionGroup> groupPermissions(const QList<Grant> &auditGrants);
 QList<PermissionGroup> groupPermissions(const QList<SharedGrant> &auditGrants);
 
 } // namespace qm
