@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     model.refresh();
     settle(*scans);
     model.markReviewed();
-    const QList<Grant> granted = model.grantedGrants();
+    const QList<Grant> granted = model.grantedGrants().toList();
     for (qsizetype i = 0; i < granted.size(); i += 50)
         model.journal()->updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i).id());
     settle(*scans);

@@ -32,6 +32,26 @@ QString sharedTail(const QString &text, qsizetype from)
     return QString(std::move(tail));
 }
 
+// keyPart() of the text last asked for in one field, on this thread: a
+// scan's grants come in long runs of one store, one service, one kind.
+class LastKeyPart {
+public:
+    const QString &of(const QString &text)
+    {
+        if (!m_made || text != m_text) {
+            m_text = text;
+            m_part = keyPart(text);
+            m_made = true;
+        }
+        return m_part;
+    }
+
+private:
+    QString m_text;
+    QString m_part;
+    bool m_made = false;
+};
+
 QString targetIdentifier(const Grant &grant)
 {
     return grant.automationTarget ? grant.automationTarget->bestIdentifier() : QString();
@@ -72,8 +92,11 @@ const Grant::Keys &Grant::keys() const
     // Every grant keeps both keys. The journal key ends the id, so only the id
     // is kept (built in one go, no larger than it needs), and the journal key
     // is its tail, in the same memory.
-    const QString source = keyPart(sourceDatabase);
-    made->id = source % QLatin1Char('.') % keyPart(service) % QLatin1Char('.') % keyPart(identityKind)
+    thread_local LastKeyPart lastSource;
+    thread_local LastKeyPart lastService;
+    thread_local LastKeyPart lastKind;
+    const QString &source = lastSource.of(sourceDatabase);
+    made->id = source % QLatin1Char('.') % lastService.of(service) % QLatin1Char('.') % lastKind.of(identityKind)
         % QLatin1Char('.') % keyPart(client) % QLatin1Char('.') % keyPart(made->target);
     made->journalKeyFrom = source.size() + 1;
     keyCache.keys = std::move(made);

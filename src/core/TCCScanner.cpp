@@ -7,6 +7,7 @@
 #include "ScannerError.h"
 #include "SqliteFiles.h"
 #include "TextOrder.h"
+#include "TextRanks.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -374,60 +375,6 @@ private:
     std::vector<size_t> m_hashes;
 };
 
-// The position of each text in plain order, equal texts sharing one; a sort
-// then compares integers instead of the few distinct texts over and over.
-// `textAt(i)` gives the i-th of `count` texts; most share their buffer with
-// others, which finds them without hashing their characters.
-template <typename TextAt>
-std::vector<int> plainRanks(size_t count, const TextAt &textAt)
-{
-    QHash<QString, int> distinctIndex;
-    QHash<const QChar *, int> bufferIndex; // of non-empty texts
-    std::vector<QString> buffersHeld;      // so that no indexed buffer is freed and reused
-    std::vector<QString> distinct;
-    std::vector<int> indexOfText;
-    indexOfText.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const QString text = textAt(i);
-        // A buffer holds one text for its life, and each one indexed is held.
-        const QChar *buffer = text.isEmpty() ? nullptr : text.constData();
-        if (buffer) {
-            if (const auto it = bufferIndex.constFind(buffer); it != bufferIndex.constEnd()) {
-                indexOfText.push_back(*it);
-                continue;
-            }
-        }
-        int index = 0;
-        if (const auto it = distinctIndex.constFind(text); it != distinctIndex.constEnd()) {
-            index = *it;
-        } else {
-            index = int(distinct.size());
-            distinctIndex.insert(text, index);
-            distinct.push_back(text);
-        }
-        if (buffer) {
-            bufferIndex.insert(buffer, index);
-            buffersHeld.push_back(text);
-        }
-        indexOfText.push_back(index);
-    }
-    std::vector<int> byOrder(distinct.size());
-    for (size_t i = 0; i < byOrder.size(); ++i)
-        byOrder[i] = int(i);
-    std::sort(byOrder.begin(), byOrder.end(),
-              [&distinct](int a, int b) { return TextOrder::plainLess(distinct[a], distinct[b]); });
-    std::vector<int> rankOfDistinct(distinct.size());
-    int rank = 0;
-    for (size_t i = 0; i < byOrder.size(); ++i) {
-        // Different texts can still compare equal (canonically equivalent forms).
-        if (i > 0 && TextOrder::plainCompare(distinct[byOrder[i - 1]], distinct[byOrder[i]]) != 0)
-            ++rank;
-        rankOfDistinct[byOrder[i]] = rank;
-    }
-    for (int &index : indexOfText)
-        index = rankOfDistinct[index];
-    return indexOfText;
-}
 
 // Puts the element at `from[i]` at `i`, for every i; `from` is a permutation
 // of the list's indexes. Each element moves once, along the cycles.
@@ -1153,9 +1100,9 @@ ScanResult TCCScanner::scanAll(bool &failedForNow, QList<QStringList> &refused)
 
     // Risk first, then permission and app name in plain order.
     const std::vector<int> permissionRanks =
-        plainRanks(kept.size(), [&](size_t k) { return grants.at(qsizetype(kept[k])).permission; });
+        TextOrder::plainRanks(kept.size(), [&](size_t k) { return grants.at(qsizetype(kept[k])).permission; });
     const std::vector<int> appNameRanks =
-        plainRanks(kept.size(), [&](size_t k) { return grants.at(qsizetype(kept[k])).app.bestDisplayName(); });
+        TextOrder::plainRanks(kept.size(), [&](size_t k) { return grants.at(qsizetype(kept[k])).app.bestDisplayName(); });
     struct SortEntry {
         std::int64_t riskRank;
         int permission;

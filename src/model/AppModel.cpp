@@ -156,7 +156,7 @@ void AppModel::setUpObjects()
 
     AppTrust::Inputs trustInputs;
     trustInputs.scannedGrants = [this]() -> const QList<Grant> & { return m_scan->result().grants; };
-    trustInputs.grantedGrants = [this]() -> const QList<Grant> & { return m_grantedGrants; };
+    trustInputs.grantedGrants = [this]() -> const SharedGrants & { return m_grantedGrants; };
     trustInputs.isMissingAppOrFile = [this](const Grant &grant) { return isMissingAppOrFile(grant); };
     m_trust = new AppTrust(m_services.defaults, std::move(trustInputs), this);
     connect(m_trust, &AppTrust::settingsWritten, m_settings, &AppSettings::noteSettingsWrite);
@@ -736,7 +736,10 @@ bool AppModel::reviewDueChangedSinceListUpdate() const
 
 ScanResult AppModel::grantedResult() const
 {
-    return ScanResult{m_scan->result().generatedAt, m_scan->result().databases, m_grantedGrants, m_scan->result().issues};
+    // A result with issues is never compared or saved: its grants are not copied.
+    const ScanResult &shown = m_scan->result();
+    return ScanResult{shown.generatedAt, shown.databases,
+                      shown.issues.isEmpty() ? m_grantedGrants.toList() : QList<Grant>(), shown.issues};
 }
 
 void AppModel::updateScanChanges(const ScanResult &granted)
@@ -1027,7 +1030,7 @@ QList<PermissionGroup> AppModel::permissionGroups() const
     // Sharing the granted grants, as a scan's groupings do.
     if (!m_permissionGroups)
         m_permissionGroups = groupPermissions(
-            qm::permissionAuditGrants(SharedGrant::of(m_grantedGrants), m_settings->showAllPermissions(),
+            qm::permissionAuditGrants(m_grantedGrants.shared(), m_settings->showAllPermissions(),
                                       m_settings->hideDeletedApps(),
                                       [this](const Grant &grant) { return isMissingAppOrFile(grant); }));
     return *m_permissionGroups;

@@ -134,7 +134,7 @@ public:
 
     // --- grant lists and predicates ------------------------------------------
     const QList<Grant> &displayGrants() const { return m_displayGrants; }
-    const QList<Grant> &grantedGrants() const { return m_grantedGrants; }
+    const SharedGrants &grantedGrants() const { return m_grantedGrants; }
     QList<Grant> visibleGrants() const;
     QList<Grant> filteredGrants() const;
     std::optional<Grant> selectedGrant() const;
@@ -293,7 +293,7 @@ private:
 
     // Derived from the result alone; rebuilt whenever it is assigned.
     QList<Grant> m_displayGrants;
-    QList<Grant> m_grantedGrants;
+    SharedGrants m_grantedGrants;
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
     QHash<QString, qsizetype> m_displayGrantIndex;
     // The granted grants in the risk order, shared by the section lists' rows;

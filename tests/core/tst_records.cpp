@@ -5,6 +5,7 @@
 #include "TCCDatabasePaths.h"
 #include "TCCScannerOptions.h"
 #include "TextOrder.h"
+#include "TextRanks.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -84,6 +85,25 @@ private slots:
         c.sourceDatabase = QStringLiteral("/home/u/Library/Application Support/com.apple.TCC/TCC.db");
         QCOMPARE(c.journalKey(), a.journalKey());
         QVERIFY(c.id() != a.id());
+    }
+
+    // Grants of several stores and services, met in any order on one
+    // thread, each keyed by its own fields and none by the grant before it.
+    void keysOfMixedGrants()
+    {
+        const QStringList stores{QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"),
+                                 QStringLiteral("/Users/u/Library/Application Support/com.apple.TCC/TCC.db")};
+        const QStringList services{QStringLiteral("kTCCServiceCamera"), QStringLiteral("kTCCServiceMicrophone"),
+                                   QString()};
+        for (int i = 0; i < 24; ++i) {
+            Grant g = qm::test::TestGrant(services.at(i % 3), QStringLiteral("com.example.app%1").arg(i % 5))
+                          .in(stores.at((i / 2) % 2));
+            g.identityKind = i % 4 == 0 ? QStringLiteral("path") : QStringLiteral("bundleIdentifier");
+            const QString journal = keyPart(g.service) + QLatin1Char('.') + keyPart(g.identityKind)
+                + QLatin1Char('.') + keyPart(g.client) + QLatin1Char('.');
+            QCOMPARE(g.journalKey(), journal);
+            QCOMPARE(g.id(), keyPart(g.sourceDatabase) + QLatin1Char('.') + journal);
+        }
     }
 
     void keyPartForms()
@@ -176,6 +196,45 @@ private slots:
         QCOMPARE(IsoDate::formatSecondsSinceEpoch(0), QStringLiteral("1970-01-01T00:00:00Z"));
         QCOMPARE(IsoDate::formatSecondsSinceEpoch(std::numeric_limits<qint64>::max()), QString());
         QCOMPARE(IsoDate::formatSecondsSinceEpoch(253402300800LL), QString()); // year 10000
+    }
+
+    // Ranks stand for the texts in a sort: equal ranks exactly where the
+    // order finds the texts equal, whatever buffers hold them.
+    void textRanks_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QList<int>>("ranks");
+        const QString composed = QStringLiteral("caf\u00e9");
+        const QString decomposed = QStringLiteral("cafe\u0301");
+        QTest::newRow("plain: case apart, code points")
+            << QStringList{"b", "B", "a", "b", "", "\uFFFD"} << "plain" << QList<int>{3, 1, 2, 3, 0, 4};
+        QTest::newRow("plain: composed and decomposed forms equal")
+            << QStringList{composed, decomposed, "cafe", composed} << "plain" << QList<int>{1, 1, 0, 1};
+        QTest::newRow("plain, lower-cased first")
+            << QStringList{"Beta", "alpha", "BETA", "Alpha"} << "lower" << QList<int>{1, 0, 1, 0};
+        QTest::newRow("localized: case ignored")
+            << QStringList{"zed", "Apple", "Zed", "banana", "apple"} << "localized" << QList<int>{2, 0, 2, 1, 0};
+        QTest::newRow("nothing") << QStringList{} << "plain" << QList<int>{};
+    }
+    void textRanks()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, order);
+        QFETCH(QList<int>, ranks);
+        // Each text twice: once as listed, once as a copy in a buffer of its own.
+        QStringList twice = texts;
+        for (const QString &text : texts)
+            twice.append(QString(text.constData(), text.size()));
+        const auto at = [&twice](size_t i) { return twice.at(qsizetype(i)); };
+        std::vector<int> found;
+        if (order == QLatin1String("plain"))
+            found = TextOrder::plainRanks(size_t(twice.size()), at);
+        else if (order == QLatin1String("lower"))
+            found = TextOrder::plainRanks(size_t(twice.size()), at, [](const QString &text) { return text.toLower(); });
+        else
+            found = TextOrder::localizedRanks(size_t(twice.size()), at);
+        QCOMPARE(QList<int>(found.begin(), found.end()), ranks + ranks);
     }
 
     void textOrders()

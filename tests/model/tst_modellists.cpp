@@ -479,8 +479,10 @@ private slots:
         QCOMPARE(b->denied.size(), 1);
         const QList<PermissionGroup> permissions = model.permissionGroups();
         QCOMPARE(permissions.size(), 2);
+        // The granted grants, and the permission groups made of them, are the displayed grants too.
+        QVERIFY(within(model.displayGrants(), model.grantedGrants()));
         for (const PermissionGroup &group : permissions)
-            QVERIFY2(within(model.grantedGrants(), group.grants), qPrintable(group.id));
+            QVERIFY2(within(model.displayGrants(), group.grants), qPrintable(group.id));
     }
 
     // The groupings are kept between calls: each change of what they derive

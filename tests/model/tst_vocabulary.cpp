@@ -3,14 +3,17 @@
 #include "BundleBuilder.h"
 #include "GrantFilter.h"
 #include "GrantSort.h"
+#include "Groupings.h"
 #include "PermissionGroup.h"
 #include "PropertyList.h"
 #include "SidebarItem.h"
 #include "TestGrant.h"
 #include "TestHome.h"
+#include "TextOrder.h"
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -145,6 +148,110 @@ private slots:
         for (const Grant &g : sortedGrants({delta, betaMic, beta, alpha}, order, markers))
             names << g.app.bestDisplayName();
         QCOMPARE(names.join(QLatin1Char(',')), expected);
+    }
+
+    // Over names that differ only in case or in their Unicode form, the
+    // orders are those of comparing the texts themselves, ties kept in place.
+    void sortOrdersCompareTexts_data()
+    {
+        QTest::addColumn<GrantSort>("order");
+        QTest::newRow("risk") << GrantSort::risk;
+        QTest::newRow("recent") << GrantSort::recent;
+        QTest::newRow("app") << GrantSort::app;
+        QTest::newRow("permission") << GrantSort::permission;
+        QTest::newRow("change") << GrantSort::change;
+    }
+    void sortOrdersCompareTexts()
+    {
+        QFETCH(GrantSort, order);
+        const QStringList names{QStringLiteral("Émile"), QStringLiteral("E\u0301mile"), QStringLiteral("émile"),
+                                QStringLiteral("beta"), QStringLiteral("Beta"), QStringLiteral("BETA"),
+                                QStringLiteral("zed"), QStringLiteral("Ärger"), QStringLiteral("\u5f20\u4e09")};
+        const QStringList services{QStringLiteral("kTCCServiceCamera"), QStringLiteral("kTCCServiceMicrophone"),
+                                   QStringLiteral("kTCCServiceAccessibility")};
+        QList<Grant> grants;
+        QMap<QString, GrantChangeKind> markers;
+        for (int i = 0; i < 81; ++i) {
+            Grant g = TestGrant(services.at(i % 3), QStringLiteral("com.example.%1").arg(i))
+                          .named(names.at(i * 7 % names.size()))
+                          .withRank(i % 2 ? 70 : 90);
+            if (i % 4)
+                g.lastModified = QStringLiteral("2026-01-0%1").arg(i % 5);
+            if (i % 5 == 0)
+                markers.insert(g.journalKey(), i % 3 ? GrantChangeKind::new_ : GrantChangeKind::changed);
+            grants.append(g);
+        }
+        const QLocale locale;
+        const auto appThenPermission = [&](const Grant &l, const Grant &r) {
+            const QString a = l.app.bestDisplayName();
+            const QString b = r.app.bestDisplayName();
+            if (const int c = TextOrder::plainCompare(locale.toLower(a), locale.toLower(b)))
+                return c < 0;
+            if (const int c = TextOrder::plainCompare(l.permission, r.permission))
+                return c < 0;
+            return TextOrder::plainLess(a, b);
+        };
+        const auto byRisk = [&](const Grant &l, const Grant &r) {
+            return l.riskRank != r.riskRank ? l.riskRank > r.riskRank : appThenPermission(l, r);
+        };
+        const auto byRecent = [&](const Grant &l, const Grant &r) {
+            const int c = TextOrder::plainCompare(l.lastModified.value_or(QString()), r.lastModified.value_or(QString()));
+            return c != 0 ? c > 0 : byRisk(l, r);
+        };
+        const auto change = [&](const Grant &g) {
+            return changeSortRank(markers.contains(g.journalKey()) ? std::optional(markers.value(g.journalKey()))
+                                                                   : std::nullopt);
+        };
+        QList<Grant> expected = grants;
+        switch (order) {
+        case GrantSort::risk: std::stable_sort(expected.begin(), expected.end(), byRisk); break;
+        case GrantSort::recent: std::stable_sort(expected.begin(), expected.end(), byRecent); break;
+        case GrantSort::app: std::stable_sort(expected.begin(), expected.end(), appThenPermission); break;
+        case GrantSort::permission:
+            std::stable_sort(expected.begin(), expected.end(), [](const Grant &l, const Grant &r) {
+                if (const int c = TextOrder::plainCompare(l.permission, r.permission))
+                    return c < 0;
+                return TextOrder::plainLess(l.app.bestDisplayName(), r.app.bestDisplayName());
+            });
+            break;
+        case GrantSort::change:
+            std::stable_sort(expected.begin(), expected.end(), [&](const Grant &l, const Grant &r) {
+                return change(l) != change(r) ? change(l) < change(r) : byRecent(l, r);
+            });
+            break;
+        }
+        QStringList want;
+        for (const Grant &g : expected)
+            want << g.client;
+        QStringList got;
+        for (const Grant &g : sortedGrants(grants, order, markers))
+            got << g.client;
+        QCOMPARE(got, want);
+    }
+
+    // A permission's grants are listed by app name in the user's order, case
+    // ignored, grants of equal names in the order they came.
+    void permissionGroupsListAppsByName()
+    {
+        const QStringList names{QStringLiteral("zed"), QStringLiteral("Apple"), QStringLiteral("Zed"),
+                                QStringLiteral("banana"), QStringLiteral("apple"), QStringLiteral("Émile")};
+        QList<Grant> grants;
+        for (int i = 0; i < 12; ++i)
+            grants.append(TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.%1").arg(i))
+                              .named(names.at(i % names.size())));
+        QList<Grant> expected = grants;
+        std::stable_sort(expected.begin(), expected.end(), [](const Grant &l, const Grant &r) {
+            return TextOrder::localizedLess(l.app.bestDisplayName(), r.app.bestDisplayName());
+        });
+        const QList<PermissionGroup> groups = groupPermissions(SharedGrant::of(grants));
+        QCOMPARE(groups.size(), 1);
+        QStringList got;
+        for (const Grant &g : groups.first().grants)
+            got << g.client;
+        QStringList want;
+        for (const Grant &g : expected)
+            want << g.client;
+        QCOMPARE(got, want);
     }
 
     void appGroupBands_data()

@@ -1,11 +1,12 @@
 #include "GrantSort.h"
 
-#include "TextOrder.h"
+#include "TextRanks.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace qm {
 
@@ -57,38 +58,57 @@ QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QStri
     return sorted;
 }
 
-QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
-                              const QMap<QString, GrantChangeKind> &changeMarkers)
+namespace {
+
+template <typename Grants>
+QList<qsizetype> sortedPlacesOf(const Grants &grants, GrantSort order,
+                                const QMap<QString, GrantChangeKind> &changeMarkers)
 {
-    // Each grant's keys are worked out once instead of at every comparison.
+    // Each text key becomes its rank among the distinct texts, worked out
+    // once per text: the sort then compares integers. Only the keys this
+    // order reads are ranked.
+    const size_t count = size_t(grants.size());
+    const auto at = [&grants](size_t i) -> const Grant & { return grants.at(qsizetype(i)); };
+    const bool byRecent = order == GrantSort::recent || order == GrantSort::change;
+    const bool byApp = order != GrantSort::permission;
+    std::vector<int> none(count, 0);
+    std::vector<int> recent = byRecent
+        ? TextOrder::plainRanks(count, [&](size_t i) { return at(i).lastModified.value_or(QString()); })
+        : none;
+    const std::vector<int> appName =
+        TextOrder::plainRanks(count, [&](size_t i) { return at(i).app.bestDisplayName(); });
+    const QLocale locale;
+    const std::vector<int> appLower = byApp
+        ? TextOrder::plainRanks(count, [&](size_t i) { return at(i).app.bestDisplayName(); },
+                                [&locale](const QString &name) { return locale.toLower(name); })
+        : none;
+    const std::vector<int> permission = TextOrder::plainRanks(count, [&](size_t i) { return at(i).permission; });
+
     struct Keys {
         qsizetype index;
         int change;
-        QString recent;
+        int recent;
         std::int64_t rank;
-        QString appLower;
-        QString permission;
-        QString appName;
+        int appLower;
+        int permission;
+        int appName;
     };
-    const QLocale locale;
     const bool needChange = order == GrantSort::change;
-    QList<Keys> keys;
-    keys.reserve(grants.size());
-    for (qsizetype i = 0; i < grants.size(); ++i) {
-        const Grant &grant = grants.at(i);
-        const QString name = grant.app.bestDisplayName();
+    std::vector<Keys> keys;
+    keys.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Grant &grant = at(i);
         const int change = needChange ? changeSortRank(changeOf(changeMarkers, grant)) : 3;
-        keys.append(Keys{i, change, grant.lastModified.value_or(QString()), grant.riskRank, locale.toLower(name),
-                         grant.permission, name});
+        keys.push_back(Keys{qsizetype(i), change, recent[i], grant.riskRank, appLower[i], permission[i], appName[i]});
     }
     const auto permissionOrder = [](const Keys &l, const Keys &r) {
-        if (const int c = TextOrder::plainCompare(l.permission, r.permission))
-            return c < 0;
-        return TextOrder::plainLess(l.appName, r.appName);
+        if (l.permission != r.permission)
+            return l.permission < r.permission;
+        return l.appName < r.appName;
     };
     const auto appOrder = [&](const Keys &l, const Keys &r) {
-        if (const int c = TextOrder::plainCompare(l.appLower, r.appLower))
-            return c < 0;
+        if (l.appLower != r.appLower)
+            return l.appLower < r.appLower;
         return permissionOrder(l, r);
     };
     const auto riskOrder = [&](const Keys &l, const Keys &r) {
@@ -97,8 +117,8 @@ QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
         return appOrder(l, r);
     };
     const auto recentOrder = [&](const Keys &l, const Keys &r) {
-        if (const int c = TextOrder::plainCompare(l.recent, r.recent))
-            return c > 0;
+        if (l.recent != r.recent)
+            return l.recent > r.recent;
         return riskOrder(l, r);
     };
     const auto changeOrder = [&](const Keys &l, const Keys &r) {
@@ -114,10 +134,24 @@ QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
     case GrantSort::change: std::stable_sort(keys.begin(), keys.end(), changeOrder); break;
     }
     QList<qsizetype> places;
-    places.reserve(keys.size());
-    for (const Keys &k : std::as_const(keys))
+    places.reserve(qsizetype(keys.size()));
+    for (const Keys &k : keys)
         places.append(k.index);
     return places;
+}
+
+} // namespace
+
+QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers)
+{
+    return sortedPlacesOf(grants, order, changeMarkers);
+}
+
+QList<qsizetype> sortedPlaces(const SharedGrants &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers)
+{
+    return sortedPlacesOf(grants, order, changeMarkers);
 }
 
 } // namespace qm

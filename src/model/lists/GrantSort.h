@@ -2,6 +2,7 @@
 
 #include "Grant.h"
 #include "GrantChangeKind.h"
+#include "SharedGrant.h"
 
 #include <QList>
 #include <QMap>
@@ -29,6 +30,8 @@ int changeSortRank(const std::optional<GrantChangeKind> &kind);
 QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QString, GrantChangeKind> &changeMarkers);
 // The same order as the places of the grants in `grants`, which stay as they are.
 QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers);
+QList<qsizetype> sortedPlaces(const SharedGrants &grants, GrantSort order,
                               const QMap<QString, GrantChangeKind> &changeMarkers);
 
 } // namespace qm

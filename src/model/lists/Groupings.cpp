@@ -1,6 +1,6 @@
 #include "Groupings.h"
 
-#include "TextOrder.h"
+#include "TextRanks.h"
 
 #include <QHash>
 
@@ -84,7 +84,7 @@ QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermiss
     return groups;
 }
 
-QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
+QList<Grant> permissionAuditGrants(const SharedGrants &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
                                    const std::function<bool(const Grant &)> &isMissing)
 {
     QList<Grant> grants;
@@ -108,13 +108,31 @@ QList<SharedGrant> permissionAuditGrants(const QList<SharedGrant> &grantedGrants
 
 QList<PermissionGroup> groupPermissions(const QList<SharedGrant> &auditGrants)
 {
+    // The apps' names ranked once in the user's order: the grants of each
+    // permission are then sorted by integers, not by collating names again.
+    const std::vector<int> nameRank = TextOrder::localizedRanks(
+        size_t(auditGrants.size()), [&](size_t i) { return auditGrants.at(qsizetype(i))->app.bestDisplayName(); });
+    QHash<QString, qsizetype> slot;
+    QList<QList<qsizetype>> members;
+    for (qsizetype i = 0; i < auditGrants.size(); ++i) {
+        auto it = slot.constFind(auditGrants.at(i)->service);
+        if (it == slot.constEnd()) {
+            it = slot.insert(auditGrants.at(i)->service, members.size());
+            members.append(QList<qsizetype>());
+        }
+        members[*it].append(i);
+    }
     QList<PermissionGroup> groups;
-    for (QList<SharedGrant> &grants : groupBy(auditGrants, [](const Grant &grant) { return grant.service; })) {
-        const Grant &first = *grants.first();
+    groups.reserve(members.size());
+    for (QList<qsizetype> &places : members) {
+        const Grant &first = *auditGrants.at(places.first());
         PermissionGroup group{first.service, first.permission, first.explanation, first.riskBand(), first.riskRank, {}};
-        std::stable_sort(grants.begin(), grants.end(), [](const SharedGrant &a, const SharedGrant &b) {
-            return TextOrder::localizedLess(a->app.bestDisplayName(), b->app.bestDisplayName());
-        });
+        std::stable_sort(places.begin(), places.end(),
+                         [&nameRank](qsizetype a, qsizetype b) { return nameRank[size_t(a)] < nameRank[size_t(b)]; });
+        QList<SharedGrant> grants;
+        grants.reserve(places.size());
+        for (const qsizetype place : std::as_const(places))
+            grants.append(auditGrants.at(place));
         group.grants = std::move(grants);
         groups.append(std::move(group));
     }

@@ -23,7 +23,7 @@ QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermiss
 QSet<QString> appKeys(const QList<AppGroup> &groups);
 
 // The granted grants the permission lists show.
-QList<Grant> permissionAuditGrants(const QList<Grant> &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
+QList<Grant> permissionAuditGrants(const SharedGrants &grantedGrants, bool showAllPermissions, bool hideDeletedApps,
                                    const std::function<bool(const Grant &)> &isMissing);
 
 // The same of shared grants, shared again.

@@ -19,7 +19,7 @@ bool isVisible(const RowContext &context, const Grant &grant, const GrantVisibil
 
 // The granted grants the settings leave visible that `keep` keeps, copying only those.
 template <typename Keep>
-QList<Grant> visibleGrantsWhere(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> visibleGrantsWhere(const RowContext &context, const SharedGrants &grantedGrants,
                                 const GrantVisibility &visibility, Keep keep)
 {
     QList<Grant> grants;
@@ -32,7 +32,7 @@ QList<Grant> visibleGrantsWhere(const RowContext &context, const QList<Grant> &g
 
 } // namespace
 
-QList<Grant> recentSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> recentSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                  const GrantVisibility &visibility)
 {
     QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility, [&context](const Grant &grant) {
@@ -41,7 +41,7 @@ QList<Grant> recentSectionGrants(const RowContext &context, const QList<Grant> &
     return sortedGrants(std::move(grants), GrantSort::change, context.changeMarkers);
 }
 
-QList<Grant> needsAttentionSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> needsAttentionSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                          const GrantVisibility &visibility)
 {
     QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility, [&context](const Grant &grant) {
@@ -52,7 +52,7 @@ QList<Grant> needsAttentionSectionGrants(const RowContext &context, const QList<
     return sortedGrants(std::move(grants), GrantSort::risk, context.changeMarkers);
 }
 
-QList<Grant> highRiskSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> highRiskSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                    const GrantVisibility &visibility)
 {
     QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility,
@@ -60,9 +60,9 @@ QList<Grant> highRiskSectionGrants(const RowContext &context, const QList<Grant>
     return sortedGrants(std::move(grants), GrantSort::risk, context.changeMarkers);
 }
 
-QList<SharedGrant> grantsByRisk(const QList<Grant> &grantedGrants)
+QList<SharedGrant> grantsByRisk(const SharedGrants &grantedGrants)
 {
-    const QList<SharedGrant> shared = SharedGrant::of(grantedGrants);
+    const QList<SharedGrant> &shared = grantedGrants.shared();
     QList<SharedGrant> byRisk;
     byRisk.reserve(shared.size());
     for (const qsizetype place : sortedPlaces(grantedGrants, GrantSort::risk, {}))

@@ -25,18 +25,18 @@ struct GrantVisibility {
 // The section lists before the search field filters them, each of the granted
 // grants the settings leave visible.
 // Changed since the last review, by change.
-QList<Grant> recentSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> recentSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                  const GrantVisibility &visibility);
 // Due for review, missing or marked for removal, by risk.
-QList<Grant> needsAttentionSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> needsAttentionSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                          const GrantVisibility &visibility);
 // Of high risk, by risk.
-QList<Grant> highRiskSectionGrants(const RowContext &context, const QList<Grant> &grantedGrants,
+QList<Grant> highRiskSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                    const GrantVisibility &visibility);
 
 // The granted grants in the risk order, each shared by every row that shows
 // it: a list sorted by risk is these filtered, with no sort of its own.
-QList<SharedGrant> grantsByRisk(const QList<Grant> &grantedGrants);
+QList<SharedGrant> grantsByRisk(const SharedGrants &grantedGrants);
 
 // The rows of the three section lists above, made in one look at each grant
 // of grantsByRisk(): the same lists, with each grant shared instead of copied.

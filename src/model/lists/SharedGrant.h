@@ -144,6 +144,7 @@ public:
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
+    void reserve(qsizetype size) { m_grants.reserve(size); }
     void append(SharedGrant grant) { m_grants.append(std::move(grant)); }
     // A grant of no list: it gets a list of its own.
     void append(Grant grant) { m_grants.append(SharedGrant(std::move(grant))); }

@@ -9,15 +9,22 @@
 
 namespace qm {
 
-GrantKeys GrantKeys::of(const QList<Grant> &grantedGrants)
+GrantKeys GrantKeys::of(const SharedGrants &grantedGrants)
 {
     GrantKeys keys;
     keys.keys.reserve(grantedGrants.size());
     keys.all.reserve(grantedGrants.size());
+    // Grants of one store come in runs: its set is looked up once a run.
+    QSet<QString> *source = nullptr;
+    const QString *sourceName = nullptr;
     for (const Grant &grant : grantedGrants) {
         keys.keys.append(grant.journalKey());
         keys.all.insert(keys.keys.back());
-        keys.bySource[grant.sourceDatabase].insert(keys.keys.back());
+        if (!sourceName || *sourceName != grant.sourceDatabase) {
+            source = &keys.bySource[grant.sourceDatabase];
+            sourceName = &grant.sourceDatabase;
+        }
+        source->insert(keys.keys.back());
     }
     return keys;
 }
@@ -37,18 +44,22 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     } else {
         display.shown = grants;
     }
-    // The granted list sized to fit: it copies each granted grant.
-    display.granted.reserve(std::count_if(display.shown.cbegin(), display.shown.cend(),
-                                          [](const Grant &grant) { return grant.isGranted(); }));
-    for (qsizetype i = 0; i < display.shown.size(); ++i) {
-        const Grant &grant = display.shown.at(i);
+    display.index.reserve(display.shown.size());
+    // The granted ones share the shown grants, keys worked out: none is copied.
+    const QList<SharedGrant> shared = SharedGrant::of(display.shown);
+    QList<SharedGrant> granted;
+    granted.reserve(std::count_if(display.shown.cbegin(), display.shown.cend(),
+                                  [](const Grant &grant) { return grant.isGranted(); }));
+    for (qsizetype i = 0; i < shared.size(); ++i) {
+        const Grant &grant = *shared.at(i);
         // The first of equal ids wins, as a search from the front would find it.
-        // Asked before the grant is copied, so the copy shares the keys.
-        if (!display.index.contains(grant.id()))
-            display.index.insert(grant.id(), i);
+        const QString id = grant.id();
+        if (!display.index.contains(id))
+            display.index.insert(id, i);
         if (grant.isGranted())
-            display.granted.append(grant);
+            granted.append(shared.at(i));
     }
+    display.granted = std::move(granted);
     return display;
 }
 
@@ -97,7 +108,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     if (inputs.baseline && scan.result.issues.isEmpty()) {
         scan.baselineStamp = FileStamp::of(inputs.baseline->fileURL());
         try {
-            const ScanResult granted{scan.result.generatedAt, scan.result.databases, scan.grantedGrants,
+            const ScanResult granted{scan.result.generatedAt, scan.result.databases, scan.grantedGrants.toList(),
                                      scan.result.issues};
             if (std::optional<ScanChanges> changes = inputs.baseline->compareWithStoredBaseline(granted)) {
                 scan.changes = std::move(*changes);
@@ -114,7 +125,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     };
     scan.appGroups = groupApps(scan.displayGrants, inputs.showAllPermissions);
     scan.permissionGroups = groupPermissions(permissionAuditGrants(
-        SharedGrant::of(scan.grantedGrants), inputs.showAllPermissions, inputs.hideDeletedApps, missing));
+        scan.grantedGrants.shared(), inputs.showAllPermissions, inputs.hideDeletedApps, missing));
     scan.groupingGeneration = inputs.groupingGeneration;
     return scan;
 }

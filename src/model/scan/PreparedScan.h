@@ -27,14 +27,15 @@ struct GrantKeys {
     QSet<QString> all;
     QHash<QString, QSet<QString>> bySource;
 
-    static GrantKeys of(const QList<Grant> &grantedGrants);
+    static GrantKeys of(const SharedGrants &grantedGrants);
 };
 
 // The grants a result shows (only the default apps' in that edition), the
 // granted among them, and where each id first sits.
 struct DisplayGrants {
     QList<Grant> shown;
-    QList<Grant> granted;
+    // The granted among them, sharing the shown grants.
+    SharedGrants granted;
     QHash<QString, qsizetype> index;
 
     static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly);
@@ -81,7 +82,7 @@ struct PreparedScan {
 
     ScanResult result;
     QList<Grant> displayGrants;
-    QList<Grant> grantedGrants;
+    SharedGrants grantedGrants;
     // The granted grants in the risk order, as the section lists share them.
     QList<SharedGrant> grantedByRisk;
     // Where each id first sits in displayGrants.

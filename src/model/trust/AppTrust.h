@@ -2,6 +2,7 @@
 
 #include "Grant.h"
 #include "InstalledApp.h"
+#include "SharedGrant.h"
 
 #include <QHash>
 #include <QList>
@@ -41,7 +42,7 @@ public:
         // Every grant of the last applied scan, denied ones included.
         std::function<const QList<Grant> &()> scannedGrants;
         // The displayed grants that count as granted.
-        std::function<const QList<Grant> &()> grantedGrants;
+        std::function<const SharedGrants &()> grantedGrants;
         std::function<bool(const Grant &)> isMissingAppOrFile;
     };
 

@@ -41,7 +41,7 @@ QList<FullyTrustableApp> fullyTrustableApps(const RowContext &context, const QLi
     return apps;
 }
 
-FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QList<Grant> &grantedGrants, const QString &appKey)
+FullyTrustableApp appRecord(const QList<AppGroup> &groups, const SharedGrants &grantedGrants, const QString &appKey)
 {
     FullyTrustableApp app{appKey, appKey, std::nullopt};
     const auto group = std::find_if(groups.cbegin(), groups.cend(),
@@ -61,7 +61,7 @@ FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QList<Grant> &g
 }
 
 QList<FullyTrustableApp> fullyTrustedApps(const QSet<QString> &keys, const QList<AppGroup> &groups,
-                                          const QList<Grant> &grantedGrants)
+                                          const SharedGrants &grantedGrants)
 {
     QList<FullyTrustableApp> apps;
     apps.reserve(keys.size());

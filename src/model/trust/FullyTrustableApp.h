@@ -33,9 +33,9 @@ bool isDownloadedApp(const RowContext &context, const AppGroup &group);
 QList<FullyTrustableApp> fullyTrustableApps(const RowContext &context, const QList<AppGroup> &groups);
 // The name and path shown for an app key, from its group, else from a granted
 // grant of the app; the key itself when neither knows it.
-FullyTrustableApp appRecord(const QList<AppGroup> &groups, const QList<Grant> &grantedGrants, const QString &appKey);
+FullyTrustableApp appRecord(const QList<AppGroup> &groups, const SharedGrants &grantedGrants, const QString &appKey);
 // Every fully trusted key as its record, by name ignoring case, then by key.
 QList<FullyTrustableApp> fullyTrustedApps(const QSet<QString> &keys, const QList<AppGroup> &groups,
-                                          const QList<Grant> &grantedGrants);
+                                          const SharedGrants &grantedGrants);
 
 } // namespace qm
