@@ -90,7 +90,7 @@ private slots:
         ui->settle();
         QCOMPARE(f.appScanCount, 1);
         QVERIFY(!ui->visibleText(QStringLiteral("Checking installed apps…")));
-        QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
+        QVERIFY(!ui->named(QStringLiteral("securityScanIndicator"), false));
         QCOMPARE(model.lists()->securityCheckup()->summary(), QStringLiteral("All 1 apps have an identified developer"));
         QVERIFY(ui->visibleText(QStringLiteral("All 1 apps have an identified developer")));
         QVERIFY(ui->named(QStringLiteral("securitySearch")));

@@ -278,7 +278,8 @@ private slots:
         QCoreApplication::processEvents();
         ui.settle();
         QVERIFY(refresh->isEnabled());
-        QVERIFY(!ui.named(QStringLiteral("scanIndicator")));
+        // Gone, not hidden: a hidden indicator still fading out draws frames.
+        QVERIFY(!ui.named(QStringLiteral("scanIndicator"), false));
     }
 
     void exportGoesThroughTheSaveDialog()

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Quillmere
 
@@ -132,12 +131,10 @@ Rectangle {
                 Layout.fillWidth: true
             }
         }
-        BusyIndicator {
-            objectName: "signatureProgress"
-            visible: !root.known && !root.failed
-            running: visible
-            implicitWidth: 16
-            implicitHeight: 16
+        Spinner {
+            indicatorName: "signatureProgress"
+            running: !root.known && !root.failed
+            size: 16
             Layout.leftMargin: 8
         }
     }

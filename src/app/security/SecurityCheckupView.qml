@@ -57,13 +57,11 @@ FocusScope {
                     Item {
                         Layout.fillWidth: true
                     }
-                    BusyIndicator {
-                        objectName: "securityScanIndicator"
-                        visible: root.scanning
-                        running: visible
+                    Spinner {
+                        indicatorName: "securityScanIndicator"
+                        running: root.scanning
+                        size: 16
                         padding: 0
-                        Layout.preferredWidth: 16
-                        Layout.preferredHeight: 16
                     }
                 }
                 PlainLabel {
@@ -133,7 +131,7 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                BusyIndicator {
+                Spinner {
                     running: parent.visible
                     Layout.alignment: Qt.AlignHCenter
                 }

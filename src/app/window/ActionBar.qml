@@ -32,14 +32,12 @@ RowLayout {
     Item {
         implicitWidth: 16
         implicitHeight: 16
-        BusyIndicator {
-            objectName: "scanIndicator"
+        Spinner {
+            indicatorName: "scanIndicator"
             anchors.centerIn: parent
-            width: 16
-            height: 16
+            size: 16
             padding: 0
-            visible: root.scanning
-            running: visible
+            running: root.scanning
         }
     }
     QmButton {
