@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -380,8 +381,12 @@ QList<InstalledExtension> ExtensionScanner::scanDockTiles(const QStringList &app
         const BundleFacts facts = factsOf(appPath);
         if (!facts.hasDockTile)
             continue;
-        QString name = displayNameAtPath(appPath);
-        if (name.endsWith(appSuffix))
+        // The folder's name less ".app", as displayNameAtPath and the chop
+        // after it give: only a name ending twice in ".app" needs to know
+        // whether the app is a folder now.
+        QString name = appPath.mid(appPath.lastIndexOf(QLatin1Char('/')) + 1);
+        name.chop(appSuffix.size());
+        if (name.endsWith(appSuffix) && QFileInfo(appPath).isDir())
             name.chop(appSuffix.size());
         const QString bundleID = facts.identifier.value_or(appPath);
         rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
