@@ -88,8 +88,11 @@ void AppTrust::rebuildTrustCache()
 
 bool AppTrust::recordMissingTrustedApps()
 {
-    if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty())
+    if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty()) {
+        // Nobody trusted: kept grants would only hold an old scan in memory.
+        m_trustedGrants = {};
         return false;
+    }
 
     QSet<QString> missingTrusted;
     const QHash<QString, QList<Grant>> &byApp = trustedGrantsByApp();
