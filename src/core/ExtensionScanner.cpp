@@ -2,20 +2,17 @@
 
 #include "BundleInfo.h"
 #include "DisplayName.h"
-#include "FileStamp.h"
 #include "PropertyList.h"
 #include "TextOrder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
-#include <sys/stat.h>
 
 namespace qm {
 
@@ -121,98 +118,7 @@ std::optional<bool> looseBool(const PlistNode &node)
     return std::nullopt;
 }
 
-// One place a bundle's Info.plist may be. The status-change time is kept
-// too: a rewrite in place within the clock's tick keeps size and modification
-// time but moves it.
-struct InfoStamp {
-    FileStamp file;
-    std::int64_t statusChangedNs = 0;
-
-    bool operator==(const InfoStamp &) const = default;
-};
-
-std::int64_t nowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-InfoStamp infoStamp(const QString &path)
-{
-    InfoStamp stamp;
-    stamp.file = FileStamp::of(path, &stamp.statusChangedNs);
-    return stamp;
-}
-
-// Where the reader may look, whichever it ends up reading: a link it refuses
-// sends it on to the next place. `settled` turns false when a file there was
-// written too recently for its stamp to show a further write.
-QList<InfoStamp> infoStamps(const QString &bundlePath, bool &settled)
-{
-    const std::int64_t now = nowNs();
-    QList<InfoStamp> stamps;
-    settled = true;
-    for (const QString &layout : BundleInfo::infoPlistLayouts()) {
-        stamps.append(infoStamp(joinPath(bundlePath, layout)));
-        settled = settled && stamps.back().file.isSettled(now);
-    }
-    return stamps;
-}
-
-// The first place holds a plain file reached through no link, so the reader
-// reads it and never looks further: its stamp alone tells a change.
-bool firstPlaceDecides(const QString &bundlePath)
-{
-    struct stat info {};
-    const QByteArray bundle = QFile::encodeName(bundlePath);
-    const QStringList &layouts = BundleInfo::infoPlistLayouts();
-    const QByteArray folder = QFile::encodeName(joinPath(bundlePath, layouts.first().section(QLatin1Char('/'), 0, 0)));
-    const QByteArray file = QFile::encodeName(joinPath(bundlePath, layouts.first()));
-    return ::lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && ::lstat(file.constData(), &info) == 0
-        && S_ISREG(info.st_mode) && ::stat(bundle.constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 } // namespace
-
-// What the scan uses of a bundle's Info.plist.
-struct ExtensionScanner::BundleFacts {
-    std::optional<QString> identifier;
-    std::optional<QString> name; // CFBundleDisplayName, else CFBundleName
-    std::optional<QString> extensionPoint;
-    bool hasDockTile = false;
-
-    static BundleFacts of(const PropertyList &info)
-    {
-        const PlistNode root = info.root();
-        BundleFacts facts;
-        facts.identifier = root.value("CFBundleIdentifier").toString();
-        facts.name = root.value("CFBundleDisplayName").toString();
-        if (!facts.name)
-            facts.name = root.value("CFBundleName").toString();
-        facts.extensionPoint = root.value("NSExtension").value("NSExtensionPointIdentifier").toString();
-        if (!facts.extensionPoint)
-            facts.extensionPoint = root.value("EXAppExtensionAttributes").value("EXExtensionPointIdentifier").toString();
-        facts.hasDockTile = !info.isNull() && !root.value("NSDockTilePlugIn").isNull();
-        return facts;
-    }
-};
-
-// Facts by bundle path, with the stamps they were read under. A bundle no
-// whole scan looked at is forgotten at that scan's end.
-class ExtensionScanner::FactsCache {
-public:
-    struct Entry {
-        // Of the first place alone when it decides, else of every place.
-        QList<InfoStamp> stamps;
-        BundleFacts facts;
-        quint64 usedIn = 0;
-    };
-
-    QMutex mutex;
-    QHash<QString, Entry> entries;
-    quint64 scanNumber = 0;
-};
 
 namespace {
 
@@ -239,44 +145,19 @@ ExtensionScanner::Owner ownerWith(const QString &appexPath, const QString &fallb
 } // namespace
 
 ExtensionScanner::ExtensionScanner(ExtensionScannerOptions options, std::shared_ptr<const ToolRunner> runner,
-                                   std::shared_ptr<const Paths> paths, InfoReader readInfo)
+                                   std::shared_ptr<const Paths> paths, InfoReader readInfo,
+                                   std::shared_ptr<BundleFactsCache> facts)
     : m_options(std::move(options)),
       m_runner(runner ? std::move(runner) : defaultToolRunner()),
       m_paths(paths ? std::move(paths) : defaultPaths()),
       m_readInfo(readInfo ? std::move(readInfo) : InfoReader(&BundleInfo::readInfoPlist)),
-      m_facts(std::make_shared<FactsCache>())
+      m_facts(facts ? std::move(facts) : std::make_shared<BundleFactsCache>())
 {
 }
 
-ExtensionScanner::BundleFacts ExtensionScanner::factsOf(const QString &bundlePath) const
+BundleFacts ExtensionScanner::factsOf(const QString &bundlePath) const
 {
-    {
-        const QMutexLocker lock(&m_facts->mutex);
-        const auto found = m_facts->entries.find(bundlePath);
-        if (found != m_facts->entries.end()) {
-            // One stat for most bundles: the first place, where the file was read.
-            const bool same = found->stamps.size() == 1
-                ? found->stamps.first() == infoStamp(joinPath(bundlePath, BundleInfo::infoPlistLayouts().first()))
-                : [&] { bool settled = true; return found->stamps == infoStamps(bundlePath, settled); }();
-            if (same) {
-                found->usedIn = m_facts->scanNumber;
-                return found->facts;
-            }
-        }
-    }
-    bool settled = true;
-    QList<InfoStamp> stamps = infoStamps(bundlePath, settled);
-    const bool firstDecides = firstPlaceDecides(bundlePath);
-    BundleFacts facts = BundleFacts::of(m_readInfo(bundlePath));
-    const QMutexLocker lock(&m_facts->mutex);
-    if (settled) {
-        if (firstDecides)
-            stamps.resize(1);
-        m_facts->entries.insert(bundlePath, {std::move(stamps), facts, m_facts->scanNumber});
-    } else {
-        m_facts->entries.remove(bundlePath);
-    }
-    return facts;
+    return m_facts->factsOf(bundlePath, BundleFactsCache::User::extensionScan, m_readInfo);
 }
 
 ExtensionScanner::Owner ExtensionScanner::ownerOf(const QString &appexPath, const QString &fallbackBundleID) const
@@ -500,8 +381,12 @@ QList<InstalledExtension> ExtensionScanner::scanDockTiles(const QStringList &app
         const BundleFacts facts = factsOf(appPath);
         if (!facts.hasDockTile)
             continue;
-        QString name = displayNameAtPath(appPath);
-        if (name.endsWith(appSuffix))
+        // The folder's name less ".app", as displayNameAtPath and the chop
+        // after it give: only a name ending twice in ".app" needs to know
+        // whether the app is a folder now.
+        QString name = appPath.mid(appPath.lastIndexOf(QLatin1Char('/')) + 1);
+        name.chop(appSuffix.size());
+        if (name.endsWith(appSuffix) && QFileInfo(appPath).isDir())
             name.chop(appSuffix.size());
         const QString bundleID = facts.identifier.value_or(appPath);
         rows.append(InstalledExtension{dockTilesLabel + QLatin1Char('|') + appPath, bundleID, name, dockTilesLabel,
@@ -616,11 +501,7 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters(const QString
 
 QList<InstalledExtension> ExtensionScanner::scan() const
 {
-    quint64 scanNumber = 0;
-    {
-        const QMutexLocker lock(&m_facts->mutex);
-        scanNumber = ++m_facts->scanNumber;
-    }
+    const std::uint64_t pass = m_facts->beginPass(BundleFactsCache::User::extensionScan);
     QHash<QString, InstalledExtension> rows;
     const auto merge = [&rows](const QList<InstalledExtension> &source) {
         for (const InstalledExtension &row : source)
@@ -632,10 +513,7 @@ QList<InstalledExtension> ExtensionScanner::scan() const
     merge(scanDockTiles(apps));
     merge(scanFinderQuickActions());
     merge(scanSpotlightImporters(apps));
-    {
-        const QMutexLocker lock(&m_facts->mutex);
-        m_facts->entries.removeIf([scanNumber](const auto &entry) { return entry.value().usedIn < scanNumber; });
-    }
+    m_facts->endPass(BundleFactsCache::User::extensionScan, pass);
 
     QList<InstalledExtension> result = rows.values();
     std::sort(result.begin(), result.end(), [](const InstalledExtension &a, const InstalledExtension &b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BundleFactsCache.h"
 #include "ExtensionScannerOptions.h"
 #include "InstalledExtension.h"
 #include "Paths.h"
@@ -21,15 +22,13 @@ namespace qm {
 // Lists the app extensions registered with the system: the plug-in registry,
 // system extensions, Dock tile plug-ins, Finder quick actions and Spotlight
 // importers. Never fails: a source that cannot be run, listed or read only
-// gives fewer rows. Between scans it keeps what each bundle's Info.plist said,
-// read again only when the file's stamp moves, so that a scan of an unchanged
-// home reads no property list. Blocks while its tools run, so it belongs on a
+// gives fewer rows. Between scans it keeps what each bundle's Info.plist said
+// (in a cache it may share with other scans), read again only when the file's
+// stamp moves, so that a scan of an unchanged home reads no property list. Blocks while its tools run, so it belongs on a
 // background thread.
 class ExtensionScanner {
 public:
-    // Reads a bundle's Info.plist: BundleInfo::readInfoPlist unless a test
-    // counts the reads.
-    using InfoReader = std::function<PropertyList(const QString &bundlePath)>;
+    using InfoReader = BundleFactsCache::InfoReader;
 
     // One line of the plug-in registry.
     struct RawAppex {
@@ -58,7 +57,8 @@ public:
 
     explicit ExtensionScanner(ExtensionScannerOptions options = {},
                               std::shared_ptr<const ToolRunner> runner = defaultToolRunner(),
-                              std::shared_ptr<const Paths> paths = defaultPaths(), InfoReader readInfo = {});
+                              std::shared_ptr<const Paths> paths = defaultPaths(), InfoReader readInfo = {},
+                              std::shared_ptr<BundleFactsCache> facts = nullptr);
 
     // Every source merged by id (a later source's row replaces an earlier
     // one), sorted by type order, then name.
@@ -98,9 +98,6 @@ public:
     const ExtensionScannerOptions &options() const { return m_options; }
 
 private:
-    struct BundleFacts;
-    class FactsCache;
-
     // What the scan needs of a bundle's Info.plist, from the cache while the
     // file's stamp holds.
     BundleFacts factsOf(const QString &bundlePath) const;
@@ -118,7 +115,7 @@ private:
     std::shared_ptr<const ToolRunner> m_runner;
     std::shared_ptr<const Paths> m_paths;
     InfoReader m_readInfo;
-    std::shared_ptr<FactsCache> m_facts;
+    std::shared_ptr<BundleFactsCache> m_facts;
 };
 
 } // namespace qm

@@ -62,8 +62,11 @@ QStringList defaultMacOSDirectories()
     return {QStringLiteral("/System/Applications"), QStringLiteral("/System/Applications/Utilities")};
 }
 
-QList<InstalledApp> scan(const QStringList &directories, const CodeSigning &signing)
+QList<InstalledApp> scan(const QStringList &directories, const CodeSigning &signing, BundleFactsCache *facts)
 {
+    using User = BundleFactsCache::User;
+    const std::uint64_t pass = facts ? facts->beginPass(User::installedAppsScan) : 0;
+    const BundleFactsCache::InfoReader read = &BundleInfo::readInfoPlist;
     QList<InstalledApp> apps;
     QSet<QString> seen;
     for (const QString &directory : directories) {
@@ -75,10 +78,13 @@ QList<InstalledApp> scan(const QStringList &directories, const CodeSigning &sign
                 continue;
             seen.insert(path);
             CodeSignature signature = SignatureChecker::check(path, signing);
-            std::optional<QString> bundleID = BundleInfo::bundleIdentifier(path);
+            std::optional<QString> bundleID = facts ? facts->factsOf(path, User::installedAppsScan, read).identifier
+                                                    : BundleInfo::bundleIdentifier(path);
             apps.append({withoutLastExtension(entry), std::move(bundleID), path, std::move(signature)});
         }
     }
+    if (facts)
+        facts->endPass(User::installedAppsScan, pass);
     std::stable_sort(apps.begin(), apps.end(), [](const InstalledApp &a, const InstalledApp &b) {
         return TextOrder::localizedLess(a.name, b.name);
     });

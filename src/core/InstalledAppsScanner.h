@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BundleFactsCache.h"
 #include "CodeSigning.h"
 #include "InstalledApp.h"
 
@@ -10,7 +11,8 @@
 namespace qm {
 
 // Lists the app bundles lying directly in a set of folders, each with the
-// verdict on its signature. Keeps no state: scans may run at once on any thread.
+// verdict on its signature. Keeps no state but what it leaves in the bundle
+// facts it is given: scans may run at once on any thread.
 namespace InstalledAppsScanner {
 
 // "/Applications", "/Applications/Utilities" and the home folder's
@@ -21,8 +23,11 @@ QStringList defaultDirectories(const QString &homeDirectory);
 QStringList defaultMacOSDirectories();
 
 // Never fails: a folder that cannot be listed is skipped. Sorted by name in
-// the user's locale, ignoring case; equal names keep the order found.
-QList<InstalledApp> scan(const QStringList &directories, const CodeSigning &signing = *defaultCodeSigning());
+// the user's locale, ignoring case; equal names keep the order found. With
+// `facts`, an app's Info.plist is read only when its stamp moved since any
+// scan sharing them last read it.
+QList<InstalledApp> scan(const QStringList &directories, const CodeSigning &signing = *defaultCodeSigning(),
+                         BundleFactsCache *facts = nullptr);
 
 } // namespace InstalledAppsScanner
 

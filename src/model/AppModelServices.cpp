@@ -1,5 +1,6 @@
 #include "AppModelServices.h"
 
+#include "BundleFactsCache.h"
 #include "DemoScreenshotData.h"
 #include "ExtensionScanner.h"
 #include "InstalledAppsScanner.h"
@@ -63,10 +64,15 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.privacyScan = [scanner] { return scanner->scan(); };
     services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
     services.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
-    auto extensionScanner = std::make_shared<ExtensionScanner>();
+    // What the apps' Info.plist files say, kept for both scans that read
+    // them: a file is read again only when its stamp moves.
+    auto bundleFacts = std::make_shared<BundleFactsCache>();
+    auto extensionScanner = std::make_shared<ExtensionScanner>(ExtensionScannerOptions(), defaultToolRunner(),
+                                                               services.paths, ExtensionScanner::InfoReader(),
+                                                               bundleFacts);
     services.extensionScan = [extensionScanner] { return extensionScanner->scan(); };
-    services.installedAppsScan = [](const QStringList &directories) {
-        return InstalledAppsScanner::scan(directories);
+    services.installedAppsScan = [bundleFacts](const QStringList &directories) {
+        return InstalledAppsScanner::scan(directories, *defaultCodeSigning(), bundleFacts.get());
     };
     services.signatureCheck = [](const QString &path) { return SignatureChecker::check(path); };
 

@@ -2,6 +2,7 @@
 // they were changes nothing on screen and shows no busy indicator, yet the
 // window still shows what a full scan would.
 #include "AppModel.h"
+#include "AppTrust.h"
 #include "BundleBuilder.h"
 #include "FileAge.h"
 #include "FixedClock.h"
@@ -248,6 +249,55 @@ private slots:
         f.tick();
         QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
         QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before);
+    }
+
+    // The two-scans rule on ticks that read no store: a trusted app gone
+    // from the disk on two ticks running loses its trust, also when it was
+    // trusted after the ticks began, and keeps it when it came back or was
+    // made fully trusted in between.
+    void trustedAppGoneOnTwoTicks_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("stillTrusted");
+        QTest::newRow("nothing") << "nothing" << false;
+        QTest::newRow("trusted after it was gone") << "trusted late" << false;
+        QTest::newRow("back before the second tick") << "back" << true;
+        QTest::newRow("fully trusted before the second tick") << "fully trusted" << true;
+    }
+    void trustedAppGoneOnTwoTicks()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, stillTrusted);
+        Fixture f;
+        AppModel &model = *f.model;
+        AppTrust &trust = *model.trust();
+        const QString alpha = QStringLiteral("com.example.alpha");
+        const QString beta = QStringLiteral("com.example.beta");
+        trust.toggleTrust(beta);
+        if (between != QLatin1String("trusted late"))
+            trust.toggleTrust(alpha);
+        f.tick();
+        QVERIFY(QDir(f.appsFolder + QStringLiteral("/Alpha.app")).removeRecursively());
+
+        f.tick();
+        if (between == QLatin1String("trusted late")) {
+            QVERIFY(trust.missingTrustedLastScan().isEmpty());
+            trust.toggleTrust(alpha);
+            f.tick();
+        }
+        QVERIFY(!f.tickRead);
+        QCOMPARE(trust.missingTrustedLastScan(), QSet<QString>{alpha});
+        QVERIFY(trust.isTrusted(alpha));
+        if (between == QLatin1String("back"))
+            makeBundle(f.appsFolder, QStringLiteral("Alpha.app"), alpha);
+        else if (between == QLatin1String("fully trusted"))
+            trust.toggleFullyTrust(alpha);
+
+        f.tick();
+        QVERIFY(!f.tickRead);
+        QCOMPARE(trust.isTrusted(alpha), stillTrusted);
+        QVERIFY(trust.isTrusted(beta));
+        QCOMPARE(trust.missingTrustedLastScan().isEmpty(), stillTrusted);
     }
 
     // Folders that stood still for a while are trusted to say their apps did

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace qm {
@@ -86,15 +88,18 @@ void AppTrust::rebuildTrustCache()
 
 bool AppTrust::recordMissingTrustedApps()
 {
-    if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty())
+    if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty()) {
+        // Nobody trusted: kept grants would only hold an old scan in memory.
+        m_trustedGrants = {};
         return false;
+    }
 
     QSet<QString> missingTrusted;
-    for (const Grant &grant : m_inputs.scannedGrants()) {
-        const QString key = grant.app.bestIdentifier();
-        if (m_trustedApps.contains(key) && !m_fullyTrustedAppKeys.contains(key) && !missingTrusted.contains(key)
-            && m_inputs.isMissingAppOrFile(grant))
-            missingTrusted.insert(key);
+    const QHash<QString, QList<Grant>> &byApp = trustedGrantsByApp();
+    for (auto app = byApp.cbegin(); app != byApp.cend(); ++app) {
+        if (!m_fullyTrustedAppKeys.contains(app.key())
+            && std::any_of(app->cbegin(), app->cend(), m_inputs.isMissingAppOrFile))
+            missingTrusted.insert(app.key());
     }
 
     // Missing in two applied scans running: the trust ends.
@@ -112,6 +117,31 @@ bool AppTrust::recordMissingTrustedApps()
     if (missingTrusted != m_missingTrustedLastScan)
         m_missingTrustedLastScan = writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan, missingTrusted);
     return untrusted;
+}
+
+const QHash<QString, QList<Grant>> &AppTrust::trustedGrantsByApp()
+{
+    const QList<Grant> &scanned = m_inputs.scannedGrants();
+    QSet<QString> keys;
+    keys.reserve(m_trustedApps.size());
+    for (auto app = m_trustedApps.cbegin(); app != m_trustedApps.cend(); ++app)
+        keys.insert(app.key());
+    // A list shared with the one kept was not changed since: changing either
+    // would have parted them.
+    if (m_trustedGrants.scanned.isSharedWith(scanned) && m_trustedGrants.keys == keys)
+        return m_trustedGrants.byApp;
+    QHash<QString, QList<Grant>> byApp;
+    for (const Grant &grant : scanned) {
+        const QString key = grant.app.bestIdentifier();
+        if (!keys.contains(key))
+            continue;
+        QList<Grant> &grants = byApp[key];
+        if (std::none_of(grants.cbegin(), grants.cend(),
+                         [&grant](const Grant &seen) { return seen.app.path == grant.app.path; }))
+            grants.append(grant);
+    }
+    m_trustedGrants = {scanned, std::move(keys), std::move(byApp)};
+    return m_trustedGrants.byApp;
 }
 
 void AppTrust::rebuildTrustedAppKeys()

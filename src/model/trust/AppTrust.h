@@ -43,6 +43,7 @@ public:
         std::function<const QList<Grant> &()> scannedGrants;
         // The displayed grants that count as granted.
         std::function<const SharedGrants &()> grantedGrants;
+        // Decided by the grant's app path alone.
         std::function<bool(const Grant &)> isMissingAppOrFile;
     };
 
@@ -106,8 +107,19 @@ private:
     QStringList fullyTrustedAppKeysList() const;
     QStringList securityTrustedAppsList() const;
 
+    // The scanned grants of the trusted apps, one for each path an app was
+    // found at, picked from `scanned` for the apps in `keys`: while both
+    // hold, the missing look asks about these alone, not every grant again.
+    struct TrustedGrants {
+        QList<Grant> scanned;
+        QSet<QString> keys;
+        QHash<QString, QList<Grant>> byApp;
+    };
+    const QHash<QString, QList<Grant>> &trustedGrantsByApp();
+
     std::shared_ptr<UserDefaults> m_defaults;
     Inputs m_inputs;
+    TrustedGrants m_trustedGrants;
     QHash<QString, QSet<QString>> m_trustedApps;
     QSet<QString> m_missingTrustedLastScan;
     QSet<QString> m_trustedAppKeys;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "FileStamp.h"
+#include "PropertyList.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace qm {
+
+// What the scans use of a bundle's Info.plist.
+struct BundleFacts {
+    std::optional<QString> identifier;
+    std::optional<QString> name; // CFBundleDisplayName, else CFBundleName
+    std::optional<QString> extensionPoint;
+    bool hasDockTile = false;
+
+    static BundleFacts of(const PropertyList &info);
+
+    bool operator==(const BundleFacts &) const = default;
+};
+
+// Bundle facts by bundle path, each with the stamps of the files it was read
+// from, read again only when a stamp moves: scans of an unchanged home read
+// no property list. One for the life of the process, shared by every scan
+// that looks into bundles, on any thread. Each kind of scan marks what it
+// looks at in passes; a bundle the latest pass of every kind left alone is
+// forgotten, so that removed apps do not stay.
+class BundleFactsCache {
+public:
+    // Reads a bundle's Info.plist: BundleInfo::readInfoPlist unless a test
+    // counts the reads.
+    using InfoReader = std::function<PropertyList(const QString &bundlePath)>;
+
+    enum class User { extensionScan, installedAppsScan };
+
+    // The pass of this kind of scan that facts looked up from now on belong to.
+    std::uint64_t beginPass(User user);
+    // Forgets the bundles neither this pass nor the latest ended pass of
+    // another kind looked at.
+    void endPass(User user, std::uint64_t pass);
+
+    // From the cache while every stamp holds, else read with `read` (kept
+    // only once the files are old enough for a later write to move a stamp).
+    BundleFacts factsOf(const QString &bundlePath, User user, const InfoReader &read);
+
+    qsizetype size() const;
+
+private:
+    static constexpr std::size_t userCount = 2;
+
+    // One place a bundle's Info.plist may be. The status-change time is
+    // kept too: a rewrite in place within the clock's tick keeps size and
+    // modification time but moves it.
+    struct Stamp {
+        FileStamp file;
+        std::int64_t statusChangedNs = 0;
+
+        bool operator==(const Stamp &) const = default;
+    };
+    struct Entry {
+        // Of the first place alone when it decides, else of every place.
+        QList<Stamp> stamps;
+        BundleFacts facts;
+        // The pass of each kind that last looked; 0 for none.
+        std::array<std::uint64_t, userCount> usedIn{};
+    };
+
+    static Stamp stampOf(const QString &path);
+    static QList<Stamp> stampsOf(const QString &bundlePath, bool &settled);
+    static bool firstPlaceDecides(const QString &bundlePath);
+
+    mutable QMutex m_mutex;
+    QHash<QString, Entry> m_entries;
+    std::uint64_t m_passes = 0;
+    std::array<std::uint64_t, userCount> m_current{};
+    std::array<std::uint64_t, userCount> m_lastEnded{};
+};
+
+} // namespace qm
