@@ -193,30 +193,34 @@ Item {
                 }
             }
 
-            RowLayout {
-                objectName: "missingRow"
-                visible: root.detail.isMissing
-                spacing: 8
+            // Made only for an app that is gone.
+            BoundLoader {
+                active: root.detail.isMissing
+                visible: active
                 Layout.fillWidth: true
                 Layout.topMargin: 2
                 Layout.bottomMargin: 2
+                sourceComponent: RowLayout {
+                    objectName: "missingRow"
+                    spacing: 8
 
-                Symbol {
-                    name: "questionmark.app.dashed"
-                    color: Theme.secondary
-                }
-                PlainLabel {
-                    text: "No longer installed — leftover permissions can't be cleared from here."
-                    font.pointSize: Theme.caption
-                    color: Theme.secondary
-                    wrapMode: Text.Wrap
-                    Layout.fillWidth: true
-                    Layout.rightMargin: 8
-                }
-                QmButton {
-                    label: "Hide deleted apps…"
-                    controlSize: "small"
-                    onClicked: root.appModel.selection.viewMode = "settings"
+                    Symbol {
+                        name: "questionmark.app.dashed"
+                        color: Theme.secondary
+                    }
+                    PlainLabel {
+                        text: "No longer installed — leftover permissions can't be cleared from here."
+                        font.pointSize: Theme.caption
+                        color: Theme.secondary
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                        Layout.rightMargin: 8
+                    }
+                    QmButton {
+                        label: "Hide deleted apps…"
+                        controlSize: "small"
+                        onClicked: root.appModel.selection.viewMode = "settings"
+                    }
                 }
             }
 
@@ -266,8 +270,12 @@ Item {
                 title: "Extensions (" + root.detail.extensions.count + ")"
                 sectionStyle: true
                 Layout.fillWidth: true
+                // The rows are made the first time the group opens, then
+                // kept: folded, as it starts, they would be made only to be hidden.
+                property bool opened: false
+                onExpandedChanged: if (extensionsGroup.expanded) extensionsGroup.opened = true
                 Repeater {
-                    model: root.detail.extensions
+                    model: extensionsGroup.opened ? root.detail.extensions : null
                     delegate: AppExtensionRow {
                         Layout.fillWidth: true
                     }

@@ -35,6 +35,10 @@ KeyedListView {
     // took away, instead of making new ones; a row holds nothing but
     // bindings to its roles.
     reuseItems: true
+    // Only the rows in view are made, those scrolled to when they come into
+    // it (most often from the kept ones): rows made ahead would only add to
+    // the time the list takes to open.
+    cacheBuffer: 0
     onKeyChosen: (key) => list.picked(key)
     onMenuKeyPressed: (row) => list.menuRequested((row as AppGroupRow).firstGrantID, row)
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quillmere
 
@@ -27,12 +26,17 @@ Item {
         visible: root.shows === "icon"
     }
 
-    BoundLoader {
+    // Made only where drawn icons stand in (screenshot mode). A Loader, not
+    // a BoundLoader: this file's components are not bound, so the icon is
+    // handed its values here.
+    Loader {
         anchors.fill: parent
         active: root.shows === "demo"
-        sourceComponent: DemoAppIcon {
-            symbol: image.demoSymbol
-            colorName: image.demoColor
+        sourceComponent: DemoAppIcon {}
+        onLoaded: {
+            const icon = item as DemoAppIcon
+            icon.symbol = Qt.binding(() => image.demoSymbol)
+            icon.colorName = Qt.binding(() => image.demoColor)
         }
     }
 

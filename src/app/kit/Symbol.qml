@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Quillmere
 
@@ -18,69 +17,29 @@ Item {
     implicitWidth: Math.ceil(size * 1.4)
     implicitHeight: Math.ceil(size * 1.4)
 
-    // The window's own font, for the fallback mark.
-    FontMetrics {
-        id: plainFont
-    }
-
     Text {
-        visible: !root.drawn
+        visible: !root.drawn && !root.missing
         anchors.centerIn: parent
-        text: root.missing ? "?" : root.glyph
+        text: root.glyph
         textFormat: Text.PlainText
         color: root.color
-        font.family: root.missing ? plainFont.font.family : Symbols.fontFamily
-        font.pointSize: root.missing ? root.size * 0.8 : root.size * 1.15
+        font.family: Symbols.fontFamily
+        font.pointSize: root.size * 1.15
     }
 
-    // "seal": the outline of the font's scalloped seal, with nothing inside,
-    // so that it never reads as the checked one.
-    BoundLoader {
-        active: root.drawn
+    // Only for a name the font cannot show: a window shows hundreds of
+    // symbols, nearly all of them glyphs. (A Loader, not a BoundLoader: this
+    // file's components are not bound, so the mark is handed its values here.)
+    Loader {
+        active: root.drawn || root.missing
         anchors.fill: parent
-        sourceComponent: Canvas {
-            objectName: "drawnSymbol"
-            readonly property color stroke: root.color
-            onStrokeChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const lobes = 8
-                const line = Math.max(1, width * 0.09)
-                const cx = width / 2
-                const cy = height / 2
-                const outer = (width - line) / 2
-                const inner = outer * 0.72
-                ctx.beginPath()
-                for (let i = 0; i <= lobes; ++i) {
-                    const valley = 2 * Math.PI * i / lobes - Math.PI / 2
-                    const x = cx + inner * Math.cos(valley)
-                    const y = cy + inner * Math.sin(valley)
-                    if (i === 0) {
-                        ctx.moveTo(x, y)
-                    } else {
-                        const peak = valley - Math.PI / lobes
-                        const reach = 2 * outer - inner * Math.cos(Math.PI / lobes)
-                        ctx.quadraticCurveTo(cx + reach * Math.cos(peak), cy + reach * Math.sin(peak), x, y)
-                    }
-                }
-                ctx.closePath()
-                ctx.lineWidth = line
-                ctx.lineJoin = "round"
-                ctx.strokeStyle = stroke
-                ctx.stroke()
-            }
+        sourceComponent: SymbolMark {}
+        onLoaded: {
+            const mark = item as SymbolMark
+            mark.drawn = Qt.binding(() => root.drawn)
+            mark.missing = Qt.binding(() => root.missing)
+            mark.color = Qt.binding(() => root.color)
+            mark.size = Qt.binding(() => root.size)
         }
-    }
-
-    Rectangle {
-        visible: root.missing
-        anchors.fill: parent
-        anchors.margins: 1
-        color: "transparent"
-        border.color: root.color
-        border.width: 1
-        radius: 2
     }
 }
