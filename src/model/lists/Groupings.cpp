@@ -10,20 +10,21 @@ namespace qm {
 
 namespace {
 
-// Groups in order of each key's first appearance, members in list order.
+// The places of the grants in groups, in order of each key's first
+// appearance, members in list order.
 template <typename Key>
-QList<QList<SharedGrant>> groupBy(const QList<SharedGrant> &grants, Key key)
+QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
 {
     QHash<QString, qsizetype> slot;
-    QList<QList<SharedGrant>> groups;
-    for (const SharedGrant &grant : grants) {
-        const QString k = key(*grant);
+    QList<QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < grants.size(); ++i) {
+        const QString k = key(*grants.at(i));
         auto it = slot.constFind(k);
         if (it == slot.constEnd()) {
             it = slot.insert(k, groups.size());
-            groups.append(QList<SharedGrant>());
+            groups.append(QList<qsizetype>());
         }
-        groups[*it].append(grant);
+        groups[*it].append(i);
     }
     return groups;
 }
@@ -50,11 +51,13 @@ QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermiss
     };
     QList<AppGroup> groups;
     // The groups share the displayed grants rather than copy them.
-    for (const QList<SharedGrant> &grants :
-         groupBy(SharedGrant::of(displayGrants), [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
+    const QList<SharedGrant> shared = SharedGrant::of(displayGrants);
+    for (const QList<qsizetype> &places :
+         groupPlaces(shared, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
         QList<SharedGrant> granted;
         QList<SharedGrant> denied;
-        for (const SharedGrant &grant : grants) {
+        for (const qsizetype place : places) {
+            const SharedGrant &grant = shared.at(place);
             if (!permitted(*grant))
                 continue;
             (grant->isGranted() ? granted : denied).append(grant);
@@ -67,7 +70,7 @@ QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermiss
         AppGroup group;
         group.granted = std::move(granted);
         group.denied = std::move(denied);
-        const Grant &first = *grants.first();
+        const Grant &first = *shared.at(places.first());
         group.id = first.app.bestIdentifier();
         group.name = first.app.bestDisplayName();
         group.identifier = group.id;
@@ -112,16 +115,7 @@ QList<PermissionGroup> groupPermissions(const QList<SharedGrant> &auditGrants)
     // permission are then sorted by integers, not by collating names again.
     const std::vector<int> nameRank = TextOrder::localizedRanks(
         size_t(auditGrants.size()), [&](size_t i) { return auditGrants.at(qsizetype(i))->app.bestDisplayName(); });
-    QHash<QString, qsizetype> slot;
-    QList<QList<qsizetype>> members;
-    for (qsizetype i = 0; i < auditGrants.size(); ++i) {
-        auto it = slot.constFind(auditGrants.at(i)->service);
-        if (it == slot.constEnd()) {
-            it = slot.insert(auditGrants.at(i)->service, members.size());
-            members.append(QList<qsizetype>());
-        }
-        members[*it].append(i);
-    }
+    QList<QList<qsizetype>> members = groupPlaces(auditGrants, [](const Grant &grant) { return grant.service; });
     QList<PermissionGroup> groups;
     groups.reserve(members.size());
     for (QList<qsizetype> &places : members) {
