@@ -16,6 +16,151 @@ struct Identity {
     const QString &operator()(const QString &text) const { return text; }
 };
 
+// The rank of each key in the order `compare` gives, equal keys sharing one:
+// 0 for the first, one more for each key that follows a different one.
+template <typename Key, typename Compare>
+std::vector<int> sortedRanks(const std::vector<Key> &keys, const Compare &compare)
+{
+    std::vector<int> byOrder(keys.size());
+    for (size_t i = 0; i < byOrder.size(); ++i)
+        byOrder[i] = int(i);
+    std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return compare(keys[a], keys[b]) < 0; });
+    std::vector<int> rankOfKey(keys.size());
+    int rank = 0;
+    for (size_t i = 0; i < byOrder.size(); ++i) {
+        // Different texts can still compare equal (canonically equivalent forms).
+        if (i > 0 && compare(keys[byOrder[i - 1]], keys[byOrder[i]]) != 0)
+            ++rank;
+        rankOfKey[byOrder[i]] = rank;
+    }
+    return rankOfKey;
+}
+
+// The order of the keys one place ranked last, so that ranking them again
+// compares only the keys new since: each is placed by a binary search.
+// Kept for one comparison only; another one starts afresh.
+class KnownOrder {
+public:
+    template <typename Compare>
+    std::vector<int> rank(const std::vector<QString> &keys, const Compare &compare)
+    {
+        if (!sameComparison(compare)) {
+            m_sorted.clear();
+            m_differs.clear();
+            m_place.clear();
+        }
+        // Where each key stands among those known; the new ones, once each.
+        std::vector<int> placeOfKey(keys.size(), -1);
+        std::vector<char> stillUsed(m_sorted.size(), 0);
+        QHash<QString, int> newIndex;
+        std::vector<QString> added;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (const auto it = m_place.constFind(keys[i]); it != m_place.constEnd()) {
+                placeOfKey[i] = *it;
+                stillUsed[size_t(*it)] = 1;
+            } else if (!newIndex.contains(keys[i])) {
+                newIndex.insert(keys[i], int(added.size()));
+                added.push_back(keys[i]);
+            }
+        }
+        std::sort(added.begin(), added.end(), [&](const QString &a, const QString &b) { return compare(a, b) < 0; });
+        for (size_t a = 0; a < added.size(); ++a)
+            newIndex[added[a]] = int(a);
+
+        // The known keys still used, each marked where it differs from the
+        // one before it (a key dropped between two makes them differ if
+        // either step did), merged with the new ones.
+        std::vector<QString> sorted;
+        std::vector<char> differs;
+        std::vector<int> newPlace(m_sorted.size(), -1);
+        std::vector<int> addedPlace(added.size(), -1);
+        sorted.reserve(keys.size());
+        differs.reserve(keys.size());
+        bool droppedStep = false;
+        size_t next = 0; // the next known key
+        const auto append = [&](const QString &key, bool differsFromLast) {
+            sorted.push_back(key);
+            differs.push_back(sorted.size() == 1 ? 1 : char(differsFromLast));
+        };
+        const auto takeKnownUpTo = [&](size_t end, const QString *newKeyBefore) {
+            for (; next < end; ++next) {
+                const bool step = m_differs[next] || droppedStep;
+                if (!stillUsed[next]) {
+                    droppedStep = step;
+                    continue;
+                }
+                // Right after a new key, the step is that key's comparison.
+                const bool differsFromLast = newKeyBefore ? compare(*newKeyBefore, m_sorted[next]) != 0 : step;
+                newKeyBefore = nullptr;
+                droppedStep = false;
+                newPlace[next] = int(sorted.size());
+                append(m_sorted[next], differsFromLast);
+            }
+            return newKeyBefore;
+        };
+        const QString *lastNew = nullptr;
+        for (size_t a = 0; a < added.size(); ++a) {
+            // The first known key not before this one.
+            const auto at = std::lower_bound(m_sorted.begin() + qsizetype(next), m_sorted.end(), added[a],
+                                             [&](const QString &known, const QString &key) { return compare(known, key) < 0; });
+            const size_t end = size_t(at - m_sorted.begin());
+            const bool knownBetween = std::any_of(stillUsed.begin() + qsizetype(next), stillUsed.begin() + qsizetype(end),
+                                                  [](char used) { return used != 0; });
+            lastNew = takeKnownUpTo(end, lastNew);
+            // After a known key it is strictly later; after a new key, compared.
+            const bool differsFromLast = knownBetween || !lastNew || compare(*lastNew, added[a]) != 0;
+            droppedStep = false;
+            addedPlace[a] = int(sorted.size());
+            append(added[a], differsFromLast);
+            lastNew = &added[a];
+        }
+        takeKnownUpTo(m_sorted.size(), lastNew);
+
+        std::vector<int> rankAt(sorted.size());
+        int rank = -1;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            rank += differs[i] ? 1 : 0;
+            rankAt[i] = rank;
+        }
+        // The new places for each key, and the order kept for next time.
+        std::vector<int> rankOfKey(keys.size());
+        QHash<QString, int> place;
+        place.reserve(qsizetype(sorted.size()));
+        for (size_t i = 0; i < sorted.size(); ++i)
+            place.insert(sorted[i], int(i));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const int at = placeOfKey[i] >= 0 ? newPlace[size_t(placeOfKey[i])]
+                                              : addedPlace[size_t(newIndex.value(keys[i]))];
+            rankOfKey[i] = rankAt[size_t(at)];
+        }
+        m_sorted = std::move(sorted);
+        m_differs = std::move(differs);
+        m_place = std::move(place);
+        return rankOfKey;
+    }
+
+private:
+    // Whether `compare` is the comparison the kept order was made with: the
+    // same function, or a comparison object that holds nothing.
+    template <typename Compare>
+    bool sameComparison(const Compare &compare)
+    {
+        if constexpr (std::is_pointer_v<Compare>) {
+            const auto address = reinterpret_cast<const void *>(compare);
+            return std::exchange(m_comparison, address) == address;
+        } else {
+            static_assert(std::is_empty_v<Compare>, "a comparison with state cannot be known to order alike");
+            return true;
+        }
+    }
+
+    const void *m_comparison = nullptr;
+    std::vector<QString> m_sorted;
+    // Per kept key: it compares different from the one before it.
+    std::vector<char> m_differs;
+    QHash<QString, int> m_place;
+};
+
 // The position of each text in an order, equal texts sharing one; a sort
 // then compares integers instead of the few distinct texts over and over.
 // `textAt(i)` gives the i-th of `count` texts; most share their buffer with
@@ -60,17 +205,15 @@ std::vector<int> textRanks(size_t count, const TextAt &textAt, const KeyOf &keyO
     keys.reserve(distinct.size());
     for (const QString &text : distinct)
         keys.push_back(keyOf(text));
-    std::vector<int> byOrder(distinct.size());
-    for (size_t i = 0; i < byOrder.size(); ++i)
-        byOrder[i] = int(i);
-    std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) { return compare(keys[a], keys[b]) < 0; });
-    std::vector<int> rankOfDistinct(distinct.size());
-    int rank = 0;
-    for (size_t i = 0; i < byOrder.size(); ++i) {
-        // Different texts can still compare equal (canonically equivalent forms).
-        if (i > 0 && compare(keys[byOrder[i - 1]], keys[byOrder[i]]) != 0)
-            ++rank;
-        rankOfDistinct[byOrder[i]] = rank;
+    std::vector<int> rankOfDistinct;
+    if constexpr (std::is_same_v<Key, QString>) {
+        // Each place ranks the same kind of texts scan after scan: the order
+        // found last time on this thread is kept, and only texts new since
+        // are compared.
+        thread_local KnownOrder known;
+        rankOfDistinct = known.rank(keys, compare);
+    } else {
+        rankOfDistinct = sortedRanks(keys, compare);
     }
     for (int &index : indexOfText)
         index = rankOfDistinct[index];

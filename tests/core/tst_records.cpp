@@ -7,6 +7,7 @@
 #include "TextOrder.h"
 #include "TextRanks.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimeZone>
 
@@ -235,6 +236,38 @@ private slots:
         else
             found = TextOrder::localizedRanks(size_t(twice.size()), at);
         QCOMPARE(QList<int>(found.begin(), found.end()), ranks + ranks);
+    }
+
+    // Ranking again at one place reuses the order found last time there:
+    // whatever texts come and go between calls, the ranks equal a fresh sort.
+    void textRanksAcrossCalls_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("plain") << "plain";
+        QTest::newRow("localized") << "localized";
+    }
+    void textRanksAcrossCalls()
+    {
+        QFETCH(QString, order);
+        const QStringList pool{"",      "a",      "A",      "b",      "B",     "ab",        "aB",         "Ab",
+                               "zeta",  "Zeta",   "caf\u00e9", "cafe\u0301", "cafe", "\u00c9tude", "E\u0301tude",
+                               "etude", "\u65e5\u672c", "\u00df", "ss",      "\U0001F600", "\uFFFD", "10", "9"};
+        const auto compare = order == QLatin1String("plain") ? &TextOrder::plainCompare : &TextOrder::localizedCompare;
+        QRandomGenerator random(20261215);
+        for (int round = 0; round < 200; ++round) {
+            // A few texts dropped or added each round, now and then a whole new set.
+            QStringList texts;
+            const int count = int(random.bounded(round % 17 == 0 ? 0 : 1, 12));
+            for (int i = 0; i < count; ++i)
+                texts.append(pool.at(random.bounded(int(pool.size()))));
+            const auto at = [&texts](size_t i) { return texts.at(qsizetype(i)); };
+            const std::vector<int> found = order == QLatin1String("plain")
+                ? TextOrder::plainRanks(size_t(texts.size()), at)
+                : TextOrder::localizedRanks(size_t(texts.size()), at);
+            const std::vector<int> expected =
+                TextOrder::sortedRanks(std::vector<QString>(texts.begin(), texts.end()), compare);
+            QVERIFY2(found == expected, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(texts.join(u'|'))));
+        }
     }
 
     void textOrders()
