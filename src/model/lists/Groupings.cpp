@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace qm {
 
@@ -16,13 +18,29 @@ template <typename Key>
 QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
 {
     QHash<QString, qsizetype> slot;
+    // Most keys share their text buffer with the other grants of their
+    // group, which finds the group without hashing the characters. Each
+    // buffer indexed is held, so none is freed and reused meanwhile.
+    QHash<std::pair<const QChar *, qsizetype>, qsizetype> bufferSlot;
+    std::vector<QString> buffersHeld;
     QList<QList<qsizetype>> groups;
     for (qsizetype i = 0; i < grants.size(); ++i) {
         const QString k = key(*grants.at(i));
+        const std::pair<const QChar *, qsizetype> buffer{k.isEmpty() ? nullptr : k.constData(), k.size()};
+        if (buffer.first) {
+            if (const auto held = bufferSlot.constFind(buffer); held != bufferSlot.constEnd()) {
+                groups[*held].append(i);
+                continue;
+            }
+        }
         auto it = slot.constFind(k);
         if (it == slot.constEnd()) {
             it = slot.insert(k, groups.size());
             groups.append(QList<qsizetype>());
+        }
+        if (buffer.first) {
+            bufferSlot.insert(buffer, *it);
+            buffersHeld.push_back(k);
         }
         groups[*it].append(i);
     }
@@ -46,12 +64,16 @@ void sortByRiskRank(QList<SharedGrant> &grants)
 
 QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions)
 {
+    // The groups share the displayed grants rather than copy them.
+    return groupApps(SharedGrant::of(displayGrants), showAllPermissions);
+}
+
+QList<AppGroup> groupApps(const QList<SharedGrant> &shared, bool showAllPermissions)
+{
     const auto permitted = [showAllPermissions](const Grant &grant) {
         return showAllPermissions || grant.isEverydayPermission();
     };
     QList<AppGroup> groups;
-    // The groups share the displayed grants rather than copy them.
-    const QList<SharedGrant> shared = SharedGrant::of(displayGrants);
     for (const QList<qsizetype> &places :
          groupPlaces(shared, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
         QList<SharedGrant> granted;
@@ -77,14 +99,25 @@ QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermiss
         group.path = first.app.path;
         groups.append(std::move(group));
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const AppGroup &a, const AppGroup &b) {
-        const auto ra = a.granted.first().riskRank;
-        const auto rb = b.granted.first().riskRank;
+    // By the highest rank, then name: the names ranked once in the user's
+    // order, the sort then compares integers.
+    const std::vector<int> nameRank =
+        TextOrder::localizedRanks(size_t(groups.size()), [&](size_t i) { return groups.at(qsizetype(i)).name; });
+    std::vector<qsizetype> order(size_t(groups.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const auto ra = groups.at(a).granted.first().riskRank;
+        const auto rb = groups.at(b).granted.first().riskRank;
         if (ra != rb)
             return ra > rb;
-        return TextOrder::localizedLess(a.name, b.name);
+        return nameRank[size_t(a)] < nameRank[size_t(b)];
     });
-    return groups;
+    QList<AppGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const qsizetype place : order)
+        sorted.append(std::move(groups[place]));
+    return sorted;
 }
 
 QList<Grant> permissionAuditGrants(const SharedGrants &grantedGrants, bool showAllPermissions, bool hideDeletedApps,

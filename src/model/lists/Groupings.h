@@ -17,6 +17,8 @@ namespace qm {
 // The displayed grants by app: each app holding a grant it may show, with its
 // granted and refused grants by rank; apps by their highest rank, then name.
 QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions);
+// The same of the displayed grants as shared records, which the groups share.
+QList<AppGroup> groupApps(const QList<SharedGrant> &displayGrants, bool showAllPermissions);
 
 // The app keys of these groups: of groupApps(), the apps that hold a
 // permission the Apps section lists.

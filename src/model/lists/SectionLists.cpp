@@ -17,6 +17,16 @@ bool isVisible(const RowContext &context, const Grant &grant, const GrantVisibil
     return !(visibility.hideTrustedApps && context.trustedAppKeys.contains(grant.app.bestIdentifier()));
 }
 
+// Whether a grant's row belongs in Needs attention, as grantRow() would make it.
+bool needsAttention(const RowContext &context, const Grant &grant)
+{
+    if (context.isMissing(grant.app.path))
+        return true;
+    const auto entry = context.journalEntries.constFind(grant.journalKey());
+    return entry != context.journalEntries.constEnd()
+        && (entry->status == JournalStatus::removeSoon || entry->isReviewDue(context.now, context.zone));
+}
+
 // The granted grants the settings leave visible that `keep` keeps, copying only those.
 template <typename Keep>
 QList<Grant> visibleGrantsWhere(const RowContext &context, const SharedGrants &grantedGrants,
@@ -44,11 +54,8 @@ QList<Grant> recentSectionGrants(const RowContext &context, const SharedGrants &
 QList<Grant> needsAttentionSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
                                          const GrantVisibility &visibility)
 {
-    QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility, [&context](const Grant &grant) {
-        const JournalEntry journal = context.entry(grant);
-        return journal.isReviewDue(context.now, context.zone) || context.isMissing(grant.app.path)
-            || journal.status == JournalStatus::removeSoon;
-    });
+    QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility,
+                                             [&context](const Grant &grant) { return needsAttention(context, grant); });
     return sortedGrants(std::move(grants), GrantSort::risk, context.changeMarkers);
 }
 
@@ -79,9 +86,13 @@ SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedG
     for (const SharedGrant &grant : byRisk) {
         if (!isVisible(context, *grant, visibility))
             continue;
+        const bool highRisk = grant->riskBand() == RiskBand::high;
+        // Most grants land in no list: whether one does is looked up first,
+        // and its whole row made only then.
+        if (!highRisk && !context.changeMarkers.contains(grant.journalKey()) && !needsAttention(context, *grant))
+            continue;
         GrantRow row = grantRow(context, grant);
         const bool attention = row.reviewDue || row.isMissing || row.journalStatus == JournalStatus::removeSoon;
-        const bool highRisk = grant->riskBand() == RiskBand::high;
         if (row.change)
             lists.recent.append(row);
         if (attention)

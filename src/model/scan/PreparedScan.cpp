@@ -50,16 +50,16 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     QList<SharedGrant> granted;
     granted.reserve(std::count_if(display.shown.cbegin(), display.shown.cend(),
                                   [](const Grant &grant) { return grant.isGranted(); }));
-    for (qsizetype i = 0; i < shared.size(); ++i) {
-        const Grant &grant = *shared.at(i);
-        // The first of equal ids wins, as a search from the front would find it.
-        const QString id = grant.id();
-        if (!display.index.contains(id))
-            display.index.insert(id, i);
-        if (grant.isGranted())
-            granted.append(shared.at(i));
+    for (const SharedGrant &grant : shared) {
+        if (grant->isGranted())
+            granted.append(grant);
     }
+    // The first of equal ids wins, as a search from the front would find it:
+    // from the back, each insert replaces a later place.
+    for (qsizetype i = shared.size(); i-- > 0;)
+        display.index.insert(shared.at(i)->id(), i);
     display.granted = std::move(granted);
+    display.sharedShown = shared;
     return display;
 }
 
@@ -100,6 +100,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     scan.displayGrants = std::move(display.shown);
     scan.grantedGrants = std::move(display.granted);
     scan.displayGrantIndex = std::move(display.index);
+    const QList<SharedGrant> sharedShown = std::move(display.sharedShown);
     scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.pathIsMissing);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);
     scan.grantedByRisk = grantsByRisk(scan.grantedGrants);
@@ -123,7 +124,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     const auto missing = [&scan](const Grant &grant) {
         return !grant.app.path || scan.missingPaths.value(*grant.app.path);
     };
-    scan.appGroups = groupApps(scan.displayGrants, inputs.showAllPermissions);
+    scan.appGroups = groupApps(sharedShown, inputs.showAllPermissions);
     scan.permissionGroups = groupPermissions(permissionAuditGrants(
         scan.grantedGrants.shared(), inputs.showAllPermissions, inputs.hideDeletedApps, missing));
     scan.groupingGeneration = inputs.groupingGeneration;

@@ -34,6 +34,9 @@ struct GrantKeys {
 // granted among them, and where each id first sits.
 struct DisplayGrants {
     QList<Grant> shown;
+    // The shown grants as shared records, which the granted and the app
+    // groups share.
+    QList<SharedGrant> sharedShown;
     // The granted among them, sharing the shown grants.
     SharedGrants granted;
     QHash<QString, qsizetype> index;
