@@ -79,8 +79,12 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
         return std::nullopt;
     // The file is read on every call; only decoding the same bytes again is saved.
     const std::pair<size_t, size_t> hashes{qHash(*bytes, 0x5175696c6cU), qHash(*bytes, 0x6d657265U)};
-    if (m_decoded && m_decoded->size == bytes->size() && m_decoded->hashes == hashes)
-        return m_decoded->snapshot;
+    {
+        const std::lock_guard lock(m_decoded->mutex);
+        const std::optional<Decoded> &known = m_decoded->decoded;
+        if (known && known->size == bytes->size() && known->hashes == hashes)
+            return known->snapshot;
+    }
 
     const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
     const StoreFile::Decoder in(m_fileURL, QString());
@@ -100,7 +104,8 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
     snapshot.grants.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         snapshot.grants.append(decodeEntry(list.at(i), i, m_fileURL));
-    m_decoded = Decoded{bytes->size(), hashes, snapshot};
+    const std::lock_guard lock(m_decoded->mutex);
+    m_decoded->decoded = Decoded{bytes->size(), hashes, snapshot};
     return snapshot;
 }
 

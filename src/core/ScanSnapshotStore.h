@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace qm {
@@ -61,13 +63,18 @@ private:
     bool m_readOnly = false;
     // What the last file content decoded to, known by its size and two
     // hashes rather than a copy of the bytes, which would be larger than the
-    // decoded entries.
+    // decoded entries. Shared by the store's copies: a scan compares with a
+    // copy on its own thread, and what one copy decoded serves the others.
     struct Decoded {
         qsizetype size = 0;
         std::pair<size_t, size_t> hashes;
         ScanSnapshot snapshot;
     };
-    mutable std::optional<Decoded> m_decoded;
+    struct DecodedCache {
+        std::mutex mutex;
+        std::optional<Decoded> decoded;
+    };
+    std::shared_ptr<DecodedCache> m_decoded = std::make_shared<DecodedCache>();
 };
 
 } // namespace qm
