@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -135,12 +136,19 @@ public:
     void collectGarbage() { m_engine.collectGarbage(); }
     bool isLoaded() const { return m_window != nullptr && QTest::qWaitForWindowExposed(m_window); }
 
-    // Lets bindings, loaders and queued calls settle.
+    // Lets bindings, loaders and queued calls settle, and finishes what is
+    // being incubated (made over several frames, as a window would).
     void settle() const
     {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        if (QQmlIncubationController *incubation = m_engine.incubationController()) {
+            while (incubation->incubatingObjectCount() > 0) {
+                incubation->incubateFor(50);
+                QCoreApplication::processEvents();
+            }
         }
         if (m_window)
             m_window->contentItem()->polish();

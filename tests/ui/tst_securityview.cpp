@@ -321,6 +321,47 @@ private slots:
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
     }
 
+    // Apps that arrive while the pane is open show all at once: until their
+    // list is whole the pane shows the scan, never the summary or the search
+    // without the list, nor a list without its first rows.
+    void arrivingAppsShowWithTheirWholeList()
+    {
+        ModelFixture f;
+        for (int i = 0; i < 60; ++i)
+            f.installedApps.append(installed(QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0')),
+                                             QStringLiteral("com.ex.app%1").arg(i), Trust::unsigned_));
+        AppModel &model = f.startScanned();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
+        QVERIFY(ui->visibleText(QStringLiteral("Checking installed apps…")));
+        f.work->runAll();
+
+        QStringList seen;
+        const auto shownWhole = [&] {
+            const bool list = ui->named(QStringLiteral("securityList")) != nullptr;
+            const bool summary = ui->named(QStringLiteral("securitySummary")) != nullptr;
+            const bool search = ui->named(QStringLiteral("securitySearch")) != nullptr;
+            const bool checking = ui->visibleText(QStringLiteral("Checking installed apps…")) != nullptr;
+            const bool firstRow = ui->named(QStringLiteral("securityRow-") + f.installedApps.first().path) != nullptr;
+            if (summary != list || search != list || (list && (checking || !firstRow)))
+                seen.append(QStringLiteral("list %1, summary %2, search %3, checking %4, first row %5")
+                                .arg(list).arg(summary).arg(search).arg(checking).arg(firstRow));
+            return list;
+        };
+        QTRY_VERIFY(shownWhole());
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QStringLiteral("; "))));
+        QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
+        QCOMPARE(sectionTitle(*ui, QStringLiteral("needingLook")), QStringLiteral("Needs a look — 60 macOS can't identify"));
+
+        // The list made late takes the keyboard as one made with the pane.
+        typeInto(*ui, QStringLiteral("securitySearch"), QString());
+        QTest::keyClick(ui->window(), Qt::Key_Down);
+        ui->settle();
+        QQuickItem *list = ui->named(QStringLiteral("securityList"));
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentPath").toString(), f.installedApps.first().path);
+    }
+
     // The context menu, and the keyboard's cursor: Down moves it, Space marks
     // the app, Return opens its permissions.
     void menuAndKeyboard()

@@ -47,12 +47,21 @@ Button {
 
     contentItem: RowLayout {
         spacing: 5
-        Symbol {
-            visible: root.symbol !== ""
-            name: root.symbol
-            size: root.labelSize
-            color: root.labelColor
+        // Made only for a button with a symbol: most have none, and a
+        // Symbol without a name would make its missing-symbol mark. (A
+        // Loader, not a BoundLoader: this file's components are not bound,
+        // so the symbol is handed its values here.)
+        Loader {
+            active: root.symbol !== ""
+            visible: active
             Layout.alignment: root.wrapLabel ? Qt.AlignTop : Qt.AlignVCenter
+            sourceComponent: Symbol {}
+            onLoaded: {
+                const symbol = item as Symbol
+                symbol.name = Qt.binding(() => root.symbol)
+                symbol.size = Qt.binding(() => root.labelSize)
+                symbol.color = Qt.binding(() => root.labelColor)
+            }
         }
         PlainLabel {
             visible: root.label !== ""

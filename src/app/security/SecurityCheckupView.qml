@@ -8,6 +8,11 @@ import Quillmere
 // explains the check and sums it up, the pane's own search, and the apps in
 // three sections. The installed apps are scanned (off the GUI thread, by the
 // model) the first time the pane comes on screen.
+// The list of the apps is made with the pane when they are known by then.
+// When they arrive later, after the scan, it is made over the next frames
+// instead of in one go, so that the window keeps answering; until it is
+// whole the pane goes on showing the scan (`preparing`), so no half-made list
+// or summary without its list is ever seen.
 FocusScope {
     id: root
 
@@ -15,12 +20,18 @@ FocusScope {
     readonly property SecurityCheckup checkup: appModel.lists.securityCheckup
     readonly property bool scanning: appModel.scan.isScanningApps
     readonly property int total: checkup.total
+    // The pane is made; from then on a list is made as the apps arrive.
+    property bool opened: false
+    // The apps have arrived since the pane was made and their list is being made.
+    readonly property bool preparing: opened && total > 0 && listSlot.list === null
 
     objectName: "pane-securityCheckup"
 
     // The search starts empty each time the section is shown.
     Component.onCompleted: {
         checkup.query = ""
+        listSlot.make(false)
+        opened = true
         appModel.scanInstalledApps(false)
     }
 
@@ -59,7 +70,7 @@ FocusScope {
                     }
                     Spinner {
                         indicatorName: "securityScanIndicator"
-                        running: root.scanning
+                        running: root.scanning || root.preparing
                         size: 16
                         padding: 0
                     }
@@ -82,7 +93,7 @@ FocusScope {
                     id: capsule
                     readonly property color tone: root.checkup.summaryWarns ? Theme.orange : Theme.green
                     objectName: "securitySummary"
-                    visible: root.total > 0
+                    visible: root.total > 0 && !root.preparing
                     implicitWidth: summaryLabel.implicitWidth + 20
                     implicitHeight: summaryLabel.implicitHeight + 10
                     radius: height / 2
@@ -107,13 +118,13 @@ FocusScope {
                 }
                 SearchField {
                     objectName: "securitySearch"
-                    visible: root.total > 0
+                    visible: root.total > 0 && !root.preparing
                     placeholder: "Search apps or developers"
                     text: root.checkup.query
                     onEdited: (text) => root.checkup.query = text
                     Layout.fillWidth: true
                     Layout.topMargin: 2
-                    Keys.onDownPressed: list.forceActiveFocus()
+                    Keys.onDownPressed: if (listSlot.list) listSlot.list.forceActiveFocus()
                 }
             }
         }
@@ -126,7 +137,7 @@ FocusScope {
 
             ColumnLayout {
                 objectName: "securityScanning"
-                visible: root.total === 0 && root.scanning
+                visible: (root.total === 0 && root.scanning) || root.preparing
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -149,13 +160,57 @@ FocusScope {
                 text: "No apps found to check."
             }
 
-            SecurityAppList {
-                id: list
-                visible: root.total > 0
+            // Holds the list, once made: with the pane when it opens with
+            // apps to list, else incubated when they first arrive.
+            Item {
+                id: listSlot
+
+                property SecurityAppList list: null
+                property bool asked: false
+
                 anchors.fill: parent
-                appModel: root.appModel
-                checkup: root.checkup
-                focus: true
+
+                function make(asynchronous) {
+                    if (asked || root.total === 0)
+                        return
+                    asked = true
+                    if (!asynchronous) {
+                        list = listComponent.createObject(listSlot) as SecurityAppList
+                        return
+                    }
+                    const incubator = listComponent.incubateObject(listSlot, {}, Qt.Asynchronous)
+                    if (incubator.status === Component.Ready) {
+                        list = incubator.object as SecurityAppList
+                        return
+                    }
+                    incubator.onStatusChanged = (status) => {
+                        if (status === Component.Ready)
+                            listSlot.list = incubator.object as SecurityAppList
+                    }
+                }
+
+                Connections {
+                    target: root
+                    function onTotalChanged() {
+                        if (root.opened)
+                            listSlot.make(true)
+                    }
+                }
+            }
+
+            Component {
+                id: listComponent
+                SecurityAppList {
+                    // Hidden while it is incubated: no frame shows part of it.
+                    visible: root.total > 0 && !root.preparing
+                    // Sized from the start, so that the rows on screen are
+                    // made while it is incubated rather than once it is shown.
+                    width: listSlot.width
+                    height: listSlot.height
+                    appModel: root.appModel
+                    checkup: root.checkup
+                    focus: true
+                }
             }
         }
     }
