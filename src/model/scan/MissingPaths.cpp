@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
-#include <unordered_map>
+#include <vector>
 
 namespace qm {
 
@@ -17,15 +18,24 @@ namespace {
 
 // What reading a folder told about the names looked for in it.
 enum class FolderLook {
-    listed, // each name found is true
+    listed, // each name found is marked
     absent, // the folder is not there, so nothing in it is
     unread, // nothing known: each name is asked of the disk
 };
 
+// A plain absolute path asked for: its folder and its name, as the system
+// has them, and where its answer goes.
+struct Asked {
+    std::string_view folder;
+    std::string_view name;
+    qsizetype index = 0;
+    bool found = false;
+};
+
 // Reads the folder's entries straight from the system, marking the names
-// looked for that are there as anything but a link: a link exists only when
-// its target does, which the listing cannot tell.
-FolderLook lookInFolder(const QByteArray &folder, std::unordered_map<std::string_view, bool> &found)
+// looked for (sorted by name) that are there as anything but a link: a link
+// exists only when its target does, which the listing cannot tell.
+FolderLook lookInFolder(const QByteArray &folder, Asked *begin, Asked *end)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -48,8 +58,11 @@ FolderLook lookInFolder(const QByteArray &folder, std::unordered_map<std::string
             at += entry->d_reclen;
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
                 continue;
-            if (const auto name = found.find(std::string_view(entry->d_name)); name != found.end())
-                name->second = true;
+            const std::string_view name(entry->d_name);
+            const auto before = [](const Asked &a, std::string_view n) { return a.name < n; };
+            // The same path may be asked more than once.
+            for (Asked *asked = std::lower_bound(begin, end, name, before); asked != end && asked->name == name; ++asked)
+                asked->found = true;
         }
     }
     ::close(fd);
@@ -85,11 +98,9 @@ bool pathExistsOnDisk(const QString &path)
 QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
 {
     QList<bool> exists(paths.size(), false);
-    // The plain absolute paths by folder: each path's bytes, and where its
-    // name starts after the folder's.
     QList<QByteArray> bytes(paths.size());
-    QList<qsizetype> nameAt(paths.size(), 0);
-    QHash<QByteArray, QList<qsizetype>> byFolder;
+    std::vector<Asked> asked;
+    asked.reserve(size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
         if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0))) {
@@ -97,34 +108,35 @@ QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
             continue;
         }
         bytes[i] = QFile::encodeName(path);
-        const qsizetype slash = bytes.at(i).lastIndexOf('/');
-        const std::string_view name(bytes.at(i).constData() + slash + 1, size_t(bytes.at(i).size() - slash - 1));
+        const std::string_view whole(bytes.at(i).constData(), size_t(bytes.at(i).size()));
+        const size_t slash = whole.rfind('/');
+        const std::string_view name = whole.substr(slash + 1);
         // "." and ".." name no entry of their own; a trailing slash asks for a folder.
         if (name.empty() || name == "." || name == "..") {
             exists[i] = ::access(bytes.at(i).constData(), F_OK) == 0;
             continue;
         }
-        nameAt[i] = slash + 1;
-        byFolder[bytes.at(i).left(slash == 0 ? 1 : slash)].append(i);
+        asked.push_back(Asked{whole.substr(0, slash == 0 ? 1 : slash), name, i});
     }
 
-    std::unordered_map<std::string_view, bool> found;
-    for (auto folder = byFolder.cbegin(); folder != byFolder.cend(); ++folder) {
+    std::sort(asked.begin(), asked.end(), [](const Asked &a, const Asked &b) {
+        return a.folder != b.folder ? a.folder < b.folder : a.name < b.name;
+    });
+    for (auto first = asked.begin(); first != asked.end();) {
+        const auto last = std::find_if(first, asked.end(), [&first](const Asked &a) { return a.folder != first->folder; });
         FolderLook look = FolderLook::unread;
-        if (folder->size() >= listFrom) {
-            found.clear();
-            for (const qsizetype i : *folder)
-                found.emplace(std::string_view(bytes.at(i).constData() + nameAt.at(i)), false);
-            look = lookInFolder(folder.key(), found);
-        }
-        for (const qsizetype i : *folder) {
+        if (last - first >= listFrom)
+            look = lookInFolder(QByteArray(first->folder.data(), qsizetype(first->folder.size())), &*first,
+                                &*first + (last - first));
+        for (auto it = first; it != last; ++it) {
             if (look == FolderLook::absent)
-                exists[i] = false;
-            else if (look == FolderLook::listed && found.at(std::string_view(bytes.at(i).constData() + nameAt.at(i))))
-                exists[i] = true;
+                exists[it->index] = false;
+            else if (look == FolderLook::listed && it->found)
+                exists[it->index] = true;
             else
-                exists[i] = ::access(bytes.at(i).constData(), F_OK) == 0;
+                exists[it->index] = ::access(bytes.at(it->index).constData(), F_OK) == 0;
         }
+        first = last;
     }
     return exists;
 }
