@@ -102,7 +102,8 @@ void BundleFactsCache::endPass(User user, std::uint64_t pass)
     });
 }
 
-BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, const InfoReader &read)
+BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, const InfoReader &read,
+                                      const InFolder *within)
 {
     const std::size_t who = std::size_t(user);
     {
@@ -110,8 +111,17 @@ BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, cons
         const auto found = m_entries.find(bundlePath);
         if (found != m_entries.end()) {
             // One stat for most bundles: the first place, where the file was read.
+            const QString &first = BundleInfo::infoPlistLayouts().first();
+            const auto firstStamp = [&] {
+                if (!within)
+                    return stampOf(joinPath(bundlePath, first));
+                static const QByteArray firstBytes = '/' + QFile::encodeName(first);
+                Stamp stamp;
+                stamp.file = FileStamp::at(within->folderFd, within->name + firstBytes, &stamp.statusChangedNs);
+                return stamp;
+            };
             const bool same = found->stamps.size() == 1
-                ? found->stamps.first() == stampOf(joinPath(bundlePath, BundleInfo::infoPlistLayouts().first()))
+                ? found->stamps.first() == firstStamp()
                 : [&] { bool settled = true; return found->stamps == stampsOf(bundlePath, settled); }();
             if (same) {
                 found->usedIn[who] = m_current[who];

@@ -3,6 +3,7 @@
 #include "FileStamp.h"
 #include "PropertyList.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -47,9 +48,17 @@ public:
     // another kind looked at.
     void endPass(User user, std::uint64_t pass);
 
+    // A bundle as an entry of a folder the caller holds open: its files are
+    // looked at from there, a shorter walk for the system than from the root.
+    struct InFolder {
+        int folderFd = -1;
+        QByteArray name; // as the system has it
+    };
+
     // From the cache while every stamp holds, else read with `read` (kept
     // only once the files are old enough for a later write to move a stamp).
-    BundleFacts factsOf(const QString &bundlePath, User user, const InfoReader &read);
+    // `within`, when given, is where bundlePath's last part is found.
+    BundleFacts factsOf(const QString &bundlePath, User user, const InfoReader &read, const InFolder *within = nullptr);
 
     qsizetype size() const;
 

@@ -8,11 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 
@@ -82,23 +87,50 @@ QString lastDottedPiece(const QString &identifier)
     return identifier.mid(identifier.lastIndexOf(QLatin1Char('.')) + 1);
 }
 
-// One level, hidden entries included; nothing when the folder cannot be
-// listed. Sorted so that "the later entry wins" rules give the same answer on
-// every file system. Straight from the system: a folder that is not there,
-// as in most apps, costs one call.
-QStringList listFolder(const QString &folder)
+// The entries of a folder open as `fd`, one level, hidden entries included;
+// nothing when it cannot be read. Sorted so that "the later entry wins" rules
+// give the same answer on every file system. Straight from the system.
+QStringList entriesOf(int fd)
 {
     QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.append(QFile::decodeName(entry->d_name));
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t read = ::getdents64(fd, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        for (ssize_t at = 0; at < read;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.append(QFile::decodeName(entry->d_name));
+        }
     }
-    ::closedir(dir);
     std::sort(names.begin(), names.end(), TextOrder::plainLess);
     return names;
+}
+
+// A folder, held open: by a path from `base` (a folder held open, or the
+// working folder), -1 when it cannot be opened.
+int openFolder(int base, const QByteArray &path)
+{
+    return ::openat(base, path.constData(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The entries of a folder by a path from `base`. A folder that is not there,
+// as in most apps, costs one call, and one that opens nothing: what could not
+// be looked at could not be opened either.
+QStringList listFolder(const QByteArray &folder, int base = AT_FDCWD)
+{
+    struct stat info {};
+    if (::fstatat(base, folder.constData(), &info, 0) != 0 || !S_ISDIR(info.st_mode))
+        return {};
+    const int fd = openFolder(base, folder);
+    if (fd < 0)
+        return {};
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    return entriesOf(fd);
 }
 
 // A property-list Boolean, or a number equal to 1 or 0.
@@ -357,28 +389,64 @@ QList<InstalledExtension> ExtensionScanner::scanSystemExtensions() const
 
 // ---- Dock tiles
 
-QStringList ExtensionScanner::appBundles() const
-{
-    QStringList apps;
-    for (const QString &folder : {m_options.applicationsDirectory, homeApplicationsDirectory()}) {
-        for (const QString &entry : listFolder(folder)) {
+// Each app bundle with its path and its name in its folder. The folders stay
+// open while the bundles are looked into: every look at a bundle's files
+// starts there, a walk of a few steps instead of one from the root.
+class ExtensionScanner::AppBundles {
+public:
+    struct App {
+        QString path;
+        BundleFactsCache::InFolder entry;
+    };
+
+    AppBundles() = default;
+    AppBundles(const AppBundles &) = delete;
+    AppBundles &operator=(const AppBundles &) = delete;
+    ~AppBundles()
+    {
+        for (const int fd : std::as_const(m_folders))
+            ::close(fd);
+    }
+
+    void addFolder(const QString &folder)
+    {
+        const int fd = openFolder(AT_FDCWD, QFile::encodeName(folder));
+        if (fd < 0)
+            return;
+        m_folders.append(fd);
+        for (const QString &entry : entriesOf(fd)) {
             if (entry.endsWith(appSuffix))
-                apps.append(joinPath(folder, entry));
+                m_apps.append(App{joinPath(folder, entry), {fd, QFile::encodeName(entry)}});
         }
     }
-    return apps;
+
+    const QList<App> &apps() const { return m_apps; }
+
+private:
+    QList<int> m_folders;
+    QList<App> m_apps;
+};
+
+std::unique_ptr<ExtensionScanner::AppBundles> ExtensionScanner::appBundles() const
+{
+    auto bundles = std::make_unique<AppBundles>();
+    for (const QString &folder : {m_options.applicationsDirectory, homeApplicationsDirectory()})
+        bundles->addFolder(folder);
+    return bundles;
 }
 
 QList<InstalledExtension> ExtensionScanner::scanDockTiles() const
 {
-    return scanDockTiles(appBundles());
+    return scanDockTiles(*appBundles());
 }
 
-QList<InstalledExtension> ExtensionScanner::scanDockTiles(const QStringList &apps) const
+QList<InstalledExtension> ExtensionScanner::scanDockTiles(const AppBundles &bundles) const
 {
     QList<InstalledExtension> rows;
-    for (const QString &appPath : apps) {
-        const BundleFacts facts = factsOf(appPath);
+    for (const AppBundles::App &app : bundles.apps()) {
+        const QString &appPath = app.path;
+        const BundleFacts facts = m_facts->factsOf(appPath, BundleFactsCache::User::extensionScan, m_readInfo,
+                                                   &app.entry);
         if (!facts.hasDockTile)
             continue;
         // The folder's name less ".app", as displayNameAtPath and the chop
@@ -461,22 +529,28 @@ QList<InstalledExtension> ExtensionScanner::scanFinderQuickActions() const
 
 QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters() const
 {
-    return scanSpotlightImporters(appBundles());
+    return scanSpotlightImporters(*appBundles());
 }
 
-QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters(const QStringList &apps) const
+QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters(const AppBundles &bundles) const
 {
+    static const QString importers = QStringLiteral("/Contents/Library/Spotlight");
+    static const QByteArray importersBytes = QFile::encodeName(importers);
     QStringList candidates;
-    const auto collectImporters = [&candidates](const QString &folder) {
-        for (const QString &entry : listFolder(folder)) {
+    const auto collectImporters = [&candidates](const QString &folder, const QStringList &entries) {
+        for (const QString &entry : entries) {
             if (entry.endsWith(importerSuffix))
                 candidates.append(joinPath(folder, entry));
         }
     };
-    for (const QString &appPath : apps)
-        collectImporters(appPath + QStringLiteral("/Contents/Library/Spotlight"));
-    collectImporters(m_options.spotlightDirectory);
-    collectImporters(joinPath(m_paths->homeDirectory(), QStringLiteral("Library/Spotlight")));
+    for (const AppBundles::App &app : bundles.apps()) {
+        const QStringList entries = listFolder(app.entry.name + importersBytes, app.entry.folderFd);
+        if (!entries.isEmpty())
+            collectImporters(app.path + importers, entries);
+    }
+    for (const QString &folder : {m_options.spotlightDirectory,
+                                  joinPath(m_paths->homeDirectory(), QStringLiteral("Library/Spotlight"))})
+        collectImporters(folder, listFolder(QFile::encodeName(folder)));
 
     QHash<QString, InstalledExtension> rows;
     QStringList order;
@@ -509,10 +583,10 @@ QList<InstalledExtension> ExtensionScanner::scan() const
     };
     merge(scanPluginRegistry());
     merge(scanSystemExtensions());
-    const QStringList apps = appBundles();
-    merge(scanDockTiles(apps));
+    const std::unique_ptr<AppBundles> apps = appBundles();
+    merge(scanDockTiles(*apps));
     merge(scanFinderQuickActions());
-    merge(scanSpotlightImporters(apps));
+    merge(scanSpotlightImporters(*apps));
     m_facts->endPass(BundleFactsCache::User::extensionScan, pass);
 
     QList<InstalledExtension> result = rows.values();

@@ -107,9 +107,10 @@ private:
     QString homeApplicationsDirectory() const;
     // The app bundles in both app folders, listed once for every source that
     // looks inside them.
-    QStringList appBundles() const;
-    QList<InstalledExtension> scanDockTiles(const QStringList &apps) const;
-    QList<InstalledExtension> scanSpotlightImporters(const QStringList &apps) const;
+    class AppBundles;
+    std::unique_ptr<AppBundles> appBundles() const;
+    QList<InstalledExtension> scanDockTiles(const AppBundles &bundles) const;
+    QList<InstalledExtension> scanSpotlightImporters(const AppBundles &bundles) const;
 
     ExtensionScannerOptions m_options;
     std::shared_ptr<const ToolRunner> m_runner;

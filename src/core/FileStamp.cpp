@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace qm {
@@ -23,11 +24,16 @@ std::int64_t nanoseconds(const timespec &t)
 
 FileStamp FileStamp::of(const QString &path, std::int64_t *statusChangedNs)
 {
+    return at(AT_FDCWD, QFile::encodeName(path), statusChangedNs);
+}
+
+FileStamp FileStamp::at(int folderFd, const QByteArray &relativePath, std::int64_t *statusChangedNs)
+{
     FileStamp stamp;
     struct stat info {};
     if (statusChangedNs)
         *statusChangedNs = 0;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::fstatat(folderFd, relativePath.constData(), &info, 0) != 0) {
         stamp.error = errno ? errno : ENOENT;
         return stamp;
     }

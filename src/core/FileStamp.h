@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct FileStamp {
     // `statusChangedNs`, when given, receives the status-change time (0 when
     // there is no file): no part of the stamp, for callers that want it.
     static FileStamp of(const QString &path, std::int64_t *statusChangedNs = nullptr);
+    // The same for a path relative to a folder held open (`folderFd`), which
+    // the system walks from there rather than from the root.
+    static FileStamp at(int folderFd, const QByteArray &relativePath, std::int64_t *statusChangedNs = nullptr);
 
     // The file was last written long enough before `nowNs` (nanoseconds since
     // the epoch) that a later write must give a different modification time.

@@ -134,6 +134,8 @@ AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent)
 {
     if (!m_services.pathExists)
         m_services.pathExists = &pathExistsOnDisk;
+    const auto *pathCheck = m_services.pathExists.target<bool (*)(const QString &)>();
+    m_pathsOnDisk = pathCheck && *pathCheck == &pathExistsOnDisk;
     setUpObjects();
     start();
     // The lists as the start left them, for a view that reads them at once.
@@ -706,8 +708,9 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     m_scan->stampResult(generatedAt);
 
     // Apps deleted or installed since: the same paths, looked at again.
-    const bool missingChanged =
-        refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
+    const bool missingChanged = m_pathsOnDisk
+        ? refreshMissingPathsOnDisk(m_missingPathCache)
+        : refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
     if (missingChanged)
         dropGroupings(true);
     // Trust of an app missing on two scans running ends, so a scan counts.

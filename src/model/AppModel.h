@@ -290,6 +290,9 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
+    // The app paths are looked at on the disk itself, so the tick may ask
+    // for them all in one go.
+    bool m_pathsOnDisk = false;
 
     // Derived from the result alone; rebuilt whenever it is assigned.
     QList<Grant> m_displayGrants;

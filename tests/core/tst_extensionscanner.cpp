@@ -407,6 +407,8 @@ private slots:
         QTest::newRow("app removed") << "app removed";
         QTest::newRow("app replaced by another folder, same size and time") << "app replaced";
         QTest::newRow("importer added inside an app") << "importer added";
+        QTest::newRow("importer removed from an app") << "importer removed";
+        QTest::newRow("app is a link, its target rewritten in place") << "linked app rewritten";
     }
     void keptInfoFollowsChanges()
     {
@@ -416,15 +418,17 @@ private slots:
         makeBundle(m_userApps, "Plain.app", "com.example.plain");
         const QString multi = makeBundle(m_apps, "Multi.app", "com.example.multi");
         makeBundle(multi + "/Contents/Library/Spotlight", "A.mdimporter", "com.example.a");
+        const QString linked = makeBundle(m_root + "/Elsewhere", "Linked.app", "com.example.linked", tile);
+        QVERIFY(QFile::link(linked, m_userApps + "/Linked.app"));
         ageRecent();
 
         auto reads = std::make_shared<std::atomic<int>>(0);
         const ExtensionScanner kept = countingScanner(reads);
         const QList<InstalledExtension> before = kept.scan();
-        QCOMPARE(before.size(), 2);
+        QCOMPARE(before.size(), 3);
         QVERIFY(*reads > 0);
 
-        const QString clockInfo = clock + "/Contents/Info.plist";
+        const QString clockInfo = (change == "linked app rewritten" ? linked : clock) + "/Contents/Info.plist";
         struct stat old {};
         QCOMPARE(::stat(QFile::encodeName(clockInfo).constData(), &old), 0);
         // Same bytes but one letter, same modification time: only the status-change time moves.
@@ -433,8 +437,9 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QByteArray bytes = file.readAll();
             file.close();
-            QVERIFY(bytes.contains("com.example.clock"));
-            bytes.replace("com.example.clock", "com.example.clocx");
+            const QByteArray id = change == "linked app rewritten" ? "com.example.linked" : "com.example.clock";
+            QVERIFY(bytes.contains(id));
+            bytes.replace(id, id.chopped(1) + 'x');
             QVERIFY(file.open(QIODevice::ReadWrite)); // in place: the file keeps its inode
             QCOMPARE(file.write(bytes), qint64(bytes.size()));
             file.close();
@@ -456,6 +461,10 @@ private slots:
             sameSizeAndTime();
         } else if (change == "importer added") {
             makeBundle(multi + "/Contents/Library/Spotlight", "B.mdimporter", "com.example.b");
+        } else if (change == "importer removed") {
+            QVERIFY(QDir(multi + "/Contents/Library/Spotlight/A.mdimporter").removeRecursively());
+        } else if (change == "linked app rewritten") {
+            sameSizeAndTime();
         }
         // Settled again, so that only the stamps can tell.
         ageRecent();

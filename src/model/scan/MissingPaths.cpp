@@ -1,11 +1,75 @@
 #include "MissingPaths.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace qm {
+
+namespace {
+
+// What reading a folder told about the names looked for in it.
+enum class FolderLook {
+    listed, // each name found is marked
+    absent, // the folder is not there, so nothing in it is
+    unread, // nothing known: each name is asked of the disk
+};
+
+// A plain absolute path asked for: its folder and its name, as the system
+// has them, and where its answer goes.
+struct Asked {
+    std::string_view folder;
+    std::string_view name;
+    qsizetype index = 0;
+    bool found = false;
+};
+
+// Reads the folder's entries straight from the system, marking the names
+// looked for (sorted by name) that are there as anything but a link: a link
+// exists only when its target does, which the listing cannot tell.
+FolderLook lookInFolder(const QByteArray &folder, Asked *begin, Asked *end)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FolderLook::absent : FolderLook::unread;
+    // access() reaches an entry only through a folder it may search, as the
+    // real user: a folder that can be read but not searched hides what it holds.
+    FolderLook look = ::access(folder.constData(), X_OK) == 0 ? FolderLook::listed : FolderLook::unread;
+    alignas(dirent64) char buffer[32768];
+    while (look == FolderLook::listed) {
+        const ssize_t read = ::getdents64(fd, buffer, sizeof buffer);
+        if (read == 0)
+            break;
+        if (read < 0) {
+            if (errno != EINTR)
+                look = FolderLook::unread;
+            continue;
+        }
+        for (ssize_t at = 0; at < read;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += entry->d_reclen;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+                continue;
+            const std::string_view name(entry->d_name);
+            const auto before = [](const Asked &a, std::string_view n) { return a.name < n; };
+            // The same path may be asked more than once.
+            for (Asked *asked = std::lower_bound(begin, end, name, before); asked != end && asked->name == name; ++asked)
+                asked->found = true;
+        }
+    }
+    ::close(fd);
+    return look;
+}
+
+} // namespace
 
 bool refreshMissingPaths(QHash<QString, bool> &missing, const std::function<bool(const QString &)> &isMissing)
 {
@@ -29,6 +93,67 @@ bool pathExistsOnDisk(const QString &path)
     if (path.contains(QChar(0)))
         return false;
     return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+}
+
+QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
+{
+    QList<bool> exists(paths.size(), false);
+    QList<QByteArray> bytes(paths.size());
+    std::vector<Asked> asked;
+    asked.reserve(size_t(paths.size()));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0))) {
+            exists[i] = pathExistsOnDisk(path);
+            continue;
+        }
+        bytes[i] = QFile::encodeName(path);
+        const std::string_view whole(bytes.at(i).constData(), size_t(bytes.at(i).size()));
+        const size_t slash = whole.rfind('/');
+        const std::string_view name = whole.substr(slash + 1);
+        // "." and ".." name no entry of their own; a trailing slash asks for a folder.
+        if (name.empty() || name == "." || name == "..") {
+            exists[i] = ::access(bytes.at(i).constData(), F_OK) == 0;
+            continue;
+        }
+        asked.push_back(Asked{whole.substr(0, slash == 0 ? 1 : slash), name, i});
+    }
+
+    std::sort(asked.begin(), asked.end(), [](const Asked &a, const Asked &b) {
+        return a.folder != b.folder ? a.folder < b.folder : a.name < b.name;
+    });
+    for (auto first = asked.begin(); first != asked.end();) {
+        const auto last = std::find_if(first, asked.end(), [&first](const Asked &a) { return a.folder != first->folder; });
+        FolderLook look = FolderLook::unread;
+        if (last - first >= listFrom)
+            look = lookInFolder(QByteArray(first->folder.data(), qsizetype(first->folder.size())), &*first,
+                                &*first + (last - first));
+        for (auto it = first; it != last; ++it) {
+            if (look == FolderLook::absent)
+                exists[it->index] = false;
+            else if (look == FolderLook::listed && it->found)
+                exists[it->index] = true;
+            else
+                exists[it->index] = ::access(bytes.at(it->index).constData(), F_OK) == 0;
+        }
+        first = last;
+    }
+    return exists;
+}
+
+bool refreshMissingPathsOnDisk(QHash<QString, bool> &missing, qsizetype listFrom)
+{
+    const QStringList paths = missing.keys();
+    const QList<bool> exists = pathsExistOnDisk(paths, listFrom);
+    // The hash, unchanged meanwhile, goes round in the order keys() gave.
+    bool changed = false;
+    qsizetype i = 0;
+    for (auto it = missing.begin(); it != missing.end(); ++it, ++i) {
+        const bool gone = !exists.at(i);
+        changed = changed || gone != *it;
+        *it = gone;
+    }
+    return changed;
 }
 
 bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache, const PathCheck &exists)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -21,6 +23,15 @@ bool refreshMissingPaths(QHash<QString, bool> &missing, const std::function<bool
 using PathCheck = std::function<bool(const QString &path)>;
 // The disk's answer, following links.
 bool pathExistsOnDisk(const QString &path);
+// pathExistsOnDisk's answer for each path, in one go: where at least
+// `listFrom` of the paths share a folder, that folder is read once instead of
+// a call per path. An entry found there that is no link exists; anything else
+// (a name not listed, a link, a folder that cannot be read) is asked of the
+// disk alone, and a folder that is not there has nothing in it. A fresh look
+// every time, nothing kept.
+QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom = 8);
+// refreshMissingPaths with the disk's answers from pathsExistOnDisk.
+bool refreshMissingPathsOnDisk(QHash<QString, bool> &missing, qsizetype listFrom = 8);
 // An app without a path is missing; else the cache answers, and `exists` for
 // a path it has not seen.
 bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache, const PathCheck &exists);
