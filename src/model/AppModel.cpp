@@ -648,6 +648,7 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
     inputs.groupingGeneration = m_groupingGeneration;
     if (offThisThread) {
         inputs.pathIsMissing = [exists = m_services.pathExists](const QString &path) { return !exists(path); };
+        inputs.pathsOnDisk = m_pathsOnDisk;
         // A copy of its own that never writes: the first baseline is written
         // on this thread only.
         auto baseline = std::make_shared<ScanSnapshotStore>(*m_services.snapshotStore);
@@ -820,7 +821,8 @@ void AppModel::markReviewed()
 
 void AppModel::rebuildMissingCache()
 {
-    m_missingPathCache = missingPathsOf(m_displayGrants, [this](const QString &path) { return pathIsMissing(path); });
+    m_missingPathCache =
+        missingPathsOf(m_displayGrants, [this](const QString &path) { return pathIsMissing(path); }, m_pathsOnDisk);
     dropGroupings(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "DefaultMacApps.h"
 #include "Groupings.h"
+#include "MissingPaths.h"
 #include "ScanSnapshotStore.h"
 #include "SectionLists.h"
 
@@ -64,13 +65,17 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
 }
 
 QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
-                                    const std::function<bool(const QString &path)> &pathIsMissing)
+                                    const std::function<bool(const QString &path)> &pathIsMissing, bool pathsOnDisk)
 {
     QHash<QString, bool> missing;
     for (const Grant &grant : grants) {
-        if (grant.app.path && !missing.contains(*grant.app.path))
-            missing.insert(*grant.app.path, pathIsMissing(*grant.app.path));
+        if (grant.app.path)
+            missing.insert(*grant.app.path, false);
     }
+    if (pathsOnDisk)
+        refreshMissingPathsOnDisk(missing);
+    else
+        refreshMissingPaths(missing, pathIsMissing);
     return missing;
 }
 
@@ -101,7 +106,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     scan.grantedGrants = std::move(display.granted);
     scan.displayGrantIndex = std::move(display.index);
     const QList<SharedGrant> sharedShown = std::move(display.sharedShown);
-    scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.pathIsMissing);
+    scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.pathIsMissing, inputs.pathsOnDisk);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);
     scan.grantedByRisk = grantsByRisk(scan.grantedGrants);
 

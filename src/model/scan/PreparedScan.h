@@ -44,9 +44,11 @@ struct DisplayGrants {
     static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly);
 };
 
-// Each distinct app path of these grants, and whether it is missing.
+// Each distinct app path of these grants, and whether it is missing: asked of
+// `pathIsMissing`, or of the disk in one go when `pathsOnDisk`.
 QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
-                                    const std::function<bool(const QString &path)> &pathIsMissing);
+                                    const std::function<bool(const QString &path)> &pathIsMissing,
+                                    bool pathsOnDisk = false);
 
 // What one scan of the stores came to: it failed, found them as they were
 // (read nothing), or read them (a result that may still equal the one shown).
@@ -70,6 +72,8 @@ struct PreparedScan {
         bool hideDeletedApps = false;
         quint64 groupingGeneration = 0;
         std::function<bool(const QString &path)> pathIsMissing;
+        // The paths are the disk's own to answer, so they may be asked in one go.
+        bool pathsOnDisk = false;
         // The baseline to compare with, read-only; none: compared when applied.
         std::shared_ptr<const ScanSnapshotStore> baseline;
     };
