@@ -54,6 +54,7 @@ FocusScope {
             id: pane
             objectName: "sectionPane"
             focus: true
+            deleteAfterFrame: true
             Layout.fillWidth: true
             Layout.fillHeight: true
         }
