@@ -166,6 +166,39 @@ private slots:
         QCOMPARE(slot->implicitHeight(), 0.0);
     }
 
+    // An item taken down leaves the scene at once; it is deleted at the next
+    // turn of the event loop, or, with deleteAfterFrame, only once the
+    // window has begun its next frame.
+    void boundLoaderDeletesWhatItTakesDown_data()
+    {
+        QTest::addColumn<bool>("afterFrame");
+        QTest::newRow("at the next turn") << false;
+        QTest::newRow("after the next frame") << true;
+    }
+
+    void boundLoaderDeletesWhatItTakesDown()
+    {
+        QFETCH(bool, afterFrame);
+        SnippetHost w("property bool later: false\n"
+                      "Component { id: made; PlainLabel { text: 'Made' } }\n"
+                      "BoundLoader { objectName: 'slot'; width: 120; deleteAfterFrame: win.later; sourceComponent: made }",
+                      {{QStringLiteral("later"), afterFrame}});
+        QVERIFY(w.isShown());
+        QQuickItem *slot = w.find(QStringLiteral("slot"));
+        QVERIFY(slot);
+        QPointer<QQuickItem> old = slot->property("item").value<QQuickItem *>();
+        QVERIFY(old);
+        QMetaObject::invokeMethod(slot, "rebuild");
+        QQuickItem *made = slot->property("item").value<QQuickItem *>();
+        QVERIFY(made && made != old.data());
+        QVERIFY(old && !old->parentItem() && !old->isVisible());
+        // Deletions due now, and no frame drawn meanwhile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!old.isNull(), afterFrame);
+        QTRY_VERIFY(old.isNull());
+        QCOMPARE(slot->property("item").value<QQuickItem *>(), made);
+    }
+
     // What Qt 6.4 cannot build from a file with ComponentBehavior Bound: a
     // Loader's component, a ListView's highlight or section heading given
     // inline. Such a file fails only when that part is shown, so look for them.

@@ -1,5 +1,6 @@
 #include "UiHarness.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace qm;
@@ -502,6 +503,36 @@ private slots:
         QQuickItem *second = ui.named(QStringLiteral("pane-apps"));
         QVERIFY(second);
         QVERIFY(first.isNull() || first.data() != second);
+    }
+
+    // A pane the window leaves is deleted once the next one is drawn, and the
+    // backdrop under it with it: whatever sections were shown, one backdrop
+    // is left, exactly under the pane shown.
+    void aLeftPaneGoesWithItsBackdrop()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        const auto backdrops = [&ui] {
+            return ui.items([](QQuickItem *item) { return item->objectName() == QLatin1String("paneBackdrop"); });
+        };
+        QPointer<QQuickItem> firstPane = ui.named(QStringLiteral("pane-apps"));
+        QPointer<QQuickItem> firstBackdrop = backdrops().value(0);
+        QVERIFY(firstPane && firstBackdrop);
+        for (SidebarItem section : {SidebarItem::learn, SidebarItem::settings, SidebarItem::apps, SidebarItem::trusted}) {
+            model.selection()->setViewMode(section);
+            ui.settle();
+        }
+        QTRY_VERIFY(firstPane.isNull());
+        QTRY_VERIFY(firstBackdrop.isNull());
+        const QList<QQuickItem *> left = backdrops();
+        QCOMPARE(left.size(), 1);
+        QQuickItem *pane = ui.named(QStringLiteral("pane-trusted"));
+        QVERIFY(pane);
+        QCOMPARE(left.first()->mapRectToScene(left.first()->boundingRect()), pane->mapRectToScene(pane->boundingRect()));
+        QVERIFY(left.first()->z() < pane->z());
     }
 
     void unavailableExtensionsReturnToApps()

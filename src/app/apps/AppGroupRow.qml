@@ -50,22 +50,30 @@ Rectangle {
             Layout.preferredWidth: 26
             Layout.preferredHeight: 26
         }
-        ColumnLayout {
-            spacing: 1
+        // The name over the count, each at its own height: a plain item
+        // places them as a column layout would, for less than one costs in
+        // every row.
+        Item {
+            implicitWidth: Math.max(nameText.implicitWidth, countText.implicitWidth)
+            implicitHeight: nameText.implicitHeight + 1 + countText.implicitHeight
             Layout.fillWidth: true
-            AppNameText {
+            AppNameLabel {
+                id: nameText
                 objectName: "appRowName"
                 value: root.name
-                Layout.fillWidth: true
+                width: parent.width
+                height: implicitHeight
             }
             PlainLabel {
+                id: countText
                 objectName: "appRowCount"
+                y: nameText.implicitHeight + 1
+                width: parent.width
                 text: root.grantedCount + (root.grantedCount === 1 ? " permission" : " permissions")
                 font.pointSize: Theme.caption
                 color: Theme.secondary
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                Layout.fillWidth: true
             }
         }
         Symbol {
@@ -84,18 +92,19 @@ Rectangle {
         }
     }
 
+    // One handler for the three clicks a row answers: a plain click, a
+    // Control-click and a right click (with any modifiers); a click with other
+    // modifiers does nothing.
     TapHandler {
-        acceptedButtons: Qt.LeftButton
-        acceptedModifiers: Qt.NoModifier
-        onTapped: root.clicked()
-    }
-    TapHandler {
-        acceptedButtons: Qt.LeftButton
-        acceptedModifiers: Qt.ControlModifier
-        onTapped: root.controlClicked()
-    }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: root.menuRequested()
+        id: tap
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onTapped: (eventPoint, button) => {
+            if (button === Qt.RightButton)
+                root.menuRequested()
+            else if (tap.point.modifiers === Qt.NoModifier)
+                root.clicked()
+            else if (tap.point.modifiers === Qt.ControlModifier)
+                root.controlClicked()
+        }
     }
 }

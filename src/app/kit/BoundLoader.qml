@@ -12,13 +12,18 @@ import QtQuick
 // `focus: true`, as it would in a Loader (focus on the item itself would take
 // it from them, since only one item of a scope holds it).
 // Unlike a Loader's, an item taken down keeps its bindings until it is deleted
-// at the next turn of the event loop: bind it to values that stay valid.
+// at the next turn of the event loop (after the next frame has begun, with
+// `deleteAfterFrame`): bind it to values that stay valid.
 // This file has no such pragma, so that a ListView can build it as a header.
 FocusScope {
     id: slot
 
     property Component sourceComponent: null
     property bool active: true
+    // For a large item (a whole pane): one taken down is deleted only once
+    // the window has begun the frame that shows what replaced it, so that its
+    // deletion does not hold up that frame.
+    property bool deleteAfterFrame: false
     readonly property Item item: built.item
     signal loaded
 
@@ -29,6 +34,20 @@ FocusScope {
         id: built
         property Item item: null
         property bool ready: false
+        // Items taken down, waiting for the next frame to be deleted.
+        property var retired: []
+        property bool waiting: false
+    }
+
+    Connections {
+        target: built.waiting ? slot.Window.window : null
+        function onAfterAnimating() {
+            const items = built.retired
+            built.retired = []
+            built.waiting = false
+            for (const old of items)
+                old.destroy()
+        }
     }
 
     function rebuild() {
@@ -38,7 +57,12 @@ FocusScope {
             // Out of the scene at once, as a Loader's item is; deleted later.
             old.visible = false
             old.parent = null
-            old.destroy()
+            if (slot.deleteAfterFrame && slot.Window.window) {
+                built.retired.push(old)
+                built.waiting = true
+            } else {
+                old.destroy()
+            }
         }
         if (!built.ready || !slot.active || !slot.sourceComponent)
             return

@@ -54,8 +54,27 @@ FocusScope {
             id: pane
             objectName: "sectionPane"
             focus: true
+            deleteAfterFrame: true
             Layout.fillWidth: true
             Layout.fillHeight: true
+        }
+    }
+
+    // Under each pane, made and taken down with it, the window's own colour
+    // (so it draws nothing new): the software renderer adds up the regions
+    // of what a frame takes away, and a pane's hundreds of small ones cost
+    // the next frame far more to merge than this one rectangle that holds
+    // them all. Beside the pane, not in it: a split view would take it for
+    // one of its panes.
+    property Item backdropItem: null
+
+    Component {
+        id: backdrop
+        Rectangle {
+            objectName: "paneBackdrop"
+            z: -1
+            anchors.fill: parent
+            color: Theme.windowBackground
         }
     }
 
@@ -210,7 +229,12 @@ FocusScope {
     }
 
     function showSection() {
+        if (root.backdropItem) {
+            root.backdropItem.parent = null
+            root.backdropItem.destroy()
+        }
         pane.sourceComponent = null
+        root.backdropItem = backdrop.createObject(pane) as Item
         pane.sourceComponent = paneFor(section)
     }
 

@@ -1,0 +1,65 @@
+import QtQuick
+import Quillmere
+
+// An app's name on one line where it is never selected, as a list's rows
+// show it: cut as AppNameText cuts it, with the whole name in a tooltip, but
+// drawn as plain text, which a list making a dozen rows at once affords far
+// better than AppNameText's text field.
+Item {
+    id: root
+
+    property string value
+    property alias font: label.font
+    property alias color: label.color
+    readonly property int elide: value.startsWith("/") ? Text.ElideMiddle : Text.ElideRight
+    // The text on screen: the name, or its cut form.
+    readonly property string text: label.text
+    readonly property bool isCut: label.text !== root.value
+
+    // Measured again when the font changes (see ValueText).
+    implicitWidth: {
+        metrics.font
+        return metrics.advanceWidth(root.value) + 1
+    }
+    implicitHeight: label.implicitHeight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.value
+
+    // As ValueText cuts a value.
+    function cut(value, width) {
+        if (width <= 0 || metrics.advanceWidth(value) <= width)
+            return value
+        if (root.elide === Text.ElideRight)
+            return metrics.elidedText(value, Qt.ElideRight, width)
+        const slash = value.lastIndexOf("/")
+        if (slash > 0 && slash < value.length - 1) {
+            const tail = value.slice(slash)
+            const room = width - metrics.advanceWidth(tail)
+            if (room >= metrics.advanceWidth(value.slice(0, Math.min(slash, 4)) + "…"))
+                return metrics.elidedText(value.slice(0, slash), Qt.ElideRight, room) + tail
+        }
+        return metrics.elidedText(value, Qt.ElideMiddle, width)
+    }
+
+    FontMetrics {
+        id: metrics
+        font: label.font
+    }
+
+    Text {
+        id: label
+        anchors.fill: parent
+        text: {
+            metrics.font
+            return root.cut(root.value, root.width)
+        }
+        textFormat: Text.PlainText
+        clip: true
+        color: Theme.primary
+        font.pointSize: Theme.body
+    }
+
+    Tip {
+        text: root.isCut ? root.value : ""
+    }
+}
