@@ -25,20 +25,8 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: root.value
 
-    // As ValueText cuts a value.
     function cut(value, width) {
-        if (width <= 0 || metrics.advanceWidth(value) <= width)
-            return value
-        if (root.elide === Text.ElideRight)
-            return metrics.elidedText(value, Qt.ElideRight, width)
-        const slash = value.lastIndexOf("/")
-        if (slash > 0 && slash < value.length - 1) {
-            const tail = value.slice(slash)
-            const room = width - metrics.advanceWidth(tail)
-            if (room >= metrics.advanceWidth(value.slice(0, Math.min(slash, 4)) + "…"))
-                return metrics.elidedText(value.slice(0, slash), Qt.ElideRight, room) + tail
-        }
-        return metrics.elidedText(value, Qt.ElideMiddle, width)
+        return TextCut.cut(metrics, value, width, root.elide)
     }
 
     FontMetrics {

@@ -34,19 +34,7 @@ Item {
     Accessible.name: root.value
 
     function cut(value, width) {
-        // Not laid out yet: nothing to cut against.
-        if (width <= 0 || metrics.advanceWidth(value) <= width)
-            return value
-        if (root.elide === Text.ElideRight)
-            return metrics.elidedText(value, Qt.ElideRight, width)
-        const slash = value.lastIndexOf("/")
-        if (slash > 0 && slash < value.length - 1) {
-            const tail = value.slice(slash)
-            const room = width - metrics.advanceWidth(tail)
-            if (room >= metrics.advanceWidth(value.slice(0, Math.min(slash, 4)) + "…"))
-                return metrics.elidedText(value.slice(0, slash), Qt.ElideRight, room) + tail
-        }
-        return metrics.elidedText(value, Qt.ElideMiddle, width)
+        return TextCut.cut(metrics, value, width, root.elide)
     }
 
     FontMetrics {

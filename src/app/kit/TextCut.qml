@@ -1,0 +1,24 @@
+pragma Singleton
+import QtQuick
+
+// How a value too wide for its place is cut, written once for the views that
+// show one on a line: an app's name at its end, a path in its middle, keeping
+// its last component whole where that leaves room for a few characters before
+// it. `metrics` measures in the value's font; a place not laid out yet
+// (width 0) cuts nothing.
+QtObject {
+    function cut(metrics: FontMetrics, value: string, width: real, elide: int): string {
+        if (width <= 0 || metrics.advanceWidth(value) <= width)
+            return value
+        if (elide === Text.ElideRight)
+            return metrics.elidedText(value, Qt.ElideRight, width)
+        const slash = value.lastIndexOf("/")
+        if (slash > 0 && slash < value.length - 1) {
+            const tail = value.slice(slash)
+            const room = width - metrics.advanceWidth(tail)
+            if (room >= metrics.advanceWidth(value.slice(0, Math.min(slash, 4)) + "…"))
+                return metrics.elidedText(value.slice(0, slash), Qt.ElideRight, room) + tail
+        }
+        return metrics.elidedText(value, Qt.ElideMiddle, width)
+    }
+}
