@@ -2,6 +2,7 @@
 
 #include "BundleInfo.h"
 #include "DisplayName.h"
+#include "FolderEntries.h"
 #include "PropertyList.h"
 #include "TextOrder.h"
 
@@ -12,9 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,20 +91,7 @@ QString lastDottedPiece(const QString &identifier)
 QStringList entriesOf(int fd)
 {
     QStringList names;
-    alignas(dirent64) char buffer[32768];
-    for (;;) {
-        const ssize_t read = ::getdents64(fd, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            break;
-        for (ssize_t at = 0; at < read;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += entry->d_reclen;
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.append(QFile::decodeName(entry->d_name));
-        }
-    }
+    forEachFolderEntry(fd, [&names](const char *name, unsigned char) { names.append(QFile::decodeName(name)); });
     std::sort(names.begin(), names.end(), TextOrder::plainLess);
     return names;
 }

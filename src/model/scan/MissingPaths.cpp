@@ -1,5 +1,7 @@
 #include "MissingPaths.h"
 
+#include "FolderEntries.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -43,27 +45,18 @@ FolderLook lookInFolder(const QByteArray &folder, Asked *begin, Asked *end)
     // access() reaches an entry only through a folder it may search, as the
     // real user: a folder that can be read but not searched hides what it holds.
     FolderLook look = ::access(folder.constData(), X_OK) == 0 ? FolderLook::listed : FolderLook::unread;
-    alignas(dirent64) char buffer[32768];
-    while (look == FolderLook::listed) {
-        const ssize_t read = ::getdents64(fd, buffer, sizeof buffer);
-        if (read == 0)
-            break;
-        if (read < 0) {
-            if (errno != EINTR)
-                look = FolderLook::unread;
-            continue;
-        }
-        for (ssize_t at = 0; at < read;) {
-            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += entry->d_reclen;
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-                continue;
-            const std::string_view name(entry->d_name);
+    if (look == FolderLook::listed) {
+        const bool whole = forEachFolderEntry(fd, [begin, end](const char *entryName, unsigned char type) {
+            if (type == DT_LNK || type == DT_UNKNOWN)
+                return;
+            const std::string_view name(entryName);
             const auto before = [](const Asked &a, std::string_view n) { return a.name < n; };
             // The same path may be asked more than once.
             for (Asked *asked = std::lower_bound(begin, end, name, before); asked != end && asked->name == name; ++asked)
                 asked->found = true;
-        }
+        });
+        if (!whole)
+            look = FolderLook::unread;
     }
     ::close(fd);
     return look;
