@@ -16,6 +16,41 @@ struct Identity {
     const QString &operator()(const QString &text) const { return text; }
 };
 
+// Numbers the distinct texts in the order they first come. Most texts share
+// their buffer with others, which finds them without hashing their
+// characters; each buffer indexed is held, so none is freed and reused
+// meanwhile.
+class DistinctTexts {
+public:
+    qsizetype indexOf(const QString &text)
+    {
+        const std::pair<const QChar *, qsizetype> buffer{text.isEmpty() ? nullptr : text.constData(), text.size()};
+        if (buffer.first) {
+            if (const auto it = m_byBuffer.constFind(buffer); it != m_byBuffer.constEnd())
+                return *it;
+        }
+        auto it = m_byText.constFind(text);
+        if (it == m_byText.constEnd()) {
+            it = m_byText.insert(text, qsizetype(m_texts.size()));
+            m_texts.push_back(text);
+        }
+        if (buffer.first) {
+            m_byBuffer.insert(buffer, *it);
+            m_buffersHeld.push_back(text);
+        }
+        return *it;
+    }
+
+    // Each distinct text, at its index.
+    const std::vector<QString> &texts() const { return m_texts; }
+
+private:
+    QHash<QString, qsizetype> m_byText;
+    QHash<std::pair<const QChar *, qsizetype>, qsizetype> m_byBuffer;
+    std::vector<QString> m_buffersHeld;
+    std::vector<QString> m_texts;
+};
+
 // The rank of each key in the order `compare` gives, equal keys sharing one:
 // 0 for the first, one more for each key that follows a different one.
 template <typename Key, typename Compare>
@@ -103,12 +138,9 @@ public:
             // The first known key not before this one.
             const auto at = std::lower_bound(m_sorted.begin() + qsizetype(next), m_sorted.end(), added[a],
                                              [&](const QString &known, const QString &key) { return compare(known, key) < 0; });
-            const size_t end = size_t(at - m_sorted.begin());
-            const bool knownBetween = std::any_of(stillUsed.begin() + qsizetype(next), stillUsed.begin() + qsizetype(end),
-                                                  [](char used) { return used != 0; });
-            lastNew = takeKnownUpTo(end, lastNew);
-            // After a known key it is strictly later; after a new key, compared.
-            const bool differsFromLast = knownBetween || !lastNew || compare(*lastNew, added[a]) != 0;
+            lastNew = takeKnownUpTo(size_t(at - m_sorted.begin()), lastNew);
+            // After a known key (or first) it is strictly later; after a new key, compared.
+            const bool differsFromLast = !lastNew || compare(*lastNew, added[a]) != 0;
             droppedStep = false;
             addedPlace[a] = int(sorted.size());
             append(added[a], differsFromLast);
@@ -170,40 +202,15 @@ private:
 template <typename TextAt, typename KeyOf, typename Compare>
 std::vector<int> textRanks(size_t count, const TextAt &textAt, const KeyOf &keyOf, const Compare &compare)
 {
-    QHash<QString, int> distinctIndex;
-    QHash<const QChar *, int> bufferIndex; // of non-empty texts
-    std::vector<QString> buffersHeld;      // so that no indexed buffer is freed and reused
-    std::vector<QString> distinct;
+    DistinctTexts distinct;
     std::vector<int> indexOfText;
     indexOfText.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const QString text = textAt(i);
-        // A buffer holds one text for its life, and each one indexed is held.
-        const QChar *buffer = text.isEmpty() ? nullptr : text.constData();
-        if (buffer) {
-            if (const auto it = bufferIndex.constFind(buffer); it != bufferIndex.constEnd()) {
-                indexOfText.push_back(*it);
-                continue;
-            }
-        }
-        int index = 0;
-        if (const auto it = distinctIndex.constFind(text); it != distinctIndex.constEnd()) {
-            index = *it;
-        } else {
-            index = int(distinct.size());
-            distinctIndex.insert(text, index);
-            distinct.push_back(text);
-        }
-        if (buffer) {
-            bufferIndex.insert(buffer, index);
-            buffersHeld.push_back(text);
-        }
-        indexOfText.push_back(index);
-    }
+    for (size_t i = 0; i < count; ++i)
+        indexOfText.push_back(int(distinct.indexOf(textAt(i))));
     using Key = std::decay_t<decltype(keyOf(std::declval<const QString &>()))>;
     std::vector<Key> keys;
-    keys.reserve(distinct.size());
-    for (const QString &text : distinct)
+    keys.reserve(distinct.texts().size());
+    for (const QString &text : distinct.texts())
         keys.push_back(keyOf(text));
     std::vector<int> rankOfDistinct;
     if constexpr (std::is_same_v<Key, QString>) {

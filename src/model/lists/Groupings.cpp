@@ -2,8 +2,6 @@
 
 #include "TextRanks.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -17,32 +15,13 @@ namespace {
 template <typename Key>
 QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
 {
-    QHash<QString, qsizetype> slot;
-    // Most keys share their text buffer with the other grants of their
-    // group, which finds the group without hashing the characters. Each
-    // buffer indexed is held, so none is freed and reused meanwhile.
-    QHash<std::pair<const QChar *, qsizetype>, qsizetype> bufferSlot;
-    std::vector<QString> buffersHeld;
+    TextOrder::DistinctTexts keys;
     QList<QList<qsizetype>> groups;
     for (qsizetype i = 0; i < grants.size(); ++i) {
-        const QString k = key(*grants.at(i));
-        const std::pair<const QChar *, qsizetype> buffer{k.isEmpty() ? nullptr : k.constData(), k.size()};
-        if (buffer.first) {
-            if (const auto held = bufferSlot.constFind(buffer); held != bufferSlot.constEnd()) {
-                groups[*held].append(i);
-                continue;
-            }
-        }
-        auto it = slot.constFind(k);
-        if (it == slot.constEnd()) {
-            it = slot.insert(k, groups.size());
+        const qsizetype group = keys.indexOf(key(*grants.at(i)));
+        if (group == groups.size())
             groups.append(QList<qsizetype>());
-        }
-        if (buffer.first) {
-            bufferSlot.insert(buffer, *it);
-            buffersHeld.push_back(k);
-        }
-        groups[*it].append(i);
+        groups[group].append(i);
     }
     return groups;
 }
