@@ -132,10 +132,10 @@ AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), par
 
 AppModel::AppModel(AppModelServices services, QObject *parent) : QObject(parent), m_services(std::move(services))
 {
-    if (!m_services.pathExists)
+    // Left to the disk, the app paths may be looked at all in one go.
+    m_pathsOnDisk = !m_services.pathExists;
+    if (m_pathsOnDisk)
         m_services.pathExists = &pathExistsOnDisk;
-    const auto *pathCheck = m_services.pathExists.target<bool (*)(const QString &)>();
-    m_pathsOnDisk = pathCheck && *pathCheck == &pathExistsOnDisk;
     setUpObjects();
     start();
     // The lists as the start left them, for a view that reads them at once.
@@ -646,16 +646,13 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
     inputs.showAllPermissions = m_settings->showAllPermissions();
     inputs.hideDeletedApps = m_settings->hideDeletedApps();
     inputs.groupingGeneration = m_groupingGeneration;
+    inputs.lookAtPaths = missingPathLook();
     if (offThisThread) {
-        inputs.pathIsMissing = [exists = m_services.pathExists](const QString &path) { return !exists(path); };
-        inputs.pathsOnDisk = m_pathsOnDisk;
         // A copy of its own that never writes: the first baseline is written
         // on this thread only.
         auto baseline = std::make_shared<ScanSnapshotStore>(*m_services.snapshotStore);
         baseline->setReadOnly(true);
         inputs.baseline = std::move(baseline);
-    } else {
-        inputs.pathIsMissing = [this](const QString &path) { return pathIsMissing(path); };
     }
     return inputs;
 }
@@ -709,9 +706,7 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     m_scan->stampResult(generatedAt);
 
     // Apps deleted or installed since: the same paths, looked at again.
-    const bool missingChanged = m_pathsOnDisk
-        ? refreshMissingPathsOnDisk(m_missingPathCache)
-        : refreshMissingPaths(m_missingPathCache, [this](const QString &path) { return pathIsMissing(path); });
+    const bool missingChanged = missingPathLook()(m_missingPathCache);
     if (missingChanged)
         dropGroupings(true);
     // Trust of an app missing on two scans running ends, so a scan counts.
@@ -821,8 +816,7 @@ void AppModel::markReviewed()
 
 void AppModel::rebuildMissingCache()
 {
-    m_missingPathCache =
-        missingPathsOf(m_displayGrants, [this](const QString &path) { return pathIsMissing(path); }, m_pathsOnDisk);
+    m_missingPathCache = missingPathsOf(m_displayGrants, missingPathLook());
     dropGroupings(true);
 }
 
@@ -887,9 +881,14 @@ bool AppModel::isMissingAppOrFile(const Grant &grant) const
     return isMissingPath(grant.app.path, m_missingPathCache, m_services.pathExists);
 }
 
-bool AppModel::pathIsMissing(const QString &path) const
+MissingPathLook AppModel::missingPathLook() const
 {
-    return !m_services.pathExists(path);
+    if (m_pathsOnDisk)
+        return [](QHash<QString, bool> &missing) { return refreshMissingPathsOnDisk(missing); };
+    // The check copied: the look may run on a scan's thread.
+    return [exists = m_services.pathExists](QHash<QString, bool> &missing) {
+        return refreshMissingPaths(missing, [&exists](const QString &path) { return !exists(path); });
+    };
 }
 
 QList<Grant> AppModel::visibleGrants() const

@@ -143,7 +143,6 @@ public:
     std::optional<Grant> displayedGrant(const QString &grantID) const;
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
     bool isMissingAppOrFile(const Grant &grant) const;
-    bool pathIsMissing(const QString &path) const;
     bool filterMatches(const Grant &grant, GrantFilter filter) const;
 
     // --- section lists ---------------------------------------------------------
@@ -188,6 +187,9 @@ public:
 
 private:
     void setUpObjects();
+    // Looks again at every path of a path -> missing table, the way this
+    // model's path check allows.
+    MissingPathLook missingPathLook() const;
     void start();
     // Screenshot mode: the model was given the demonstration data instead of a
     // scan of this Mac (and stores that keep nothing, chosen with it).
@@ -290,8 +292,8 @@ private:
     bool m_isScanningExtensions = false;
     QTimer *m_watchTimer = nullptr;
     QHash<QString, bool> m_missingPathCache;
-    // The app paths are looked at on the disk itself, so the tick may ask
-    // for them all in one go.
+    // The app paths are looked at on the disk itself, so they may be asked
+    // all in one go.
     bool m_pathsOnDisk = false;
 
     // Derived from the result alone; rebuilt whenever it is assigned.

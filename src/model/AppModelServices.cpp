@@ -86,7 +86,6 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.pasteboard = defaultPasteboard();
     services.savePanel = std::make_shared<DialogSavePanel>();
     services.productWebSite = ProductSite::builtInAddress();
-    services.pathExists = &pathExistsOnDisk;
     // Screenshot mode: everything that differs from a scan of this Mac is
     // chosen here.
     if (config.demoScreenshotData)

@@ -32,6 +32,9 @@ bool pathExistsOnDisk(const QString &path);
 QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom = 8);
 // refreshMissingPaths with the disk's answers from pathsExistOnDisk.
 bool refreshMissingPathsOnDisk(QHash<QString, bool> &missing, qsizetype listFrom = 8);
+// One of the two above, ready to bring a path -> missing table up to date
+// (true when any entry changed); it may be called on any thread.
+using MissingPathLook = std::function<bool(QHash<QString, bool> &missing)>;
 // An app without a path is missing; else the cache answers, and `exists` for
 // a path it has not seen.
 bool isMissingPath(const std::optional<QString> &path, const QHash<QString, bool> &cache, const PathCheck &exists);

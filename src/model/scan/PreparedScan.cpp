@@ -2,7 +2,6 @@
 
 #include "DefaultMacApps.h"
 #include "Groupings.h"
-#include "MissingPaths.h"
 #include "ScanSnapshotStore.h"
 #include "SectionLists.h"
 
@@ -64,18 +63,14 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     return display;
 }
 
-QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
-                                    const std::function<bool(const QString &path)> &pathIsMissing, bool pathsOnDisk)
+QHash<QString, bool> missingPathsOf(const QList<Grant> &grants, const MissingPathLook &look)
 {
     QHash<QString, bool> missing;
     for (const Grant &grant : grants) {
         if (grant.app.path)
             missing.insert(*grant.app.path, false);
     }
-    if (pathsOnDisk)
-        refreshMissingPathsOnDisk(missing);
-    else
-        refreshMissingPaths(missing, pathIsMissing);
+    look(missing);
     return missing;
 }
 
@@ -106,7 +101,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     scan.grantedGrants = std::move(display.granted);
     scan.displayGrantIndex = std::move(display.index);
     const QList<SharedGrant> sharedShown = std::move(display.sharedShown);
-    scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.pathIsMissing, inputs.pathsOnDisk);
+    scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.lookAtPaths);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);
     scan.grantedByRisk = grantsByRisk(scan.grantedGrants);
 

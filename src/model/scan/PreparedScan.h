@@ -2,6 +2,7 @@
 
 #include "AppGroup.h"
 #include "FileStamp.h"
+#include "MissingPaths.h"
 #include "PermissionGroup.h"
 #include "ScanChanges.h"
 #include "ScanResult.h"
@@ -44,11 +45,8 @@ struct DisplayGrants {
     static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly);
 };
 
-// Each distinct app path of these grants, and whether it is missing: asked of
-// `pathIsMissing`, or of the disk in one go when `pathsOnDisk`.
-QHash<QString, bool> missingPathsOf(const QList<Grant> &grants,
-                                    const std::function<bool(const QString &path)> &pathIsMissing,
-                                    bool pathsOnDisk = false);
+// Each distinct app path of these grants, and whether `look` finds it missing.
+QHash<QString, bool> missingPathsOf(const QList<Grant> &grants, const MissingPathLook &look);
 
 // What one scan of the stores came to: it failed, found them as they were
 // (read nothing), or read them (a result that may still equal the one shown).
@@ -71,9 +69,8 @@ struct PreparedScan {
         bool showAllPermissions = false;
         bool hideDeletedApps = false;
         quint64 groupingGeneration = 0;
-        std::function<bool(const QString &path)> pathIsMissing;
-        // The paths are the disk's own to answer, so they may be asked in one go.
-        bool pathsOnDisk = false;
+        // Looks at the app paths again, safely off the GUI thread.
+        MissingPathLook lookAtPaths;
         // The baseline to compare with, read-only; none: compared when applied.
         std::shared_ptr<const ScanSnapshotStore> baseline;
     };
