@@ -44,6 +44,7 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStyleHints>
 #include <QTest>
@@ -437,6 +438,36 @@ struct Sample {
     double startCpu = 0;
 };
 
+// A runner that, once a task has run, posts a note to the GUI thread behind
+// whatever the task handed back there: the end of an action that draws
+// nothing is seen when its last hand-back has been dealt with, and its CPU is
+// read once the worker has stopped, not at the next look while it still runs.
+class NotingRunner final : public TaskRunner {
+public:
+    NotingRunner(std::shared_ptr<TaskRunner> inner, std::shared_ptr<std::function<void()>> ended)
+        : m_inner(std::move(inner)), m_ended(std::move(ended))
+    {
+    }
+    void run(Priority priority, std::function<void()> task) override
+    {
+        m_inner->run(priority, [task = std::move(task), ended = m_ended] {
+            task();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [ended] {
+                    if (*ended)
+                        (*ended)();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    bool isIdle() const override { return m_inner->isIdle(); }
+
+private:
+    std::shared_ptr<TaskRunner> m_inner;
+    std::shared_ptr<std::function<void()>> m_ended;
+};
+
 // The window with the model behind it, and what tells when it is quiet.
 class Window {
 public:
@@ -635,6 +666,9 @@ int measure(int rows, int runs)
 
     const QString home = QDir::homePath();
     AppModelServices services = benchServices(home);
+    auto taskEnded = std::make_shared<std::function<void()>>();
+    for (std::shared_ptr<TaskRunner> *runner : {&services.scanRunner, &services.workRunner, &services.extensionRunner})
+        *runner = std::make_shared<NotingRunner>(*runner, taskEnded);
     // When the scan the action started has ended, on the scan's thread.
     auto scanEnd = std::make_shared<ScanEnd>();
     auto *watch = new StallWatch(&app);
@@ -660,6 +694,8 @@ int measure(int rows, int runs)
     if (!shown)
         return 1;
     Window window(shown, engine, services, watch);
+    *taskEnded = [&window] { window.noteActivity(); };
+    const auto forget = qScopeGuard([&taskEnded] { *taskEnded = nullptr; });
     window.act([] {});
     if (model.displayGrants().isEmpty() || model.extensions()->extensions().isEmpty()) {
         std::fprintf(stderr, "the window found no grants or no extensions\n");
