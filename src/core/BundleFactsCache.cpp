@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <ctime>
@@ -116,8 +117,12 @@ BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, cons
                 if (!within)
                     return stampOf(joinPath(bundlePath, first));
                 static const QByteArray firstBytes = '/' + QFile::encodeName(first);
+                // Asked of every app on every scan: the path is put together on the stack.
+                QVarLengthArray<char, 512> relative;
+                relative.append(within->name.constData(), within->name.size());
+                relative.append(firstBytes.constData(), firstBytes.size() + 1);
                 Stamp stamp;
-                stamp.file = FileStamp::at(within->folderFd, within->name + firstBytes, &stamp.statusChangedNs);
+                stamp.file = FileStamp::at(within->folderFd, relative.constData(), &stamp.statusChangedNs);
                 return stamp;
             };
             const bool same = found->stamps.size() == 1

@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,18 +101,18 @@ QStringList entriesOf(int fd)
 
 // A folder, held open: by a path from `base` (a folder held open, or the
 // working folder), -1 when it cannot be opened.
-int openFolder(int base, const QByteArray &path)
+int openFolder(int base, const char *path)
 {
-    return ::openat(base, path.constData(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    return ::openat(base, path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
 }
 
 // The entries of a folder by a path from `base`. A folder that is not there,
 // as in most apps, costs one call, and one that opens nothing: what could not
 // be looked at could not be opened either.
-QStringList listFolder(const QByteArray &folder, int base = AT_FDCWD)
+QStringList listFolder(const char *folder, int base = AT_FDCWD)
 {
     struct stat info {};
-    if (::fstatat(base, folder.constData(), &info, 0) != 0 || !S_ISDIR(info.st_mode))
+    if (::fstatat(base, folder, &info, 0) != 0 || !S_ISDIR(info.st_mode))
         return {};
     const int fd = openFolder(base, folder);
     if (fd < 0)
@@ -395,13 +398,32 @@ public:
 
     void addFolder(const QString &folder)
     {
-        const int fd = openFolder(AT_FDCWD, QFile::encodeName(folder));
+        const int fd = openFolder(AT_FDCWD, QFile::encodeName(folder).constData());
         if (fd < 0)
             return;
         m_folders.append(fd);
-        for (const QString &entry : entriesOf(fd)) {
-            if (entry.endsWith(appSuffix))
-                m_apps.append(App{joinPath(folder, entry), {fd, QFile::encodeName(entry)}});
+        // Every scan lists the apps again: only ".app" names are decoded, and
+        // each keeps its name as the system has it for the looks inside.
+        static const std::string_view suffix(".app");
+        QList<QByteArray> names;
+        forEachFolderEntry(fd, [&names](const char *entry, unsigned char) {
+            const std::string_view name(entry);
+            if (name.size() >= suffix.size() && name.substr(name.size() - suffix.size()) == suffix)
+                names.append(QByteArray(name.data(), qsizetype(name.size())));
+        });
+        // A fixed order, whatever the file system's.
+        std::sort(names.begin(), names.end());
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        m_apps.reserve(m_apps.size() + names.size());
+        for (QByteArray &name : names) {
+            // File names are UTF-8 here, as QFile::decodeName takes them;
+            // decoded straight behind the folder, in one allocation.
+            QString path(prefix.size() + name.size(), Qt::Uninitialized);
+            std::copy(prefix.cbegin(), prefix.cend(), path.begin());
+            QStringDecoder decode(QStringDecoder::Utf8);
+            const QChar *end = decode.appendToBuffer(path.data() + prefix.size(), name);
+            path.truncate(end - path.constData());
+            m_apps.append(App{std::move(path), {fd, std::move(name)}});
         }
     }
 
@@ -529,13 +551,17 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters(const AppBund
         }
     };
     for (const AppBundles::App &app : bundles.apps()) {
-        const QStringList entries = listFolder(app.entry.name + importersBytes, app.entry.folderFd);
+        // Asked of every app on every scan: the path is put together on the stack.
+        QVarLengthArray<char, 512> relative;
+        relative.append(app.entry.name.constData(), app.entry.name.size());
+        relative.append(importersBytes.constData(), importersBytes.size() + 1);
+        const QStringList entries = listFolder(relative.constData(), app.entry.folderFd);
         if (!entries.isEmpty())
             collectImporters(app.path + importers, entries);
     }
     for (const QString &folder : {m_options.spotlightDirectory,
                                   joinPath(m_paths->homeDirectory(), QStringLiteral("Library/Spotlight"))})
-        collectImporters(folder, listFolder(QFile::encodeName(folder)));
+        collectImporters(folder, listFolder(QFile::encodeName(folder).constData()));
 
     QHash<QString, InstalledExtension> rows;
     QStringList order;

@@ -24,16 +24,16 @@ std::int64_t nanoseconds(const timespec &t)
 
 FileStamp FileStamp::of(const QString &path, std::int64_t *statusChangedNs)
 {
-    return at(AT_FDCWD, QFile::encodeName(path), statusChangedNs);
+    return at(AT_FDCWD, QFile::encodeName(path).constData(), statusChangedNs);
 }
 
-FileStamp FileStamp::at(int folderFd, const QByteArray &relativePath, std::int64_t *statusChangedNs)
+FileStamp FileStamp::at(int folderFd, const char *relativePath, std::int64_t *statusChangedNs)
 {
     FileStamp stamp;
     struct stat info {};
     if (statusChangedNs)
         *statusChangedNs = 0;
-    if (::fstatat(folderFd, relativePath.constData(), &info, 0) != 0) {
+    if (::fstatat(folderFd, relativePath, &info, 0) != 0) {
         stamp.error = errno ? errno : ENOENT;
         return stamp;
     }

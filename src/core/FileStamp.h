@@ -29,7 +29,7 @@ struct FileStamp {
     static FileStamp of(const QString &path, std::int64_t *statusChangedNs = nullptr);
     // The same for a path relative to a folder held open (`folderFd`), which
     // the system walks from there rather than from the root.
-    static FileStamp at(int folderFd, const QByteArray &relativePath, std::int64_t *statusChangedNs = nullptr);
+    static FileStamp at(int folderFd, const char *relativePath, std::int64_t *statusChangedNs = nullptr);
 
     // The file was last written long enough before `nowNs` (nanoseconds since
     // the epoch) that a later write must give a different modification time.

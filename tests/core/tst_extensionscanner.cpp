@@ -340,15 +340,22 @@ private slots:
         QVERIFY(writeFile(m_apps + "/Broken.app/Contents/Info.plist", "<plist><dict><key>NSDockTilePlugIn"));
         makeBundle(
             m_userApps, "Clock.app", "com.example.clock", {{"NSDockTilePlugIn", QVariantMap{}}}, PlistFormat::binary);
+        // Names as the disk has them, decomposed or not Latin at all.
+        const QString cafe = QString::fromUtf8("Cafe\u0301.app");
+        const QString tokei = QString::fromUtf8("\u6642\u8a08.app");
+        makeBundle(m_apps, cafe, "com.example.cafe", tile);
+        makeBundle(m_userApps, tokei, "com.example.tokei", tile);
 
         const auto row = [](const QString &app, const QString &bundleID, const QString &name) {
             return InstalledExtension{
                 "Dock Tiles|" + app, bundleID, name, "Dock Tiles", 3, app, bundleID, true, QString()};
         };
         QCOMPARE(scanner().scanDockTiles(),
-            (QList<InstalledExtension>{row(m_apps + "/Clock.app", "com.example.clock", "Clock"),
+            (QList<InstalledExtension>{row(m_apps + "/" + cafe, "com.example.cafe", QString::fromUtf8("Cafe\u0301")),
+                row(m_apps + "/Clock.app", "com.example.clock", "Clock"),
                 row(m_apps + "/Odd.app", m_apps + "/Odd.app", "Odd"),
-                row(m_userApps + "/Clock.app", "com.example.clock", "Clock")}));
+                row(m_userApps + "/Clock.app", "com.example.clock", "Clock"),
+                row(m_userApps + "/" + tokei, "com.example.tokei", QString::fromUtf8("\u6642\u8a08"))}));
     }
 
     void spotlightImporters()
