@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -88,35 +89,69 @@ bool pathExistsOnDisk(const QString &path)
     return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
 
-QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
-{
-    QList<bool> exists(paths.size(), false);
-    QList<QByteArray> bytes(paths.size());
+namespace {
+
+// How a set of paths is looked at: each plain absolute path encoded once and
+// sorted by folder and name. It depends on the paths alone, so the tick, which
+// asks about the same paths every 15 seconds, makes it once.
+struct Plan {
+    QStringList paths;
+    QList<QByteArray> bytes;
+    // Paths asked of the disk alone, before any folder is read.
+    QList<qsizetype> alone;
+    // Points into `bytes`, which never changes once made.
     std::vector<Asked> asked;
-    asked.reserve(size_t(paths.size()));
+};
+
+std::unique_ptr<Plan> planFor(const QStringList &paths)
+{
+    auto plan = std::make_unique<Plan>();
+    plan->paths = paths;
+    plan->bytes.resize(paths.size());
+    plan->asked.reserve(size_t(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
         if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0))) {
-            exists[i] = pathExistsOnDisk(path);
+            plan->alone.append(i);
             continue;
         }
-        bytes[i] = QFile::encodeName(path);
-        const std::string_view whole(bytes.at(i).constData(), size_t(bytes.at(i).size()));
+        plan->bytes[i] = QFile::encodeName(path);
+        const QByteArray &bytes = plan->bytes.at(i);
+        const std::string_view whole(bytes.constData(), size_t(bytes.size()));
         const size_t slash = whole.rfind('/');
         const std::string_view name = whole.substr(slash + 1);
         // "." and ".." name no entry of their own; a trailing slash asks for a folder.
         if (name.empty() || name == "." || name == "..") {
-            exists[i] = ::access(bytes.at(i).constData(), F_OK) == 0;
+            plan->alone.append(i);
             continue;
         }
-        asked.push_back(Asked{whole.substr(0, slash == 0 ? 1 : slash), name, i});
+        plan->asked.push_back(Asked{whole.substr(0, slash == 0 ? 1 : slash), name, i});
     }
-
-    std::sort(asked.begin(), asked.end(), [](const Asked &a, const Asked &b) {
+    std::sort(plan->asked.begin(), plan->asked.end(), [](const Asked &a, const Asked &b) {
         return a.folder != b.folder ? a.folder < b.folder : a.name < b.name;
     });
-    for (auto first = asked.begin(); first != asked.end();) {
-        const auto last = std::find_if(first, asked.end(), [&first](const Asked &a) { return a.folder != first->folder; });
+    return plan;
+}
+
+} // namespace
+
+QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
+{
+    // The last plan this thread made, kept while it is asked about the same paths.
+    thread_local std::unique_ptr<Plan> kept;
+    if (!kept || kept->paths != paths)
+        kept = planFor(paths);
+    Plan &plan = *kept;
+
+    QList<bool> exists(paths.size(), false);
+    for (const qsizetype i : std::as_const(plan.alone)) {
+        exists[i] = plan.bytes.at(i).isEmpty() ? pathExistsOnDisk(paths.at(i))
+                                               : ::access(plan.bytes.at(i).constData(), F_OK) == 0;
+    }
+    for (auto first = plan.asked.begin(); first != plan.asked.end();) {
+        const auto last = std::find_if(first, plan.asked.end(), [&first](const Asked &a) { return a.folder != first->folder; });
+        for (auto it = first; it != last; ++it)
+            it->found = false;
         FolderLook look = FolderLook::unread;
         if (last - first >= listFrom)
             look = lookInFolder(QByteArray(first->folder.data(), qsizetype(first->folder.size())), &*first,
@@ -127,7 +162,7 @@ QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
             else if (look == FolderLook::listed && it->found)
                 exists[it->index] = true;
             else
-                exists[it->index] = ::access(bytes.at(it->index).constData(), F_OK) == 0;
+                exists[it->index] = ::access(plan.bytes.at(it->index).constData(), F_OK) == 0;
         }
         first = last;
     }

@@ -28,7 +28,8 @@ bool pathExistsOnDisk(const QString &path);
 // a call per path. An entry found there that is no link exists; anything else
 // (a name not listed, a link, a folder that cannot be read) is asked of the
 // disk alone, and a folder that is not there has nothing in it. A fresh look
-// every time, nothing kept.
+// every time: nothing the disk said is kept, only how the paths were sorted
+// into folders, while the same paths are asked again on the same thread.
 QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom = 8);
 // refreshMissingPaths with the disk's answers from pathsExistOnDisk.
 bool refreshMissingPathsOnDisk(QHash<QString, bool> &missing, qsizetype listFrom = 8);
