@@ -89,16 +89,19 @@ void AppTrust::rebuildTrustCache()
 bool AppTrust::recordMissingTrustedApps()
 {
     if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty()) {
-        // Nobody trusted: kept grants would only hold an old scan in memory.
-        m_trustedGrants = {};
+        // Nobody trusted: a kept index would only hold an old scan in memory.
+        m_scannedByApp = {};
         return false;
     }
 
     QSet<QString> missingTrusted;
-    const QHash<QString, QList<Grant>> &byApp = trustedGrantsByApp();
-    for (auto app = byApp.cbegin(); app != byApp.cend(); ++app) {
-        if (!m_fullyTrustedAppKeys.contains(app.key())
-            && std::any_of(app->cbegin(), app->cend(), m_inputs.isMissingAppOrFile))
+    const ScannedByApp &index = scannedByApp();
+    for (auto app = m_trustedApps.cbegin(); app != m_trustedApps.cend(); ++app) {
+        const auto found = index.byApp.constFind(app.key());
+        if (found == index.byApp.cend() || m_fullyTrustedAppKeys.contains(app.key()))
+            continue;
+        if (std::any_of(found->cbegin(), found->cend(),
+                        [&](qsizetype i) { return m_inputs.isMissingAppOrFile(index.scanned.at(i)); }))
             missingTrusted.insert(app.key());
     }
 
@@ -119,29 +122,23 @@ bool AppTrust::recordMissingTrustedApps()
     return untrusted;
 }
 
-const QHash<QString, QList<Grant>> &AppTrust::trustedGrantsByApp()
+const AppTrust::ScannedByApp &AppTrust::scannedByApp()
 {
     const QList<Grant> &scanned = m_inputs.scannedGrants();
-    QSet<QString> keys;
-    keys.reserve(m_trustedApps.size());
-    for (auto app = m_trustedApps.cbegin(); app != m_trustedApps.cend(); ++app)
-        keys.insert(app.key());
     // A list shared with the one kept was not changed since: changing either
     // would have parted them.
-    if (m_trustedGrants.scanned.isSharedWith(scanned) && m_trustedGrants.keys == keys)
-        return m_trustedGrants.byApp;
-    QHash<QString, QList<Grant>> byApp;
-    for (const Grant &grant : scanned) {
-        const QString key = grant.app.bestIdentifier();
-        if (!keys.contains(key))
-            continue;
-        QList<Grant> &grants = byApp[key];
-        if (std::none_of(grants.cbegin(), grants.cend(),
-                         [&grant](const Grant &seen) { return seen.app.path == grant.app.path; }))
-            grants.append(grant);
+    if (m_scannedByApp.scanned.isSharedWith(scanned))
+        return m_scannedByApp;
+    QHash<QString, QList<qsizetype>> byApp;
+    for (qsizetype i = 0; i < scanned.size(); ++i) {
+        const Grant &grant = scanned.at(i);
+        QList<qsizetype> &seen = byApp[grant.app.bestIdentifier()];
+        if (std::none_of(seen.cbegin(), seen.cend(),
+                         [&](qsizetype j) { return scanned.at(j).app.path == grant.app.path; }))
+            seen.append(i);
     }
-    m_trustedGrants = {scanned, std::move(keys), std::move(byApp)};
-    return m_trustedGrants.byApp;
+    m_scannedByApp = {scanned, std::move(byApp)};
+    return m_scannedByApp;
 }
 
 void AppTrust::rebuildTrustedAppKeys()

@@ -107,19 +107,18 @@ private:
     QStringList fullyTrustedAppKeysList() const;
     QStringList securityTrustedAppsList() const;
 
-    // The scanned grants of the trusted apps, one for each path an app was
-    // found at, picked from `scanned` for the apps in `keys`: while both
-    // hold, the missing look asks about these alone, not every grant again.
-    struct TrustedGrants {
+    // For each app of `scanned`, where in it the first grant at each path the
+    // app was found at stands: made once for a scan, so that neither the
+    // missing look nor a trust changed meanwhile goes through every grant again.
+    struct ScannedByApp {
         QList<Grant> scanned;
-        QSet<QString> keys;
-        QHash<QString, QList<Grant>> byApp;
+        QHash<QString, QList<qsizetype>> byApp;
     };
-    const QHash<QString, QList<Grant>> &trustedGrantsByApp();
+    const ScannedByApp &scannedByApp();
 
     std::shared_ptr<UserDefaults> m_defaults;
     Inputs m_inputs;
-    TrustedGrants m_trustedGrants;
+    ScannedByApp m_scannedByApp;
     QHash<QString, QSet<QString>> m_trustedApps;
     QSet<QString> m_missingTrustedLastScan;
     QSet<QString> m_trustedAppKeys;
