@@ -33,6 +33,7 @@
 #include "TaskRunner.h"
 #include "TestHome.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -894,9 +895,23 @@ int measure(int rows, int runs)
             selection.setIsShowingAdvanced(false);
         });
 
-        // The first app's trust button clicked: trusted on one run, untrusted on the next.
+        // The first app on disk has its trust button clicked: trusted on one
+        // run, untrusted on the next. (The trust of an app gone from the disk
+        // ends by itself over the next two scans, which would put that work
+        // into the next run's unchanged tick.)
         show(SidebarItem::apps);
-        firstRow();
+        if (QQuickItem *list = firstRow()) {
+            auto *rows = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
+            const int missing = rows ? rows->roleNames().key("isMissing", -1) : -1;
+            int steps = 0;
+            while (rows && missing >= 0 && steps < rows->rowCount() - 1
+                   && rows->data(rows->index(steps, 0), missing).toBool())
+                ++steps;
+            window.act([&] {
+                for (int i = 0; i < steps; ++i)
+                    QTest::keyClick(shown, Qt::Key_Down);
+            });
+        }
         if (QQuickItem *button = visibleNamed(shown, QStringLiteral("trustButton"))) {
             const QString label = button->property("label").toString();
             const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
