@@ -256,6 +256,32 @@ private slots:
         QCOMPARE(missing, expected(missing));
     }
 
+    // One table after another of as many paths, some the same, some the same
+    // texts in strings of their own: each is answered for its own paths.
+    void tablesOfTheSameSize()
+    {
+        Tree t;
+        QVERIFY(t.mkdir(QStringLiteral("Apps/Alpha.app")));
+        QVERIFY(t.mkdir(QStringLiteral("Apps/Beta.app")));
+        const QString alpha = t.path(QStringLiteral("Apps/Alpha.app"));
+        const QString beta = t.path(QStringLiteral("Apps/Beta.app"));
+        const QString gone = t.path(QStringLiteral("Apps/Gone.app"));
+        const auto copied = [](const QString &path) { return QString(path.constData(), path.size()); };
+
+        const QList<QHash<QString, bool>> tables{
+            {{alpha, true}, {beta, true}},
+            {{alpha, true}, {gone, false}},
+            {{copied(alpha), true}, {copied(gone), false}},
+            {{beta, true}, {copied(alpha), true}},
+        };
+        for (QHash<QString, bool> table : tables) {
+            for (int tick = 0; tick < 2; ++tick) {
+                refreshMissingPathsOnDisk(table, 1);
+                QCOMPARE(table, expected(table));
+            }
+        }
+    }
+
     // Reading a folder once gives, for every path, what access() gives it,
     // whatever is at the path or keeps the folder from being read.
     void folderListedAnswersAsAccess_data()

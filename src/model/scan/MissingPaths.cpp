@@ -93,7 +93,8 @@ namespace {
 
 // How a set of paths is looked at: each plain absolute path encoded once and
 // sorted by folder and name. It depends on the paths alone, so the tick, which
-// asks about the same paths every 15 seconds, makes it once.
+// asks about the same paths every 15 seconds, makes it once and then reads
+// neither the paths nor their texts again.
 struct Plan {
     QStringList paths;
     QList<QByteArray> bytes;
@@ -133,19 +134,33 @@ std::unique_ptr<Plan> planFor(const QStringList &paths)
     return plan;
 }
 
-} // namespace
-
-QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
+// The last plan this thread made.
+std::unique_ptr<Plan> &keptPlan()
 {
-    // The last plan this thread made, kept while it is asked about the same paths.
     thread_local std::unique_ptr<Plan> kept;
-    if (!kept || kept->paths != paths)
-        kept = planFor(paths);
-    Plan &plan = *kept;
+    return kept;
+}
 
-    QList<bool> exists(paths.size(), false);
+// The table's keys are the very strings the plan was made from, in its order:
+// told without reading a single path.
+bool madeFrom(const Plan &plan, const QHash<QString, bool> &missing)
+{
+    if (plan.paths.size() != missing.size())
+        return false;
+    qsizetype i = 0;
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it, ++i) {
+        const QString &path = plan.paths.at(i);
+        if (it.key().constData() != path.constData() || it.key().size() != path.size())
+            return false;
+    }
+    return true;
+}
+
+QList<bool> lookUp(Plan &plan, qsizetype listFrom)
+{
+    QList<bool> exists(plan.paths.size(), false);
     for (const qsizetype i : std::as_const(plan.alone)) {
-        exists[i] = plan.bytes.at(i).isEmpty() ? pathExistsOnDisk(paths.at(i))
+        exists[i] = plan.bytes.at(i).isEmpty() ? pathExistsOnDisk(plan.paths.at(i))
                                                : ::access(plan.bytes.at(i).constData(), F_OK) == 0;
     }
     for (auto first = plan.asked.begin(); first != plan.asked.end();) {
@@ -169,10 +184,22 @@ QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
     return exists;
 }
 
+} // namespace
+
+QList<bool> pathsExistOnDisk(const QStringList &paths, qsizetype listFrom)
+{
+    std::unique_ptr<Plan> &kept = keptPlan();
+    if (!kept || kept->paths != paths)
+        kept = planFor(paths);
+    return lookUp(*kept, listFrom);
+}
+
 bool refreshMissingPathsOnDisk(QHash<QString, bool> &missing, qsizetype listFrom)
 {
-    const QStringList paths = missing.keys();
-    const QList<bool> exists = pathsExistOnDisk(paths, listFrom);
+    std::unique_ptr<Plan> &kept = keptPlan();
+    if (!kept || !madeFrom(*kept, missing))
+        kept = planFor(missing.keys());
+    const QList<bool> exists = lookUp(*kept, listFrom);
     // The hash, unchanged meanwhile, goes round in the order keys() gave.
     bool changed = false;
     qsizetype i = 0;
