@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <ctime>
@@ -117,12 +116,9 @@ BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, cons
                 if (!within)
                     return stampOf(joinPath(bundlePath, first));
                 static const QByteArray firstBytes = '/' + QFile::encodeName(first);
-                // Asked of every app on every scan: the path is put together on the stack.
-                QVarLengthArray<char, 512> relative;
-                relative.append(within->name.constData(), within->name.size());
-                relative.append(firstBytes.constData(), firstBytes.size() + 1);
                 Stamp stamp;
-                stamp.file = FileStamp::at(within->folderFd, relative.constData(), &stamp.statusChangedNs);
+                stamp.file = FileStamp::at(within->folderFd, within->joined(firstBytes).constData(),
+                                           &stamp.statusChangedNs);
                 return stamp;
             };
             const bool same = found->stamps.size() == 1

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cstdint>
@@ -53,6 +54,16 @@ public:
     struct InFolder {
         int folderFd = -1;
         QByteArray name; // as the system has it
+
+        // `name` and then `tail`, ended by a NUL, for a look from `folderFd`:
+        // put together on the stack, as it is asked of every app on every scan.
+        QVarLengthArray<char, 512> joined(const QByteArray &tail) const
+        {
+            QVarLengthArray<char, 512> path;
+            path.append(name.constData(), name.size());
+            path.append(tail.constData(), tail.size() + 1);
+            return path;
+        }
     };
 
     // From the cache while every stamp holds, else read with `read` (kept

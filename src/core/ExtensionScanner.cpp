@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStringDecoder>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -551,11 +550,7 @@ QList<InstalledExtension> ExtensionScanner::scanSpotlightImporters(const AppBund
         }
     };
     for (const AppBundles::App &app : bundles.apps()) {
-        // Asked of every app on every scan: the path is put together on the stack.
-        QVarLengthArray<char, 512> relative;
-        relative.append(app.entry.name.constData(), app.entry.name.size());
-        relative.append(importersBytes.constData(), importersBytes.size() + 1);
-        const QStringList entries = listFolder(relative.constData(), app.entry.folderFd);
+        const QStringList entries = listFolder(app.entry.joined(importersBytes).constData(), app.entry.folderFd);
         if (!entries.isEmpty())
             collectImporters(app.path + importers, entries);
     }
