@@ -865,7 +865,9 @@ private slots:
         edition.extensionsEnabled = enabled;
         ModelFixture f(edition);
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
-        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
+        AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90),
+                                          TestGrant(camera, QStringLiteral("com.example.Other"))
+                                              .at(presentApp(f.home, QStringLiteral("Other")))});
         const auto ext = [&](const QString &label, std::int64_t order, const QString &id, bool on) {
             InstalledExtension e;
             e.id = label + QLatin1Char('|') + id;
@@ -900,6 +902,12 @@ private slots:
         QVERIFY(ui->visibleText(QStringLiteral("Odd Kind")));
         QCOMPARE(ui->named(QStringLiteral("extensionRow-com.example.Cam.odd"))->property("symbol").toString(),
                  QStringLiteral("puzzlepiece.extension"));
+
+        // Left open, the group is open again when the app comes back after one without extensions.
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Other")));
+        QVERIFY(!ui->named(QStringLiteral("extensionsGroup")));
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Cam")));
+        QVERIFY(ui->named(QStringLiteral("extensionRow-com.example.Cam.share")));
     }
 
     // What the signature row shows while waiting and for each verdict.
@@ -1370,9 +1378,10 @@ private slots:
             QVERIFY(sceneRect(action).left() >= left && sceneRect(action).right() <= right + 0.5);
             QVERIFY(chevron->width() > 0 && sceneRect(chevron).right() <= right + 0.5);
 
+            // Made only for an automatic grant.
             QQuickItem *mark = childNamed(row, QStringLiteral("automaticMark"));
-            QCOMPARE(mark->isVisible(), g.isAutomaticGrant());
-            if (mark->isVisible()) {
+            QCOMPARE(mark && mark->isVisible(), g.isAutomaticGrant());
+            if (mark && mark->isVisible()) {
                 QVERIFY(mark->width() >= mark->implicitWidth() - 0.5);
                 QVERIFY(!sceneRect(mark).intersects(sceneRect(action)));
                 QVERIFY(!sceneRect(mark).intersects(sceneRect(chevron)));

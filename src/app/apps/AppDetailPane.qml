@@ -15,16 +15,24 @@ Item {
     // The model's detail of the app to show (an AppGroupDetail).
     required property AppGroupDetail detail
     property bool extensionsEnabled: true
+    // Whether the extensions group is open, kept while its group is not made.
+    property bool extensionsExpanded: false
 
     objectName: "appDetailPane"
     implicitWidth: 440
 
-    EmptySelection {
-        objectName: "appDetailEmpty"
-        visible: !root.detail.hasGroup
+    // The parts below that show only now and then (this message, the fully
+    // trusted mark, the turned-off and refused sections, the extensions) are
+    // made only while they show: the pane is made afresh with its section.
+    BoundLoader {
+        active: !root.detail.hasGroup
+        visible: active
         anchors.fill: parent
         anchors.margins: 24
-        text: "Select an app"
+        sourceComponent: EmptySelection {
+            objectName: "appDetailEmpty"
+            text: "Select an app"
+        }
     }
 
     Flickable {
@@ -127,28 +135,32 @@ Item {
                     Layout.column: header.buttonsBelow ? 1 : 2
                     Layout.alignment: headerButtons.edge | Qt.AlignVCenter
 
-                    Item {
-                        objectName: "fullyTrustedLabel"
+                    BoundLoader {
+                        id: fullyTrusted
+                        active: root.detail.isFullyTrusted
+                        visible: active
                         Layout.row: 0
                         Layout.column: 0
                         Layout.alignment: headerButtons.edge | Qt.AlignVCenter
-                        visible: root.detail.isFullyTrusted
-                        implicitWidth: fullyTrusted.implicitWidth
-                        implicitHeight: fullyTrusted.implicitHeight
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: fullyTrusted.text
+                        sourceComponent: Item {
+                            objectName: "fullyTrustedLabel"
+                            implicitWidth: fullyTrustedLabel.implicitWidth
+                            implicitHeight: fullyTrustedLabel.implicitHeight
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: fullyTrustedLabel.text
 
-                        SymbolLabel {
-                            id: fullyTrusted
-                            anchors.fill: parent
-                            symbol: "checkmark.seal.fill"
-                            text: "Fully trusted"
-                            color: Theme.green
-                            pointSize: Theme.callout
-                            weight: Theme.medium
-                        }
-                        Tip {
-                            text: "Always trusted — never auto-untrusted or notified about. Remove it under Settings ▸ Fully trusted apps."
+                            SymbolLabel {
+                                id: fullyTrustedLabel
+                                anchors.fill: parent
+                                symbol: "checkmark.seal.fill"
+                                text: "Fully trusted"
+                                color: Theme.green
+                                pointSize: Theme.callout
+                                weight: Theme.medium
+                            }
+                            Tip {
+                                text: "Always trusted — never auto-untrusted or notified about. Remove it under Settings ▸ Fully trusted apps."
+                            }
                         }
                     }
                     QmButton {
@@ -235,49 +247,64 @@ Item {
                 onRowFocused: (row) => flick.reveal(row)
                 onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
             }
-            PermissionSection {
-                objectName: "turnedOffSection"
-                visible: root.detail.turnedOff.count > 0
-                appModel: root.appModel
-                grants: root.detail.turnedOff
-                heading: "Previously enabled — now turned off"
-                denied: true
-                leadingDivider: true
+            BoundLoader {
+                active: root.detail.turnedOff.count > 0
+                visible: active
                 Layout.fillWidth: true
-                onRowFocused: (row) => flick.reveal(row)
-                onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                sourceComponent: PermissionSection {
+                    objectName: "turnedOffSection"
+                    appModel: root.appModel
+                    grants: root.detail.turnedOff
+                    heading: "Previously enabled — now turned off"
+                    denied: true
+                    leadingDivider: true
+                    onRowFocused: (row) => flick.reveal(row)
+                    onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                }
             }
-            PermissionSection {
-                objectName: "refusedSection"
-                visible: root.detail.refused.count > 0
-                appModel: root.appModel
-                grants: root.detail.refused
-                heading: "Requested but not granted"
-                denied: true
-                leadingDivider: true
+            BoundLoader {
+                active: root.detail.refused.count > 0
+                visible: active
                 Layout.fillWidth: true
-                onRowFocused: (row) => flick.reveal(row)
-                onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                sourceComponent: PermissionSection {
+                    objectName: "refusedSection"
+                    appModel: root.appModel
+                    grants: root.detail.refused
+                    heading: "Requested but not granted"
+                    denied: true
+                    leadingDivider: true
+                    onRowFocused: (row) => flick.reveal(row)
+                    onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                }
             }
 
-            Divider {
-                visible: extensionsGroup.visible
-            }
-            DisclosureGroup {
-                id: extensionsGroup
-                objectName: "extensionsGroup"
-                visible: root.extensionsEnabled && root.detail.extensions.count > 0
-                title: "Extensions (" + root.detail.extensions.count + ")"
-                sectionStyle: true
+            BoundLoader {
+                active: root.extensionsEnabled && root.detail.extensions.count > 0
+                visible: active
                 Layout.fillWidth: true
-                // The rows are made the first time the group opens, then
-                // kept: folded, as it starts, they would be made only to be hidden.
-                property bool opened: false
-                onExpandedChanged: if (extensionsGroup.expanded) extensionsGroup.opened = true
-                Repeater {
-                    model: extensionsGroup.opened ? root.detail.extensions : null
-                    delegate: AppExtensionRow {
+                sourceComponent: ColumnLayout {
+                    spacing: 16
+                    Divider {}
+                    DisclosureGroup {
+                        id: extensionsGroup
+                        objectName: "extensionsGroup"
+                        title: "Extensions (" + root.detail.extensions.count + ")"
+                        sectionStyle: true
+                        // Open or folded as the user left it for the app before.
+                        expanded: root.extensionsExpanded
+                        onExpandedEdited: (expanded) => root.extensionsExpanded = expanded
                         Layout.fillWidth: true
+                        // The rows are made the first time the group opens, then
+                        // kept: folded, as it starts, they would be made only to be hidden.
+                        property bool opened: false
+                        onExpandedChanged: if (extensionsGroup.expanded) extensionsGroup.opened = true
+                        Component.onCompleted: extensionsGroup.opened = extensionsGroup.expanded
+                        Repeater {
+                            model: extensionsGroup.opened ? root.detail.extensions : null
+                            delegate: AppExtensionRow {
+                                Layout.fillWidth: true
+                            }
+                        }
                     }
                 }
             }

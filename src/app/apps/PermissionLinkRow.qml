@@ -64,32 +64,36 @@ LinkRow {
             // Whole pixels: a layout rounds the width down, which would cut the name.
             Layout.maximumWidth: Math.ceil(implicitWidth)
         }
-        Rectangle {
+        // Made only for a grant the system made by itself: most rows have none.
+        BoundLoader {
             id: automatic
-            objectName: "automaticMark"
-            visible: root.isAutomatic
+            active: root.isAutomatic
+            visible: active
             Layout.row: names.markBelow ? 1 : 0
             Layout.column: names.markBelow ? 0 : 1
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-            implicitWidth: automaticLabel.implicitWidth + 12
-            implicitHeight: automaticLabel.implicitHeight + 4
-            radius: height / 2
-            color: Theme.fill(Theme.secondary, 0.15)
-            Accessible.role: Accessible.StaticText
-            Accessible.name: automaticLabel.text
-            Accessible.description: automaticTip.text
+            sourceComponent: Rectangle {
+                objectName: "automaticMark"
+                implicitWidth: automaticLabel.implicitWidth + 12
+                implicitHeight: automaticLabel.implicitHeight + 4
+                radius: height / 2
+                color: Theme.fill(Theme.secondary, 0.15)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: automaticLabel.text
+                Accessible.description: automaticTip.text
 
-            PlainLabel {
-                id: automaticLabel
-                anchors.centerIn: parent
-                text: "Automatic"
-                color: Theme.secondary
-                font.pointSize: Theme.caption2
-                font.weight: Theme.semibold
-            }
-            Tip {
-                id: automaticTip
-                text: "Granted automatically via the app's entitlements or system policy — not something you chose in Settings."
+                PlainLabel {
+                    id: automaticLabel
+                    anchors.centerIn: parent
+                    text: "Automatic"
+                    color: Theme.secondary
+                    font.pointSize: Theme.caption2
+                    font.weight: Theme.semibold
+                }
+                Tip {
+                    id: automaticTip
+                    text: "Granted automatically via the app's entitlements or system policy — not something you chose in Settings."
+                }
             }
         }
     }

@@ -15,12 +15,16 @@ FocusScope {
     readonly property KeyedListModel apps: appModel.lists.trustedAppGroupsModel
 
 
-    EmptySelection {
-        objectName: "trustedEmpty"
-        visible: root.apps.count === 0
+    // Made only while there is no trusted app.
+    BoundLoader {
+        active: root.apps.count === 0
+        visible: active
         anchors.fill: parent
         anchors.margins: 24
-        text: "No trusted apps yet.\nMark an app Trusted from the Apps view or its right-click menu."
+        sourceComponent: EmptySelection {
+            objectName: "trustedEmpty"
+            text: "No trusted apps yet.\nMark an app Trusted from the Apps view or its right-click menu."
+        }
     }
 
     SplitView {
