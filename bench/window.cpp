@@ -426,6 +426,58 @@ private:
     std::thread m_thread;
 };
 
+// The reference scan runs on a thread of its own that lives through the
+// run, as the app's scans run on a worker: a scan's result freed on the GUI
+// thread would leave glibc's fast bins full there, and their merging would
+// land in whatever the GUI thread allocates next, the timed action included.
+class ReferenceScan {
+public:
+    explicit ReferenceScan(TCCScannerOptions options) : m_scanner(std::move(options)), m_thread([this] { loop(); }) {}
+    ~ReferenceScan()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // One scan, its result dropped; returns once it is done.
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 asked = ++m_asked;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_done == asked; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stopping || m_asked != m_done; });
+            if (m_stopping)
+                return;
+            const quint64 asked = m_asked;
+            lock.unlock();
+            m_scanner.scan();
+            lock.lock();
+            m_done = asked;
+            m_changed.notify_all();
+        }
+    }
+
+    TCCScanner m_scanner;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_asked = 0;
+    quint64 m_done = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 // One timed action: from its input to its last frame (or, drawing nothing,
 // to the end of its last task); CPU of every thread but the stall watch's.
 struct Sample {
@@ -759,8 +811,8 @@ int measure(int rows, int runs)
             letter = QLatin1Char('z');
     }
 
-    TCCScanner reference(appStoreSet(home));
-    reference.scan();
+    ReferenceScan reference(appStoreSet(home));
+    reference.run();
     const QString database = home + userStore;
     QList<double> scanCpu;
     QList<double> scanWall;
@@ -800,7 +852,7 @@ int measure(int rows, int runs)
         window.waitQuiet();
         const double cpu = window.cpuMs();
         const double wall = wallMs();
-        reference.scan();
+        reference.run();
         scanCpu.append(window.cpuMs() - cpu);
         scanWall.append(wallMs() - wall);
 
