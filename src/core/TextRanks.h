@@ -25,9 +25,16 @@ public:
     qsizetype indexOf(const QString &text)
     {
         const std::pair<const QChar *, qsizetype> buffer{text.isEmpty() ? nullptr : text.constData(), text.size()};
+        // Texts come in runs (a store's grants by client, by service): the
+        // last buffer is checked before any hashing.
+        if (buffer.first && buffer == m_lastBuffer)
+            return m_lastIndex;
         if (buffer.first) {
-            if (const auto it = m_byBuffer.constFind(buffer); it != m_byBuffer.constEnd())
+            if (const auto it = m_byBuffer.constFind(buffer); it != m_byBuffer.constEnd()) {
+                m_lastBuffer = buffer;
+                m_lastIndex = *it;
                 return *it;
+            }
         }
         auto it = m_byText.constFind(text);
         if (it == m_byText.constEnd()) {
@@ -37,6 +44,8 @@ public:
         if (buffer.first) {
             m_byBuffer.insert(buffer, *it);
             m_buffersHeld.push_back(text);
+            m_lastBuffer = buffer;
+            m_lastIndex = *it;
         }
         return *it;
     }
@@ -49,6 +58,8 @@ private:
     QHash<std::pair<const QChar *, qsizetype>, qsizetype> m_byBuffer;
     std::vector<QString> m_buffersHeld;
     std::vector<QString> m_texts;
+    std::pair<const QChar *, qsizetype> m_lastBuffer{nullptr, 0};
+    qsizetype m_lastIndex = 0;
 };
 
 // The rank of each key in the order `compare` gives, equal keys sharing one:

@@ -301,7 +301,7 @@ void AppModel::setResult(const ScanResult &result)
     m_displayGrants = std::move(display.shown);
     m_grantedGrants = std::move(display.granted);
     m_grantedByRisk.reset();
-    m_displayGrantIndex = std::move(display.index);
+    m_displayGrantIndex.reset();
     m_scan->setResult(result);
 }
 
@@ -331,12 +331,7 @@ void AppModel::applyDemoScreenshotData()
     m_trust->setSecurityTrustedApps(data.securityTrustedAppKeys);
     rebuildMissingCache();
     m_trust->rebuildTrustCache();
-    m_knownGrantKeys.clear();
-    m_knownGrantKeysBySource.clear();
-    for (const Grant &grant : std::as_const(m_grantedGrants)) {
-        m_knownGrantKeys.insert(grant.journalKey());
-        m_knownGrantKeysBySource[grant.sourceDatabase].insert(grant.journalKey());
-    }
+    m_knownGrantKeysBySource = GrantKeys::of(m_grantedGrants).bySource;
     m_watchInitialized = true;
     m_scan->setHasScanned(true);
     m_scan->setIsScanning(false);
@@ -681,7 +676,7 @@ void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
     m_displayGrants = std::move(scan.displayGrants);
     m_grantedGrants = std::move(scan.grantedGrants);
     m_grantedByRisk = std::move(scan.grantedByRisk);
-    m_displayGrantIndex = std::move(scan.displayGrantIndex);
+    m_displayGrantIndex.reset();
     m_missingPathCache = std::move(scan.missingPaths);
     // Groupings made from settings changed meanwhile are made again on use.
     const bool groupingsHold = scan.groupingGeneration == m_groupingGeneration;
@@ -693,7 +688,7 @@ void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
     m_scan->setResult(std::move(scan.result));
     m_trust->rebuildTrustCache();
     takeScanChanges(scan);
-    if (m_selection->selectedGrantID() && !m_displayGrantIndex.contains(*m_selection->selectedGrantID()))
+    if (m_selection->selectedGrantID() && !displayGrantIndex().contains(*m_selection->selectedGrantID()))
         m_selection->setSelectedGrantID(std::nullopt);
     detectAndNotifyNewGrants(scan.grantedKeys);
     m_scan->setHasScanned(true);
@@ -831,7 +826,6 @@ void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
     // keeps the keys it had, so its grants are not announced again as new
     // when it reads again.
     QHash<QString, QSet<QString>> currentBySource = granted.bySource;
-    QSet<QString> current = granted.all;
     const QList<QString> &keys = granted.keys;
     QSet<QString> failed(m_scan->result().unreadSources.cbegin(), m_scan->result().unreadSources.cend());
     for (const ScanIssue &issue : std::as_const(m_scan->result().issues))
@@ -841,7 +835,6 @@ void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
         if (kept == m_knownGrantKeysBySource.constEnd())
             continue;
         currentBySource[source].unite(*kept);
-        current.unite(*kept);
     }
 
     if (!m_watchInitialized) {
@@ -851,9 +844,9 @@ void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
         QSet<QString> notified;
         for (qsizetype i = 0; i < m_grantedGrants.size(); ++i) {
             const QString &key = keys.at(i);
-            if (m_knownGrantKeys.contains(key))
-                continue;
             const Grant &grant = m_grantedGrants.at(i);
+            if (isKnownGrantKey(key, grant.sourceDatabase))
+                continue;
             // A store read for the first time holds what it always held.
             if (m_neverReadSources.contains(grant.sourceDatabase))
                 continue;
@@ -866,8 +859,28 @@ void AppModel::detectAndNotifyNewGrants(const GrantKeys &granted)
         }
     }
     m_neverReadSources.intersect(failed);
-    m_knownGrantKeys = std::move(current);
     m_knownGrantKeysBySource = std::move(currentBySource);
+}
+
+bool AppModel::isKnownGrantKey(const QString &key, const QString &source) const
+{
+    // Its own store first: there nearly every key is found.
+    const auto own = m_knownGrantKeysBySource.constFind(source);
+    if (own != m_knownGrantKeysBySource.constEnd() && own->contains(key))
+        return true;
+    for (auto it = m_knownGrantKeysBySource.cbegin(); it != m_knownGrantKeysBySource.cend(); ++it) {
+        if (it != own && it->contains(key))
+            return true;
+    }
+    return false;
+}
+
+QSet<QString> AppModel::knownGrantKeys() const
+{
+    QSet<QString> keys;
+    for (const QSet<QString> &ofStore : m_knownGrantKeysBySource)
+        keys.unite(ofStore);
+    return keys;
 }
 
 
@@ -930,10 +943,25 @@ QList<Grant> AppModel::filteredGrants() const
 
 std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
 {
-    const auto it = m_displayGrantIndex.constFind(grantID);
-    if (it == m_displayGrantIndex.constEnd())
+    const QHash<QString, qsizetype> &index = displayGrantIndex();
+    const auto it = index.constFind(grantID);
+    if (it == index.constEnd())
         return std::nullopt;
     return m_displayGrants.at(*it);
+}
+
+const QHash<QString, qsizetype> &AppModel::displayGrantIndex() const
+{
+    if (!m_displayGrantIndex) {
+        QHash<QString, qsizetype> index;
+        index.reserve(m_displayGrants.size());
+        // The first of equal ids wins, as a search from the front would find
+        // it: from the back, each insert replaces a later place.
+        for (qsizetype i = m_displayGrants.size(); i-- > 0;)
+            index.insert(m_displayGrants.at(i).id(), i);
+        m_displayGrantIndex = std::move(index);
+    }
+    return *m_displayGrantIndex;
 }
 
 std::optional<Grant> AppModel::selectedGrant() const

@@ -104,7 +104,8 @@ public:
     SelectedPermission *selectedPermission() const { return m_selectedPermission; }
 
     // --- plain stored state (read-only from outside) -----------------------
-    const QSet<QString> &knownGrantKeys() const { return m_knownGrantKeys; }
+    // The journal keys of every store, as the last applied scan left them.
+    QSet<QString> knownGrantKeys() const;
     const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
     const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
 
@@ -283,8 +284,10 @@ private:
     // When the list models were last brought up to date.
     QDateTime m_listsUpdatedAt;
 
-    QSet<QString> m_knownGrantKeys;
+    // Journal keys by the store they came from. A key is known in any store:
+    // a grant that moved to another store is not new.
     QHash<QString, QSet<QString>> m_knownGrantKeysBySource;
+    bool isKnownGrantKey(const QString &key, const QString &source) const;
     // Stores that have failed in every applied scan since launch: their first
     // read only records its keys, as the first scan does.
     QSet<QString> m_neverReadSources;
@@ -300,7 +303,10 @@ private:
     QList<Grant> m_displayGrants;
     SharedGrants m_grantedGrants;
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
-    QHash<QString, qsizetype> m_displayGrantIndex;
+    // Made on the first look-up after the grants change: most views name no
+    // grant, and a scan need not index thousands for them.
+    mutable std::optional<QHash<QString, qsizetype>> m_displayGrantIndex;
+    const QHash<QString, qsizetype> &displayGrantIndex() const;
     // The granted grants in the risk order, shared by the section lists' rows;
     // a changed scan brings them, else the next list update makes them.
     std::optional<QList<SharedGrant>> m_grantedByRisk;

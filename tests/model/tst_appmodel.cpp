@@ -413,6 +413,29 @@ private slots:
         QCOMPARE(f.postedKeys().size(), userGrants.size());
     }
 
+    // A journal key is known whichever store held it: a grant that moves
+    // from one store to another is not announced, a new one beside it is.
+    void grantMovedToAnotherStoreIsNotNew()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("app0"));
+        Grant moved = camera;
+        moved.sourceDatabase = systemDb;
+        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("app0"));
+        mic.sourceDatabase = systemDb;
+
+        model.settings()->setNotifyOnNewGrants(true);
+        f.scanWith({camera});
+        f.notices->posted.clear();
+        f.scanWith({moved, mic});
+        QCOMPARE(f.postedKeys(), QStringList{mic.journalKey()});
+        f.notices->posted.clear();
+        f.scanWith({camera, mic});
+        QVERIFY(f.notices->posted.isEmpty());
+    }
+
     // A store that could not be read at launch (an issue, or preferences
     // that fail quietly) holds grants nobody has seen yet: its first read
     // only records them, as the first scan does; later grants are announced.

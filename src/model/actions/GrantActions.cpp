@@ -185,7 +185,7 @@ bool GrantActions::canResetPermission(const QString &grantID) const
 
 bool GrantActions::canReset(const Grant &grant) const
 {
-    return !m_services.config.appStoreMode && tccutilServiceName(grant.service) && bundleIdentifier(grant);
+    return !m_services.config.appStoreMode && isResettableService(grant.service) && bundleIdentifier(grant);
 }
 
 void GrantActions::resetPermission(const Grant &grant)

@@ -12,5 +12,8 @@ inline const QString tccutilDefaultPath = QStringLiteral("/usr/bin/tccutil");
 // The service name tccutil takes for a privacy service key; none for a key
 // the catalogue does not mark resettable. Exact, case-sensitive match.
 std::optional<QString> tccutilServiceName(const QString &serviceKey);
+// Whether tccutilServiceName() gives a name for the key; asked for every
+// listed row, so it copies nothing.
+bool isResettableService(const QString &serviceKey);
 
 } // namespace qm

@@ -26,3 +26,5 @@ struct AppGroup {
 };
 
 } // namespace qm
+
+Q_DECLARE_TYPEINFO(qm::AppGroup, Q_RELOCATABLE_TYPE);

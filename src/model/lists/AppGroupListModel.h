@@ -26,3 +26,5 @@ public:
 };
 
 } // namespace qm
+
+Q_DECLARE_TYPEINFO(qm::AppGroupRow, Q_RELOCATABLE_TYPE);

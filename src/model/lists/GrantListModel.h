@@ -38,3 +38,6 @@ public:
 };
 
 } // namespace qm
+
+// Nothing in a row points into the row: lists of them grow by moving memory.
+Q_DECLARE_TYPEINFO(qm::GrantRow, Q_RELOCATABLE_TYPE);

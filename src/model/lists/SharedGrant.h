@@ -161,3 +161,7 @@ private:
 };
 
 } // namespace qm
+
+// Neither points into itself: lists of them grow by moving their memory.
+Q_DECLARE_TYPEINFO(qm::SharedGrant, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(qm::SharedGrants, Q_RELOCATABLE_TYPE);

@@ -13,13 +13,11 @@ GrantKeys GrantKeys::of(const SharedGrants &grantedGrants)
 {
     GrantKeys keys;
     keys.keys.reserve(grantedGrants.size());
-    keys.all.reserve(grantedGrants.size());
     // Grants of one store come in runs: its set is looked up once a run.
     QSet<QString> *source = nullptr;
     const QString *sourceName = nullptr;
     for (const Grant &grant : grantedGrants) {
         keys.keys.append(grant.journalKey());
-        keys.all.insert(keys.keys.back());
         if (!sourceName || *sourceName != grant.sourceDatabase) {
             source = &keys.bySource[grant.sourceDatabase];
             sourceName = &grant.sourceDatabase;
@@ -44,7 +42,6 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     } else {
         display.shown = grants;
     }
-    display.index.reserve(display.shown.size());
     // The granted ones share the shown grants, keys worked out: none is copied.
     const QList<SharedGrant> shared = SharedGrant::of(display.shown);
     QList<SharedGrant> granted;
@@ -54,10 +51,6 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
         if (grant->isGranted())
             granted.append(grant);
     }
-    // The first of equal ids wins, as a search from the front would find it:
-    // from the back, each insert replaces a later place.
-    for (qsizetype i = shared.size(); i-- > 0;)
-        display.index.insert(shared.at(i)->id(), i);
     display.granted = std::move(granted);
     display.sharedShown = shared;
     return display;
@@ -99,7 +92,6 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
     DisplayGrants display = DisplayGrants::of(scan.result.grants, inputs.defaultMacAppsOnly);
     scan.displayGrants = std::move(display.shown);
     scan.grantedGrants = std::move(display.granted);
-    scan.displayGrantIndex = std::move(display.index);
     const QList<SharedGrant> sharedShown = std::move(display.sharedShown);
     scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.lookAtPaths);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);

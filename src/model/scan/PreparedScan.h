@@ -21,18 +21,17 @@ namespace qm {
 
 class ScanSnapshotStore;
 
-// The journal keys of the granted grants: in grant order, as a set, and by
-// the store each came from.
+// The journal keys of the granted grants: in grant order, and by the store
+// each came from.
 struct GrantKeys {
     QList<QString> keys;
-    QSet<QString> all;
     QHash<QString, QSet<QString>> bySource;
 
     static GrantKeys of(const SharedGrants &grantedGrants);
 };
 
-// The grants a result shows (only the default apps' in that edition), the
-// granted among them, and where each id first sits.
+// The grants a result shows (only the default apps' in that edition) and the
+// granted among them.
 struct DisplayGrants {
     QList<Grant> shown;
     // The shown grants as shared records, which the granted and the app
@@ -40,7 +39,6 @@ struct DisplayGrants {
     QList<SharedGrant> sharedShown;
     // The granted among them, sharing the shown grants.
     SharedGrants granted;
-    QHash<QString, qsizetype> index;
 
     static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly);
 };
@@ -89,8 +87,6 @@ struct PreparedScan {
     SharedGrants grantedGrants;
     // The granted grants in the risk order, as the section lists share them.
     QList<SharedGrant> grantedByRisk;
-    // Where each id first sits in displayGrants.
-    QHash<QString, qsizetype> displayGrantIndex;
     // Each displayed app path, and whether it is missing.
     QHash<QString, bool> missingPaths;
     GrantKeys grantedKeys;

@@ -125,19 +125,27 @@ bool AppTrust::recordMissingTrustedApps()
 const AppTrust::ScannedByApp &AppTrust::scannedByApp()
 {
     const QList<Grant> &scanned = m_inputs.scannedGrants();
+    // Only the trusted apps are looked up: a few among thousands.
+    QSet<QString> apps;
+    apps.reserve(m_trustedApps.size());
+    for (auto app = m_trustedApps.cbegin(); app != m_trustedApps.cend(); ++app)
+        apps.insert(app.key());
     // A list shared with the one kept was not changed since: changing either
     // would have parted them.
-    if (m_scannedByApp.scanned.isSharedWith(scanned))
+    if (m_scannedByApp.scanned.isSharedWith(scanned) && m_scannedByApp.apps == apps)
         return m_scannedByApp;
     QHash<QString, QList<qsizetype>> byApp;
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         const Grant &grant = scanned.at(i);
-        QList<qsizetype> &seen = byApp[grant.app.bestIdentifier()];
+        QString app = grant.app.bestIdentifier();
+        if (!apps.contains(app))
+            continue;
+        QList<qsizetype> &seen = byApp[std::move(app)];
         if (std::none_of(seen.cbegin(), seen.cend(),
                          [&](qsizetype j) { return scanned.at(j).app.path == grant.app.path; }))
             seen.append(i);
     }
-    m_scannedByApp = {scanned, std::move(byApp)};
+    m_scannedByApp = {scanned, std::move(apps), std::move(byApp)};
     return m_scannedByApp;
 }
 
