@@ -4,6 +4,9 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
+#include <vector>
+
 namespace qm {
 
 QString keyPart(const std::optional<QString> &text)
@@ -172,7 +175,21 @@ void Grant::setService(const ServiceInfo &info)
 
 bool Grant::isEverydayPermission() const
 {
-    return quillmerePaneBackedServices().contains(service);
+    // Asked of every grant each time the lists are made: only the keys of the
+    // service's length are compared, instead of hashing the service.
+    static const std::vector<QList<QString>> keysByLength = [] {
+        std::vector<QList<QString>> lists;
+        for (const QString &key : quillmerePaneBackedServices()) {
+            if (size_t(key.size()) >= lists.size())
+                lists.resize(size_t(key.size()) + 1);
+            lists[size_t(key.size())].append(key);
+        }
+        return lists;
+    }();
+    if (size_t(service.size()) >= keysByLength.size())
+        return false;
+    const QList<QString> &keys = keysByLength[size_t(service.size())];
+    return std::any_of(keys.cbegin(), keys.cend(), [this](const QString &key) { return key == service; });
 }
 
 bool Grant::isGrantedState(const QString &state)

@@ -210,32 +210,78 @@ private:
 // others, which finds them without hashing their characters. `keyOf` turns
 // each distinct text into what is ordered (lower case, say), once per text,
 // and `compare` (a three-way comparison) orders those.
-template <typename TextAt, typename KeyOf, typename Compare>
-std::vector<int> textRanks(size_t count, const TextAt &textAt, const KeyOf &keyOf, const Compare &compare)
+// The rank of each distinct text, in the order `compare` gives to what
+// `keyOf` turns it into (once per text). `known`, where given, is the order
+// one place found last time: only texts new since are compared.
+template <typename KeyOf, typename Compare>
+std::vector<int> distinctRanks(const std::vector<QString> &texts, const KeyOf &keyOf, const Compare &compare,
+                               KnownOrder *known)
 {
-    DistinctTexts distinct;
+    using Key = std::decay_t<decltype(keyOf(std::declval<const QString &>()))>;
+    std::vector<Key> keys;
+    keys.reserve(texts.size());
+    for (const QString &text : texts)
+        keys.push_back(keyOf(text));
+    if constexpr (std::is_same_v<Key, QString>) {
+        if (known)
+            return known->rank(keys, compare);
+    }
+    return sortedRanks(keys, compare);
+}
+
+// Numbers `count` texts (`textAt(i)` the i-th): each text's place among the
+// distinct ones, and those.
+template <typename TextAt>
+std::vector<int> numberTexts(size_t count, const TextAt &textAt, DistinctTexts &distinct)
+{
     std::vector<int> indexOfText;
     indexOfText.reserve(count);
     for (size_t i = 0; i < count; ++i)
         indexOfText.push_back(int(distinct.indexOf(textAt(i))));
-    using Key = std::decay_t<decltype(keyOf(std::declval<const QString &>()))>;
-    std::vector<Key> keys;
-    keys.reserve(distinct.texts().size());
-    for (const QString &text : distinct.texts())
-        keys.push_back(keyOf(text));
-    std::vector<int> rankOfDistinct;
-    if constexpr (std::is_same_v<Key, QString>) {
-        // Each place ranks the same kind of texts scan after scan: the order
-        // found last time on this thread is kept, and only texts new since
-        // are compared.
-        thread_local KnownOrder known;
-        rankOfDistinct = known.rank(keys, compare);
-    } else {
-        rankOfDistinct = sortedRanks(keys, compare);
-    }
+    return indexOfText;
+}
+
+// The position of each text in an order, equal texts sharing one; a sort
+// then compares integers instead of the few distinct texts over and over.
+// `textAt(i)` gives the i-th of `count` texts; most share their buffer with
+// others, which finds them without hashing their characters. `keyOf` turns
+// each distinct text into what is ordered (lower case, say), once per text,
+// and `compare` (a three-way comparison) orders those.
+template <typename TextAt, typename KeyOf, typename Compare>
+std::vector<int> textRanks(size_t count, const TextAt &textAt, const KeyOf &keyOf, const Compare &compare)
+{
+    DistinctTexts distinct;
+    std::vector<int> indexOfText = numberTexts(count, textAt, distinct);
+    // Each place ranks the same kind of texts scan after scan: the order
+    // found last time on this thread is kept, and only texts new since are
+    // compared.
+    thread_local KnownOrder known;
+    const std::vector<int> rankOfDistinct = distinctRanks(distinct.texts(), keyOf, compare, &known);
     for (int &index : indexOfText)
         index = rankOfDistinct[index];
     return indexOfText;
+}
+
+// textRanks() of the same texts in two orders (as they are, and as
+// `keyOf` turns them), the texts numbered once for both.
+template <typename TextAt, typename KeyOf, typename Compare>
+std::pair<std::vector<int>, std::vector<int>> textRanksTwice(size_t count, const TextAt &textAt, const KeyOf &keyOf,
+                                                             const Compare &compare)
+{
+    DistinctTexts distinct;
+    const std::vector<int> indexOfText = numberTexts(count, textAt, distinct);
+    thread_local KnownOrder knownAsTheyAre;
+    thread_local KnownOrder knownTurned;
+    const std::vector<int> asTheyAre = distinctRanks(distinct.texts(), Identity{}, compare, &knownAsTheyAre);
+    const std::vector<int> turned = distinctRanks(distinct.texts(), keyOf, compare, &knownTurned);
+    std::pair<std::vector<int>, std::vector<int>> ranks;
+    ranks.first.reserve(count);
+    ranks.second.reserve(count);
+    for (const int index : indexOfText) {
+        ranks.first.push_back(asTheyAre[size_t(index)]);
+        ranks.second.push_back(turned[size_t(index)]);
+    }
+    return ranks;
 }
 
 // In plain order (`plainCompare`).
@@ -243,6 +289,13 @@ template <typename TextAt, typename KeyOf = Identity>
 std::vector<int> plainRanks(size_t count, const TextAt &textAt, const KeyOf &keyOf = {})
 {
     return textRanks(count, textAt, keyOf, &plainCompare);
+}
+
+// In plain order, as they are and as `keyOf` turns them.
+template <typename TextAt, typename KeyOf>
+std::pair<std::vector<int>, std::vector<int>> plainRanksTwice(size_t count, const TextAt &textAt, const KeyOf &keyOf)
+{
+    return textRanksTwice(count, textAt, keyOf, &plainCompare);
 }
 
 // In the user's order (`localizedCompare`).

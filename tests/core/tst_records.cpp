@@ -245,6 +245,7 @@ private slots:
         QTest::addColumn<QString>("order");
         QTest::newRow("plain") << "plain";
         QTest::newRow("localized") << "localized";
+        QTest::newRow("plain, as they are and lower-cased at once") << "both";
     }
     void textRanksAcrossCalls()
     {
@@ -252,7 +253,7 @@ private slots:
         const QStringList pool{"",      "a",      "A",      "b",      "B",     "ab",        "aB",         "Ab",
                                "zeta",  "Zeta",   "caf\u00e9", "cafe\u0301", "cafe", "\u00c9tude", "E\u0301tude",
                                "etude", "\u65e5\u672c", "\u00df", "ss",      "\U0001F600", "\uFFFD", "10", "9"};
-        const auto compare = order == QLatin1String("plain") ? &TextOrder::plainCompare : &TextOrder::localizedCompare;
+        const auto compare = order == QLatin1String("localized") ? &TextOrder::localizedCompare : &TextOrder::plainCompare;
         QRandomGenerator random(20261215);
         for (int round = 0; round < 200; ++round) {
             // A few texts dropped or added each round, now and then a whole new set.
@@ -261,6 +262,18 @@ private slots:
             for (int i = 0; i < count; ++i)
                 texts.append(pool.at(random.bounded(int(pool.size()))));
             const auto at = [&texts](size_t i) { return texts.at(qsizetype(i)); };
+            if (order == QLatin1String("both")) {
+                const auto lower = [](const QString &text) { return text.toLower(); };
+                const auto [asTheyAre, lowered] = TextOrder::plainRanksTwice(size_t(texts.size()), at, lower);
+                QStringList lowerTexts;
+                for (const QString &text : std::as_const(texts))
+                    lowerTexts.append(lower(text));
+                QVERIFY(asTheyAre == TextOrder::sortedRanks(std::vector<QString>(texts.begin(), texts.end()), compare));
+                QVERIFY2(lowered
+                             == TextOrder::sortedRanks(std::vector<QString>(lowerTexts.begin(), lowerTexts.end()), compare),
+                         qPrintable(QStringLiteral("round %1: %2").arg(round).arg(texts.join(u'|'))));
+                continue;
+            }
             const std::vector<int> found = order == QLatin1String("plain")
                 ? TextOrder::plainRanks(size_t(texts.size()), at)
                 : TextOrder::localizedRanks(size_t(texts.size()), at);

@@ -75,13 +75,12 @@ QList<qsizetype> sortedPlacesOf(const Grants &grants, GrantSort order,
     std::vector<int> recent = byRecent
         ? TextOrder::plainRanks(count, [&](size_t i) { return at(i).lastModified.value_or(QString()); })
         : none;
-    const std::vector<int> appName =
-        TextOrder::plainRanks(count, [&](size_t i) { return at(i).app.bestDisplayName(); });
+    const auto appNameAt = [&](size_t i) { return at(i).app.bestDisplayName(); };
     const QLocale locale;
-    const std::vector<int> appLower = byApp
-        ? TextOrder::plainRanks(count, [&](size_t i) { return at(i).app.bestDisplayName(); },
-                                [&locale](const QString &name) { return locale.toLower(name); })
-        : none;
+    // The names are numbered once for both of their orders.
+    const auto [appName, appLower] = byApp
+        ? TextOrder::plainRanksTwice(count, appNameAt, [&locale](const QString &name) { return locale.toLower(name); })
+        : std::pair(TextOrder::plainRanks(count, appNameAt), none);
     const std::vector<int> permission = TextOrder::plainRanks(count, [&](size_t i) { return at(i).permission; });
 
     struct Keys {

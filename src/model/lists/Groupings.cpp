@@ -16,13 +16,22 @@ template <typename Key>
 QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
 {
     TextOrder::DistinctTexts keys;
-    QList<QList<qsizetype>> groups;
+    // Each group's size counted first: its list is made once, at that size.
+    std::vector<qsizetype> groupOf;
+    groupOf.reserve(size_t(grants.size()));
+    std::vector<qsizetype> sizes;
     for (qsizetype i = 0; i < grants.size(); ++i) {
         const qsizetype group = keys.indexOf(key(*grants.at(i)));
-        if (group == groups.size())
-            groups.append(QList<qsizetype>());
-        groups[group].append(i);
+        if (group == qsizetype(sizes.size()))
+            sizes.push_back(0);
+        ++sizes[size_t(group)];
+        groupOf.push_back(group);
     }
+    QList<QList<qsizetype>> groups(qsizetype(sizes.size()));
+    for (size_t group = 0; group < sizes.size(); ++group)
+        groups[qsizetype(group)].reserve(sizes[group]);
+    for (qsizetype i = 0; i < grants.size(); ++i)
+        groups[groupOf[size_t(i)]].append(i);
     return groups;
 }
 
@@ -53,19 +62,32 @@ QList<AppGroup> groupApps(const QList<SharedGrant> &shared, bool showAllPermissi
         return showAllPermissions || grant.isEverydayPermission();
     };
     QList<AppGroup> groups;
+    // Each app's places sorted out first, so that its lists are made at their size.
+    std::vector<qsizetype> grantedAt;
+    std::vector<qsizetype> deniedAt;
+    const auto sharedAt = [&shared](const std::vector<qsizetype> &places) {
+        QList<SharedGrant> grants;
+        if (!places.empty())
+            grants.reserve(qsizetype(places.size()));
+        for (const qsizetype place : places)
+            grants.append(shared.at(place));
+        return grants;
+    };
     for (const QList<qsizetype> &places :
          groupPlaces(shared, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
-        QList<SharedGrant> granted;
-        QList<SharedGrant> denied;
+        grantedAt.clear();
+        deniedAt.clear();
         for (const qsizetype place : places) {
-            const SharedGrant &grant = shared.at(place);
-            if (!permitted(*grant))
+            const Grant &grant = *shared.at(place);
+            if (!permitted(grant))
                 continue;
-            (grant->isGranted() ? granted : denied).append(grant);
+            (grant.isGranted() ? grantedAt : deniedAt).push_back(place);
         }
         // An app holding nothing we show is left out, refused grants and all.
-        if (granted.isEmpty())
+        if (grantedAt.empty())
             continue;
+        QList<SharedGrant> granted = sharedAt(grantedAt);
+        QList<SharedGrant> denied = sharedAt(deniedAt);
         sortByRiskRank(granted);
         sortByRiskRank(denied);
         AppGroup group;

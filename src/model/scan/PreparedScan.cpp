@@ -6,6 +6,7 @@
 #include "SectionLists.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qm {
 
@@ -13,7 +14,19 @@ GrantKeys GrantKeys::of(const SharedGrants &grantedGrants)
 {
     GrantKeys keys;
     keys.keys.reserve(grantedGrants.size());
-    // Grants of one store come in runs: its set is looked up once a run.
+    // Grants of one store come in runs: its set is looked up once a run, and
+    // made at its size (counted first) rather than grown.
+    QHash<QString, qsizetype> counts;
+    for (qsizetype from = 0; from < grantedGrants.size();) {
+        const QString &name = grantedGrants.at(from).sourceDatabase;
+        qsizetype to = from + 1;
+        while (to < grantedGrants.size() && grantedGrants.at(to).sourceDatabase == name)
+            ++to;
+        counts[name] += to - from;
+        from = to;
+    }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        keys.bySource[it.key()].reserve(it.value());
     QSet<QString> *source = nullptr;
     const QString *sourceName = nullptr;
     for (const Grant &grant : grantedGrants) {
@@ -44,12 +57,17 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
     }
     // The granted ones share the shown grants, keys worked out: none is copied.
     const QList<SharedGrant> shared = SharedGrant::of(display.shown);
+    // Each grant's state read once: the granted list is made at its size.
+    std::vector<char> isGranted;
+    isGranted.reserve(size_t(shared.size()));
+    for (const SharedGrant &grant : shared)
+        isGranted.push_back(grant->isGranted());
     QList<SharedGrant> granted;
-    granted.reserve(std::count_if(display.shown.cbegin(), display.shown.cend(),
-                                  [](const Grant &grant) { return grant.isGranted(); }));
-    for (const SharedGrant &grant : shared) {
-        if (grant->isGranted())
-            granted.append(grant);
+    if (const auto count = std::count(isGranted.cbegin(), isGranted.cend(), 1))
+        granted.reserve(count);
+    for (qsizetype i = 0; i < shared.size(); ++i) {
+        if (isGranted[size_t(i)])
+            granted.append(shared.at(i));
     }
     display.granted = std::move(granted);
     display.sharedShown = shared;
