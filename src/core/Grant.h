@@ -55,6 +55,9 @@ struct Grant {
     QString journalKey() const;
     // The source database's Base64, ".", then the journal key.
     QString id() const;
+    // Works both keys out now, if they are not yet, copying neither: a grant
+    // about to be shared with another thread has them ready.
+    void prepareKeys() const { keys(); }
 
     // Both keys, worked out on first use and kept with the grant and its
     // copies; a grant whose key fields were assigned since works them out

@@ -36,7 +36,7 @@ public:
         for (qsizetype i = 0; i < grants.size(); ++i) {
             // The keys worked out here, before the shared grants can reach
             // another thread.
-            block->grants.at(i).id();
+            block->grants.at(i).prepareKeys();
             shared.append(SharedGrant(block, i));
         }
         return shared;

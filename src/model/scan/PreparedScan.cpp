@@ -48,7 +48,7 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
             // Every grant's keys are worked out here, before the result is
             // shown: a later scan copies the shown grants on its own thread,
             // so none may be filled in on this one meanwhile.
-            grant.id();
+            grant.prepareKeys();
             if (DefaultMacApps::isDefaultMacGrant(grant))
                 display.shown.append(grant);
         }
