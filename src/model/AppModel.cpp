@@ -299,6 +299,7 @@ void AppModel::setResult(const ScanResult &result)
     DisplayGrants display =
         DisplayGrants::of(result.grants, m_services.config.defaultMacAppsOnly);
     m_displayGrants = std::move(display.shown);
+    m_displaySerial = display.serial;
     m_grantedGrants = std::move(display.granted);
     m_grantedByRisk.reset();
     m_displayGrantIndex.reset();
@@ -476,11 +477,12 @@ void AppModel::startScanTask(int priority, bool background)
         output.rescan = {Rescan::Outcome::changed, std::move(*found)};
         // The grants found as shown become the shown ones: compared once here,
         // they share what the shown grants hold and compare equal at a glance.
-        output.sameAsShown = shown && adoptShownGrants(output.rescan.result.grants, shown->grants)
+        SharedGrant::Lineage adopted;
+        output.sameAsShown = shown && adoptShownGrants(output.rescan.result.grants, shown->grants, &adopted)
             && sameScan(output.rescan.result, *shown);
         if (!output.sameAsShown) {
             try {
-                output.prepared = PreparedScan::of(output.rescan.result, inputs);
+                output.prepared = PreparedScan::of(output.rescan.result, inputs, adopted);
             } catch (...) {
                 output.prepared.reset();
             }
@@ -642,6 +644,9 @@ PreparedScan::Inputs AppModel::preparationInputs(bool offThisThread) const
     inputs.hideDeletedApps = m_settings->hideDeletedApps();
     inputs.groupingGeneration = m_groupingGeneration;
     inputs.lookAtPaths = missingPathLook();
+    // The shown grants' places are the result's only while they are its very list.
+    if (m_displayGrants.isSharedWith(m_scan->result().grants))
+        inputs.shownSerial = m_displaySerial;
     if (offThisThread) {
         // A copy of its own that never writes: the first baseline is written
         // on this thread only.
@@ -656,12 +661,15 @@ void AppModel::applyScan(const ScanResult &result)
 {
     ScanResult found = result;
     // The same grants and issues as shown: nothing to prepare.
-    if (m_scan->hasScanned() && adoptShownGrants(found.grants, m_scan->result().grants)
+    SharedGrant::Lineage adopted;
+    if (m_scan->hasScanned() && adoptShownGrants(found.grants, m_scan->result().grants, &adopted)
         && sameScan(found, m_scan->result())) {
         applyUnchangedScan(found.generatedAt);
         return;
     }
-    applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false)), m_scan->hasScanned());
+    if (!m_scan->hasScanned())
+        adopted = {};
+    applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false), adopted), m_scan->hasScanned());
 }
 
 void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
@@ -674,6 +682,7 @@ void AppModel::applyPreparedScan(PreparedScan scan, bool differsFromShown)
     }
     // As setResult and rebuildMissingCache would make them.
     m_displayGrants = std::move(scan.displayGrants);
+    m_displaySerial = scan.displaySerial;
     m_grantedGrants = std::move(scan.grantedGrants);
     m_grantedByRisk = std::move(scan.grantedByRisk);
     m_displayGrantIndex.reset();

@@ -301,6 +301,8 @@ private:
 
     // Derived from the result alone; rebuilt whenever it is assigned.
     QList<Grant> m_displayGrants;
+    // The number of the shared list the grant lists hold m_displayGrants in.
+    quint64 m_displaySerial = 0;
     SharedGrants m_grantedGrants;
     // Where each id sits in m_displayGrants: actions and journal edits name grants by id.
     // Made on the first look-up after the grants change: most views name no

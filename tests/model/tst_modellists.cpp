@@ -1425,6 +1425,8 @@ private slots:
         QTest::newRow("added at the end") << "abc" << "abcd" << false;
         QTest::newRow("nothing shown") << "" << "abc" << false;
         QTest::newRow("nothing found") << "abc" << "" << false;
+        QTest::newRow("the same grants moved") << "abcde" << "bcdea" << false;
+        QTest::newRow("one added at the front") << "abcde" << "xabcde" << false;
     }
 
     void scanAdoptsTheShownGrants()
@@ -1447,8 +1449,23 @@ private slots:
             grant.id(); // the keys worked out, as for a shown grant
         QList<Grant> after = grants(found);
         const QList<Grant> expected = after;
-        QCOMPARE(adoptShownGrants(after, before), equal);
+        SharedGrant::Lineage adopted;
+        QCOMPARE(adoptShownGrants(after, before, &adopted), equal);
         QCOMPARE(after, expected);
+
+        // Shared in lists as the model shares them, each found grant equals
+        // just the shown grants equal to it, whichever it took over.
+        quint64 shownSerial = 0;
+        const QList<SharedGrant> shownShared = SharedGrant::of(before, {}, &shownSerial);
+        adopted.previous = shownSerial;
+        const QList<SharedGrant> foundShared = SharedGrant::of(after, adopted);
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            for (qsizetype j = 0; j < shown.size(); ++j) {
+                const bool same = found.at(i) == shown.at(j);
+                QVERIFY2((foundShared.at(i) == shownShared.at(j)) == same && (shownShared.at(j) == foundShared.at(i)) == same,
+                         qPrintable(QStringLiteral("found %1, shown %2").arg(i).arg(j)));
+            }
+        }
 
         // Which of the found grants are the shown one at the same place,
         // counted from the front up to the first difference and from the back.

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <compare>
 #include <iterator>
 #include <memory>
@@ -12,25 +13,42 @@
 
 namespace qm {
 
+// Where the grants of a list sat in the list shared before it (the one
+// numbered `previous`): the first `front` at the same places, the last `back`
+// as many places from its end. A scan that found them equal to those took
+// them over, so a row of the one is equal to the row of the other that it
+// followed without a look at their fields.
+struct GrantLineage {
+    quint64 previous = 0;
+    qsizetype front = 0;
+    qsizetype back = 0;
+    qsizetype previousSize = 0;
+};
+
 // A grant held by the rows of several lists at once. It points into a list of
 // grants that it keeps alive, so copying it costs a reference, and the lists
 // of a scan's grants share that scan's very grants instead of copies.
 class SharedGrant {
 public:
+    using Lineage = GrantLineage;
+
     SharedGrant()
         : m_block(empty())
     {
     }
     // A grant in a list of its own.
     explicit SharedGrant(Grant grant)
-        : m_block(std::make_shared<const Block>(Block{QList<Grant>{std::move(grant)}}))
+        : m_block(std::make_shared<const Block>(Block{QList<Grant>{std::move(grant)}, nextSerial(), {}}))
     {
     }
 
-    // Each of these grants, all sharing the list (no grant is copied).
-    static QList<SharedGrant> of(const QList<Grant> &grants)
+    // Each of these grants, all sharing the list (no grant is copied). The
+    // list gets a number of its own, given in `serial`.
+    static QList<SharedGrant> of(const QList<Grant> &grants, const Lineage &lineage = {}, quint64 *serial = nullptr)
     {
-        const auto block = std::make_shared<const Block>(Block{grants});
+        const auto block = std::make_shared<const Block>(Block{grants, nextSerial(), lineage});
+        if (serial)
+            *serial = block->serial;
         QList<SharedGrant> shared;
         shared.reserve(grants.size());
         for (qsizetype i = 0; i < grants.size(); ++i) {
@@ -48,16 +66,44 @@ public:
     QString id() const { return (**this).id(); }
     QString journalKey() const { return (**this).journalKey(); }
 
-    // Equal grants, quickly when they are the same one.
+    // Equal grants, quickly when they are the same one or one took the
+    // other over.
     bool operator==(const SharedGrant &other) const
     {
-        return (m_block == other.m_block && m_index == other.m_index) || **this == *other;
+        if (m_block == other.m_block) {
+            if (m_index == other.m_index)
+                return true;
+        } else if (follows(*this, other) || follows(other, *this)) {
+            return true;
+        }
+        return **this == *other;
     }
 
 private:
     struct Block {
         QList<Grant> grants;
+        quint64 serial = 0;
+        Lineage lineage;
     };
+
+    static quint64 nextSerial()
+    {
+        static std::atomic<quint64> last{0};
+        return ++last;
+    }
+
+    // `later` sits where `earlier` sat in the list before its own.
+    static bool follows(const SharedGrant &later, const SharedGrant &earlier)
+    {
+        const Lineage &lineage = later.m_block->lineage;
+        if (lineage.previous == 0 || lineage.previous != earlier.m_block->serial
+            || lineage.previousSize != earlier.m_block->grants.size())
+            return false;
+        if (later.m_index < lineage.front)
+            return earlier.m_index == later.m_index;
+        const qsizetype fromEnd = later.m_block->grants.size() - later.m_index;
+        return fromEnd <= lineage.back && earlier.m_index == lineage.previousSize - fromEnd;
+    }
 
     SharedGrant(std::shared_ptr<const Block> block, qsizetype index)
         : m_block(std::move(block))
@@ -67,7 +113,8 @@ private:
 
     static const std::shared_ptr<const Block> &empty()
     {
-        static const std::shared_ptr<const Block> none = std::make_shared<const Block>(Block{QList<Grant>{Grant()}});
+        static const std::shared_ptr<const Block> none =
+            std::make_shared<const Block>(Block{QList<Grant>{Grant()}, nextSerial(), {}});
         return none;
     }
 

@@ -40,7 +40,8 @@ GrantKeys GrantKeys::of(const SharedGrants &grantedGrants)
     return keys;
 }
 
-DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsOnly)
+DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsOnly,
+                                const SharedGrant::Lineage &lineage)
 {
     DisplayGrants display;
     if (defaultMacAppsOnly) {
@@ -56,7 +57,9 @@ DisplayGrants DisplayGrants::of(const QList<Grant> &grants, bool defaultMacAppsO
         display.shown = grants;
     }
     // The granted ones share the shown grants, keys worked out: none is copied.
-    const QList<SharedGrant> shared = SharedGrant::of(display.shown);
+    // Only a list of every grant sits where the grants were found.
+    const QList<SharedGrant> shared =
+        SharedGrant::of(display.shown, defaultMacAppsOnly ? SharedGrant::Lineage{} : lineage, &display.serial);
     // Each grant's state read once: the granted list is made at its size.
     std::vector<char> isGranted;
     isGranted.reserve(size_t(shared.size()));
@@ -85,29 +88,40 @@ QHash<QString, bool> missingPathsOf(const QList<Grant> &grants, const MissingPat
     return missing;
 }
 
-bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown)
+bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown, SharedGrant::Lineage *adopted)
 {
-    if (grants.isSharedWith(shown))
+    SharedGrant::Lineage none;
+    SharedGrant::Lineage &runs = adopted ? *adopted : none;
+    runs.previousSize = shown.size();
+    runs.back = 0;
+    if (grants.isSharedWith(shown)) {
+        runs.front = shown.size();
         return true;
+    }
     const qsizetype common = std::min(grants.size(), shown.size());
     qsizetype front = 0;
     for (; front < common && grants.at(front) == shown.at(front); ++front)
         grants[front] = shown.at(front);
+    runs.front = front;
     if (front == grants.size() && front == shown.size()) {
         grants = shown;
         return true;
     }
-    for (qsizetype back = 1; back <= common - front && grants.at(grants.size() - back) == shown.at(shown.size() - back);
-         ++back)
-        grants[grants.size() - back] = shown.at(shown.size() - back);
+    qsizetype back = 0;
+    for (; back < common - front && grants.at(grants.size() - 1 - back) == shown.at(shown.size() - 1 - back); ++back)
+        grants[grants.size() - 1 - back] = shown.at(shown.size() - 1 - back);
+    runs.back = back;
     return false;
 }
 
-PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs)
+PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs, const SharedGrant::Lineage &adopted)
 {
     PreparedScan scan;
     scan.result = std::move(result);
-    DisplayGrants display = DisplayGrants::of(scan.result.grants, inputs.defaultMacAppsOnly);
+    SharedGrant::Lineage lineage = adopted;
+    lineage.previous = inputs.shownSerial;
+    DisplayGrants display = DisplayGrants::of(scan.result.grants, inputs.defaultMacAppsOnly, lineage);
+    scan.displaySerial = display.serial;
     scan.displayGrants = std::move(display.shown);
     scan.grantedGrants = std::move(display.granted);
     const QList<SharedGrant> sharedShown = std::move(display.sharedShown);

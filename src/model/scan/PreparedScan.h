@@ -39,8 +39,13 @@ struct DisplayGrants {
     QList<SharedGrant> sharedShown;
     // The granted among them, sharing the shown grants.
     SharedGrants granted;
+    // The number of the shared list of the shown grants.
+    quint64 serial = 0;
 
-    static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly);
+    // `lineage`: where the grants sat in the list shown before, when they
+    // are all shown; not used for a list that shows only some.
+    static DisplayGrants of(const QList<Grant> &grants, bool defaultMacAppsOnly,
+                            const SharedGrant::Lineage &lineage = {});
 };
 
 // Each distinct app path of these grants, and whether `look` finds it missing.
@@ -71,6 +76,9 @@ struct PreparedScan {
         MissingPathLook lookAtPaths;
         // The baseline to compare with, read-only; none: compared when applied.
         std::shared_ptr<const ScanSnapshotStore> baseline;
+        // The number of the shared list of the shown grants, when that holds
+        // the shown result's grants as they are; otherwise 0.
+        quint64 shownSerial = 0;
     };
 
     enum class Comparison {
@@ -99,15 +107,19 @@ struct PreparedScan {
     QList<AppGroup> appGroups;
     QList<PermissionGroup> permissionGroups;
     quint64 groupingGeneration = 0;
+    // The number of the shared list of displayGrants.
+    quint64 displaySerial = 0;
 
-    static PreparedScan of(ScanResult result, const Inputs &inputs);
+    // `adopted`: the shown grants the result took over (adoptShownGrants()).
+    static PreparedScan of(ScanResult result, const Inputs &inputs, const SharedGrant::Lineage &adopted = {});
 };
 
 // Replaces each grant equal to the shown grant at its place by a copy of that
 // one, matching from the front and from the back (a changed run of rows in
 // between shifts none of the others): it then shares the shown grant's texts
 // and keys, worked out once, and the grants shown are not freed for copies.
-// Tells whether the lists are equal; equal lists end up shared.
-bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown);
+// Tells whether the lists are equal; equal lists end up shared. `adopted`,
+// when given, learns how many were taken over from the front and the back.
+bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown, SharedGrant::Lineage *adopted = nullptr);
 
 } // namespace qm
