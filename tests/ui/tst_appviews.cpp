@@ -356,7 +356,9 @@ private slots:
             QQuickItem *rec = ui->named(QStringLiteral("appRow-com.example.Rec"));
             QCOMPARE(childNamed(rec, QStringLiteral("appRowCount"))->property("text").toString(),
                      QStringLiteral("2 permissions"));
-            QVERIFY(!childNamed(rec, QStringLiteral("trustSeal"))->isVisible());
+            // An untrusted app's row shows no seal (it makes none).
+            const QQuickItem *seal = childNamed(rec, QStringLiteral("trustSeal"));
+            QVERIFY(!seal || !seal->isVisible());
         }
         if (rows.contains(QStringLiteral("com.example.Cam"))) {
             QQuickItem *camRow = ui->named(QStringLiteral("appRow-com.example.Cam"));

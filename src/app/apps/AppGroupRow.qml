@@ -76,15 +76,19 @@ Rectangle {
                 maximumLineCount: 1
             }
         }
-        Symbol {
-            objectName: "trustSeal"
-            visible: root.isTrusted || root.alwaysTrusted
-            name: "checkmark.seal.fill"
-            color: Theme.green
-            Accessible.role: Accessible.Graphic
-            Accessible.name: "Trusted"
-            Tip {
-                text: "Trusted with its current permissions"
+        // Made only for a trusted app's row: most rows have no seal.
+        Loader {
+            active: root.isTrusted || root.alwaysTrusted
+            visible: active
+            sourceComponent: Symbol {
+                objectName: "trustSeal"
+                name: "checkmark.seal.fill"
+                color: Theme.green
+                Accessible.role: Accessible.Graphic
+                Accessible.name: "Trusted"
+                Tip {
+                    text: "Trusted with its current permissions"
+                }
             }
         }
         RiskBadge {
