@@ -125,27 +125,34 @@ bool AppTrust::recordMissingTrustedApps()
 const AppTrust::ScannedByApp &AppTrust::scannedByApp()
 {
     const QList<Grant> &scanned = m_inputs.scannedGrants();
-    // Only the trusted apps are looked up: a few among thousands.
-    QSet<QString> apps;
-    apps.reserve(m_trustedApps.size());
-    for (auto app = m_trustedApps.cbegin(); app != m_trustedApps.cend(); ++app)
-        apps.insert(app.key());
     // A list shared with the one kept was not changed since: changing either
     // would have parted them.
-    if (m_scannedByApp.scanned.isSharedWith(scanned) && m_scannedByApp.apps == apps)
+    if (!m_scannedByApp.scanned.isSharedWith(scanned))
+        m_scannedByApp = {scanned, {}};
+    // Only the trusted apps are looked up, a few among thousands, and each
+    // once a scan: an app trusted since is added, one no longer trusted stays.
+    QSet<QString> wanted;
+    for (auto app = m_trustedApps.cbegin(); app != m_trustedApps.cend(); ++app) {
+        if (!m_scannedByApp.byApp.contains(app.key()))
+            wanted.insert(app.key());
+    }
+    if (wanted.isEmpty())
         return m_scannedByApp;
-    QHash<QString, QList<qsizetype>> byApp;
+    QHash<QString, QList<qsizetype>> &byApp = m_scannedByApp.byApp;
+    for (const QString &app : std::as_const(wanted))
+        byApp.insert(app, {});
+    // One app, as after a click on Trust: compared, not hashed.
+    const QString *only = wanted.size() == 1 ? &*wanted.cbegin() : nullptr;
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         const Grant &grant = scanned.at(i);
-        QString app = grant.app.bestIdentifier();
-        if (!apps.contains(app))
+        const QString app = grant.app.bestIdentifier();
+        if (only ? app != *only : !wanted.contains(app))
             continue;
-        QList<qsizetype> &seen = byApp[std::move(app)];
+        QList<qsizetype> &seen = byApp[app];
         if (std::none_of(seen.cbegin(), seen.cend(),
                          [&](qsizetype j) { return scanned.at(j).app.path == grant.app.path; }))
             seen.append(i);
     }
-    m_scannedByApp = {scanned, std::move(apps), std::move(byApp)};
     return m_scannedByApp;
 }
 
@@ -190,6 +197,8 @@ void AppTrust::toggleTrust(const QString &appKey)
         if (snapshot.isEmpty())
             return;
         m_trustedApps.insert(appKey, snapshot);
+        // Its grants indexed now, by the click that trusts it, not by the next scan.
+        scannedByApp();
     }
     // A click is no look at the disk: only applied scans count as missing.
     saveTrustedAppsAndKeys(before, appKey);

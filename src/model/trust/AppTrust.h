@@ -110,10 +110,10 @@ private:
     // For each app of `scanned`, where in it the first grant at each path the
     // app was found at stands: made once for a scan, so that neither the
     // missing look nor a trust changed meanwhile goes through every grant again.
-    // The places of the trusted apps' grants in one scan, a grant per path.
+    // The places of the trusted apps' grants in one scan, a grant per path:
+    // every app trusted since the scan was indexed has a list, maybe empty.
     struct ScannedByApp {
         QList<Grant> scanned;
-        QSet<QString> apps;
         QHash<QString, QList<qsizetype>> byApp;
     };
     const ScannedByApp &scannedByApp();
