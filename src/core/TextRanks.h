@@ -204,29 +204,23 @@ private:
     QHash<QString, int> m_place;
 };
 
-// The position of each text in an order, equal texts sharing one; a sort
-// then compares integers instead of the few distinct texts over and over.
-// `textAt(i)` gives the i-th of `count` texts; most share their buffer with
-// others, which finds them without hashing their characters. `keyOf` turns
-// each distinct text into what is ordered (lower case, say), once per text,
-// and `compare` (a three-way comparison) orders those.
 // The rank of each distinct text, in the order `compare` gives to what
-// `keyOf` turns it into (once per text). `known`, where given, is the order
-// one place found last time: only texts new since are compared.
+// `keyOf` turns it into (once per text). Keys that are texts are ranked with
+// `known`, the order one place found last time: only texts new since are
+// compared.
 template <typename KeyOf, typename Compare>
 std::vector<int> distinctRanks(const std::vector<QString> &texts, const KeyOf &keyOf, const Compare &compare,
-                               KnownOrder *known)
+                               KnownOrder &known)
 {
     using Key = std::decay_t<decltype(keyOf(std::declval<const QString &>()))>;
     std::vector<Key> keys;
     keys.reserve(texts.size());
     for (const QString &text : texts)
         keys.push_back(keyOf(text));
-    if constexpr (std::is_same_v<Key, QString>) {
-        if (known)
-            return known->rank(keys, compare);
-    }
-    return sortedRanks(keys, compare);
+    if constexpr (std::is_same_v<Key, QString>)
+        return known.rank(keys, compare);
+    else
+        return sortedRanks(keys, compare);
 }
 
 // Numbers `count` texts (`textAt(i)` the i-th): each text's place among the
@@ -256,7 +250,7 @@ std::vector<int> textRanks(size_t count, const TextAt &textAt, const KeyOf &keyO
     // found last time on this thread is kept, and only texts new since are
     // compared.
     thread_local KnownOrder known;
-    const std::vector<int> rankOfDistinct = distinctRanks(distinct.texts(), keyOf, compare, &known);
+    const std::vector<int> rankOfDistinct = distinctRanks(distinct.texts(), keyOf, compare, known);
     for (int &index : indexOfText)
         index = rankOfDistinct[index];
     return indexOfText;
@@ -272,8 +266,8 @@ std::pair<std::vector<int>, std::vector<int>> textRanksTwice(size_t count, const
     const std::vector<int> indexOfText = numberTexts(count, textAt, distinct);
     thread_local KnownOrder knownAsTheyAre;
     thread_local KnownOrder knownTurned;
-    const std::vector<int> asTheyAre = distinctRanks(distinct.texts(), Identity{}, compare, &knownAsTheyAre);
-    const std::vector<int> turned = distinctRanks(distinct.texts(), keyOf, compare, &knownTurned);
+    const std::vector<int> asTheyAre = distinctRanks(distinct.texts(), Identity{}, compare, knownAsTheyAre);
+    const std::vector<int> turned = distinctRanks(distinct.texts(), keyOf, compare, knownTurned);
     std::pair<std::vector<int>, std::vector<int>> ranks;
     ranks.first.reserve(count);
     ranks.second.reserve(count);

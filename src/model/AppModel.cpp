@@ -667,8 +667,6 @@ void AppModel::applyScan(const ScanResult &result)
         applyUnchangedScan(found.generatedAt);
         return;
     }
-    if (!m_scan->hasScanned())
-        adopted = {};
     applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false), adopted), m_scan->hasScanned());
 }
 

@@ -107,11 +107,10 @@ private:
     QStringList fullyTrustedAppKeysList() const;
     QStringList securityTrustedAppsList() const;
 
-    // For each app of `scanned`, where in it the first grant at each path the
-    // app was found at stands: made once for a scan, so that neither the
-    // missing look nor a trust changed meanwhile goes through every grant again.
-    // The places of the trusted apps' grants in one scan, a grant per path:
-    // every app trusted since the scan was indexed has a list, maybe empty.
+    // For each app trusted since `scanned` was indexed, where in it the first
+    // grant at each path the app was found at stands (maybe nowhere): made
+    // once for a scan and an app, so that neither the missing look nor a
+    // tick goes through every grant again.
     struct ScannedByApp {
         QList<Grant> scanned;
         QHash<QString, QList<qsizetype>> byApp;
