@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlIncubationController>
@@ -220,12 +221,19 @@ public:
         return seen;
     }
 
+    // Clicks where the item is drawn: a frame first lays out the last
+    // change, as the user sees it, and another lays out what the click did.
+    // Without them the layouts run only when the window's update comes due,
+    // early on a slow build and late on a fast one.
     void click(QQuickItem *item) const
     {
         QVERIFY(item);
+        const QPointer<QQuickItem> alive(item);
+        frame();
+        QVERIFY2(alive, "the item went with the frame before the click");
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
-        settle();
+        frame();
     }
 
     void key(Qt::Key key) const

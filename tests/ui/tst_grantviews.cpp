@@ -760,6 +760,81 @@ private slots:
         }
     }
 
+    // Thousands of grants can go at once (a store reset, a system update):
+    // folded, the note makes no row; open, it makes those in view, keeps to a
+    // part of the page so the section's list stays usable, and scrolls by
+    // keyboard to the last entry.
+    void manyRemovedGrantsScroll_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest window") << QSize(1040, 640);
+        QTest::newRow("large window") << QSize(1600, 1100);
+    }
+
+    void manyRemovedGrantsScroll()
+    {
+        QFETCH(QSize, size);
+        const int count = 5000;
+        ModelFixture f;
+        const Grant changed = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
+        AppModel &model = f.startScanned({changed});
+        model.scan()->setChangeMarkers({{changed.journalKey(), GrantChangeKind::new_}});
+        QList<GrantSnapshotEntry> gone;
+        for (int i = 0; i < count; ++i)
+            gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App %1").arg(i),
+                                       QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
+                                       QStringLiteral("allowed"), std::nullopt};
+        model.scan()->setRemovedGrants(gone);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("recentChanges"));
+        ui->window()->resize(size);
+        ui->frame();
+
+        const auto madeRows = [&] {
+            return ui->items([](QQuickItem *item) {
+                return item->inherits("QQuickText") && item->property("text").toString().startsWith(QLatin1String("com.example.old"));
+            }).size();
+        };
+        const QString title = QString::number(count) + QStringLiteral(" permissions removed since your last review");
+        QVERIFY(ui->visibleText(title));
+        QCOMPARE(madeRows(), 0);
+
+        QQuickItem *toggle = ui->named(QStringLiteral("removedGrantsToggle"));
+        QVERIFY(toggle);
+        toggle->forceActiveFocus();
+        ui->key(Qt::Key_Space);
+        ui->frame();
+        QQuickItem *rows = ui->named(QStringLiteral("removedGrantsRows"));
+        QVERIFY(rows);
+        QVERIFY(ui->visibleText(QStringLiteral("com.example.old0")));
+        QVERIFY(madeRows() > 1);
+        QVERIFY(madeRows() < 200);
+        // The section's own list keeps most of the page.
+        QVERIFY(rows->height() <= ui->window()->height() / 3.0);
+        QQuickItem *split = ui->named(QStringLiteral("grantSplit"));
+        QVERIFY(split);
+        QVERIFY(split->height() > rows->height());
+        QQuickItem *row = ui->named(QStringLiteral("grantRow-") + changed.id());
+        QVERIFY(row);
+        QVERIFY(row->mapToScene(QPointF(0, row->height())).y() <= ui->window()->height());
+
+        // Tab from the disclosure reaches the list, and End shows the last entry.
+        ui->key(Qt::Key_Tab);
+        QCOMPARE(ui->window()->activeFocusItem(), rows);
+        QVERIFY(!ui->visibleText(QStringLiteral("com.example.old%1").arg(count - 1)));
+        ui->key(Qt::Key_End);
+        ui->frame();
+        QVERIFY(ui->visibleText(QStringLiteral("com.example.old%1").arg(count - 1)));
+        QVERIFY(ui->visibleText(QStringLiteral("Camera — Old App %1").arg(count - 1)));
+        QVERIFY(madeRows() < 200);
+
+        // Folded again, the rows are gone.
+        toggle->forceActiveFocus();
+        ui->key(Qt::Key_Space);
+        ui->frame();
+        QCOMPARE(madeRows(), 0);
+    }
+
     void emptyTexts_data()
     {
         QTest::addColumn<QString>("section");

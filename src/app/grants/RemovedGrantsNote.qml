@@ -10,6 +10,8 @@ Rectangle {
 
     required property AppModel appModel
     property bool expanded: false
+    // The tallest the open list grows before it scrolls.
+    property real maximumRowsHeight: 240
     readonly property KeyedListModel removed: appModel.scan.removedGrantsModel
     readonly property int count: removed.count
 
@@ -81,41 +83,53 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
-            objectName: "removedGrantsRows"
-            visible: root.expanded
-            spacing: 6
+        // The rows are made only while the list is open, and only those in
+        // view: a reset store or a system update can take thousands of grants
+        // at once. Past `maximumRowsHeight` the list scrolls, so the page's
+        // own list keeps its room.
+        BoundLoader {
+            active: root.expanded
+            visible: active
             Layout.topMargin: 6
             Layout.fillWidth: true
-            Repeater {
-                model: root.removed
-                RowLayout {
-                    id: entryRow
-                    required property string permission
-                    required property string appName
-                    required property string identifier
-                    spacing: 8
-                    Layout.fillWidth: true
-                    Symbol {
-                        name: "minus.circle.fill"
-                        size: Theme.caption
-                        color: Theme.red
-                    }
-                    ColumnLayout {
-                        spacing: 1
-                        Layout.fillWidth: true
-                        PlainLabel {
-                            text: entryRow.permission + " — " + entryRow.appName
-                            font.pointSize: Theme.subheadline
-                            Layout.fillWidth: true
+            sourceComponent: ScrollArea {
+                objectName: "removedGrantsRows"
+                implicitHeight: Math.min(rows.contentHeight, root.maximumRowsHeight)
+                Accessible.name: toggle.title
+
+                ListView {
+                    id: rows
+                    model: root.removed
+                    spacing: 6
+                    boundsBehavior: Flickable.StopAtBounds
+                    delegate: RowLayout {
+                        id: entryRow
+                        required property string permission
+                        required property string appName
+                        required property string identifier
+                        width: ListView.view.width
+                        spacing: 8
+                        Symbol {
+                            name: "minus.circle.fill"
+                            size: Theme.caption
+                            color: Theme.red
                         }
-                        PlainLabel {
-                            text: entryRow.identifier
-                            font.pointSize: Theme.caption
-                            color: Theme.secondary
-                            elide: Text.ElideMiddle
-                            maximumLineCount: 1
+                        ColumnLayout {
+                            spacing: 1
                             Layout.fillWidth: true
+                            PlainLabel {
+                                text: entryRow.permission + " — " + entryRow.appName
+                                font.pointSize: Theme.subheadline
+                                Layout.fillWidth: true
+                            }
+                            PlainLabel {
+                                text: entryRow.identifier
+                                font.pointSize: Theme.caption
+                                color: Theme.secondary
+                                elide: Text.ElideMiddle
+                                maximumLineCount: 1
+                                Layout.fillWidth: true
+                            }
                         }
                     }
                 }

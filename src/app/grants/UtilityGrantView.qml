@@ -47,6 +47,8 @@ FocusScope {
                 spacing: 0
                 RemovedGrantsNote {
                     appModel: root.appModel
+                    // A third of the page at most, the rest for the section's list.
+                    maximumRowsHeight: Math.max(120, root.height / 3)
                     Layout.fillWidth: true
                 }
                 Divider {}

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Quillmere
 
-// A vertical scroll area for a column of content as wide as the area. It
-// keeps the control that has keyboard focus in view, and while its content
-// is taller than itself it takes focus by Tab so the arrow and page keys
-// scroll it: give it an Accessible.name, which that stop is announced by.
+// A vertical scroll area for a column of content, or a list, as wide as the
+// area. It keeps the control that has keyboard focus in view, and while its
+// content is taller than itself it takes focus by Tab so the arrow and page
+// keys scroll it: give it an Accessible.name, which that stop is announced by.
 ScrollView {
     id: root
 
@@ -24,6 +24,16 @@ ScrollView {
         border.width: 2
         // Not while a control inside has the focus: that control draws its own.
         visible: root.Window.activeFocusItem === root
+
+        // Held here, not among the area's children: the first child the area
+        // is given must be its content, so that a list can scroll as the
+        // area's own flickable.
+        Connections {
+            target: root.Window.window
+            function onActiveFocusItemChanged() {
+                root.reveal(root.Window.activeFocusItem)
+            }
+        }
     }
 
     function scrollTo(y) {
@@ -65,10 +75,4 @@ ScrollView {
         event.accepted = true
     }
 
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() {
-            root.reveal(root.Window.activeFocusItem)
-        }
-    }
 }
