@@ -784,6 +784,8 @@ private slots:
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App %1").arg(i),
                                        QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
                                        QStringLiteral("allowed"), std::nullopt};
+        const QString longName = QStringLiteral("Очень длинное имя приложения ").repeated(12).trimmed();
+        gone[1].appName = longName;
         model.scan()->setRemovedGrants(gone);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("recentChanges"));
@@ -808,6 +810,12 @@ private slots:
         QVERIFY(rows);
         QVERIFY(ui->visibleText(QStringLiteral("com.example.old0")));
         QVERIFY(madeRows() > 1);
+        // A long name wraps inside the note.
+        QQuickItem *shortRow = ui->visibleText(QStringLiteral("Camera — Old App 0"));
+        QQuickItem *longRow = ui->visibleText(QStringLiteral("Camera — ") + longName);
+        QVERIFY(shortRow && longRow);
+        QVERIFY(longRow->height() > shortRow->height());
+        QVERIFY(longRow->mapToItem(rows, QPointF(longRow->width(), 0)).x() <= rows->width());
         QVERIFY(madeRows() < 200);
         // The section's own list keeps most of the page.
         QVERIFY(rows->height() <= ui->window()->height() / 3.0);

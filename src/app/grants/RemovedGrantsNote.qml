@@ -120,6 +120,8 @@ Rectangle {
                             PlainLabel {
                                 text: entryRow.permission + " — " + entryRow.appName
                                 font.pointSize: Theme.subheadline
+                                // A long name wraps rather than running out of the note.
+                                wrapMode: Text.Wrap
                                 Layout.fillWidth: true
                             }
                             PlainLabel {
