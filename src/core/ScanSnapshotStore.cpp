@@ -45,18 +45,25 @@ GrantSnapshotEntry decodeEntry(const QJsonValue &value, qsizetype index, const Q
     return entry;
 }
 
-QJsonObject encodeEntry(const GrantSnapshotEntry &entry)
+// One entry of the grants list, as QJsonDocument indents it there: members in
+// name order, each on a line of its own.
+void appendEntry(QByteArray &text, const GrantSnapshotEntry &entry)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("appName"), entry.appName);
-    object.insert(QStringLiteral("fingerprint"), entry.fingerprint);
-    object.insert(QStringLiteral("identifier"), entry.identifier);
-    object.insert(QStringLiteral("key"), entry.key);
+    const auto member = [&text](const char *line, QStringView value, bool last = false) {
+        text.append(line);
+        StoreFile::appendJsonString(text, value);
+        text.append(last ? "\n" : ",\n");
+    };
+    text.append("        {\n");
+    member("            \"appName\": ", entry.appName);
+    member("            \"fingerprint\": ", entry.fingerprint);
+    member("            \"identifier\": ", entry.identifier);
+    member("            \"key\": ", entry.key);
     if (entry.lastModified)
-        object.insert(QStringLiteral("lastModified"), *entry.lastModified);
-    object.insert(QStringLiteral("permission"), entry.permission);
-    object.insert(QStringLiteral("state"), entry.state);
-    return object;
+        member("            \"lastModified\": ", *entry.lastModified);
+    member("            \"permission\": ", entry.permission);
+    member("            \"state\": ", entry.state, true);
+    text.append("        }");
 }
 
 } // namespace
@@ -127,43 +134,59 @@ void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
         StoreFile::write(m_fileURL, QJsonDocument(root).toJson(QJsonDocument::Indented));
         return;
     }
-    // The text QJsonDocument gives the whole object, made one entry at a
-    // time: a tree of every entry would take more memory than the text.
-    const QByteArray indent(8, ' ');
-    QByteArray text = "{\n    \"grants\": [\n";
-    for (qsizetype i = 0; i < count; ++i) {
-        const QByteArray entry = QJsonDocument(encodeEntry(entryAt(i))).toJson(QJsonDocument::Indented);
-        if (i > 0)
-            text.append(",\n");
-        // The entry's lines, each a level deeper; its text holds no raw line break but those between members.
-        qsizetype start = 0;
-        while (start < entry.size()) {
-            qsizetype end = entry.indexOf('\n', start);
-            if (end < 0)
-                end = entry.size();
-            text.append(indent);
-            text.append(QByteArrayView(entry).sliced(start, end - start));
-            if (end + 1 < entry.size())
-                text.append('\n');
-            start = end + 1;
+    // The text QJsonDocument gives the whole object, made an entry at a time
+    // and written a piece at a time: a large home's file is tens of
+    // megabytes, never held whole, and a document of every entry would be
+    // far larger and slower still.
+    constexpr qsizetype pieceSize = 256 * 1024;
+    QByteArray piece;
+    piece.reserve(pieceSize + 16 * 1024);
+    qsizetype next = 0;
+    bool ended = false;
+    StoreFile::write(m_fileURL, [&]() -> QByteArrayView {
+        // Emptied, its memory kept for the next piece.
+        piece.resize(0);
+        if (ended)
+            return {};
+        if (next == 0)
+            piece.append("{\n    \"grants\": [\n");
+        for (; next < count && piece.size() < pieceSize; ++next) {
+            if (next > 0)
+                piece.append(",\n");
+            appendEntry(piece, entryAt(next));
         }
-    }
-    text.append("\n    ],\n    \"scannedAt\": ");
-    text.append(QJsonDocument(QJsonArray{date}).toJson(QJsonDocument::Compact).chopped(1).sliced(1));
-    text.append("\n}\n");
-    StoreFile::write(m_fileURL, text);
+        if (next == count) {
+            piece.append("\n    ],\n    \"scannedAt\": ");
+            StoreFile::appendJsonString(piece, date);
+            piece.append("\n}\n");
+            ended = true;
+        }
+        return piece;
+    });
 }
 
 void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
 {
     if (m_readOnly)
         return;
-    // In key order; the entries are made as they are written, never all at once.
-    QList<qsizetype> order(result.grants.size());
+    // In key order; the entries are made as they are written, never all at
+    // once. The keys are sorted side by side in one buffer, not each where
+    // its grant keeps it.
+    const qsizetype count = result.grants.size();
+    QByteArray keys;
+    QList<qsizetype> starts;
+    starts.reserve(count + 1);
+    for (const Grant &grant : result.grants) {
+        starts.append(keys.size());
+        TextOrder::appendPlainSortKey(keys, grant.journalKey());
+    }
+    starts.append(keys.size());
+    const auto keyAt = [&keys, &starts](qsizetype i) {
+        return QByteArrayView(keys).sliced(starts.at(i), starts.at(i + 1) - starts.at(i));
+    };
+    QList<qsizetype> order(count);
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&result](qsizetype a, qsizetype b) {
-        return TextOrder::plainLess(result.grants.at(a).journalKey(), result.grants.at(b).journalKey());
-    });
+    std::stable_sort(order.begin(), order.end(), [&keyAt](qsizetype a, qsizetype b) { return keyAt(a) < keyAt(b); });
     write(scannedAtNow(), order.size(),
           [&result, &order](qsizetype i) { return snapshotEntry(result.grants.at(order.at(i))); });
 }

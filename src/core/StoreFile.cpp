@@ -9,7 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 
 namespace qm::StoreFile {
 
@@ -18,6 +20,16 @@ namespace {
 QString native(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// A failed write, as the error our stores throw.
+void throwFailure(const std::optional<AtomicFile::Failure> &failure)
+{
+    if (!failure)
+        return;
+    const auto kind = failure->step == AtomicFile::Failure::Step::createFolder ? StoreError::Kind::createFolder
+                                                                               : StoreError::Kind::write;
+    throw StoreError(kind, failure->path, failure->message, failure->error);
 }
 
 } // namespace
@@ -72,12 +84,12 @@ QString encodeDate(const QDateTime &date, const QString &path, const QString &re
 
 void write(const QString &path, const QByteArray &bytes)
 {
-    const auto failure = AtomicFile::write(path, bytes);
-    if (!failure)
-        return;
-    const auto kind = failure->step == AtomicFile::Failure::Step::createFolder ? StoreError::Kind::createFolder
-                                                                               : StoreError::Kind::write;
-    throw StoreError(kind, failure->path, failure->message, failure->error);
+    throwFailure(AtomicFile::write(path, bytes));
+}
+
+void write(const QString &path, const std::function<QByteArrayView()> &next)
+{
+    throwFailure(AtomicFile::write(path, next));
 }
 
 Decoder::Decoder(QString path, QString context) : m_path(std::move(path)), m_context(std::move(context)) {}
@@ -87,6 +99,53 @@ StoreError Decoder::failure(const QString &problem) const
     const QString detail = m_context.isEmpty() ? problem : m_context + QLatin1Char(' ') + problem;
     return StoreError(StoreError::Kind::decode, m_path,
                       QStringLiteral("The data in \"%1\" is not in the expected format: %2.").arg(native(m_path), detail));
+}
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const auto put = [&out](std::initializer_list<char> part) { out.append(part.begin(), qsizetype(part.size())); };
+    out.append('"');
+    const char16_t *at = text.utf16();
+    const char16_t *const end = at + text.size();
+    while (at < end) {
+        // A run of characters that stand for themselves, copied at once.
+        const char16_t *const run = at;
+        while (at < end && *at >= 0x20 && *at < 0x80 && *at != '"' && *at != '\\')
+            ++at;
+        if (at > run) {
+            const qsizetype from = out.size();
+            out.resize(from + (at - run));
+            std::transform(run, at, out.data() + from, [](char16_t unit) { return char(unit); });
+        }
+        if (at == end)
+            break;
+        const char32_t unit = *at++;
+        if (unit < 0x80) {
+            switch (unit) {
+            case '"': put({'\\', '"'}); break;
+            case '\\': put({'\\', '\\'}); break;
+            case '\b': put({'\\', 'b'}); break;
+            case '\f': put({'\\', 'f'}); break;
+            case '\n': put({'\\', 'n'}); break;
+            case '\r': put({'\\', 'r'}); break;
+            case '\t': put({'\\', 't'}); break;
+            default: put({'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xf]}); break;
+            }
+        } else if (unit < 0x800) {
+            put({char(0xc0 | (unit >> 6)), char(0x80 | (unit & 0x3f))});
+        } else if (!QChar::isSurrogate(unit)) {
+            put({char(0xe0 | (unit >> 12)), char(0x80 | ((unit >> 6) & 0x3f)), char(0x80 | (unit & 0x3f))});
+        } else if (QChar::isHighSurrogate(unit) && at < end && QChar::isLowSurrogate(*at)) {
+            const char32_t code = QChar::surrogateToUcs4(char16_t(unit), *at++);
+            put({char(0xf0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3f)), char(0x80 | ((code >> 6) & 0x3f)),
+                 char(0x80 | (code & 0x3f))});
+        } else {
+            // A surrogate without its other half has no UTF-8: escaped.
+            put({'\\', 'u', hex[unit >> 12], hex[(unit >> 8) & 0xf], hex[(unit >> 4) & 0xf], hex[unit & 0xf]});
+        }
+    }
+    out.append('"');
 }
 
 QString Decoder::requiredText(const QJsonObject &object, QStringView name) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -27,6 +28,12 @@ QJsonValue parse(const QByteArray &bytes, const QString &path);
 QString encodeDate(const QDateTime &date, const QString &path, const QString &recordKey);
 // Atomic write into a folder created on demand.
 void write(const QString &path, const QByteArray &bytes);
+// The same, the bytes made piece by piece as AtomicFile::write takes them.
+void write(const QString &path, const std::function<QByteArrayView()> &next);
+
+// Appends `text` as a JSON string, quotes included, in the bytes
+// QJsonDocument writes for it: for a file too large to build as a document.
+void appendJsonString(QByteArray &out, QStringView text);
 
 // Reads the members of one object of a file; failures name the object.
 class Decoder {

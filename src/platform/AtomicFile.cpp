@@ -164,6 +164,17 @@ std::optional<Failure> createFolder(const QString &folder)
 
 std::optional<Failure> write(const QString &path, const QByteArray &bytes)
 {
+    bool given = false;
+    return write(path, [&bytes, &given] {
+        if (given)
+            return QByteArrayView();
+        given = true;
+        return QByteArrayView(bytes);
+    });
+}
+
+std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next)
+{
     if (auto failure = createFolder(QFileInfo(path).absolutePath()))
         return failure;
 
@@ -216,16 +227,29 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes)
         return abandon(errno);
     // Written and synced here: a write that stops part-way (a full disk, most
     // often) must name the system's reason.
-    qsizetype written = 0;
     int error = 0;
-    while (written < bytes.size() && error == 0) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n > 0)
-            written += n;
-        else if (n < 0 && errno != EINTR)
-            error = errno;
-        else if (n == 0)
-            error = EIO;
+    while (error == 0) {
+        QByteArrayView piece;
+        try {
+            piece = next();
+        } catch (...) {
+            // Nothing half-made is left behind by a maker that gives up.
+            ::unlink(nativeTemporary.constData());
+            ::close(fd);
+            throw;
+        }
+        if (piece.isEmpty())
+            break;
+        qsizetype written = 0;
+        while (written < piece.size() && error == 0) {
+            const ssize_t n = ::write(fd, piece.data() + written, size_t(piece.size() - written));
+            if (n > 0)
+                written += n;
+            else if (n < 0 && errno != EINTR)
+                error = errno;
+            else if (n == 0)
+                error = EIO;
+        }
     }
     // A file system that cannot sync says so in other ways; these lose data.
     if (error == 0 && ::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT))

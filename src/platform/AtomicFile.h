@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -32,6 +34,11 @@ std::optional<Failure> createFolder(const QString &folder);
 // is removed first: only our own regular files of exactly that pattern, a
 // minute old at least and locked by no write still at work.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes);
+
+// The same, with the bytes made as they are written, so that a large file is
+// never held whole: `next` gives the next piece, valid until it is called
+// again, and an empty piece once there is no more.
+std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next);
 
 // Moves a file we could not read out of the way, so that no write replaces
 // it: to "<path>.unreadable-<stamp>", or with "-2", "-3", … added while that

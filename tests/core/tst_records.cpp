@@ -283,6 +283,30 @@ private slots:
         }
     }
 
+    // The bytes that sort texts side by side order every pair as plain order does.
+    void plainSortKeysOrderAsPlainOrder()
+    {
+        const QStringList pool{"",      "a",      "A",      "b",      "B",     "ab",        "aB",         "Ab",
+                               "zeta",  "caf\u00e9", "cafe\u0301", "cafe", "\u00c9tude", "E\u0301tude", "etude",
+                               "\u65e5\u672c", "\u00df", "ss", "\U0001F600", "\uFFFD", "\uFFFF", "\uE000", "10", "9",
+                               "a\u0000b", "a\u007f", "a\u0080", "a2VlcA==.cGF0aA==.", "a2VlcA==.cGF0aA==",
+                               QString(QChar(0xd83d)), QStringLiteral("x") + QChar(0xde00)};
+        QList<QByteArray> keys;
+        for (const QString &text : pool) {
+            QByteArray key("prefix kept");
+            TextOrder::appendPlainSortKey(key, text);
+            QVERIFY(key.startsWith("prefix kept"));
+            keys.append(key.sliced(11));
+        }
+        const auto sign = [](int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; };
+        for (qsizetype i = 0; i < pool.size(); ++i) {
+            for (qsizetype j = 0; j < pool.size(); ++j) {
+                QVERIFY2(sign(TextOrder::plainCompare(pool.at(i), pool.at(j))) == sign(QByteArrayView(keys.at(i)).compare(keys.at(j))),
+                         qPrintable(QStringLiteral("%1 against %2").arg(i).arg(j)));
+            }
+        }
+    }
+
     void textOrders()
     {
         // Plain order: code points, case first, composed and decomposed forms equal.

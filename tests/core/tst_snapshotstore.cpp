@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <cerrno>
@@ -160,6 +163,63 @@ private slots:
         QCOMPARE(loose, snapshot);
         store.save(*loose);
         QCOMPARE(readAll(path), canonicalBaseline);
+    }
+
+    // Names and fields hold whatever the stores and bundles hold: every text
+    // is written as a JSON document would write it, so the file reads back.
+    void textsAreWrittenAsJsonWritesThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls.append(QChar(c));
+        QTest::newRow("empty") << QString();
+        QTest::newRow("plain") << QStringLiteral("Zoom");
+        QTest::newRow("quotes and backslashes") << QStringLiteral(R"(a "b" \c\\ /d)");
+        QTest::newRow("every control character") << controls;
+        QTest::newRow("delete") << QStringLiteral("a\u007fb");
+        QTest::newRow("Latin, Cyrillic, Arabic, CJK") << QStringLiteral("Café Привет مرحبا 漢字");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c");
+        QTest::newRow("byte-order mark and noncharacters") << QStringLiteral("a\ufeffb\uffff\ufffe");
+        QTest::newRow("emoji and a flag") << QStringLiteral("🙂 🇫🇷 𝄞");
+        QTest::newRow("lone high surrogate") << QString(QChar(0xd83d)) + QStringLiteral("x");
+        QTest::newRow("lone low surrogate") << QStringLiteral("x") + QChar(0xde42);
+        QTest::newRow("high surrogate last") << QStringLiteral("x") + QChar(0xd83d);
+        QTest::newRow("pair reversed") << QString(QChar(0xde42)) + QChar(0xd83d);
+        QTest::newRow("long") << QStringLiteral("Ü\\\"x").repeated(400);
+    }
+
+    void textsAreWrittenAsJsonWritesThem()
+    {
+        QFETCH(QString, text);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("LastScan.json"));
+        ScanSnapshotStore store(path);
+        ScanSnapshot snapshot;
+        snapshot.scannedAt = utc(2025, 3, 1, 9, 41, 7);
+        snapshot.grants = {GrantSnapshotEntry{QStringLiteral("k1"), text, text, QStringLiteral("id"), QStringLiteral("Camera"),
+                                              QStringLiteral("allowed"), text},
+                           GrantSnapshotEntry{QStringLiteral("k2"), QStringLiteral("f"), QStringLiteral("A"), text,
+                                              text, QStringLiteral("denied"), std::nullopt}};
+        store.save(snapshot);
+
+        QJsonArray grants;
+        for (const GrantSnapshotEntry &entry : snapshot.grants) {
+            QJsonObject object{{QStringLiteral("appName"), entry.appName},
+                               {QStringLiteral("fingerprint"), entry.fingerprint},
+                               {QStringLiteral("identifier"), entry.identifier},
+                               {QStringLiteral("key"), entry.key},
+                               {QStringLiteral("permission"), entry.permission},
+                               {QStringLiteral("state"), entry.state}};
+            if (entry.lastModified)
+                object.insert(QStringLiteral("lastModified"), *entry.lastModified);
+            grants.append(object);
+        }
+        const QJsonObject root{{QStringLiteral("grants"), grants}, {QStringLiteral("scannedAt"), QStringLiteral("2025-03-01T09:41:07Z")}};
+        QCOMPARE(readAll(path), QJsonDocument(root).toJson(QJsonDocument::Indented));
+        // A text of whole UTF-16 characters reads back as it was.
+        if (QStringView(text).isValidUtf16())
+            QCOMPARE(store.load()->grants, snapshot.grants);
     }
 
     void fingerprint_data()

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <new>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -183,17 +184,50 @@ private slots:
         QVERIFY(!exists(leftover));
     }
 
+    // A file made piece by piece holds the pieces in turn; a maker that gives
+    // up leaves the old file whole and nothing beside it.
+    void madeInPieces()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("LastScan.json"));
+        const QList<QByteArray> pieces{"{\n", QByteArray(300 * 1024, 'x'), "", "y", "\n}\n"};
+        qsizetype asked = 0;
+        // The empty piece ends the file: what follows it is never asked for.
+        QCOMPARE(AtomicFile::write(path, [&]() -> QByteArrayView { return pieces.at(asked++); }), std::nullopt);
+        QCOMPARE(asked, 3);
+        QCOMPARE(readAll(path), pieces.at(0) + pieces.at(1));
+
+        QCOMPARE(AtomicFile::write(path, "old"), std::nullopt);
+        bool thrown = false;
+        try {
+            int calls = 0;
+            AtomicFile::write(path, [&]() -> QByteArrayView {
+                if (++calls == 3)
+                    throw std::bad_alloc();
+                return "part";
+            });
+        } catch (const std::bad_alloc &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(readAll(path), QByteArray("old"));
+        QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"LastScan.json"});
+    }
+
     // A full disk is named as the cause, at any size of the new file, and the
     // old file stays whole.
     void fullDisk_data()
     {
         QTest::addColumn<qsizetype>("size");
-        QTest::newRow("smaller than the write buffer") << qsizetype(8 * 1024);
-        QTest::newRow("larger than the disk") << qsizetype(1024 * 1024);
+        QTest::addColumn<bool>("inPieces");
+        QTest::newRow("smaller than the write buffer") << qsizetype(8 * 1024) << false;
+        QTest::newRow("larger than the disk") << qsizetype(1024 * 1024) << false;
+        QTest::newRow("larger than the disk, made in pieces") << qsizetype(1024 * 1024) << true;
     }
     void fullDisk()
     {
         QFETCH(qsizetype, size);
+        QFETCH(bool, inPieces);
         TestHome home;
         const QString disk = home.filePath(QStringLiteral("disk"));
         QVERIFY(QDir().mkpath(disk));
@@ -206,8 +240,19 @@ private slots:
         // Fill the disk so that only the old file and a little more fit.
         QVERIFY(small.fill(4096));
 
-        const auto failure = AtomicFile::write(path, QByteArray(size, 'n'));
+        const QByteArray piece(4096, 'n');
+        qsizetype made = 0;
+        const auto failure = inPieces ? AtomicFile::write(path, [&]() -> QByteArrayView {
+            if (made >= size)
+                return {};
+            made += piece.size();
+            return piece;
+        })
+                                      : AtomicFile::write(path, QByteArray(size, 'n'));
         QVERIFY(failure);
+        // Nothing more is made once a piece fails.
+        if (inPieces)
+            QVERIFY(made < size);
         QCOMPARE(failure->step, AtomicFile::Failure::Step::write);
         QVERIFY2(failure->message.contains(qt_error_string(ENOSPC)), qPrintable(failure->message));
         QCOMPARE(readAll(path), QByteArray("old"));
