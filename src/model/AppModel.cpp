@@ -939,13 +939,26 @@ bool AppModel::filterMatches(const Grant &grant, GrantFilter filter) const
 
 QList<Grant> AppModel::filteredGrants() const
 {
-    const SearchMatcher search(m_selection->searchText());
     QList<Grant> grants;
-    for (const Grant &grant : std::as_const(m_displayGrants)) {
-        if (filterMatches(grant, m_selection->selectedFilter()) && search.matches(grant))
-            grants.append(grant);
-    }
-    return sortedGrants(std::move(grants), m_selection->selectedSort(), m_scan->changeMarkers());
+    const QList<qsizetype> places = filteredPlaces();
+    grants.reserve(places.size());
+    for (const qsizetype place : places)
+        grants.append(m_displayGrants.at(place));
+    return grants;
+}
+
+QList<qsizetype> AppModel::filteredPlaces() const
+{
+    // The order is stable: the shown grants sorted, then searched, come in
+    // the order of those searched, then sorted.
+    QList<qsizetype> places = sortedPlaces(m_displayGrants, m_selection->selectedSort(), m_scan->changeMarkers());
+    const SearchMatcher search(m_selection->searchText());
+    const GrantFilter filter = m_selection->selectedFilter();
+    places.removeIf([&](qsizetype place) {
+        const Grant &grant = m_displayGrants.at(place);
+        return !filterMatches(grant, filter) || !search.matches(grant);
+    });
+    return places;
 }
 
 std::optional<Grant> AppModel::displayedGrant(const QString &grantID) const
@@ -1333,9 +1346,12 @@ QString AppModel::markdownReport() const
     const QDateTime moment = now();
     const QTimeZone zone = m_journal->calendarZone();
     MarkdownReportContent content{m_scan->result().generatedAt, m_selection->selectedFilter(), m_selection->selectedSort(), {}, m_scan->removedGrants()};
-    for (const Grant &grant : filteredGrants()) {
+    const QList<qsizetype> places = filteredPlaces();
+    content.rows.reserve(places.size());
+    for (const qsizetype place : places) {
+        const Grant &grant = m_displayGrants.at(place);
         const JournalEntry journal = m_journal->entry(grant);
-        content.rows.append({grant, journal, changeKind(grant), journal.isReviewDue(moment, zone), isMissingAppOrFile(grant)});
+        content.rows.append({&grant, journal, changeKind(grant), journal.isReviewDue(moment, zone), isMissingAppOrFile(grant)});
     }
     return qm::markdownReport(content);
 }

@@ -138,6 +138,8 @@ public:
     const SharedGrants &grantedGrants() const { return m_grantedGrants; }
     QList<Grant> visibleGrants() const;
     QList<Grant> filteredGrants() const;
+    // The places in displayGrants() of filteredGrants(), in their order.
+    QList<qsizetype> filteredPlaces() const;
     std::optional<Grant> selectedGrant() const;
     // The displayed grant of this id, found through the id index; the first
     // of equal ids.

@@ -46,6 +46,11 @@ private slots:
             << QStringLiteral("\v x\ty\fz \t") << "x\ty\u240cz";
         QTest::newRow("control at an end stays visible") << "\x1bx\x1b" << "\u241bx\u241b";
         QTest::newRow("bar in markup") << "<a|b>" << "&lt;a\\|b&gt;";
+        // Nothing to do: the text as it is.
+        QTest::newRow("plain") << "Zoom 5.1 (x86_64) ~ä€" << "Zoom 5.1 (x86_64) ~ä€";
+        QTest::newRow("non-Latin") << QStringLiteral("Телеграм 微信 واتساب 🙂") << QStringLiteral("Телеграм 微信 واتساب 🙂");
+        QTest::newRow("Unicode spaces at the ends") << QStringLiteral("\u00a0x y\u2003") << "x y";
+        QTest::newRow("next line at the end") << QStringLiteral("x\u0085") << "x";
     }
     void cells()
     {

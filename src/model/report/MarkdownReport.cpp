@@ -37,8 +37,9 @@ QString markdownReport(const MarkdownReportContent &content)
         QStringLiteral("| App | Identifier | Permission | Risk | Change | Status | Review Due | Missing | Modified | Note |"),
         QStringLiteral("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"),
     };
+    lines.reserve(lines.size() + content.rows.size() + content.removed.size() + 6);
     for (const MarkdownReportContent::Row &row : content.rows) {
-        const Grant &grant = row.grant;
+        const Grant &grant = *row.grant;
         lines.append(tableRow({
             grant.app.bestDisplayName(),
             grant.app.bestIdentifier(),

@@ -19,7 +19,8 @@ namespace qm {
 // since the last scan.
 struct MarkdownReportContent {
     struct Row {
-        Grant grant;
+        // Held by the caller while the text is made: a large report copies no grant.
+        const Grant *grant = nullptr;
         JournalEntry journal;
         std::optional<GrantChangeKind> change;
         bool reviewDue = false;

@@ -1,5 +1,7 @@
 #include "ReportText.h"
 
+#include <algorithm>
+
 namespace qm {
 
 QString shortDate(const std::optional<QString> &text)
@@ -36,6 +38,16 @@ QString withVisibleControls(const QString &text)
 
 QString markdownTableCell(const QString &text)
 {
+    // Most cells hold nothing to escape, show or trim: kept as they are, uncopied.
+    const auto plain = [](QChar c) {
+        const char16_t code = c.unicode();
+        return code >= 0x20 && code != u'&' && code != u'<' && code != u'>' && code != u'|'
+            && (code < 0x7f || code > 0x9f);
+    };
+    if (std::all_of(text.cbegin(), text.cend(), plain)
+        && (text.isEmpty() || (!text.front().isSpace() && !text.back().isSpace())))
+        return text;
+
     QString cell = text;
     // Names and notes come from outside: none may become markup in a viewer
     // that renders inline HTML. Escaped first, so the "<br>" below survives.
