@@ -3,13 +3,13 @@
 #include "AtomicFile.h"
 #include "FileRead.h"
 #include "IsoDate.h"
+#include "Utf8Bytes.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <algorithm>
 #include <cerrno>
 #include <initializer_list>
 
@@ -113,11 +113,7 @@ void appendJsonString(QByteArray &out, QStringView text)
         const char16_t *const run = at;
         while (at < end && *at >= 0x20 && *at < 0x80 && *at != '"' && *at != '\\')
             ++at;
-        if (at > run) {
-            const qsizetype from = out.size();
-            out.resize(from + (at - run));
-            std::transform(run, at, out.data() + from, [](char16_t unit) { return char(unit); });
-        }
+        Utf8Bytes::appendAscii(out, QStringView(run, at));
         if (at == end)
             break;
         const char32_t unit = *at++;
@@ -132,14 +128,10 @@ void appendJsonString(QByteArray &out, QStringView text)
             case '\t': put({'\\', 't'}); break;
             default: put({'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xf]}); break;
             }
-        } else if (unit < 0x800) {
-            put({char(0xc0 | (unit >> 6)), char(0x80 | (unit & 0x3f))});
         } else if (!QChar::isSurrogate(unit)) {
-            put({char(0xe0 | (unit >> 12)), char(0x80 | ((unit >> 6) & 0x3f)), char(0x80 | (unit & 0x3f))});
+            Utf8Bytes::append(out, unit);
         } else if (QChar::isHighSurrogate(unit) && at < end && QChar::isLowSurrogate(*at)) {
-            const char32_t code = QChar::surrogateToUcs4(char16_t(unit), *at++);
-            put({char(0xf0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3f)), char(0x80 | ((code >> 6) & 0x3f)),
-                 char(0x80 | (code & 0x3f))});
+            Utf8Bytes::append(out, QChar::surrogateToUcs4(char16_t(unit), *at++));
         } else {
             // A surrogate without its other half has no UTF-8: escaped.
             put({'\\', 'u', hex[unit >> 12], hex[(unit >> 8) & 0xf], hex[(unit >> 4) & 0xf], hex[unit & 0xf]});

@@ -1,10 +1,9 @@
 #include "TextOrder.h"
 
+#include "Utf8Bytes.h"
+
 #include <QCollator>
 #include <QLocale>
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace qm::TextOrder {
 
@@ -46,28 +45,14 @@ int plainCompare(const QString &a, const QString &b)
 
 void appendPlainSortKey(QByteArray &out, const QString &text)
 {
-    if (needsNormalising(text)) {
-        // The code points compareCodePoints compares, in UTF-8's form, whose
-        // byte order is their order; a lone surrogate's value too takes the
-        // form of its range.
-        const auto put = [&out](std::initializer_list<char> part) { out.append(part.begin(), qsizetype(part.size())); };
-        for (const char32_t point : text.normalized(QString::NormalizationForm_C).toUcs4()) {
-            if (point < 0x80) {
-                out.append(char(point));
-            } else if (point < 0x800) {
-                put({char(0xc0 | (point >> 6)), char(0x80 | (point & 0x3f))});
-            } else if (point < 0x10000) {
-                put({char(0xe0 | (point >> 12)), char(0x80 | ((point >> 6) & 0x3f)), char(0x80 | (point & 0x3f))});
-            } else {
-                put({char(0xf0 | (point >> 18)), char(0x80 | ((point >> 12) & 0x3f)),
-                            char(0x80 | ((point >> 6) & 0x3f)), char(0x80 | (point & 0x3f))});
-            }
-        }
+    if (!needsNormalising(text)) {
+        Utf8Bytes::appendAscii(out, text);
         return;
     }
-    const qsizetype from = out.size();
-    out.resize(from + text.size());
-    std::transform(text.cbegin(), text.cend(), out.data() + from, [](QChar c) { return char(c.unicode()); });
+    // The code points compareCodePoints compares, in UTF-8's form, whose byte
+    // order is their order.
+    for (const char32_t point : text.normalized(QString::NormalizationForm_C).toUcs4())
+        Utf8Bytes::append(out, point);
 }
 
 int localizedCompare(const QString &a, const QString &b)
