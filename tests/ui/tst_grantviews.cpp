@@ -829,6 +829,11 @@ private slots:
         // Tab from the disclosure reaches the list, and End shows the last entry.
         ui->key(Qt::Key_Tab);
         QCOMPARE(ui->window()->activeFocusItem(), rows);
+        QTest::keyClick(ui->window(), Qt::Key_Backtab);
+        ui->settle();
+        QCOMPARE(ui->window()->activeFocusItem(), toggle);
+        ui->key(Qt::Key_Tab);
+        QCOMPARE(ui->window()->activeFocusItem(), rows);
         QVERIFY(!ui->visibleText(QStringLiteral("com.example.old%1").arg(count - 1)));
         ui->key(Qt::Key_End);
         ui->frame();
