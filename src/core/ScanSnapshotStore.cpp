@@ -1,5 +1,7 @@
 #include "ScanSnapshotStore.h"
 
+#include "BaselineReader.h"
+#include "IsoDate.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextOrder.h"
@@ -8,10 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <numeric>
 
 namespace qm {
@@ -20,12 +24,13 @@ namespace {
 
 const QChar unitSeparator(0x1F);
 
-// Keys are compared under canonical equivalence.
-QString lookupKey(const QString &key)
+// Keys and fingerprints are compared under canonical equivalence, as
+// plain order compares texts.
+QString canonical(const QString &text)
 {
-    if (QtPrivate::isAscii(QStringView(key)))
-        return key; // journal keys are Base64: already canonical
-    return key.normalized(QString::NormalizationForm_C);
+    if (QtPrivate::isAscii(QStringView(text)))
+        return text; // journal keys are Base64: already canonical
+    return text.normalized(QString::NormalizationForm_C);
 }
 
 GrantSnapshotEntry decodeEntry(const QJsonValue &value, qsizetype index, const QString &path)
@@ -66,7 +71,134 @@ void appendEntry(QByteArray &text, const GrantSnapshotEntry &entry)
     text.append("        }");
 }
 
+// What a file holds, known by its size and two hashes of it taken piece by
+// piece: the same bytes always give the same value.
+struct ContentHash {
+    static constexpr qsizetype pieceSize = 256 * 1024;
+
+    qsizetype size = 0;
+    std::pair<size_t, size_t> hashes{0x5175696c6cU, 0x6d657265U};
+
+    void add(QByteArrayView piece)
+    {
+        size += piece.size();
+        hashes = {qHash(piece, hashes.first), qHash(piece, hashes.second)};
+    }
+
+    static ContentHash of(QByteArrayView bytes)
+    {
+        ContentHash hash;
+        for (qsizetype at = 0; at < bytes.size(); at += pieceSize)
+            hash.add(bytes.sliced(at, std::min(pieceSize, bytes.size() - at)));
+        return hash;
+    }
+};
+
 } // namespace
+
+// A stored baseline as comparisons read it: for each entry, digests of its
+// key and fingerprint and whether it was granted, and, for an entry the scan
+// no longer holds, the texts that show it. The texts lie side by side in one
+// buffer, those that repeat (names, permissions, states) once.
+class KeptBaseline {
+public:
+    // Two hashes of a text's canonical form under seeds drawn for this
+    // process: no text can be made on purpose to pass for another. Never
+    // stored.
+    struct Digest {
+        size_t first = 0;
+        size_t second = 0;
+
+        static Digest of(const QString &text)
+        {
+            static const std::array<size_t, 2> seeds{size_t(QRandomGenerator::system()->generate64()),
+                                                     size_t(QRandomGenerator::system()->generate64())};
+            const QString form = canonical(text);
+            return Digest{qHash(form, seeds[0]), qHash(form, seeds[1])};
+        }
+        bool operator==(const Digest &) const = default;
+        friend size_t qHash(const Digest &digest, size_t seed = 0) noexcept { return digest.first ^ seed; }
+    };
+
+    struct Entry {
+        Digest key;
+        Digest fingerprint;
+        bool granted = false;
+        // Where the shown texts start in the buffer; `none` for no last-modified date.
+        std::array<quint32, 6> texts{};
+    };
+    static constexpr quint32 none = std::numeric_limits<quint32>::max();
+
+    void add(const GrantSnapshotEntry &entry)
+    {
+        m_entries.append(Entry{Digest::of(entry.key),
+                               Digest::of(entry.fingerprint),
+                               Grant::isGrantedState(entry.state),
+                               {keep(entry.key), keepShared(entry.appName), keepShared(entry.identifier),
+                                keepShared(entry.permission), keepShared(entry.state),
+                                entry.lastModified ? keep(*entry.lastModified) : none}});
+        // A later entry with a repeated key replaces an earlier one.
+        m_latest.insert(m_entries.constLast().key, m_entries.size() - 1);
+    }
+
+    // Done adding: what only adding needed is let go.
+    void finish()
+    {
+        m_shared = {};
+        m_entries.squeeze();
+        m_texts.squeeze();
+    }
+
+    const QList<Entry> &entries() const { return m_entries; }
+
+    // The last entry with the key, or null.
+    const Entry *latest(const Digest &key) const
+    {
+        const auto found = m_latest.constFind(key);
+        return found == m_latest.constEnd() ? nullptr : &m_entries.at(*found);
+    }
+
+    // The entry as a removed grant is shown, without its fingerprint.
+    GrantSnapshotEntry shown(const Entry &entry) const
+    {
+        const auto text = [this, &entry](int i) { return textAt(entry.texts[size_t(i)]); };
+        return GrantSnapshotEntry{text(0), QString(), text(1), text(2), text(3), text(4),
+                                  entry.texts[5] == none ? std::nullopt : std::optional<QString>(text(5))};
+    }
+
+private:
+    // A text as its length in two units, then its units.
+    quint32 keep(QStringView text)
+    {
+        const auto at = quint32(m_texts.size());
+        const auto length = quint32(text.size());
+        m_texts.append(QChar(char16_t(length >> 16)));
+        m_texts.append(QChar(char16_t(length & 0xFFFF)));
+        m_texts.append(text);
+        return at;
+    }
+
+    quint32 keepShared(const QString &text)
+    {
+        const auto found = m_shared.constFind(text);
+        if (found != m_shared.constEnd())
+            return *found;
+        const quint32 at = keep(text);
+        m_shared.insert(text, at);
+        return at;
+    }
+
+    QString textAt(quint32 at) const
+    {
+        const quint32 length = (quint32(m_texts.at(at).unicode()) << 16) | m_texts.at(at + 1).unicode();
+        return m_texts.sliced(at + 2, length);
+    }
+
+    QList<Entry> m_entries;
+    QHash<Digest, qsizetype> m_latest;
+    QString m_texts;
+    QHash<QString, quint32> m_shared;
+};
 
 ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock)
     : m_fileURL(std::move(fileURL))
@@ -79,21 +211,27 @@ QString ScanSnapshotStore::defaultFileURL(const Paths &paths)
     return quillmereSupportFolder(paths) + QStringLiteral("/LastScan.json");
 }
 
-std::optional<ScanSnapshot> ScanSnapshotStore::load() const
+// The file's entries, each handed to `take` as it is read; the date of its
+// scan. A file in the form the app writes is read as it goes; any other goes
+// through a document, after `restart` has dropped what was taken.
+QDateTime ScanSnapshotStore::decode(const QByteArray &bytes, const std::function<void(GrantSnapshotEntry &&)> &take,
+                                    const std::function<void()> &restart) const
 {
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
-    if (!bytes)
-        return std::nullopt;
-    // The file is read on every call; only decoding the same bytes again is saved.
-    const std::pair<size_t, size_t> hashes{qHash(*bytes, 0x5175696c6cU), qHash(*bytes, 0x6d657265U)};
-    {
-        const std::lock_guard lock(m_decoded->mutex);
-        const std::optional<Decoded> &known = m_decoded->decoded;
-        if (known && known->size == bytes->size() && known->hashes == hashes)
-            return known->snapshot;
+    QString date;
+    if (BaselineReader::readAsWritten(bytes, date, take)) {
+        if (std::optional<QDateTime> scannedAt = IsoDate::parse(date))
+            return *scannedAt;
     }
+    restart();
+    return decodeDocument(bytes, take);
+}
 
-    const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
+// The file read as a JSON document, whatever its form; what is wrong with it
+// is said here.
+QDateTime ScanSnapshotStore::decodeDocument(const QByteArray &bytes,
+                                            const std::function<void(GrantSnapshotEntry &&)> &take) const
+{
+    const QJsonValue root = StoreFile::parse(bytes, m_fileURL);
     const StoreFile::Decoder in(m_fileURL, QString());
     if (!root.isObject())
         throw in.failure(QStringLiteral("it does not hold an object"));
@@ -105,15 +243,72 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
     if (!grants.isArray())
         throw in.failure(QStringLiteral("its \"grants\" is not a list"));
 
-    ScanSnapshot snapshot;
-    snapshot.scannedAt = in.requiredDate(object, u"scannedAt");
+    const QDateTime scannedAt = in.requiredDate(object, u"scannedAt");
     const QJsonArray list = grants.toArray();
-    snapshot.grants.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
-        snapshot.grants.append(decodeEntry(list.at(i), i, m_fileURL));
-    const std::lock_guard lock(m_decoded->mutex);
-    m_decoded->decoded = Decoded{bytes->size(), hashes, snapshot};
+        take(decodeEntry(list.at(i), i, m_fileURL));
+    return scannedAt;
+}
+
+std::optional<ScanSnapshot> ScanSnapshotStore::load() const
+{
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
+    if (!bytes)
+        return std::nullopt;
+    ScanSnapshot snapshot;
+    snapshot.scannedAt = decode(
+        *bytes, [&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); },
+        [&snapshot] { snapshot.grants.clear(); });
     return snapshot;
+}
+
+std::shared_ptr<const KeptBaseline> ScanSnapshotStore::kept() const
+{
+    // The file is read on every call, in pieces, never whole; only decoding
+    // the same bytes again is saved.
+    ContentHash known;
+    const auto hash = [&known](QByteArrayView piece) {
+        known.add(piece);
+        return true;
+    };
+    if (!StoreFile::readIfPresent(m_fileURL, maxFileBytes, ContentHash::pieceSize, hash))
+        return nullptr;
+    {
+        const std::lock_guard lock(m_decoded->mutex);
+        const std::optional<Decoded> &decoded = m_decoded->decoded;
+        if (decoded && decoded->size == known.size && decoded->hashes == known.hashes)
+            return decoded->kept;
+    }
+
+    // Read again, each entry kept as it comes; what is known is what was read.
+    auto kept = std::make_shared<KeptBaseline>();
+    ContentHash read;
+    BaselineReader reader([&kept](GrantSnapshotEntry &&entry) { kept->add(entry); });
+    bool plain = true;
+    const bool present = StoreFile::readIfPresent(m_fileURL, maxFileBytes, ContentHash::pieceSize,
+                                                  [&read, &reader, &plain](QByteArrayView piece) {
+                                                      read.add(piece);
+                                                      plain = reader.feed(piece);
+                                                      return plain;
+                                                  });
+    if (!present)
+        return nullptr;
+    std::optional<QDateTime> scannedAt;
+    if (plain && reader.finish())
+        scannedAt = IsoDate::parse(reader.scannedAt());
+    if (!scannedAt) {
+        // Of another form: read whole, as a document.
+        const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
+        if (!bytes)
+            return nullptr;
+        read = ContentHash::of(*bytes);
+        kept = std::make_shared<KeptBaseline>();
+        decodeDocument(*bytes, [&kept](GrantSnapshotEntry &&entry) { kept->add(entry); });
+    }
+    kept->finish();
+    const std::lock_guard lock(m_decoded->mutex);
+    m_decoded->decoded = Decoded{read.size, read.hashes, kept};
+    return kept;
 }
 
 void ScanSnapshotStore::save(const ScanSnapshot &snapshot) const
@@ -165,20 +360,20 @@ void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
     });
 }
 
-void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
+void ScanSnapshotStore::saveBaseline(GrantsView grants) const
 {
     if (m_readOnly)
         return;
     // In key order; the entries are made as they are written, never all at
     // once. The keys are sorted side by side in one buffer, not each where
     // its grant keeps it.
-    const qsizetype count = result.grants.size();
+    const qsizetype count = grants.size();
     QByteArray keys;
     QList<qsizetype> starts;
     starts.reserve(count + 1);
-    for (const Grant &grant : result.grants) {
+    for (qsizetype i = 0; i < count; ++i) {
         starts.append(keys.size());
-        TextOrder::appendPlainSortKey(keys, grant.journalKey());
+        TextOrder::appendPlainSortKey(keys, grants.at(i).journalKey());
     }
     starts.append(keys.size());
     const auto keyAt = [&keys, &starts](qsizetype i) {
@@ -188,51 +383,51 @@ void ScanSnapshotStore::saveBaseline(const ScanResult &result) const
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&keyAt](qsizetype a, qsizetype b) { return keyAt(a) < keyAt(b); });
     write(scannedAtNow(), order.size(),
-          [&result, &order](qsizetype i) { return snapshotEntry(result.grants.at(order.at(i))); });
+          [&grants, &order](qsizetype i) { return snapshotEntry(grants.at(order.at(i))); });
 }
 
-ScanChanges ScanSnapshotStore::compareWithBaseline(const ScanResult &result) const
+ScanChanges ScanSnapshotStore::compareWithBaseline(GrantsView grants) const
 {
-    if (std::optional<ScanChanges> changes = compareWithStoredBaseline(result))
+    if (std::optional<ScanChanges> changes = compareWithStoredBaseline(grants))
         return std::move(*changes);
-    saveBaseline(result);
+    saveBaseline(grants);
     return {};
 }
 
-std::optional<ScanChanges> ScanSnapshotStore::compareWithStoredBaseline(const ScanResult &result) const
+std::optional<ScanChanges> ScanSnapshotStore::compareWithStoredBaseline(GrantsView grants) const
 {
-    const std::optional<ScanSnapshot> baseline = load();
+    const std::shared_ptr<const KeptBaseline> baseline = kept();
     if (!baseline)
         return std::nullopt;
 
-    // Later entries with a repeated key replace earlier ones.
-    QHash<QString, const GrantSnapshotEntry *> before;
-    for (const GrantSnapshotEntry &entry : baseline->grants)
-        before.insert(lookupKey(entry.key), &entry);
-    QSet<QString> now;
-    now.reserve(result.grants.size());
-    for (const Grant &grant : result.grants)
-        now.insert(lookupKey(grant.journalKey()));
+    QList<KeptBaseline::Digest> keys;
+    keys.reserve(grants.size());
+    QSet<KeptBaseline::Digest> now;
+    now.reserve(grants.size());
+    for (qsizetype i = 0; i < grants.size(); ++i) {
+        keys.append(KeptBaseline::Digest::of(grants.at(i).journalKey()));
+        now.insert(keys.constLast());
+    }
 
     // Each grant's fingerprint is made when compared, never all of them at once.
     ScanChanges changes;
-    for (const Grant &grant : result.grants) {
-        const QString key = grant.journalKey();
-        const GrantSnapshotEntry *old = before.value(lookupKey(key));
+    for (qsizetype i = 0; i < grants.size(); ++i) {
+        const Grant &grant = grants.at(i);
+        const KeptBaseline::Entry *old = baseline->latest(keys.at(i));
         if (!old) {
-            changes.markers.insert(key, GrantChangeKind::new_);
+            changes.markers.insert(grant.journalKey(), GrantChangeKind::new_);
             continue;
         }
         // Unchanged sets no marker; for a repeated key, one set earlier stays.
-        if (TextOrder::plainCompare(old->fingerprint, fingerprint(grant)) == 0)
+        if (old->fingerprint == KeptBaseline::Digest::of(fingerprint(grant)))
             continue;
-        const bool turnedOff = Grant::isGrantedState(old->state) && grant.state == QLatin1String("denied");
-        changes.markers.insert(key, turnedOff ? GrantChangeKind::disabled : GrantChangeKind::changed);
+        const bool turnedOff = old->granted && grant.state == QLatin1String("denied");
+        changes.markers.insert(grant.journalKey(), turnedOff ? GrantChangeKind::disabled : GrantChangeKind::changed);
     }
 
-    for (const GrantSnapshotEntry &entry : baseline->grants) {
-        if (!now.contains(lookupKey(entry.key)))
-            changes.removed.append(entry);
+    for (const KeptBaseline::Entry &entry : baseline->entries()) {
+        if (!now.contains(entry.key))
+            changes.removed.append(baseline->shown(entry));
     }
     std::stable_sort(changes.removed.begin(), changes.removed.end(),
                      [](const GrantSnapshotEntry &a, const GrantSnapshotEntry &b) {

@@ -2,9 +2,9 @@
 
 #include "Clock.h"
 #include "Grant.h"
+#include "GrantsView.h"
 #include "Paths.h"
 #include "ScanChanges.h"
-#include "ScanResult.h"
 #include "ScanSnapshot.h"
 
 #include <QString>
@@ -15,6 +15,8 @@
 #include <optional>
 
 namespace qm {
+
+class KeptBaseline;
 
 // The reviewed baseline in "LastScan.json" and the comparison of a scan with
 // it. Holds nothing but the file's location: every call reads or writes the
@@ -39,12 +41,13 @@ public:
 
     // Markers and removed entries against the stored baseline. With no
     // baseline yet, the scan becomes the baseline and nothing is reported.
-    // Otherwise the file is not written.
-    ScanChanges compareWithBaseline(const ScanResult &result) const;
+    // Otherwise the file is not written. A removed entry comes without its
+    // fingerprint: the comparison keeps only a digest of each.
+    ScanChanges compareWithBaseline(GrantsView grants) const;
     // The same comparison, writing nothing: none when there is no baseline.
-    std::optional<ScanChanges> compareWithStoredBaseline(const ScanResult &result) const;
-    // Makes the result's grants the baseline, replacing any earlier one.
-    void saveBaseline(const ScanResult &result) const;
+    std::optional<ScanChanges> compareWithStoredBaseline(GrantsView grants) const;
+    // Makes the grants the baseline, replacing any earlier one.
+    void saveBaseline(GrantsView grants) const;
     // The stored baseline; none when there is no file.
     std::optional<ScanSnapshot> load() const;
     // Replaces the file atomically, creating its folder when missing.
@@ -57,18 +60,25 @@ private:
                const std::function<GrantSnapshotEntry(qsizetype)> &entryAt) const;
     static GrantSnapshotEntry snapshotEntry(const Grant &grant);
     static QString fingerprint(const Grant &grant);
+    QDateTime decode(const QByteArray &bytes, const std::function<void(GrantSnapshotEntry &&)> &take,
+                     const std::function<void()> &restart) const;
+    QDateTime decodeDocument(const QByteArray &bytes, const std::function<void(GrantSnapshotEntry &&)> &take) const;
+    // The stored baseline as comparisons read it; none when there is no file.
+    std::shared_ptr<const KeptBaseline> kept() const;
 
     QString m_fileURL;
     Clock m_clock;
     bool m_readOnly = false;
     // What the last file content decoded to, known by its size and two
-    // hashes rather than a copy of the bytes, which would be larger than the
-    // decoded entries. Shared by the store's copies: a scan compares with a
-    // copy on its own thread, and what one copy decoded serves the others.
+    // hashes rather than a copy of the bytes (see ContentHash). Kept in the compact form a
+    // comparison needs, not as the file's entries: at 100,000 grants those
+    // would take some 300 MB. Shared by the store's copies: a scan compares
+    // with a copy on its own thread, and what one copy decoded serves the
+    // others.
     struct Decoded {
         qsizetype size = 0;
         std::pair<size_t, size_t> hashes;
-        ScanSnapshot snapshot;
+        std::shared_ptr<const KeptBaseline> kept;
     };
     struct DecodedCache {
         std::mutex mutex;

@@ -34,15 +34,17 @@ void throwFailure(const std::optional<AtomicFile::Failure> &failure)
 
 } // namespace
 
-std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes)
+namespace {
+
+// A read that found no file: false. A failed one throws.
+bool readOrThrow(const QString &path, const FileReadResult &result, qint64 maxBytes)
 {
-    FileReadResult result = readRegularFile(path, maxBytes);
     int error = result.error;
     switch (result.status) {
     case FileReadStatus::ok:
-        return std::move(result.bytes);
+        return true;
     case FileReadStatus::notFound:
-        return std::nullopt;
+        return false;
     case FileReadStatus::accessDenied:
         error = error ? error : EACCES;
         break;
@@ -56,6 +58,22 @@ std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes)
         break;
     }
     throw StoreError(StoreError::Kind::read, path, readFailureMessage(path, result, maxBytes), error);
+}
+
+} // namespace
+
+std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes)
+{
+    FileReadResult result = readRegularFile(path, maxBytes);
+    if (!readOrThrow(path, result, maxBytes))
+        return std::nullopt;
+    return std::move(result.bytes);
+}
+
+bool readIfPresent(const QString &path, qint64 maxBytes, qsizetype pieceSize,
+                   const std::function<bool(QByteArrayView)> &take)
+{
+    return readOrThrow(path, readRegularFile(path, maxBytes, pieceSize, take), maxBytes);
 }
 
 QJsonValue parse(const QByteArray &bytes, const QString &path)

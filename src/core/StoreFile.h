@@ -21,6 +21,10 @@ namespace StoreFile {
 // The whole file; none when nothing exists at the path. Folders, FIFOs and
 // devices are refused, so a read never blocks.
 std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes);
+// The same in pieces of `pieceSize` bytes handed to `take`, which returns
+// false to stop; false when nothing exists at the path.
+bool readIfPresent(const QString &path, qint64 maxBytes, qsizetype pieceSize,
+                   const std::function<bool(QByteArrayView)> &take);
 // The top-level array or object; invalid JSON, an empty file included, fails.
 QJsonValue parse(const QByteArray &bytes, const QString &path);
 // The strict date form of our files; a date it cannot hold fails to encode,

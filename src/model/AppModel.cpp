@@ -715,7 +715,7 @@ void AppModel::applyUnchangedScan(const QString &generatedAt)
     if (m_trust->recordMissingTrustedApps())
         m_trust->rebuildTrustedAppKeys();
     if (m_baselineComparisonFailed || FileStamp::of(m_services.snapshotStore->fileURL()) != m_baselineStamp)
-        updateScanChanges(grantedResult());
+        updateScanChanges();
     if (missingChanged)
         scheduleListUpdate();
     else if (reviewDueChangedSinceListUpdate())
@@ -735,29 +735,22 @@ bool AppModel::reviewDueChangedSinceListUpdate() const
     });
 }
 
-ScanResult AppModel::grantedResult() const
-{
-    // A result with issues is never compared or saved: its grants are not copied.
-    const ScanResult &shown = m_scan->result();
-    return ScanResult{shown.generatedAt, shown.databases,
-                      shown.issues.isEmpty() ? m_grantedGrants.toList() : QList<Grant>(), shown.issues};
-}
-
-void AppModel::updateScanChanges(const ScanResult &granted)
+void AppModel::updateScanChanges()
 {
     // Taken after the comparison, which may write the first baseline.
     const auto stampBaseline = qScopeGuard([this] {
         m_baselineStamp = FileStamp::of(m_services.snapshotStore->fileURL());
     });
     m_baselineComparisonFailed = false;
-    if (!granted.issues.isEmpty()) {
+    // A scan with issues is never compared.
+    if (!m_scan->result().issues.isEmpty()) {
         m_scan->setChangeMarkers({});
         m_scan->setRemovedGrants({});
         m_scan->setSnapshotError(std::nullopt);
         return;
     }
     try {
-        const ScanChanges changes = m_services.snapshotStore->compareWithBaseline(granted);
+        const ScanChanges changes = m_services.snapshotStore->compareWithBaseline(m_grantedGrants);
         m_scan->setChangeMarkers(changes.markers);
         m_scan->setRemovedGrants(changes.removed);
         m_scan->setSnapshotError(std::nullopt);
@@ -775,7 +768,7 @@ void AppModel::takeScanChanges(const PreparedScan &scan)
     // baseline was written since it was read (Mark Reviewed, say).
     if (scan.comparison == PreparedScan::Comparison::onApply
         || FileStamp::of(m_services.snapshotStore->fileURL()) != scan.baselineStamp) {
-        updateScanChanges(grantedResult());
+        updateScanChanges();
         return;
     }
     m_baselineStamp = scan.baselineStamp;
@@ -804,7 +797,7 @@ void AppModel::markReviewed()
         return;
     }
     try {
-        m_services.snapshotStore->saveBaseline(grantedResult());
+        m_services.snapshotStore->saveBaseline(m_grantedGrants);
     } catch (const std::exception &error) {
         m_scan->setSnapshotError(snapshotFailure(error));
         return;

@@ -127,8 +127,7 @@ public:
     // them (apps deleted or installed, review dates, the baseline file) is
     // looked at again.
     void applyUnchangedScan(const QString &generatedAt);
-    ScanResult grantedResult() const;
-    void updateScanChanges(const ScanResult &granted);
+    void updateScanChanges();
     Q_INVOKABLE void markReviewed();
     void rebuildMissingCache();
     void detectAndNotifyNewGrants();

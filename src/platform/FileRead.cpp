@@ -48,8 +48,10 @@ public:
     int fd = -1;
 };
 
-// Reads an open descriptor whole when it is a regular file within the cap.
-FileReadResult readOpenFile(int fd, qint64 maxBytes)
+// Reads an open descriptor when it is a regular file within the cap: whole
+// into the result, or in pieces of `pieceSize` handed to `take`.
+FileReadResult readOpenFile(int fd, qint64 maxBytes, qsizetype pieceSize = 65536,
+                            const std::function<bool(QByteArrayView)> &take = {})
 {
     FileReadResult result;
     struct stat info {};
@@ -68,10 +70,22 @@ FileReadResult readOpenFile(int fd, qint64 maxBytes)
     }
 
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.st_size));
-    char buffer[65536];
+    if (!take)
+        bytes.reserve(static_cast<qsizetype>(info.st_size));
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    qsizetype filled = 0;
+    qint64 total = 0;
+    const auto hand = [&]() {
+        const QByteArrayView part(piece.constData(), filled);
+        filled = 0;
+        if (!take) {
+            bytes.append(part);
+            return true;
+        }
+        return take(part);
+    };
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, piece.data() + filled, size_t(pieceSize - filled));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -84,12 +98,19 @@ FileReadResult readOpenFile(int fd, qint64 maxBytes)
         if (n == 0)
             break;
         // The file may grow while we read it: the cap holds for what we take in.
-        if (bytes.size() + n > maxBytes) {
+        total += n;
+        if (total > maxBytes) {
             result.status = FileReadStatus::tooLarge;
             return result;
         }
-        bytes.append(buffer, static_cast<qsizetype>(n));
+        filled += n;
+        if (filled == pieceSize && !hand()) {
+            result.status = FileReadStatus::ok;
+            return result;
+        }
     }
+    if (filled > 0)
+        hand();
     result.status = FileReadStatus::ok;
     result.bytes = std::move(bytes);
     return result;
@@ -125,6 +146,12 @@ constexpr std::size_t maxFolderDepth = 32;
 
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
 {
+    return readRegularFile(path, maxBytes, 65536, {});
+}
+
+FileReadResult readRegularFile(const QString &path, qint64 maxBytes, qsizetype pieceSize,
+                               const std::function<bool(QByteArrayView)> &take)
+{
     if (path.isEmpty())
         return failure(FileReadStatus::notFound);
     const QByteArray native = QFile::encodeName(path);
@@ -138,7 +165,7 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
             return failure(FileReadStatus::notRegularFile);
         return failureForErrno(error);
     }
-    return readOpenFile(guard.fd, maxBytes);
+    return readOpenFile(guard.fd, maxBytes, pieceSize, take);
 }
 
 FileReadResult readRegularFileWithin(const QString &folder, const QString &relativePath, qint64 maxBytes)

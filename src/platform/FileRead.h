@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace qm {
 
 enum class FileReadStatus {
@@ -25,6 +27,12 @@ struct FileReadResult {
 // Reads a regular file whole. Never blocks on a FIFO or device: those are
 // refused before anything is read.
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
+
+// The same, handing the file to `take` in pieces of `pieceSize` bytes (the
+// last may be shorter) instead of whole: `bytes` stays empty. A large file is
+// never held whole. `take` returns false to stop reading early.
+FileReadResult readRegularFile(const QString &path, qint64 maxBytes, qsizetype pieceSize,
+                               const std::function<bool(QByteArrayView)> &take);
 
 // The same, for a path below a folder (the folder's own path may pass through
 // links). Symbolic links on the way are followed only while they stay inside

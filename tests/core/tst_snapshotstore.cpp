@@ -1,3 +1,4 @@
+#include "BaselineReader.h"
 #include "FixedClock.h"
 #include "TestGrant.h"
 #include "ScanSnapshotStore.h"
@@ -66,15 +67,6 @@ Grant toolMicrophone()
     return g;
 }
 
-ScanResult resultOf(const QList<Grant> &grants)
-{
-    ScanResult r;
-    r.generatedAt = QStringLiteral("2025-03-01T09:41:07Z");
-    r.databases = {userDatabase};
-    r.grants = grants;
-    return r;
-}
-
 const QByteArray canonicalBaseline = R"({
     "grants": [
         {
@@ -108,11 +100,48 @@ const QByteArray looseBaseline = R"({"version":2,"scannedAt":"2025-03-01T09:41:0
  "permission":"Microphone","identifier":"/usr/local/bin/tool","appName":"/usr/local/bin/tool",
  "fingerprint":"/db/user/TCC.db\u001fkTCCServiceMicrophone\u001fMicrophone\u001fallowed\u001f/usr/local/bin/tool\u001f1\u001fpath\u001f\u001f\u001f/usr/local/bin/tool\u001f\u001f\u001f"}]})";
 
+// What the baseline reader reads from `text` fed in pieces of `pieceSize`
+// bytes (0: whole); none when it leaves the text to a document.
+std::optional<ScanSnapshot> readInPieces(const QByteArray &text, qsizetype pieceSize)
+{
+    ScanSnapshot snapshot;
+    BaselineReader reader([&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); });
+    const qsizetype step = pieceSize > 0 ? pieceSize : std::max<qsizetype>(text.size(), 1);
+    for (qsizetype at = 0; at < text.size(); at += step) {
+        if (!reader.feed(QByteArrayView(text).sliced(at, std::min(step, text.size() - at))))
+            return std::nullopt;
+    }
+    if (!reader.finish())
+        return std::nullopt;
+    snapshot.scannedAt = QDateTime::fromString(reader.scannedAt(), Qt::ISODate);
+    return snapshot;
+}
+
+// The same text read as a JSON document; none when it is not valid JSON.
+std::optional<ScanSnapshot> readAsDocument(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonObject root = QJsonDocument::fromJson(text, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    ScanSnapshot snapshot;
+    snapshot.scannedAt = QDateTime::fromString(root.value(u"scannedAt").toString(), Qt::ISODate);
+    for (const QJsonValue &value : root.value(u"grants").toArray()) {
+        const QJsonObject o = value.toObject();
+        const QJsonValue modified = o.value(u"lastModified");
+        snapshot.grants.append(GrantSnapshotEntry{
+            o.value(u"key").toString(), o.value(u"fingerprint").toString(), o.value(u"appName").toString(),
+            o.value(u"identifier").toString(), o.value(u"permission").toString(), o.value(u"state").toString(),
+            modified.isString() ? std::optional<QString>(modified.toString()) : std::nullopt});
+    }
+    return snapshot;
+}
+
 QString storedFingerprint(const Grant &g)
 {
     TestHome home;
     ScanSnapshotStore store(home.filePath(QStringLiteral("LastScan.json")));
-    store.saveBaseline(resultOf({g}));
+    store.saveBaseline(QList<Grant>({g}));
     const auto snapshot = store.load();
     return snapshot && snapshot->grants.size() == 1 ? snapshot->grants.first().fingerprint : QString();
 }
@@ -143,7 +172,7 @@ private slots:
         const QString path = folder + QStringLiteral("/LastScan.json");
         FixedClock clock(utc(2025, 3, 1, 9, 41, 7, 600));
         ScanSnapshotStore store(path, clock.clock());
-        store.saveBaseline(resultOf({toolMicrophone(), zoomCamera()}));
+        store.saveBaseline(QList<Grant>({toolMicrophone(), zoomCamera()}));
         QCOMPARE(readAll(path), canonicalBaseline);
         QCOMPARE(modeOf(path), 0600);
         QCOMPARE(modeOf(folder), 0700);
@@ -281,7 +310,7 @@ private slots:
         const QString path = home.filePath(QStringLiteral("Quillmere/LastScan.json"));
         FixedClock clock(utc(2025, 3, 1, 9, 41, 7));
         ScanSnapshotStore store(path, clock.clock());
-        const ScanResult result = resultOf({zoomCamera(), toolMicrophone()});
+        const QList<Grant> result = QList<Grant>({zoomCamera(), toolMicrophone()});
 
         QCOMPARE(store.compareWithBaseline(result), ScanChanges{});
         QCOMPARE(readAll(path), canonicalBaseline);
@@ -289,15 +318,15 @@ private slots:
         // Later comparisons report against it and never rewrite it.
         clock.set(utc(2025, 3, 2));
         QCOMPARE(store.compareWithBaseline(result), ScanChanges{});
-        const ScanChanges changes = store.compareWithBaseline(resultOf({toolMicrophone()}));
+        const ScanChanges changes = store.compareWithBaseline(QList<Grant>({toolMicrophone()}));
         QVERIFY(changes.markers.isEmpty());
         QCOMPARE(changes.removed.size(), 1);
         QCOMPARE(changes.removed.first().appName, QStringLiteral("Zoom"));
         QCOMPARE(readAll(path), canonicalBaseline);
 
         // Marking reviewed replaces it.
-        store.saveBaseline(resultOf({toolMicrophone()}));
-        QCOMPARE(store.compareWithBaseline(resultOf({toolMicrophone()})), ScanChanges{});
+        store.saveBaseline(QList<Grant>({toolMicrophone()}));
+        QCOMPARE(store.compareWithBaseline(QList<Grant>({toolMicrophone()})), ScanChanges{});
         QCOMPARE(store.load()->scannedAt, utc(2025, 3, 2));
     }
 
@@ -346,9 +375,9 @@ private slots:
         before.state = baselineState;
         Grant after = before;
         edit(after);
-        store.saveBaseline(resultOf({before, toolMicrophone()}));
+        store.saveBaseline(QList<Grant>({before, toolMicrophone()}));
 
-        const ScanChanges changes = store.compareWithBaseline(resultOf({toolMicrophone(), after}));
+        const ScanChanges changes = store.compareWithBaseline(QList<Grant>({toolMicrophone(), after}));
         QVERIFY(changes.removed.isEmpty());
         if (marker < 0) {
             QVERIFY(changes.markers.isEmpty());
@@ -367,9 +396,9 @@ private slots:
         const Grant zedCam = grant(QStringLiteral("Camera"), QStringLiteral("Zed"));
         const Grant kept = grant(QStringLiteral("Calendar"), QStringLiteral("Kept"));
         const Grant added = grant(QStringLiteral("Photos"), QStringLiteral("Added"));
-        store.saveBaseline(resultOf({appleMic, kept, zedMic, zedCam}));
+        store.saveBaseline(QList<Grant>({appleMic, kept, zedMic, zedCam}));
 
-        const ScanChanges changes = store.compareWithBaseline(resultOf({added, kept}));
+        const ScanChanges changes = store.compareWithBaseline(QList<Grant>({added, kept}));
         QCOMPARE(changes.markers, (QMap<QString, GrantChangeKind>{{added.journalKey(), GrantChangeKind::new_}}));
         QStringList removed;
         for (const GrantSnapshotEntry &e : changes.removed)
@@ -378,8 +407,8 @@ private slots:
         QCOMPARE(removed, (QStringList{"Camera/Zed", "Microphone/Zed", "Microphone/apple"}));
         QCOMPARE(changes.removed.first().identifier, QStringLiteral("com.example.zed"));
 
-        store.saveBaseline(resultOf({}));
-        QCOMPARE(store.compareWithBaseline(resultOf({kept})).markers.value(kept.journalKey()), GrantChangeKind::new_);
+        store.saveBaseline(QList<Grant>({}));
+        QCOMPARE(store.compareWithBaseline(QList<Grant>({kept})).markers.value(kept.journalKey()), GrantChangeKind::new_);
     }
 
     void repeatedKeysInTheBaseline()
@@ -389,26 +418,30 @@ private slots:
         ScanSnapshotStore store(path);
         const Grant gone = grant(QStringLiteral("Camera"), QStringLiteral("Gone"));
         Grant stays = grant(QStringLiteral("Microphone"), QStringLiteral("Stays"));
-        store.saveBaseline(resultOf({gone, stays}));
+        store.saveBaseline(QList<Grant>({gone, stays}));
         ScanSnapshot baseline = *store.load();
         // Each key twice: an older entry first, then the entry the scan would make.
         ScanSnapshot doubled = baseline;
         for (GrantSnapshotEntry older : baseline.grants) {
             older.fingerprint = QStringLiteral("older");
+            older.identifier = QStringLiteral("older");
             doubled.grants.prepend(older);
         }
         store.save(doubled);
 
-        const ScanChanges unchanged = store.compareWithBaseline(resultOf({stays}));
+        const ScanChanges unchanged = store.compareWithBaseline(QList<Grant>({stays}));
         QVERIFY(unchanged.markers.isEmpty()); // the later stored entry is the one compared
         QCOMPARE(unchanged.removed.size(), 2);
-        QCOMPARE(unchanged.removed.at(0).fingerprint, QStringLiteral("older"));
-        QCOMPARE(unchanged.removed.at(1), baseline.grants.first());
+        QCOMPARE(unchanged.removed.at(0).identifier, QStringLiteral("older"));
+        // Shown as stored, less the fingerprint, which a comparison keeps only a digest of.
+        GrantSnapshotEntry shown = baseline.grants.first();
+        shown.fingerprint.clear();
+        QCOMPARE(unchanged.removed.at(1), shown);
 
         std::swap(doubled.grants[0], doubled.grants[2]);
         std::swap(doubled.grants[1], doubled.grants[3]);
         store.save(doubled);
-        QCOMPARE(store.compareWithBaseline(resultOf({stays})).markers.value(stays.journalKey()),
+        QCOMPARE(store.compareWithBaseline(QList<Grant>({stays})).markers.value(stays.journalKey()),
                  GrantChangeKind::changed);
     }
 
@@ -438,7 +471,7 @@ private slots:
         const QString path = home.filePath(QStringLiteral("LastScan.json"));
         QVERIFY(writeFile(path, content));
         ScanSnapshotStore store(path);
-        const ScanResult result = resultOf({zoomCamera()});
+        const QList<Grant> result = QList<Grant>({zoomCamera()});
         for (int attempt = 0; attempt < 2; ++attempt) {
             try {
                 store.compareWithBaseline(result);
@@ -460,20 +493,120 @@ private slots:
         TestHome home;
         const QString path = home.filePath(QStringLiteral("LastScan.json"));
         ScanSnapshotStore store(path);
-        store.saveBaseline(resultOf({zoomCamera()}));
+        store.saveBaseline(QList<Grant>({zoomCamera()}));
         // Padding the same document to 130 MB, as 100,000 grants make it.
         QByteArray content = readAll(path);
         content.append(QByteArray(130 * 1024 * 1024 - content.size(), ' '));
         QVERIFY(writeFile(path, content));
-        QCOMPARE(store.compareWithBaseline(resultOf({zoomCamera()})), ScanChanges{});
+        QCOMPARE(store.compareWithBaseline(QList<Grant>({zoomCamera()})), ScanChanges{});
 
         QFile file(path);
         QVERIFY(file.resize(ScanSnapshotStore::maxFileBytes + 1));
         try {
-            store.compareWithBaseline(resultOf({zoomCamera()}));
+            store.compareWithBaseline(QList<Grant>({zoomCamera()}));
             QFAIL("read a baseline past the limit");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::read);
+        }
+    }
+
+    // A baseline another writer left in a form of its own is compared as one
+    // in ours, and left as it is.
+    void looseBaselineIsCompared()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("LastScan.json"));
+        QVERIFY(writeFile(path, looseBaseline));
+        ScanSnapshotStore store(path);
+        QCOMPARE(store.compareWithBaseline(QList<Grant>({toolMicrophone(), zoomCamera()})), ScanChanges{});
+        const ScanChanges changes = store.compareWithBaseline(QList<Grant>({zoomCamera()}));
+        QVERIFY(changes.markers.isEmpty());
+        QCOMPARE(changes.removed.size(), 1);
+        QCOMPARE(changes.removed.first().appName, QStringLiteral("/usr/local/bin/tool"));
+        QCOMPARE(changes.removed.first().lastModified, std::nullopt);
+        QCOMPARE(readAll(path), looseBaseline);
+    }
+
+    // The app's own form is read without a document: each text reads as a
+    // document reads it, or the text is left to a document. Fed a byte or a
+    // few at a time, the reader reads the same.
+    void readerReadsTextsAsTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("readItself");
+        QTest::newRow("plain") << QByteArray(R"("Zoom")") << true;
+        QTest::newRow("escapes") << QByteArray("\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"") << true;
+        QTest::newRow("unicode escapes") << QByteArray(R"("\u001f\u0000\u00e9\u00E9")") << true;
+        QTest::newRow("raw UTF-8") << QByteArray("\"Привет 漢字 🙂 \xef\xbf\xbf\"") << true;
+        QTest::newRow("raw delete") << QByteArray("\"a\x7f\"") << true;
+        QTest::newRow("escaped surrogate pair") << QByteArray(R"("\ud83d\ude42")") << false;
+        QTest::newRow("escaped lone surrogate") << QByteArray(R"("\ud83dx")") << false;
+        QTest::newRow("raw byte-order mark") << QByteArray("\"\xef\xbb\xbf" "a\"") << false;
+        QTest::newRow("escaped byte-order mark") << QByteArray(R"("\ufeffa")") << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("\"a\xff\"") << false;
+        QTest::newRow("overlong UTF-8") << QByteArray("\"\xc0\xaf\"") << false;
+        QTest::newRow("encoded surrogate") << QByteArray("\"\xed\xa0\x80\"") << false;
+        QTest::newRow("sequence cut by the quote") << QByteArray("\"a\xc3\"") << false;
+        QTest::newRow("raw control character") << QByteArray("\"a\x01\"") << false;
+        QTest::newRow("unknown escape") << QByteArray(R"("\x41")") << false;
+        QTest::newRow("short unicode escape") << QByteArray(R"("\u12")") << false;
+        QTest::newRow("a number") << QByteArray("5") << false;
+        QTest::newRow("null") << QByteArray("null") << false;
+    }
+    void readerReadsTextsAsTheDocument()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, readItself);
+        const QByteArray text = R"({"grants":[{"appName":)" + value
+            + R"(,"fingerprint":"f","identifier":"i","key":"k","permission":"P","state":"allowed"}],"scannedAt":"2025-03-01T09:41:07Z"})";
+        const std::optional<ScanSnapshot> document = readAsDocument(text);
+        for (const qsizetype pieceSize : {0, 1, 3}) {
+            const std::optional<ScanSnapshot> read = readInPieces(text, pieceSize);
+            QCOMPARE(read.has_value(), readItself);
+            if (read) {
+                QVERIFY(document);
+                QCOMPARE(*read, *document);
+            }
+        }
+    }
+
+    void readerKeepsToTheWrittenForm_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readItself");
+        const QByteArray entry = R"({"appName":"A","fingerprint":"f","identifier":"i","key":"k","permission":"P","state":"allowed"})";
+        const auto file = [](const QByteArray &entries) {
+            return R"({"grants":[)" + entries + R"(],"scannedAt":"2025-03-01T09:41:07Z"})";
+        };
+        QTest::newRow("as the app writes it") << canonicalBaseline << true;
+        QTest::newRow("date first, no space") << QByteArray(R"({"scannedAt":"2025-03-01T09:41:07Z","grants":[)" + entry + "]}") << true;
+        QTest::newRow("no grants") << file("") << true;
+        QTest::newRow("space all around") << " \n\t" + file(entry + " ,\r\n " + entry) + "\n\n" << true;
+        QTest::newRow("another writer's") << looseBaseline << false;
+        QTest::newRow("a member of its own") << file(QByteArray(entry).replace("}", R"(,"risk":"high"})")) << false;
+        QTest::newRow("a member twice") << file(QByteArray(entry).replace("}", R"(,"key":"k2"})")) << false;
+        QTest::newRow("null last modified") << file(QByteArray(entry).replace("}", R"(,"lastModified":null})")) << false;
+        QTest::newRow("no state") << file(QByteArray(entry).replace(R"(,"state":"allowed")", "")) << false;
+        QTest::newRow("an entry not an object") << file(R"("k")") << false;
+        QTest::newRow("a comma too many") << file(entry + ",") << false;
+        QTest::newRow("grants twice") << QByteArray(R"({"grants":[],"grants":[],"scannedAt":"2025-03-01T09:41:07Z"})") << false;
+        QTest::newRow("no date") << QByteArray(R"({"grants":[]})") << false;
+        QTest::newRow("text after the end") << file(entry) + "x" << false;
+        QTest::newRow("a second object") << file(entry) + "{}" << false;
+        QTest::newRow("byte-order mark first") << "\xef\xbb\xbf" + file(entry) << false;
+        QTest::newRow("cut short") << file(entry).chopped(1) << false;
+        QTest::newRow("cut in an entry") << file(entry).left(40) << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void readerKeepsToTheWrittenForm()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readItself);
+        for (const qsizetype pieceSize : {0, 1, 7}) {
+            const std::optional<ScanSnapshot> read = readInPieces(text, pieceSize);
+            QCOMPARE(read.has_value(), readItself);
+            if (read)
+                QCOMPARE(*read, *readAsDocument(text));
         }
     }
 
@@ -484,13 +617,13 @@ private slots:
         QVERIFY(QDir().mkpath(path));
         ScanSnapshotStore store(path);
         try {
-            store.compareWithBaseline(resultOf({}));
+            store.compareWithBaseline(QList<Grant>({}));
             QFAIL("read a folder as the baseline");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::read);
         }
         try {
-            store.saveBaseline(resultOf({}));
+            store.saveBaseline(QList<Grant>({}));
             QFAIL("wrote over a folder");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::write);
@@ -521,7 +654,7 @@ private slots:
                 return error.kind() == StoreError::Kind::createFolder && error.errorCode() == ENOTDIR;
             }
         };
-        const ScanResult result = resultOf({zoomCamera()});
+        const QList<Grant> result = QList<Grant>({zoomCamera()});
         QVERIFY(expectNotADirectory([&] { store.compareWithBaseline(result); }));
         QVERIFY(expectNotADirectory([&] { store.saveBaseline(result); }));
         QCOMPARE(readAll(home.filePath(blocker)), QByteArray("plain file"));

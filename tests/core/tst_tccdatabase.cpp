@@ -308,9 +308,7 @@ private slots:
         const Grant g = onlyGrant(f->scanner({db}).scan());
 
         ScanSnapshotStore store(f->path(QStringLiteral("LastScan.json")));
-        ScanResult result;
-        result.grants = {g};
-        store.saveBaseline(result);
+        store.saveBaseline(QList<Grant>{g});
         const auto baseline = store.load();
         QVERIFY(baseline && baseline->grants.size() == 1);
         QCOMPARE(baseline->grants.first().fingerprint,

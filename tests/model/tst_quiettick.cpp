@@ -406,8 +406,8 @@ private slots:
         QVERIFY(model.scan()->changeMarkers().isEmpty());
 
         // Another copy of the app marks a scan reviewed that lacked one grant.
-        ScanResult older = model.grantedResult();
-        older.grants.removeIf([](const Grant &g) { return g.client == QLatin1String("com.example.beta"); });
+        QList<Grant> older = model.grantedGrants().toList();
+        older.removeIf([](const Grant &g) { return g.client == QLatin1String("com.example.beta"); });
         ScanSnapshotStore(f.home.filePath(QStringLiteral(".local/share/Quillmere/LastScan.json"))).saveBaseline(older);
 
         f.tick();

@@ -118,6 +118,54 @@ private slots:
         QVERIFY(!result.ok());
     }
 
+    // A file read in pieces comes in pieces of the size asked, the last one
+    // shorter, and whole; a reader that has had enough stops the read.
+    void readFileInPieces_data()
+    {
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<QList<int>>("pieces");
+        QTest::newRow("empty") << 0 << 4 << QList<int>{};
+        QTest::newRow("shorter than a piece") << 3 << 4 << QList<int>{3};
+        QTest::newRow("whole pieces") << 8 << 4 << QList<int>{4, 4};
+        QTest::newRow("a short last piece") << 70001 << 65536 << QList<int>{65536, 4465};
+    }
+    void readFileInPieces()
+    {
+        QFETCH(int, fileSize);
+        QFETCH(int, pieceSize);
+        QFETCH(QList<int>, pieces);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("file"));
+        QByteArray content(fileSize, Qt::Uninitialized);
+        for (int i = 0; i < fileSize; ++i)
+            content[i] = char('a' + i % 26);
+        QVERIFY(writeFile(path, content));
+
+        QByteArray read;
+        QList<int> sizes;
+        const FileReadResult result = readRegularFile(path, 1 << 20, pieceSize, [&](QByteArrayView piece) {
+            sizes.append(int(piece.size()));
+            read.append(piece);
+            return true;
+        });
+        QCOMPARE(result.status, FileReadStatus::ok);
+        QVERIFY(result.bytes.isEmpty());
+        QCOMPARE(sizes, pieces);
+        QCOMPARE(read, content);
+
+        if (pieces.size() > 1) {
+            int calls = 0;
+            QCOMPARE(readRegularFile(path, 1 << 20, pieceSize, [&calls](QByteArrayView) { return ++calls < 1; }).status,
+                     FileReadStatus::ok);
+            QCOMPARE(calls, 1);
+        }
+        // The cap holds for a file read in pieces too.
+        if (fileSize > 0)
+            QCOMPARE(readRegularFile(path, fileSize - 1, pieceSize, [](QByteArrayView) { return true; }).status,
+                     FileReadStatus::tooLarge);
+    }
+
     void bundleInfo()
     {
         TestHome home;

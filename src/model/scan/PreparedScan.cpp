@@ -133,9 +133,7 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs, const Sha
     if (inputs.baseline && scan.result.issues.isEmpty()) {
         scan.baselineStamp = FileStamp::of(inputs.baseline->fileURL());
         try {
-            const ScanResult granted{scan.result.generatedAt, scan.result.databases, scan.grantedGrants.toList(),
-                                     scan.result.issues};
-            if (std::optional<ScanChanges> changes = inputs.baseline->compareWithStoredBaseline(granted)) {
+            if (std::optional<ScanChanges> changes = inputs.baseline->compareWithStoredBaseline(scan.grantedGrants)) {
                 scan.changes = std::move(*changes);
                 scan.comparison = Comparison::compared;
             }
