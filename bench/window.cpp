@@ -15,7 +15,9 @@
 // figure is the median of interleaved runs, set against a privacy scan of the
 // same stores timed in the same runs; the first frame is set against the
 // first frame over an empty home instead, and peak memory against an empty
-// home's. The last lines are the ratios.
+// home's. Peak memory is also taken with the store set narrowed to what the
+// large home holds, so that its scan, having no issues, is compared with the
+// reviewed baseline. The last lines are the ratios.
 //
 // The first frame and peak memory are taken in a fresh process per run;
 // every other figure in one process per home holding the window.
@@ -27,6 +29,7 @@
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "RealisticStore.h"
+#include "ScanSnapshotStore.h"
 #include "SidebarItem.h"
 #include "TCCDatabasePaths.h"
 #include "TCCScanner.h"
@@ -191,6 +194,10 @@ int prepare()
     model.settings()->setHasCompletedOnboarding(true);
     model.selection()->setIsShowingOnboarding(false);
     settle();
+    // The baseline a review would have left had every store been read: Mark
+    // Reviewed refuses here, a store being missing. Only a scan without
+    // issues reads it (see peak()).
+    services.snapshotStore->saveBaseline(model.grantedGrants());
     std::printf("%lld grants, %lld trusted apps\n", qlonglong(model.displayGrants().size()),
                 qlonglong(model.trustedAppGroups().size()));
     return 0;
@@ -637,10 +644,24 @@ struct ScanEnd {
 };
 
 // The app's standard services over this home, with the bench's listed
-// extensions on top of what the app's own extension scan finds.
-AppModelServices benchServices(const QString &home)
+// extensions on top of what the app's own extension scan finds. With
+// `everyStoreRead`, the store set is only what the home holds, so the scan
+// has no issues and is compared with the reviewed baseline, as on a Mac that
+// gave the app Full Disk Access.
+AppModelServices benchServices(const QString &home, bool everyStoreRead = false)
 {
     AppModelServices services = AppModelServices::standard();
+    if (everyStoreRead) {
+        TCCScannerOptions options;
+        options.includeDenied = true;
+        options.databasePaths = {home + userStore};
+        options.locationClientsPaths = {};
+        options.notificationPrefsPaths = TCCDatabasePaths::notificationDefaults(home);
+        auto scanner = std::make_shared<TCCScanner>(options);
+        services.privacyScan = [scanner] { return scanner->scan(); };
+        services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+        services.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
+    }
     services.extensionScan = [scan = services.extensionScan,
                               listed = benchExtensions(home + QStringLiteral("/Applications"))] {
         return scan() + listed;
@@ -678,20 +699,25 @@ struct Case {
 // Child: peak memory of the window over this home once everything has been
 // shown: the first scan, then every section opened in turn. Prints the peak
 // resident size in KiB.
-int peak()
+int peak(bool everyStoreRead)
 {
     int argc = 1;
     char name[] = "window";
     char *argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     MainWindow::prepareApplication();
-    const AppModelServices services = benchServices(QDir::homePath());
+    const AppModelServices services = benchServices(QDir::homePath(), everyStoreRead);
     AppModel model(services);
     LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     QQuickWindow *shown = launch(engine, localOnly, model);
     if (!shown)
         return 1;
+    // Over every store, the scan must have been compared with the baseline.
+    if (everyStoreRead && (!model.scan()->result().issues.isEmpty() || model.scan()->changeMarkers().isEmpty())) {
+        std::fprintf(stderr, "the scan was not compared with the baseline\n");
+        return 1;
+    }
     Window window(shown, engine, services, nullptr);
     window.act([] {});
     for (SidebarItem section : Sidebar::allCases())
@@ -1073,7 +1099,9 @@ int main(int argc, char **argv)
         if (mode == "--prepare")
             return prepare();
         if (mode == "--peak")
-            return peak();
+            return peak(false);
+        if (mode == "--peak-every-store")
+            return peak(true);
         if (mode == "--measure" && argc == 5)
             return measure(std::atoi(argv[3]), std::atoi(argv[4]));
         return 2;
@@ -1127,6 +1155,15 @@ int main(int argc, char **argv)
             return 1;
         peaks.append(out.at(0).toDouble() * 1024);
     }
+    // The same over every store of the large home, its baseline read.
+    double everyStorePeak = 0;
+    {
+        const QList<QByteArray> out =
+            child(self, {QStringLiteral("--peak-every-store"), large.path()}, &ok).trimmed().split(' ');
+        if (!ok || out.size() != 2)
+            return 1;
+        everyStorePeak = out.at(0).toDouble() * 1024;
+    }
 
     QList<QByteArray> ratios;
     for (const auto &[home, rows, runs] : {std::tuple{&small, smallRows, smallRuns}, {&large, largeRows, largeRuns}}) {
@@ -1151,9 +1188,16 @@ int main(int argc, char **argv)
                 "per grant), %d grants %.0f MB (%.0f bytes per grant)\n",
                 peaks.at(0) / 1e6, smallRows, peaks.at(1) / 1e6, smallPerGrant, largeRows, peaks.at(2) / 1e6,
                 largePerGrant);
+    const double everyStorePerGrant = (everyStorePeak - peaks.at(0)) / largeRows;
+    std::printf("peak resident memory over every store, the baseline compared: %d grants %.0f MB (%.0f bytes per "
+                "grant)\n",
+                largeRows, everyStorePeak / 1e6, everyStorePerGrant);
     std::printf("ratio first frame 20k/empty: %.3f\n", median(fullFrames) / median(emptyFrames));
     std::printf("ratio peak memory per grant/2 KB, %d grants: %.3f (%.0f bytes per grant; target 1.0)\n", largeRows,
                 largePerGrant / 2048, largePerGrant);
+    std::printf("ratio peak memory per grant/2 KB, %d grants, every store read: %.3f (%.0f bytes per grant; target "
+                "1.0)\n",
+                largeRows, everyStorePerGrant / 2048, everyStorePerGrant);
     for (const QByteArray &line : ratios)
         std::printf("%s\n", line.constData());
     return 0;
