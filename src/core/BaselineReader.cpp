@@ -214,6 +214,9 @@ bool BaselineReader::run(bool last)
     const char *kept = start;
     for (;;) {
         in.resetShort();
+        // Space before a step is never read again: a file padded with it is
+        // not held whole for want of its next token.
+        in.skipSpace();
         const char *mark = in.position();
         const Outcome outcome = step(in);
         if (outcome == Outcome::strayed || (outcome == Outcome::short_ && last && m_step != Step::end)) {
