@@ -198,15 +198,6 @@ bool BaselineReader::finish()
     return !m_strayed && run(true) && m_step == Step::end && m_buffer.isEmpty();
 }
 
-bool BaselineReader::readAsWritten(QByteArrayView text, QString &scannedAt, const Take &take)
-{
-    BaselineReader reader(take);
-    if (!reader.feed(text) || !reader.finish())
-        return false;
-    scannedAt = reader.scannedAt();
-    return true;
-}
-
 bool BaselineReader::run(bool last)
 {
     Cursor in(m_buffer);

@@ -30,9 +30,6 @@ public:
     // The date's text, once read.
     const QString &scannedAt() const { return m_scannedAt; }
 
-    // A whole text at once.
-    static bool readAsWritten(QByteArrayView text, QString &scannedAt, const Take &take);
-
 private:
     enum class Step { open, name, grants, entry, afterEntry, date, afterMember, end };
     enum class Outcome { done, strayed, short_ };

@@ -94,6 +94,66 @@ struct ContentHash {
     }
 };
 
+using Take = std::function<void(GrantSnapshotEntry &&)>;
+
+// The file read as a JSON document, whatever its form; what is wrong with it
+// is said here.
+QDateTime decodeDocument(const QByteArray &bytes, const QString &path, const Take &take)
+{
+    const QJsonValue root = StoreFile::parse(bytes, path);
+    const StoreFile::Decoder in(path, QString());
+    if (!root.isObject())
+        throw in.failure(QStringLiteral("it does not hold an object"));
+    const QJsonObject object = root.toObject();
+
+    const QJsonValue grants = object.value(u"grants");
+    if (grants.isUndefined())
+        throw in.failure(QStringLiteral("it lacks \"grants\""));
+    if (!grants.isArray())
+        throw in.failure(QStringLiteral("its \"grants\" is not a list"));
+
+    const QDateTime scannedAt = in.requiredDate(object, u"scannedAt");
+    const QJsonArray list = grants.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        take(decodeEntry(list.at(i), i, path));
+    return scannedAt;
+}
+
+// The file's entries, each handed to `take` in file order; the date of its
+// scan, none when there is no file. A file in the form the app writes is read
+// in pieces as it goes; any other is read whole as a document, after
+// `restart` has dropped what was taken. `read`, where given, gets what the
+// entries were read from.
+std::optional<QDateTime> readEntries(const QString &path, const Take &take, const std::function<void()> &restart,
+                                     ContentHash *read = nullptr)
+{
+    BaselineReader reader(take);
+    ContentHash pieces;
+    bool plain = true;
+    const bool present = StoreFile::readIfPresent(path, ScanSnapshotStore::maxFileBytes, ContentHash::pieceSize,
+                                                  [&pieces, &reader, &plain](QByteArrayView piece) {
+                                                      pieces.add(piece);
+                                                      plain = reader.feed(piece);
+                                                      return plain;
+                                                  });
+    if (!present)
+        return std::nullopt;
+    if (plain && reader.finish()) {
+        if (std::optional<QDateTime> scannedAt = IsoDate::parse(reader.scannedAt())) {
+            if (read)
+                *read = pieces;
+            return scannedAt;
+        }
+    }
+    restart();
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, ScanSnapshotStore::maxFileBytes);
+    if (!bytes)
+        return std::nullopt;
+    if (read)
+        *read = ContentHash::of(*bytes);
+    return decodeDocument(*bytes, path, take);
+}
+
 } // namespace
 
 // A stored baseline as comparisons read it: for each entry, digests of its
@@ -211,54 +271,15 @@ QString ScanSnapshotStore::defaultFileURL(const Paths &paths)
     return quillmereSupportFolder(paths) + QStringLiteral("/LastScan.json");
 }
 
-// The file's entries, each handed to `take` as it is read; the date of its
-// scan. A file in the form the app writes is read as it goes; any other goes
-// through a document, after `restart` has dropped what was taken.
-QDateTime ScanSnapshotStore::decode(const QByteArray &bytes, const std::function<void(GrantSnapshotEntry &&)> &take,
-                                    const std::function<void()> &restart) const
-{
-    QString date;
-    if (BaselineReader::readAsWritten(bytes, date, take)) {
-        if (std::optional<QDateTime> scannedAt = IsoDate::parse(date))
-            return *scannedAt;
-    }
-    restart();
-    return decodeDocument(bytes, take);
-}
-
-// The file read as a JSON document, whatever its form; what is wrong with it
-// is said here.
-QDateTime ScanSnapshotStore::decodeDocument(const QByteArray &bytes,
-                                            const std::function<void(GrantSnapshotEntry &&)> &take) const
-{
-    const QJsonValue root = StoreFile::parse(bytes, m_fileURL);
-    const StoreFile::Decoder in(m_fileURL, QString());
-    if (!root.isObject())
-        throw in.failure(QStringLiteral("it does not hold an object"));
-    const QJsonObject object = root.toObject();
-
-    const QJsonValue grants = object.value(u"grants");
-    if (grants.isUndefined())
-        throw in.failure(QStringLiteral("it lacks \"grants\""));
-    if (!grants.isArray())
-        throw in.failure(QStringLiteral("its \"grants\" is not a list"));
-
-    const QDateTime scannedAt = in.requiredDate(object, u"scannedAt");
-    const QJsonArray list = grants.toArray();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        take(decodeEntry(list.at(i), i, m_fileURL));
-    return scannedAt;
-}
-
 std::optional<ScanSnapshot> ScanSnapshotStore::load() const
 {
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
-    if (!bytes)
-        return std::nullopt;
     ScanSnapshot snapshot;
-    snapshot.scannedAt = decode(
-        *bytes, [&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); },
+    const std::optional<QDateTime> scannedAt = readEntries(
+        m_fileURL, [&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); },
         [&snapshot] { snapshot.grants.clear(); });
+    if (!scannedAt)
+        return std::nullopt;
+    snapshot.scannedAt = *scannedAt;
     return snapshot;
 }
 
@@ -283,28 +304,10 @@ std::shared_ptr<const KeptBaseline> ScanSnapshotStore::kept() const
     // Read again, each entry kept as it comes; what is known is what was read.
     auto kept = std::make_shared<KeptBaseline>();
     ContentHash read;
-    BaselineReader reader([&kept](GrantSnapshotEntry &&entry) { kept->add(entry); });
-    bool plain = true;
-    const bool present = StoreFile::readIfPresent(m_fileURL, maxFileBytes, ContentHash::pieceSize,
-                                                  [&read, &reader, &plain](QByteArrayView piece) {
-                                                      read.add(piece);
-                                                      plain = reader.feed(piece);
-                                                      return plain;
-                                                  });
-    if (!present)
+    if (!readEntries(
+            m_fileURL, [&kept](GrantSnapshotEntry &&entry) { kept->add(entry); },
+            [&kept] { kept = std::make_shared<KeptBaseline>(); }, &read))
         return nullptr;
-    std::optional<QDateTime> scannedAt;
-    if (plain && reader.finish())
-        scannedAt = IsoDate::parse(reader.scannedAt());
-    if (!scannedAt) {
-        // Of another form: read whole, as a document.
-        const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
-        if (!bytes)
-            return nullptr;
-        read = ContentHash::of(*bytes);
-        kept = std::make_shared<KeptBaseline>();
-        decodeDocument(*bytes, [&kept](GrantSnapshotEntry &&entry) { kept->add(entry); });
-    }
     kept->finish();
     const std::lock_guard lock(m_decoded->mutex);
     m_decoded->decoded = Decoded{read.size, read.hashes, kept};

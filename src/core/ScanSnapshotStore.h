@@ -60,9 +60,6 @@ private:
                const std::function<GrantSnapshotEntry(qsizetype)> &entryAt) const;
     static GrantSnapshotEntry snapshotEntry(const Grant &grant);
     static QString fingerprint(const Grant &grant);
-    QDateTime decode(const QByteArray &bytes, const std::function<void(GrantSnapshotEntry &&)> &take,
-                     const std::function<void()> &restart) const;
-    QDateTime decodeDocument(const QByteArray &bytes, const std::function<void(GrantSnapshotEntry &&)> &take) const;
     // The stored baseline as comparisons read it; none when there is no file.
     std::shared_ptr<const KeptBaseline> kept() const;
 

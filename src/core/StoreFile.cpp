@@ -32,10 +32,6 @@ void throwFailure(const std::optional<AtomicFile::Failure> &failure)
     throw StoreError(kind, failure->path, failure->message, failure->error);
 }
 
-} // namespace
-
-namespace {
-
 // A read that found no file: false. A failed one throws.
 bool readOrThrow(const QString &path, const FileReadResult &result, qint64 maxBytes)
 {
