@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -608,6 +609,26 @@ private slots:
             if (read)
                 QCOMPARE(*read, *readAsDocument(text));
         }
+    }
+
+    // A FIFO where the baseline should be is refused at once, never waited on,
+    // and left in place.
+    void fifoInPlaceOfTheFile()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("LastScan.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        ScanSnapshotStore store(path);
+        for (const auto &call : std::initializer_list<std::function<void()>>{
+                 [&] { store.compareWithBaseline(QList<Grant>({zoomCamera()})); }, [&] { store.load(); }}) {
+            try {
+                call();
+                QFAIL("read a FIFO as the baseline");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::read);
+            }
+        }
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     }
 
     void folderInPlaceOfTheFile()
