@@ -33,6 +33,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <functional>
@@ -137,8 +138,10 @@ public:
     void collectGarbage() { m_engine.collectGarbage(); }
     bool isLoaded() const { return m_window != nullptr && QTest::qWaitForWindowExposed(m_window); }
 
-    // Lets bindings, loaders and queued calls settle, and finishes what is
-    // being incubated (made over several frames, as a window would).
+    // Lets bindings, loaders and queued calls settle, finishes what is
+    // being incubated (made over several frames, as a window would), and
+    // waits for the layouts to take what that changed, as the next frame
+    // would before the user could press another key.
     void settle() const
     {
         for (int i = 0; i < 3; ++i) {
@@ -151,8 +154,12 @@ public:
                 QCoreApplication::processEvents();
             }
         }
-        if (m_window)
+        if (m_window) {
             m_window->contentItem()->polish();
+            // A layout that never settles is a fault of its own; the warning fails the test.
+            if (!QQuickTest::qWaitForPolish(m_window))
+                qWarning("The window's layout did not settle");
+        }
         QCoreApplication::processEvents();
     }
 
