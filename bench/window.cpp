@@ -652,11 +652,10 @@ AppModelServices benchServices(const QString &home, bool everyStoreRead = false)
 {
     AppModelServices services = AppModelServices::standard();
     if (everyStoreRead) {
-        TCCScannerOptions options;
-        options.includeDenied = true;
+        // The app's own options, less the stores this home does not hold.
+        TCCScannerOptions options = AppModelServices::scannerOptions(services.config, home);
         options.databasePaths = {home + userStore};
         options.locationClientsPaths = {};
-        options.notificationPrefsPaths = TCCDatabasePaths::notificationDefaults(home);
         auto scanner = std::make_shared<TCCScanner>(options);
         services.privacyScan = [scanner] { return scanner->scan(); };
         services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
