@@ -1,23 +1,19 @@
 #include "UserDefaults.h"
 
 #include "AtomicFile.h"
+#include "FileLock.h"
 #include "FileRead.h"
 #include "KeyedDelta.h"
 #include "PropertyList.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace qm {
 
@@ -54,102 +50,6 @@ StoredValues readStoredValues(const QString &path)
         return malformed(QStringLiteral("it does not hold a dictionary"));
     return {StoredValues::State::read, plist.root().toVariant().toMap(), {}};
 }
-
-// Takes an exclusive lock on the open file, waiting at most until the
-// deadline, so that a copy that hangs while holding it cannot freeze this
-// one. Gives the errno of a failure, ETIMEDOUT when the wait ran out.
-int lockExclusive(int fd, const QDeadlineTimer &deadline)
-{
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EINTR)
-            continue;
-        if (error != EWOULDBLOCK)
-            return error;
-        if (deadline.hasExpired())
-            return ETIMEDOUT;
-        QThread::msleep(5);
-    }
-    return 0;
-}
-
-// An exclusive lock on a file of its own beside the settings (the settings
-// file itself is replaced on every write, so it cannot carry one). Released
-// when this ends, or when the process does.
-class FileLock {
-public:
-    FileLock() = default;
-    ~FileLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-
-    // `stamp` names what is moved out of the lock's way.
-    std::optional<QString> acquire(const QString &path, int waitMs, const QString &stamp)
-    {
-        auto failure = [&path](const QString &reason) {
-            return QStringLiteral("Could not lock \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
-        };
-        const QDeadlineTimer deadline(waitMs);
-        if (auto moveFailure = clearNonRegular(path, deadline, stamp))
-            return failure(*moveFailure);
-        // Never through a link, and never waiting on a FIFO put there since.
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-        if (m_fd < 0)
-            return failure(systemMessage(errno));
-        struct stat info {};
-        if (::fstat(m_fd, &info) != 0)
-            return failure(systemMessage(errno));
-        if (!S_ISREG(info.st_mode))
-            return failure(QStringLiteral("it is not a regular file"));
-        const int error = lockExclusive(m_fd, deadline);
-        if (error == ETIMEDOUT)
-            return failure(QStringLiteral("another program has held it for more than %1 seconds").arg(waitMs / 1000));
-        if (error != 0)
-            return failure(systemMessage(error));
-        return std::nullopt;
-    }
-
-private:
-    // Anything at the lock's path that is not a regular file (a folder, a
-    // link, a FIFO) would fail every write for good: it is moved aside, never
-    // deleted. A regular file stays, since another copy may hold its lock.
-    // The look and the move happen under a lock on the folder, so that of two
-    // copies that found the same thing, the later one never moves aside the
-    // lock file the first has made since. Gives why it could not be moved.
-    static std::optional<QString> clearNonRegular(const QString &path, const QDeadlineTimer &deadline,
-                                                  const QString &stamp)
-    {
-        const QByteArray native = QFile::encodeName(path);
-        struct stat info {};
-        if (::lstat(native.constData(), &info) != 0 || S_ISREG(info.st_mode))
-            return std::nullopt;
-        FileLock folder;
-        folder.m_fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder.m_fd < 0)
-            return systemMessage(errno);
-        if (const int error = lockExclusive(folder.m_fd, deadline)) {
-            return error == ETIMEDOUT ? QStringLiteral("another program has held its folder for too long")
-                                      : systemMessage(error);
-        }
-        if (::lstat(native.constData(), &info) != 0 || S_ISREG(info.st_mode))
-            return std::nullopt;
-        const AtomicFile::Moved moved = AtomicFile::moveAside(path, stamp);
-        if (moved.error == ENOENT)
-            return std::nullopt;
-        if (moved.error != 0) {
-            return QStringLiteral("it is not a regular file and could not be moved aside (%1)")
-                .arg(moved.error == EEXIST ? QStringLiteral("too many earlier copies") : systemMessage(moved.error));
-        }
-        return std::nullopt;
-    }
-
-    int m_fd = -1;
-};
 
 // A text reads as true when, after blanks and an optional sign and zeros, it
 // starts with Y, y, T, t or a digit 1-9.

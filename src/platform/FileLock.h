@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QDeadlineTimer;
+
+namespace qm {
+
+// An exclusive lock on a file of its own beside a file we write (that file
+// is replaced on every write, so it cannot carry one), so that copies of the
+// app running at once change it one at a time. Released when this ends, or
+// when the process does.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+    // Waits at most `waitMs` for a copy that holds it, so that one that hangs
+    // cannot freeze this one. Anything at the path that is not a regular file
+    // (a folder, a link, a FIFO) is moved aside as "<path>.unreadable-<stamp>"
+    // first, never followed or deleted. Gives why it could not be taken.
+    std::optional<QString> acquire(const QString &path, int waitMs, const QString &stamp);
+
+private:
+    static std::optional<QString> clearNonRegular(const QString &path, const QDeadlineTimer &deadline,
+                                                  const QString &stamp);
+
+    int m_fd = -1;
+};
+
+} // namespace qm
