@@ -1,6 +1,7 @@
 #include "JournalStore.h"
 
 #include "AtomicFile.h"
+#include "FileLock.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextOrder.h"
@@ -79,16 +80,11 @@ QString JournalStore::defaultFileURL(const Paths &paths)
     return quillmereSupportFolder(paths) + QStringLiteral("/Journal.json");
 }
 
-void JournalStore::load()
+std::optional<QMap<QString, JournalEntry>> JournalStore::readFile() const
 {
-    // Until this load succeeds, the file may hold records we do not have.
-    m_fileAccountedFor = false;
     const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
-    if (!bytes) {
-        m_entries.clear();
-        m_fileAccountedFor = true;
-        return;
-    }
+    if (!bytes)
+        return std::nullopt;
 
     const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
     if (!root.isArray())
@@ -101,17 +97,53 @@ void JournalStore::load()
         const QString key = entry.key;
         loaded.insert(key, std::move(entry)); // a later record with the same key wins
     }
-    m_entries = std::move(loaded);
-    m_fileAccountedFor = true;
+    return loaded;
+}
+
+void JournalStore::load()
+{
+    std::optional<QMap<QString, JournalEntry>> stored = readFile();
+    m_entries = stored ? std::move(*stored) : QMap<QString, JournalEntry>();
+    // What was not saved yet still goes over what the file holds.
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+        m_entries.insert(it.key(), it.value());
 }
 
 void JournalStore::save()
 {
     if (m_readOnly)
         return;
+    const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (auto failure = AtomicFile::createFolder(QFileInfo(m_fileURL).absolutePath()))
+        throw StoreError(StoreError::Kind::createFolder, failure->path, failure->message, failure->error);
+    FileLock lock;
+    if (auto failure = lock.acquire(m_fileURL + QStringLiteral(".lock"), lockWaitMs, stamp))
+        throw StoreError(StoreError::Kind::write, m_fileURL, *failure);
+
+    // Another copy of the app may have saved since this one read the file:
+    // only this copy's own changes go over what the file holds now.
+    QMap<QString, JournalEntry> merged = m_entries;
+    std::optional<QMap<QString, JournalEntry>> stored;
+    bool readable = true;
+    try {
+        stored = readFile();
+    } catch (const StoreError &) {
+        readable = false;
+    }
+    if (stored) {
+        merged = std::move(*stored);
+        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+            JournalEntry entry = it.value();
+            // Begun by whichever copy began it first.
+            if (const auto there = merged.constFind(it.key()); there != merged.cend() && there->createdAt < entry.createdAt)
+                entry.createdAt = there->createdAt;
+            merged.insert(it.key(), std::move(entry));
+        }
+    }
+
     QList<const JournalEntry *> ordered;
-    ordered.reserve(m_entries.size());
-    for (const JournalEntry &entry : m_entries)
+    ordered.reserve(merged.size());
+    for (const JournalEntry &entry : merged)
         ordered.append(&entry);
     std::stable_sort(ordered.begin(), ordered.end(), [](const JournalEntry *a, const JournalEntry *b) {
         return TextOrder::plainLess(a->key, b->key);
@@ -121,12 +153,12 @@ void JournalStore::save()
         records.append(encodeEntry(*entry, m_fileURL));
     const QByteArray bytes = QJsonDocument(records).toJson(QJsonDocument::Indented);
 
-    if (!m_fileAccountedFor && somethingAt(m_fileURL)) {
-        m_movedTo = moveAsideUnreadFile();
-        m_fileAccountedFor = true;
-    }
+    // A journal we could not read is never written over.
+    if (!readable && somethingAt(m_fileURL))
+        m_movedTo = moveAsideUnreadFile(stamp);
     StoreFile::write(m_fileURL, bytes);
-    m_fileAccountedFor = true;
+    m_entries = std::move(merged);
+    m_unsaved.clear();
 }
 
 JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
@@ -140,13 +172,13 @@ JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, 
 
     JournalEntry entry{key, note, status, createdAt, now, reviewDate};
     m_entries.insert(key, entry);
+    m_unsaved.insert(key, entry);
     save();
-    return entry;
+    return m_entries.value(key);
 }
 
-QString JournalStore::moveAsideUnreadFile()
+QString JournalStore::moveAsideUnreadFile(const QString &stamp)
 {
-    const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     const AtomicFile::Moved moved = AtomicFile::moveAside(m_fileURL, stamp);
     if (moved.error == 0)
         return moved.path;

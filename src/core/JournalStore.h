@@ -31,13 +31,20 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
-    // Replaces the records with the file's. No file means an empty journal.
-    // On failure the records stay as they were and the file is not touched.
+    // How long a save waits for another running copy that is saving.
+    static constexpr int lockWaitMs = 5000;
+
+    // Replaces the records with the file's, with the changes not yet saved
+    // laid over them. No file means an empty journal. On failure the records
+    // stay as they were and the file is not touched.
     void load();
-    // Writes every record, ordered by key, replacing the file atomically.
-    // When the last load failed, or the store never loaded, whatever lies at
-    // the path is first moved aside (see unreadableFileMovedTo), so a journal
-    // we could not read is never lost.
+    // Writes the records, ordered by key, replacing the file atomically.
+    // Copies of the app running at once share the file: under a lock
+    // ("Journal.json.lock" beside it) the file is read again, only the
+    // records this store changed since its last save go over it (an entry
+    // both changed takes the later write), and the records then hold every
+    // copy's. A file that cannot be read then is first moved aside (see
+    // unreadableFileMovedTo), so a journal is never lost.
     void save();
     // Stores the record for the grant's journal key (keeping createdAt of an
     // existing one) and saves. When the save throws, the record stays in
@@ -50,14 +57,15 @@ public:
     const std::optional<QString> &unreadableFileMovedTo() const { return m_movedTo; }
 
 private:
-    QString moveAsideUnreadFile();
+    // The file's records; none when nothing is at the path. Throws StoreError.
+    std::optional<QMap<QString, JournalEntry>> readFile() const;
+    QString moveAsideUnreadFile(const QString &stamp);
 
     QString m_fileURL;
     Clock m_clock;
     QMap<QString, JournalEntry> m_entries;
-    // True after a successful load or save; false before and after a failed
-    // load, when what lies at the path may hold records we do not have.
-    bool m_fileAccountedFor = false;
+    // Changed by this store and not saved yet: all that a save lays over the file.
+    QMap<QString, JournalEntry> m_unsaved;
     std::optional<QString> m_movedTo;
     bool m_readOnly = false;
 };

@@ -215,8 +215,7 @@ private slots:
                                       << true;
         QTest::newRow("empty file") << QByteArray("") << true;
         QTest::newRow("folder at the path") << QByteArray() << true;
-        // A store that never read the file has not seen its records either.
-        QTest::newRow("never loaded") << oneRecord << false;
+        QTest::newRow("unreadable, never loaded") << QByteArray("[{") << false;
     }
     void unreadableJournalIsMovedAsideBeforeSaving()
     {
@@ -239,7 +238,7 @@ private slots:
         QCOMPARE(store.unreadableFileMovedTo(), std::optional(aside));
         QCOMPARE(content.isNull() ? readAll(aside + inside) : readAll(aside), content.isNull() ? "x" : content);
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 (QStringList{"Journal.json", "Journal.json.unreadable-20250301T094107Z"}));
+                 (QStringList{"Journal.json", "Journal.json.lock", "Journal.json.unreadable-20250301T094107Z"}));
 
         JournalStore reread(path);
         reread.load();
@@ -248,7 +247,112 @@ private slots:
         // Once moved, later saves replace our own file as usual.
         clock.set(utc(2025, 3, 1, 9, 42));
         store.upsertEntry(grantFor(QStringLiteral("com.example.other")), QString(), JournalStatus::unknown, std::nullopt);
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
+    }
+
+    // A store that never read the file still keeps what it holds: a save
+    // reads it again and adds to it.
+    void neverLoadedStoreAddsToTheFile()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        QVERIFY(writeFile(path, oneRecord));
+        JournalStore store(path);
+        const JournalEntry entry = store.upsertEntry(grantFor(QStringLiteral("com.example.new")), QStringLiteral("n"),
+                                                     JournalStatus::expected, std::nullopt);
+        QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
+        QVERIFY(store.entries().contains(QStringLiteral("k.")));
+        QCOMPARE(store.entries().value(entry.key), entry);
+        QCOMPARE(store.entries().size(), 2);
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries(), store.entries());
+    }
+
+    // Two running copies of the app on one journal: each save writes only
+    // that copy's own changes into what the file holds then, so neither
+    // loses the other's notes; an entry both changed takes the later write,
+    // and is dated from the first copy that began it.
+    void twoCopiesKeepEachOthersEntries()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        QVERIFY(writeFile(path, oneRecord));
+        FixedClock clockA(utc(2025, 3, 1, 9));
+        FixedClock clockB(utc(2025, 3, 1, 9));
+        JournalStore a(path, clockA.clock());
+        JournalStore b(path, clockB.clock());
+        a.load();
+        b.load();
+        const Grant onlyA = grantFor(QStringLiteral("com.example.a"));
+        const Grant onlyB = grantFor(QStringLiteral("com.example.b"));
+        const Grant both = grantFor(QStringLiteral("com.example.both"));
+        const QString kept = QStringLiteral("k.");
+
+        a.upsertEntry(onlyA, QStringLiteral("from A"), JournalStatus::expected, std::nullopt);
+        a.upsertEntry(both, QStringLiteral("A's view"), JournalStatus::unknown, std::nullopt);
+        clockB.set(utc(2025, 3, 1, 9, 0, 3));
+        b.upsertEntry(onlyB, QStringLiteral("from B"), JournalStatus::removeSoon, std::nullopt);
+        // B shows A's entries once its save has read them.
+        QCOMPARE(b.entries().value(onlyA.journalKey()).note, QStringLiteral("from A"));
+        b.upsertEntry(both, QStringLiteral("B's view"), JournalStatus::reviewLater, utc(2025, 6, 1));
+        // A changes its own entry again: B's later note on the shared one stays.
+        clockA.set(utc(2025, 3, 1, 9, 0, 5));
+        a.upsertEntry(onlyA, QStringLiteral("from A, again"), JournalStatus::expected, std::nullopt);
+
+        JournalStore restarted(path);
+        restarted.load();
+        const auto &entries = restarted.entries();
+        QCOMPARE(entries.keys().size(), 4);
+        QCOMPARE(entries.value(kept).note, QStringLiteral("kept"));
+        QCOMPARE(entries.value(onlyA.journalKey()).note, QStringLiteral("from A, again"));
+        QCOMPARE(entries.value(onlyB.journalKey()).note, QStringLiteral("from B"));
+        const JournalEntry shared = entries.value(both.journalKey());
+        QCOMPARE(shared.note, QStringLiteral("B's view"));
+        QCOMPARE(shared.status, JournalStatus::reviewLater);
+        QCOMPARE(shared.reviewDate, std::optional(utc(2025, 6, 1)));
+        QCOMPARE(shared.createdAt, utc(2025, 3, 1, 9));
+        QCOMPARE(shared.updatedAt, utc(2025, 3, 1, 9, 0, 3));
+        QCOMPARE(a.entries(), entries);
+    }
+
+    // A change that could not be saved is carried by the next save, laid
+    // over what another copy saved in between.
+    void unsavedChangeGoesOverTheOtherCopysSave()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore a(path, clock.clock());
+        JournalStore b(path, clock.clock());
+        a.load();
+        b.load();
+        const Grant grantA = grantFor(QStringLiteral("com.example.a"));
+        const Grant grantB = grantFor(QStringLiteral("com.example.b"));
+        // A folder where the lock goes, and every name it could be moved
+        // aside to taken: no save can take the lock.
+        const QString lock = path + QStringLiteral(".lock");
+        QVERIFY(QDir().mkpath(lock));
+        const QString aside = lock + QStringLiteral(".unreadable-20250301T090000Z");
+        QVERIFY(writeFile(aside, "taken"));
+        for (int n = 2; n <= 100; ++n)
+            QVERIFY(writeFile(aside + QLatin1Char('-') + QString::number(n), "taken"));
+        try {
+            a.upsertEntry(grantA, QStringLiteral("from A"), JournalStatus::expected, std::nullopt);
+            QFAIL("saved without the lock");
+        } catch (const StoreError &error) {
+            QVERIFY(error.description().contains(lock));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+
+        QVERIFY(QDir().rmdir(lock));
+        b.upsertEntry(grantB, QStringLiteral("from B"), JournalStatus::expected, std::nullopt);
+        a.save();
+        JournalStore restarted(path);
+        restarted.load();
+        QCOMPARE(restarted.entries().value(grantA.journalKey()).note, QStringLiteral("from A"));
+        QCOMPARE(restarted.entries().value(grantB.journalKey()).note, QStringLiteral("from B"));
+        QCOMPARE(a.entries(), restarted.entries());
     }
 
     void movingAsideNeverReplacesAnEarlierCopy()
@@ -279,7 +383,8 @@ private slots:
         QVERIFY(QFile::remove(path));
         store.save();
         QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
-        QCOMPARE(QDir(home.filePath(QStringLiteral("Quillmere"))).entryList(QDir::Files), QStringList{"Journal.json"});
+        QCOMPARE(QDir(home.filePath(QStringLiteral("Quillmere"))).entryList(QDir::Files),
+                 (QStringList{"Journal.json", "Journal.json.lock"}));
     }
 
     void upsertKeepsCreatedAtAndReplacesTheRest()
