@@ -134,6 +134,20 @@ QString finalTarget(const QString &path)
     return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
+// Gives the errno of a sync that lost data, 0 otherwise; as for the file, a
+// folder that cannot be opened or synced on this file system says nothing.
+int syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EIO ? EIO : 0;
+    int error = 0;
+    if (::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT))
+        error = errno;
+    ::close(fd);
+    return error;
+}
+
 } // namespace
 
 std::optional<Failure> createFolder(const QString &folder)
@@ -187,6 +201,8 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     // A file reached through a link is replaced where it leads, the link kept.
     const QString target = finalTarget(path);
     const QByteArray nativeTarget = QFile::encodeName(target);
+    // A new file is private; one that is replaced keeps the access its owner gave it.
+    mode_t mode = 0600;
     struct stat existing {};
     if (::stat(nativeTarget.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
@@ -194,6 +210,8 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
         // A file the user made read-only is not ours to replace.
         if (::access(nativeTarget.constData(), W_OK) != 0 && errno == EACCES)
             return writeFailure(EACCES);
+        if (S_ISREG(existing.st_mode))
+            mode = existing.st_mode & 0777;
     }
 
     const QFileInfo targetInfo(target);
@@ -222,8 +240,8 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
         return writeFailure(error);
     };
 
-    // Ours are always private, whatever the process's mask.
-    if (::fchmod(fd, 0600) != 0)
+    // Set whatever the process's mask.
+    if (::fchmod(fd, mode) != 0)
         return abandon(errno);
     // Written and synced here: a write that stops part-way (a full disk, most
     // often) must name the system's reason.
@@ -259,6 +277,10 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     if (error != 0)
         return abandon(error);
     ::close(fd);
+    // The new name lives in the folder: until the folder reaches the disk, a
+    // power cut can bring the old file back.
+    if (const int folderError = syncFolder(folder))
+        return writeFailure(folderError);
     return std::nullopt;
 }
 

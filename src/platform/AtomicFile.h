@@ -10,7 +10,7 @@
 namespace qm {
 
 // Our own files (journal, baseline, settings, the report) are written whole and in one
-// step, private to the user: folders created 0700, files 0600.
+// step, private to the user: folders created 0700, new files 0600.
 namespace AtomicFile {
 
 struct Failure {
@@ -27,8 +27,9 @@ struct Failure {
 std::optional<Failure> createFolder(const QString &folder);
 
 // Creates the file's folder when missing, then replaces the file with the
-// bytes: a reader finds the old file or the new one, never a mix. The file
-// ends up 0600 even when it existed with other permissions. The bytes go
+// bytes: a reader finds the old file or the new one, never a mix, and once
+// this returns the new one survives a power cut (file and folder synced). A
+// new file is 0600; a file replaced keeps its permissions. The bytes go
 // first to "<name>.quillmere-save-" and 12 random letters and digits beside
 // it, locked while written. What an interrupted write of the same name left
 // is removed first: only our own regular files of exactly that pattern, a

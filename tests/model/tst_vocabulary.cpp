@@ -309,15 +309,18 @@ private slots:
         QVERIFY(!defaults.dataForKey(QStringLiteral("texts")));
         QCOMPARE(defaults.dataForKey(QStringLiteral("blob")), std::optional<QByteArray>("{}"));
 
-        // Writes persist atomically with private permissions, and a read-only store writes nothing.
+        // Writes persist atomically, the file keeping the permissions it had in a private
+        // folder, and a read-only store writes nothing.
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        const mode_t modeBefore = info.st_mode & 0777;
         defaults.setBool(QStringLiteral("hideDeletedApps"), true);
         defaults.setStringArray(QStringLiteral("fullyTrustedApps"), {QStringLiteral("x")});
         PlistUserDefaults reread(path);
         QVERIFY(reread.boolForKey(QStringLiteral("hideDeletedApps")));
         QCOMPARE(reread.stringArrayForKey(QStringLiteral("fullyTrustedApps")), std::optional<QStringList>(QStringList{"x"}));
-        struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(info.st_mode & 0777, modeBefore);
         QCOMPARE(::stat(QFile::encodeName(home.filePath(QStringLiteral(".config/Quillmere"))).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
         const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();

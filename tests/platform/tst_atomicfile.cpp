@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace qm;
@@ -40,7 +42,51 @@ bool backdate(const QString &path, int seconds)
 
 const QString leftoverName = QStringLiteral("Journal.json.quillmere-save-Ab3dEf9hIj2K");
 
+// What this process's fsync calls do to one watched folder, while a watch lives.
+struct {
+    bool active = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    QString target;
+    int folderSyncs = 0;
+    QByteArray targetAtFolderSync;
+    int failFolder = 0;
+} fsyncWatch;
+
+struct FsyncWatch {
+    FsyncWatch(const QString &folder, const QString &target)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+            qFatal("no folder to watch");
+        fsyncWatch = {};
+        fsyncWatch.device = info.st_dev;
+        fsyncWatch.inode = info.st_ino;
+        fsyncWatch.target = target;
+        fsyncWatch.active = true;
+    }
+    ~FsyncWatch() { fsyncWatch.active = false; }
+};
+
 } // namespace
+
+// Stands in for the C library's fsync in this test program, so that a test
+// sees which folder was synced, when, and can make its sync fail.
+extern "C" int fsync(int fd)
+{
+    struct stat info {};
+    if (fsyncWatch.active && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == fsyncWatch.device
+        && info.st_ino == fsyncWatch.inode) {
+        ++fsyncWatch.folderSyncs;
+        QFile target(fsyncWatch.target);
+        fsyncWatch.targetAtFolderSync = target.open(QIODevice::ReadOnly) ? target.readAll() : QByteArray();
+        if (fsyncWatch.failFolder) {
+            errno = fsyncWatch.failFolder;
+            return -1;
+        }
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 
 class AtomicFileTest : public QObject {
     Q_OBJECT
@@ -61,16 +107,59 @@ private slots:
         QCOMPARE(modeOf(existing), 0755);
     }
 
-    void replacingAFileMakesItPrivate()
+    // A new file is private; a file that is replaced, directly or where a
+    // link leads, keeps the permissions its owner gave it.
+    void replacingAFileKeepsItsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("readable by all") << 0644 << false;
+        QTest::newRow("readable by the group") << 0640 << false;
+        QTest::newRow("private") << 0600 << false;
+        QTest::newRow("readable by all, through a link") << 0644 << true;
+        QTest::newRow("readable by the group, through a link") << 0640 << true;
+    }
+    void replacingAFileKeepsItsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, throughLink);
+        TestHome home;
+        const QString real = home.filePath(QStringLiteral("dotfiles/file.json"));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("dotfiles"))));
+        QVERIFY(writeFile(real, "old content that is longer"));
+        QVERIFY(::chmod(QFile::encodeName(real).constData(), mode_t(mode)) == 0);
+        const QString path = throughLink ? home.filePath(QStringLiteral("file.json")) : real;
+        if (throughLink)
+            QVERIFY(QFile::link(real, path));
+
+        QCOMPARE(AtomicFile::write(path, "new"), std::nullopt);
+        QCOMPARE(readAll(real), QByteArray("new"));
+        QCOMPARE(modeOf(real), mode);
+        QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+        QCOMPARE(QDir(home.filePath(QStringLiteral("dotfiles"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"file.json"});
+    }
+
+    // The rename that puts the new file in place lives in the folder, so the
+    // folder is synced after it; a folder that fails its sync fails the save.
+    void folderIsSyncedAfterTheRename()
     {
         TestHome home;
         const QString path = home.filePath(QStringLiteral("file.json"));
-        QVERIFY(writeFile(path, "old content that is longer"));
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(writeFile(path, "old"));
+        const FsyncWatch watch(home.path(), path);
+
         QCOMPARE(AtomicFile::write(path, "new"), std::nullopt);
-        QCOMPARE(readAll(path), QByteArray("new"));
-        QCOMPARE(modeOf(path), 0600);
-        QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file.json"});
+        QCOMPARE(fsyncWatch.folderSyncs, 1);
+        QCOMPARE(fsyncWatch.targetAtFolderSync, QByteArray("new"));
+
+        fsyncWatch.failFolder = EIO;
+        const auto failure = AtomicFile::write(path, "newer");
+        QVERIFY(failure);
+        QCOMPARE(failure->error, EIO);
+        QCOMPARE(failure->path, path);
+        QVERIFY(failure->message.contains(path));
+        QCOMPARE(fsyncWatch.folderSyncs, 2);
     }
 
     void fileWhereAFolderShouldBe()
