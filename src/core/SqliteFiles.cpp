@@ -31,9 +31,14 @@ int regularOpen(const char *path, int flags, int mode)
         return original(path, flags, mode);
     const int fd = original(path, flags | O_NONBLOCK | O_NOFOLLOW, mode);
     if (fd < 0) {
-        // A final link is refused as a non-regular file would be.
-        if (errno == ELOOP)
+        // A final link, a socket (ENXIO), a FIFO no one writes or a device
+        // that cannot be opened: whatever stands there that is not a regular
+        // file is refused alike, whichever error its open gave.
+        const int error = errno;
+        struct stat there {};
+        if (error == ELOOP || (::lstat(path, &there) == 0 && !S_ISREG(there.st_mode)))
             lastRefused = QFile::decodeName(path);
+        errno = error;
         return fd;
     }
     struct stat info {};

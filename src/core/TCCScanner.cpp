@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 #include <fcntl.h>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -432,6 +433,11 @@ QString notRegularFileMessage(const QString &path)
     return QStringLiteral("%1 is not a regular file, so it was not read.").arg(QFileInfo(path).fileName());
 }
 
+QString notRegularBesideMessage(const QString &fileName)
+{
+    return QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(fileName);
+}
+
 // Nothing at the path, or a folder. A path the system will not even let us
 // look at is refused rather than missing: the open that follows reports it.
 // `settled` tells whether it stays missing while its stamp stays the same:
@@ -671,9 +677,7 @@ void TCCScanner::scanDatabase(const QString &path, QList<Grant> &into)
         const QString fileName = QFileInfo(refused).fileName();
         if (fileName == QFileInfo(path).fileName())
             throw ScannerError::sqlite(notRegularFileMessage(path), stamped);
-        throw ScannerError::sqlite(
-            QStringLiteral("%1 beside this database is not a regular file, so it was not read.").arg(fileName),
-            stamped);
+        throw ScannerError::sqlite(notRegularBesideMessage(fileName), stamped);
     }
 }
 
@@ -697,6 +701,19 @@ void TCCScanner::readDatabase(const QString &path, QList<Grant> &into)
     QByteArray name = QFile::encodeName(path);
     if (!name.startsWith('/'))
         name.prepend("./");
+
+    // What stands beside the store is refused whether or not SQLite would
+    // open it on this read (it skips an empty or absent journal), so every
+    // kind in every place reads the same; the opens themselves are checked
+    // again as they happen. The shared-memory index changes unseen by the
+    // next tick's stamps, so that refusal is never settled.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        struct stat beside {};
+        if (::lstat((name + suffix).constData(), &beside) == 0 && !S_ISREG(beside.st_mode)) {
+            throw ScannerError::sqlite(notRegularBesideMessage(QFileInfo(path).fileName() + QLatin1String(suffix)),
+                                       std::strcmp(suffix, "-shm") != 0);
+        }
+    }
 
     QDeadlineTimer deadline(std::max(0, m_options.databaseTimeLimitMs));
     Connection connection;

@@ -711,19 +711,28 @@ private slots:
     }
 
     // SQLite opens a rollback journal, a write-ahead log and a shared-memory
-    // index beside a store. Where one of them is no regular file the store
-    // is an issue, at once: a FIFO there used to hold the open for ever.
+    // index beside a store. Whatever stands in one of those places that is no
+    // regular file makes the store an issue with the same sentence, at once:
+    // a FIFO there used to hold the open for ever, and a socket failed with
+    // SQLite's own words.
     void companionFilesMustBeRegular_data()
     {
         QTest::addColumn<bool>("wal");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("journal FIFO") << false << "-journal" << "fifo";
-        QTest::newRow("journal FIFO beside a WAL store") << true << "-journal" << "fifo";
-        QTest::newRow("log FIFO") << true << "-wal" << "fifo";
-        QTest::newRow("index FIFO") << true << "-shm" << "fifo";
-        QTest::newRow("journal links to a device") << false << "-journal" << "device link";
-        QTest::newRow("log links to a device") << true << "-wal" << "device link";
+        const struct {
+            const char *name;
+            bool wal;
+            const char *suffix;
+        } places[] = {{"journal", false, "-journal"},
+                      {"journal beside a WAL store", true, "-journal"},
+                      {"log", true, "-wal"},
+                      {"index", true, "-shm"}};
+        const char *kinds[] = {"fifo", "socket", "folder", "device link", "file link", "dangling link"};
+        for (const auto &place : places) {
+            for (const char *kind : kinds)
+                QTest::addRow("%s: %s", place.name, kind) << place.wal << place.suffix << kind;
+        }
     }
     void companionFilesMustBeRegular()
     {
@@ -737,17 +746,28 @@ private slots:
             TccDbBuilder builder(bad);
             QVERIFY(builder.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
         }
-        const QByteArray companion = QFile::encodeName(bad + suffix);
-        QFile::remove(bad + suffix);
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(companion.constData(), 0600), 0);
-        else
-            QCOMPARE(::symlink("/dev/zero", companion.constData()), 0);
+        const QString companion = bad + suffix;
+        const QByteArray native = QFile::encodeName(companion);
+        QFile::remove(companion);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("socket")) {
+            QVERIFY(makeSocket(companion));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(companion));
+        } else if (kind == QLatin1String("device link")) {
+            QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+        } else if (kind == QLatin1String("file link")) {
+            QVERIFY(writeFile(companion + QStringLiteral(".real"), QByteArray()));
+            QVERIFY(QFile::link(companion + QStringLiteral(".real"), companion));
+        } else {
+            QVERIFY(QFile::link(companion + QStringLiteral(".gone"), companion));
+        }
         const QString good = f->database(QStringLiteral("good/TCC.db"),
                                          {tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("ok"), 0, 2)});
 
         TCCScanner scanner = f->scanner({bad, good});
-        const std::optional<ScanResult> result = scanWithin(scanner, {bad + suffix});
+        const std::optional<ScanResult> result = scanWithin(scanner, {companion});
         QVERIFY2(result, "the scan waited on a file");
         QCOMPARE(result->issues,
                  (QList<ScanIssue>{{bad,
