@@ -8,7 +8,38 @@ namespace qm {
 
 namespace {
 constexpr char16_t byteOrderMark = 0xFEFF;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
+
+// Drops the space between tokens of a step's text that is kept to be read
+// again, as the step would skip it: a file padded inside an entry, after a
+// bracket or before a colon is then never held whole. The text starts at a
+// token, outside any string; what lies inside strings stays as it is.
+void dropSpaceBetweenTokens(QByteArray &text)
+{
+    char *const begin = text.data();
+    const char *const end = begin + text.size();
+    char *out = begin;
+    bool inString = false;
+    for (const char *at = begin; at < end; ++at) {
+        const char c = *at;
+        if (inString) {
+            *out++ = c;
+            if (c == '\\' && at + 1 < end)
+                *out++ = *++at;
+            else if (c == '"')
+                inString = false;
+        } else if (!isSpace(c)) {
+            *out++ = c;
+            inString = c == '"';
+        }
+    }
+    text.truncate(out - begin);
+}
+} // namespace
 
 // A cursor over the text at hand. Every read says whether the text has the
 // expected form; one that ran past what is at hand also marks the cursor
@@ -24,7 +55,7 @@ public:
     // The four characters JSON counts as space, as the document reader does.
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+        while (m_at < m_end && isSpace(*m_at))
             ++m_at;
     }
 
@@ -222,6 +253,7 @@ bool BaselineReader::run(bool last)
         }
     }
     m_buffer.remove(0, kept - start);
+    dropSpaceBetweenTokens(m_buffer);
     m_wanted = 2 * m_buffer.size();
     return true;
 }

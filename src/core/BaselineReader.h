@@ -29,6 +29,9 @@ public:
     bool finish();
     // The date's text, once read.
     const QString &scannedAt() const { return m_scannedAt; }
+    // How much of the text fed so far is kept to be read: never the space
+    // between tokens, wherever a file is padded with it.
+    qsizetype heldBytes() const { return m_buffer.size(); }
 
 private:
     enum class Step { open, name, grants, entry, afterEntry, date, afterMember, end };

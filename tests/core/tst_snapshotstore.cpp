@@ -611,6 +611,66 @@ private slots:
         }
     }
 
+    // Space between tokens is let go of as it is read wherever it stands, so a
+    // padded file is never held whole: the reader keeps at most about a
+    // piece of the text, and reads the same entries as a document does.
+    void paddingIsNeverHeld_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray head = "{\"grants\":[";
+        const QByteArray entry = "{\"appName\":\"A\",\"fingerprint\":\"f\",\"identifier\":\"i\",\"key\":\"k\",\"permission\":\"P\",\"state\":\"allowed\"}";
+        const QByteArray tail = "],\"scannedAt\":\"2025-03-01T09:41:07Z\"}";
+        const QByteArray whole = head + entry + "," + entry + tail;
+        // The padding goes at the first place the text after `at` begins.
+        const auto at = [&whole](const QByteArray &mark) {
+            const qsizetype split = whole.indexOf(mark);
+            if (split < 0)
+                qFatal("no mark %s", mark.constData());
+            return std::pair{whole.left(split), whole.mid(split)};
+        };
+        const std::pair<const char *, QByteArray> places[] = {
+            {"before the text", QByteArray("{\"grants\"")},
+            {"after the opening brace", QByteArray("\"grants\"")},
+            {"before a colon", QByteArray(":[")},
+            {"after the bracket of the grants", QByteArray("{\"appName\"")},
+            {"after an entry's brace", QByteArray("\"appName\"")},
+            {"inside an entry, before a colon", QByteArray(":\"f\"")},
+            {"inside an entry, after a colon", QByteArray("\"f\"")},
+            {"inside an entry, before a comma", QByteArray(",\"identifier\"")},
+            {"between entries", QByteArray(",{\"appName\"")},
+            {"before the closing bracket", QByteArray("],\"scannedAt\"")},
+            {"before the date", QByteArray("\"2025-03-01")},
+        };
+        for (const auto &[name, mark] : places) {
+            const auto [before, after] = at(mark);
+            QTest::newRow(name) << before << after;
+        }
+        QTest::newRow("before the last brace") << whole.chopped(1) << whole.right(1);
+        QTest::newRow("after the text") << whole << QByteArray();
+    }
+    void paddingIsNeverHeld()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        constexpr qsizetype pieceSize = 64 * 1024;
+        const QByteArray padding = QByteArray(16 * pieceSize, ' ').replace(qsizetype(0), 4, " \n\r\t");
+        const QByteArray text = before + padding + after;
+
+        ScanSnapshot snapshot;
+        BaselineReader reader([&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); });
+        qsizetype mostHeld = 0;
+        for (qsizetype at = 0; at < text.size(); at += pieceSize) {
+            QVERIFY(reader.feed(QByteArrayView(text).sliced(at, std::min(pieceSize, text.size() - at))));
+            mostHeld = std::max(mostHeld, reader.heldBytes());
+        }
+        QVERIFY(reader.finish());
+        QVERIFY2(mostHeld <= 2 * pieceSize, QByteArray::number(mostHeld).constData());
+        snapshot.scannedAt = QDateTime::fromString(reader.scannedAt(), Qt::ISODate);
+        QCOMPARE(snapshot, *readAsDocument(text));
+        QCOMPARE(snapshot.grants.size(), 2);
+    }
+
     // A FIFO where the baseline should be is refused at once, never waited on,
     // and left in place.
     void fifoInPlaceOfTheFile()
