@@ -707,10 +707,10 @@ private slots:
         QTest::addColumn<QString>("note");
 
         const QString bannerTail = QStringLiteral(
-            " belong to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an "
+            " to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an "
             "app do it for you.");
-        QTest::newRow("needs attention, one") << "needsAttention" << 1 << 1 << "1 permission" + bannerTail << "";
-        QTest::newRow("needs attention, two") << "needsAttention" << 2 << 0 << "2 permissions" + bannerTail << "";
+        QTest::newRow("needs attention, one") << "needsAttention" << 1 << 1 << "1 permission belongs" + bannerTail << "";
+        QTest::newRow("needs attention, two") << "needsAttention" << 2 << 0 << "2 permissions belong" + bannerTail << "";
         QTest::newRow("recent changes, one removed")
             << "recentChanges" << 1 << 1 << "" << "1 permission removed since your last review";
         QTest::newRow("recent changes, two removed")
