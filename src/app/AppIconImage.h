@@ -14,9 +14,9 @@ namespace qm {
 
 // Draws the cached icon of the bundle at `path`, fitted into the item and
 // centred. Whether anything exists at the path is asked again whenever the
-// path is set or `recheck()` runs; the icon itself is looked up only for a
-// path that exists. `hasIcon` is false when there is nothing to draw, and
-// the QML side then shows its placeholder.
+// path is set and whenever recheckAll() runs; the icon itself is looked up
+// only for a path that exists. `hasIcon` is false when there is nothing to
+// draw, and the QML side then shows its placeholder.
 class AppIconImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -30,6 +30,7 @@ class AppIconImage : public QQuickPaintedItem {
 
 public:
     explicit AppIconImage(QQuickItem *parent = nullptr);
+    ~AppIconImage() override;
 
     QString path() const { return m_path; }
     void setPath(const QString &path);
@@ -42,7 +43,11 @@ public:
     using DrawnIcons = std::function<std::optional<DemoAppIconStyle>(const QString &path)>;
     static void setDrawnIcons(DrawnIcons icons);
 
-    Q_INVOKABLE void recheck();
+    // Every icon shown asks the disk again, as after a scan has looked at
+    // it: an app deleted or put back shows so in every place at once. Only
+    // an icon whose answer changed draws again.
+    static void recheckAll();
+
     void paint(QPainter *painter) override;
 
 signals:
@@ -50,6 +55,8 @@ signals:
     void hasIconChanged();
 
 private:
+    void recheck();
+
     QString m_path;
     QImage m_image;
     QString m_demoSymbol;

@@ -8,10 +8,12 @@ FullyTrustPicker::FullyTrustPicker(QObject *parent) : ModelFollower(parent) {}
 
 void FullyTrustPicker::connectModel(AppModel &model)
 {
-    // What the candidates are made of: the apps with grants, which of them
-    // are shown, and which are fully trusted already.
-    connect(model.scan(), &ScanState::resultChanged, this, &FullyTrustPicker::refresh);
-    connect(model.settings(), &AppSettings::showAllPermissionsChanged, this, &FullyTrustPicker::refresh);
+    // The candidates are made of the apps with grants, which of them are
+    // shown, which are on the disk and which are fully trusted already. The
+    // lists are drawn again whenever one of the first three changes, a tick
+    // that finds an app deleted or put back included; an app the user adds
+    // leaves at once.
+    connect(model.lists(), &Lists::listsUpdated, this, &FullyTrustPicker::refresh);
     connect(model.trust(), &AppTrust::fullyTrustedAppKeysChanged, this, &FullyTrustPicker::refresh);
 }
 

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AppIconImage.h"
 #include "AppModel.h"
 #include "KeyboardFocus.h"
 #include "Symbols.h"
@@ -33,6 +34,14 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
         properties.insert(QStringLiteral("title"), title);
     engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Quillmere/window/Main.qml")));
+    // Each scan looks at the disk again (the 15-second tick too), and so does
+    // every app icon shown, whichever place shows it: an app deleted or put
+    // back shows so everywhere, not only where a row of the lists changed.
+    ScanState *scan = model.scan();
+    QObject::connect(scan, &ScanState::isScanningChanged, &engine, [scan] {
+        if (!scan->isScanning())
+            AppIconImage::recheckAll();
+    });
 
     QPointer<QQuickWindow> window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -174,7 +174,8 @@ int main(int argc, char *argv[])
     if (size.isValid())
         window->resize(size);
     model.selection()->setIsShowingOnboarding(false);
-    if (*section == qm::SidebarItem::extensions) {
+    // A scanned home shows the extensions its own scan finds.
+    if (*section == qm::SidebarItem::extensions && services.config.demoScreenshotData) {
         model.extensions()->setExtensions(shotExtensions());
         model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
     }

@@ -389,17 +389,17 @@ void AppModel::refresh(bool rescanApps)
         applyDemoSelection(m_selection->viewMode());
         return;
     }
-    // The apps are not read by the privacy scanner: their rescan need not wait.
-    if (rescanApps)
-        scanInstalledApps(true);
     if (m_scan->isScanning()) {
         // The scan in flight may have read the stores before this request:
-        // one forced scan follows it, however many requests come meanwhile.
-        // The user now waits for both.
+        // the request waits for it and then runs once, however many come
+        // meanwhile. The user now waits for both.
         m_refreshQueued = true;
+        m_queuedRefreshRescansApps = m_queuedRefreshRescansApps || rescanApps;
         m_scan->stopBeingSilent();
         return;
     }
+    if (rescanApps || std::exchange(m_queuedRefreshRescansApps, false))
+        scanInstalledApps(true);
     m_scan->startScan(false);
     startScanTask(int(TaskRunner::Priority::userInitiated), false);
 }

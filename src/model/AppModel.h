@@ -266,8 +266,10 @@ private:
     quint64 m_appScanGeneration = 0;
     quint64 m_shownAppScanGeneration = 0;
     bool m_awaitsFirstScan = false;
-    // A refresh came while a scan was in flight: one forced scan follows it.
+    // A refresh came while a scan was in flight: it runs once that scan
+    // ends, as one, with the apps rescanned when any of them asked for it.
     bool m_refreshQueued = false;
+    bool m_queuedRefreshRescansApps = false;
     QTimer *m_scanTimeLimit = nullptr;
     // Set once the latest scan task has its result, in time or not.
     std::shared_ptr<std::atomic<bool>> m_scanFinished;

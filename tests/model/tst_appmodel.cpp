@@ -221,18 +221,22 @@ private slots:
         QVERIFY(!model.scan()->isScanning());
     }
 
-    // Refresh while a timer's scan runs: the apps are rescanned at once and
-    // one forced scan of the stores follows that scan, however often it was
-    // asked for, whether that scan read the stores or failed.
+    // Refresh while a timer's scan runs only waits: nothing starts until that
+    // scan ends, whether it read the stores or failed, and then one Refresh
+    // runs, however often it was asked for: one forced scan of the stores,
+    // with the apps rescanned when any request asked for them.
     void refreshDuringTickIsNotDropped_data()
     {
         QTest::addColumn<bool>("tickFails");
-        QTest::newRow("tick applied") << false;
-        QTest::newRow("tick failed") << true;
+        QTest::addColumn<bool>("rescanApps");
+        QTest::newRow("tick applied") << false << true;
+        QTest::newRow("tick failed") << true << true;
+        QTest::newRow("tick applied, the stores only") << false << false;
     }
     void refreshDuringTickIsNotDropped()
     {
         QFETCH(bool, tickFails);
+        QFETCH(bool, rescanApps);
         Fixture f;
         AppModel &model = f.start();
         f.finishScan();
@@ -240,10 +244,11 @@ private slots:
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
 
-        model.refresh(true);
+        model.refresh(rescanApps);
         model.refresh(false);
         QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
-        QCOMPARE(f.work->tasks.size(), 1);  // the forced app scan
+        QVERIFY(f.work->tasks.isEmpty());   // and no app scan beside it
+        QVERIFY(!model.scan()->isScanningApps());
         QVERIFY(model.scan()->isShowingScanProgress()); // somebody waits for it now
 
         f.scanThrows = tickFails;
@@ -253,6 +258,8 @@ private slots:
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
         QVERIFY(model.scan()->isShowingScanProgress());
+        QCOMPARE(f.work->tasks.size(), rescanApps ? 1 : 0); // the forced app scan, once
+        QCOMPARE(model.scan()->isScanningApps(), rescanApps);
 
         f.scanThrows = false;
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
@@ -1211,6 +1218,7 @@ private slots:
         model.refresh(true);
         QCOMPARE(changed.size(), 2);
         QVERIFY(model.scan()->failedSignatures().isEmpty());
+        f.finishScan(); // the next Refresh does not wait behind this one's scan
         model.loadSignature(path);
         // A failure from before a drop is not kept.
         model.loadSignature(QStringLiteral("/x/throws-too.app"));

@@ -5,6 +5,7 @@
 #include "BundleBuilder.h"
 #include "ContextMenus.h"
 #include "DemoScreenshotData.h"
+#include "ExtensionRecords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -46,6 +47,25 @@ QString bundleWithIcon(const TestHome &home, const QString &name, const QVariant
                                     QStringLiteral("com.example.") + name, info);
     writeFile(path + QStringLiteral("/Contents/Resources/AppIcon.icns"), icnsWithColour(Qt::blue));
     return path;
+}
+
+// What the app icons for `path` inside the visible items named `place` (a
+// trailing * stands for any text) show, one entry per icon.
+QStringList iconsShowing(const Ui &ui, const QString &place, const QString &path)
+{
+    ui.frame();
+    const QList<QQuickItem *> places = ui.items([&place](QQuickItem *item) {
+        return item->isVisible()
+            && (place.endsWith(u'*') ? item->objectName().startsWith(place.chopped(1)) : item->objectName() == place);
+    });
+    const QList<QQuickItem *> icons = ui.items([&](QQuickItem *item) {
+        return item->isVisible() && item->property("shows").isValid() && item->property("path").toString() == path
+            && std::any_of(places.cbegin(), places.cend(), [item](QQuickItem *p) { return isInside(item, p); });
+    });
+    QStringList shows;
+    for (QQuickItem *icon : icons)
+        shows << icon->property("shows").toString();
+    return shows;
 }
 
 QStringList titles(const QList<MenuEntry> &menu)
@@ -250,7 +270,7 @@ private slots:
         QCOMPARE(shows("styled"), QStringLiteral("placeholder"));
         {
             const DemoIcons icons;
-            QMetaObject::invokeMethod(w.object(QStringLiteral("styled")), "recheck");
+            AppIconImage::recheckAll();
             QCOMPARE(shows("styled"), QStringLiteral("demo"));
         }
         QVERIFY(AppIconCache::contains(bundle));
@@ -264,10 +284,10 @@ private slots:
         // Removed: the placeholder; back again: the stored image, not a new lookup.
         QObject *present = w.object(QStringLiteral("present"));
         QVERIFY(QDir(bundle).removeRecursively());
-        QMetaObject::invokeMethod(present, "recheck");
+        AppIconImage::recheckAll();
         QCOMPARE(present->property("shows").toString(), QStringLiteral("placeholder"));
         QVERIFY(QDir().mkpath(bundle));
-        QMetaObject::invokeMethod(present, "recheck");
+        AppIconImage::recheckAll();
         QCOMPARE(present->property("shows").toString(), QStringLiteral("icon"));
         QCOMPARE(AppIconCache::icon(bundle).pixelColor(1, 1), QColor(Qt::blue));
     }
@@ -292,6 +312,69 @@ private slots:
         ui->settle();
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("placeholder"));
         QCOMPARE(visibleStateBadges(*ui), QStringList{"Missing"});
+    }
+
+    // Every place that shows an app's icon asks the disk again on the tick
+    // that finds the app deleted, and on the one that finds it back, whether
+    // or not anything else in that place changed; the picker, which offers
+    // only apps on the disk, lets the app go and takes it back.
+    void everyAppIconFollowsTheDisk_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("listedWhileGone");
+        QTest::newRow("Apps list row") << "apps" << "appRow-com.example.Viewer.app" << true;
+        QTest::newRow("app detail header") << "apps" << "appDetailHeader" << true;
+        QTest::newRow("grant row") << "highRisk" << "grantRow-*" << true;
+        QTest::newRow("grant detail header") << "highRisk" << "detailView" << true;
+        QTest::newRow("permission's app row") << "permissions" << "appLinkRow-*" << true;
+        QTest::newRow("App Security row") << "securityCheckup" << "securityRow-*" << true;
+        QTest::newRow("fully trusted list") << "fullyTrusted" << "fullyTrustedRow" << true;
+        QTest::newRow("picker row") << "picker" << "fullyTrustCandidate" << false;
+        QTest::newRow("extension group row") << "extensionsByApp" << "extensionGroupRow-app|*" << true;
+        QTest::newRow("extension detail header") << "extensionsByApp" << "extensionDetailPane" << true;
+        QTest::newRow("extension row") << "extensionsByType" << "extensionRow-*" << true;
+    }
+    void everyAppIconFollowsTheDisk()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, place);
+        QFETCH(bool, listedWhileGone);
+        ModelFixture f;
+        const QString key = QStringLiteral("com.example.Viewer.app");
+        const QString bundle = bundleWithIcon(f.home, QStringLiteral("Viewer.app"));
+        f.installedApps = {InstalledApp{QStringLiteral("Viewer"), key, bundle, CodeSignature{}}};
+        f.nextExtensions = {makeExtension(QStringLiteral("Viewer"), QStringLiteral("Sharing"), 11, bundle, key, true)};
+        AppModel &model = f.startScanned({TestGrant(camera, key).at(bundle).withRank(90)});
+        model.selection()->setSelectedAppKey(key);
+        model.selection()->setSelectedGrantID(model.displayGrants().first().id());
+        model.selection()->setSelectedPermissionService(camera);
+        model.extensions()->setExtensionGrouping(scene == QLatin1String("extensionsByType") ? ExtensionGrouping::byExtension
+                                                                                           : ExtensionGrouping::byApp);
+        model.extensions()->setSelectedExtensionGroupID(scene == QLatin1String("extensionsByType")
+                                                            ? QStringLiteral("type|Sharing")
+                                                            : QStringLiteral("app|") + bundle);
+        if (scene == QLatin1String("fullyTrusted"))
+            model.trust()->toggleFullyTrust(key);
+        const bool advanced = scene == QLatin1String("fullyTrusted") || scene == QLatin1String("picker");
+        if (advanced)
+            model.selection()->setIsShowingAdvanced(true);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, advanced ? QStringLiteral("settings") : scene.startsWith(QLatin1String("extensions"))
+                                   ? QStringLiteral("extensions") : scene);
+        f.finishWork(); // App Security's scan of the installed apps
+        if (scene == QLatin1String("picker"))
+            ui->click(ui->visibleText(QStringLiteral("Add an app…")));
+        QTRY_COMPARE(iconsShowing(*ui, place, bundle), QStringList{QStringLiteral("icon")});
+
+        QVERIFY(QDir(bundle).removeRecursively());
+        f.tick();
+        QCOMPARE(iconsShowing(*ui, place, bundle),
+                 listedWhileGone ? QStringList{QStringLiteral("placeholder")} : QStringList());
+
+        QVERIFY(QDir().mkpath(bundle));
+        f.tick();
+        QCOMPARE(iconsShowing(*ui, place, bundle), QStringList{QStringLiteral("icon")});
     }
 
     void rawRowsInCodePointOrder()
@@ -707,10 +790,10 @@ private slots:
         QTest::addColumn<QString>("note");
 
         const QString bannerTail = QStringLiteral(
-            " belong to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an "
+            " to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an "
             "app do it for you.");
-        QTest::newRow("needs attention, one") << "needsAttention" << 1 << 1 << "1 permission" + bannerTail << "";
-        QTest::newRow("needs attention, two") << "needsAttention" << 2 << 0 << "2 permissions" + bannerTail << "";
+        QTest::newRow("needs attention, one") << "needsAttention" << 1 << 1 << "1 permission belongs" + bannerTail << "";
+        QTest::newRow("needs attention, two") << "needsAttention" << 2 << 0 << "2 permissions belong" + bannerTail << "";
         QTest::newRow("recent changes, one removed")
             << "recentChanges" << 1 << 1 << "" << "1 permission removed since your last review";
         QTest::newRow("recent changes, two removed")

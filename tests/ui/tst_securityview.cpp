@@ -112,6 +112,13 @@ private slots:
             model.backgroundRefresh();
         model.refresh(true);
         ui->settle();
+        if (tickInFlight) {
+            // Refresh waits for the timer's scan: the apps too are rescanned
+            // only once it has ended.
+            QVERIFY(!model.scan()->isScanningApps());
+            f.scans->runAll();
+            ui->settle();
+        }
         QVERIFY(ui->named(QStringLiteral("securityScanIndicator")));
         QVERIFY(rowOf(*ui, f.installedApps.first()));
         QVERIFY(!ui->visibleText(QStringLiteral("Checking installed apps…")));

@@ -3,6 +3,7 @@
 
 #include "BundleBuilder.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -420,6 +421,33 @@ private slots:
 
     // Every control of the pane takes focus by Tab and has a name for
     // assistive technology.
+    // The picker offers what the disk holds at each tick, with no other
+    // change: an app deleted leaves it, one put back comes back.
+    void pickerFollowsTheDisk()
+    {
+        ModelFixture f;
+        const Grant kept = appGrant(f.home, QStringLiteral("Kept"), QStringLiteral("com.example.kept"));
+        const Grant deleted = appGrant(f.home, QStringLiteral("Deleted"), QStringLiteral("com.example.deleted"));
+        const Grant back = appGrant(f.home, QStringLiteral("Back"), QStringLiteral("com.example.back"));
+        QVERIFY(QDir(*back.app.path).removeRecursively());
+        AppModel &model = settingsOf(f, {kept, deleted, back});
+        model.selection()->setIsShowingAdvanced(true);
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        ui.settle();
+        ui.click(ui.visibleText(QStringLiteral("Add an app…")));
+        QTRY_COMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"),
+                     (QStringList{QStringLiteral("Deleted"), QStringLiteral("Kept")}));
+
+        QVERIFY(QDir(*deleted.app.path).removeRecursively());
+        QVERIFY(QDir().mkpath(*back.app.path));
+        f.tick();
+        ui.frame();
+        QCOMPARE(texts(visibleNamed(ui, QStringLiteral("fullyTrustCandidate")), "name"),
+                 (QStringList{QStringLiteral("Back"), QStringLiteral("Kept")}));
+        QVERIFY(popupOpen(ui, QStringLiteral("fullyTrustPopover")));
+    }
+
     void everyControlByKeyboard()
     {
         ModelFixture f;

@@ -32,9 +32,6 @@ Rectangle {
     Accessible.name: name
     Accessible.selected: selected
 
-    // An app that went missing or came back: ask the disk again.
-    onIsMissingChanged: icon.recheck()
-
     RowLayout {
         id: content
         anchors.fill: parent
@@ -45,7 +42,6 @@ Rectangle {
         spacing: 8
 
         AppIcon {
-            id: icon
             path: root.path
             Layout.preferredWidth: 26
             Layout.preferredHeight: 26

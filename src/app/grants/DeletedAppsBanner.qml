@@ -28,8 +28,8 @@ Rectangle {
         }
         PlainLabel {
             objectName: "deletedAppsText"
-            text: root.count + " permission" + (root.count === 1 ? "" : "s")
-                  + " belong to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an app do it for you."
+            text: root.count + (root.count === 1 ? " permission belongs" : " permissions belong")
+                  + " to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an app do it for you."
             font.pointSize: Theme.callout
             wrapMode: Text.Wrap
             Layout.fillWidth: true

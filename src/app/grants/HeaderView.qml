@@ -10,11 +10,7 @@ RowLayout {
 
     spacing: 12
 
-    readonly property bool missing: grant.isMissing
-    onMissingChanged: icon.recheck()
-
     AppIcon {
-        id: icon
         path: root.grant.appPath
         Layout.preferredWidth: 44
         Layout.preferredHeight: 44

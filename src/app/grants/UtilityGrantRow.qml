@@ -20,9 +20,6 @@ Rectangle {
     required property bool isMissing
     readonly property bool selected: appModel.selection.selectedGrantID === grantID
 
-    // An app that went missing or came back: ask the disk again.
-    onIsMissingChanged: icon.recheck()
-
     signal chosen(string id)
     signal menuRequested(string id)
 
@@ -44,7 +41,6 @@ Rectangle {
         spacing: 8
 
         AppIcon {
-            id: icon
             path: root.appPath
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22

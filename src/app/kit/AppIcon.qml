@@ -14,11 +14,6 @@ Item {
 
     objectName: "appIcon"
 
-    // Asks again whether the app is still there.
-    function recheck() {
-        image.recheck()
-    }
-
     AppIconImage {
         id: image
         anchors.fill: parent

@@ -19,11 +19,7 @@ LinkRow {
     spacing: 8
     Accessible.name: appName
 
-    // An app that went missing or came back: ask the disk again.
-    onIsMissingChanged: icon.recheck()
-
     AppIcon {
-        id: icon
         path: root.appPath
         Layout.preferredWidth: 22
         Layout.preferredHeight: 22
