@@ -12,17 +12,22 @@ bool KeyboardFocus::enter(QQuickItem *area)
         return false;
     area->forceActiveFocus(Qt::TabFocusReason);
     // The remembered focus may rest on a part of a control (a list's row).
-    for (const QQuickItem *item = area->window()->activeFocusItem(); item; item = item->parentItem()) {
-        if (item->activeFocusOnTab())
-            return item == area || area->isAncestorOf(item);
-        if (item == area)
-            break;
+    if (const QQuickItem *stop = stopOf(area->window()->activeFocusItem())) {
+        if (stop == area || area->isAncestorOf(stop))
+            return true;
     }
     QQuickItem *next = area->nextItemInFocusChain(true);
     if (!next || !area->isAncestorOf(next))
         return false;
     next->forceActiveFocus(Qt::TabFocusReason);
     return true;
+}
+
+QQuickItem *KeyboardFocus::stopOf(QQuickItem *item)
+{
+    while (item && !item->activeFocusOnTab())
+        item = item->parentItem();
+    return item;
 }
 
 QQuickItem *KeyboardFocus::previousStop(QQuickItem *item)

@@ -22,6 +22,11 @@ public:
     // False when the area holds nothing that can take the focus.
     Q_INVOKABLE static bool enter(QQuickItem *area);
 
+    // The Tab stop whose focus the item holds: the item itself or the
+    // nearest around it that takes Tab (a list for its current row); null
+    // for none.
+    Q_INVOKABLE static QQuickItem *stopOf(QQuickItem *item);
+
     // The stop that Tab from it would leave, so that Shift+Tab retraces
     // Tab's steps; null when Tab from the item never comes back to it.
     static QQuickItem *previousStop(QQuickItem *item);
