@@ -1,6 +1,7 @@
 #include "KeyboardFocus.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -96,12 +97,62 @@ protected:
     }
 };
 
+// The popup an item is shown in: the overlay's child that holds it (a
+// popup's own item); null for the window's content.
+QQuickItem *popupOf(QQuickItem *item)
+{
+    for (; item && item->parentItem(); item = item->parentItem()) {
+        if (item->parentItem()->inherits("QQuickOverlay"))
+            return item;
+    }
+    return nullptr;
+}
+
+bool showsRing(const QQuickItem *item)
+{
+    return item && item->property("visualFocus").toBool();
+}
+
+class RingKeeper : public QObject {
+public:
+    explicit RingKeeper(QQuickWindow *window) : QObject(window), m_window(window)
+    {
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &RingKeeper::focusMoved);
+    }
+
+private:
+    void focusMoved()
+    {
+        QQuickItem *now = m_window->activeFocusItem();
+        QQuickItem *into = popupOf(now);
+        if (m_focused && m_ring && into && into != popupOf(m_focused) && !m_openers.contains(m_focused))
+            m_openers.append(m_focused);
+        m_openers.removeAll(nullptr);
+        if (now && m_openers.removeAll(now) > 0 && now->property("focusReason").toInt() == Qt::PopupFocusReason)
+            now->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
+        m_focused = now;
+        m_ring = showsRing(now);
+    }
+
+    QQuickWindow *m_window;
+    QPointer<QQuickItem> m_focused;
+    bool m_ring = false;
+    // The controls a popup took the focus from while their ring showed.
+    QList<QPointer<QQuickItem>> m_openers;
+};
+
 } // namespace
 
 void KeyboardFocus::followOneTabChain(QQuickWindow *window)
 {
     if (window)
         window->installEventFilter(new TabChainFilter(window));
+}
+
+void KeyboardFocus::keepRingsThroughPopups(QQuickWindow *window)
+{
+    if (window)
+        new RingKeeper(window);
 }
 
 } // namespace qm

@@ -40,6 +40,12 @@ public:
     // reverse, through focusStop(). Qt's own backward walk cannot be trusted
     // to be Tab's reverse (it lands after a note that handles Tab itself).
     static void followOneTabChain(QQuickWindow *window);
+
+    // A control that showed its focus ring as a popup (a sheet, a popover,
+    // a menu) took the focus from it shows the ring again when the popup
+    // hands the focus back: the keyboard user sees where they are, as after
+    // Tab. Qt hands it back for a reason that draws no ring.
+    static void keepRingsThroughPopups(QQuickWindow *window);
 };
 
 } // namespace qm
