@@ -1,6 +1,7 @@
 #include "KeyboardFocus.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -12,17 +13,22 @@ bool KeyboardFocus::enter(QQuickItem *area)
         return false;
     area->forceActiveFocus(Qt::TabFocusReason);
     // The remembered focus may rest on a part of a control (a list's row).
-    for (const QQuickItem *item = area->window()->activeFocusItem(); item; item = item->parentItem()) {
-        if (item->activeFocusOnTab())
-            return item == area || area->isAncestorOf(item);
-        if (item == area)
-            break;
+    if (const QQuickItem *stop = stopOf(area->window()->activeFocusItem())) {
+        if (stop == area || area->isAncestorOf(stop))
+            return true;
     }
     QQuickItem *next = area->nextItemInFocusChain(true);
     if (!next || !area->isAncestorOf(next))
         return false;
     next->forceActiveFocus(Qt::TabFocusReason);
     return true;
+}
+
+QQuickItem *KeyboardFocus::stopOf(QQuickItem *item)
+{
+    while (item && !item->activeFocusOnTab())
+        item = item->parentItem();
+    return item;
 }
 
 QQuickItem *KeyboardFocus::previousStop(QQuickItem *item)
@@ -91,12 +97,62 @@ protected:
     }
 };
 
+// The popup an item is shown in: the overlay's child that holds it (a
+// popup's own item); null for the window's content.
+QQuickItem *popupOf(QQuickItem *item)
+{
+    for (; item && item->parentItem(); item = item->parentItem()) {
+        if (item->parentItem()->inherits("QQuickOverlay"))
+            return item;
+    }
+    return nullptr;
+}
+
+bool showsRing(const QQuickItem *item)
+{
+    return item && item->property("visualFocus").toBool();
+}
+
+class RingKeeper : public QObject {
+public:
+    explicit RingKeeper(QQuickWindow *window) : QObject(window), m_window(window)
+    {
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &RingKeeper::focusMoved);
+    }
+
+private:
+    void focusMoved()
+    {
+        QQuickItem *now = m_window->activeFocusItem();
+        QQuickItem *into = popupOf(now);
+        if (m_focused && m_ring && into && into != popupOf(m_focused) && !m_openers.contains(m_focused))
+            m_openers.append(m_focused);
+        m_openers.removeAll(nullptr);
+        if (now && m_openers.removeAll(now) > 0 && now->property("focusReason").toInt() == Qt::PopupFocusReason)
+            now->setProperty("focusReason", QVariant::fromValue(Qt::TabFocusReason));
+        m_focused = now;
+        m_ring = showsRing(now);
+    }
+
+    QQuickWindow *m_window;
+    QPointer<QQuickItem> m_focused;
+    bool m_ring = false;
+    // The controls a popup took the focus from while their ring showed.
+    QList<QPointer<QQuickItem>> m_openers;
+};
+
 } // namespace
 
 void KeyboardFocus::followOneTabChain(QQuickWindow *window)
 {
     if (window)
         window->installEventFilter(new TabChainFilter(window));
+}
+
+void KeyboardFocus::keepRingsThroughPopups(QQuickWindow *window)
+{
+    if (window)
+        new RingKeeper(window);
 }
 
 } // namespace qm

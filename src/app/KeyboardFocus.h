@@ -22,6 +22,11 @@ public:
     // False when the area holds nothing that can take the focus.
     Q_INVOKABLE static bool enter(QQuickItem *area);
 
+    // The Tab stop whose focus the item holds: the item itself or the
+    // nearest around it that takes Tab (a list for its current row); null
+    // for none.
+    Q_INVOKABLE static QQuickItem *stopOf(QQuickItem *item);
+
     // The stop that Tab from it would leave, so that Shift+Tab retraces
     // Tab's steps; null when Tab from the item never comes back to it.
     static QQuickItem *previousStop(QQuickItem *item);
@@ -35,6 +40,12 @@ public:
     // reverse, through focusStop(). Qt's own backward walk cannot be trusted
     // to be Tab's reverse (it lands after a note that handles Tab itself).
     static void followOneTabChain(QQuickWindow *window);
+
+    // A control that showed its focus ring as a popup (a sheet, a popover,
+    // a menu) took the focus from it shows the ring again when the popup
+    // hands the focus back: the keyboard user sees where they are, as after
+    // Tab. Qt hands it back for a reason that draws no ring.
+    static void keepRingsThroughPopups(QQuickWindow *window);
 };
 
 } // namespace qm

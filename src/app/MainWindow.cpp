@@ -48,6 +48,7 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
     if (window) {
         model.setActivateWindow([window] { bringToFront(window); });
         KeyboardFocus::followOneTabChain(window);
+        KeyboardFocus::keepRingsThroughPopups(window);
     }
     startFirstScanWhenDrawn(window, model);
 }

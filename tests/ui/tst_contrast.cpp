@@ -1,9 +1,12 @@
 #include "UiHarness.h"
+#include "UiScenes.h"
 
 #include <QColor>
+#include <QImage>
 
 #include <cmath>
 
+using namespace qm;
 using namespace qm::test;
 
 namespace {
@@ -173,6 +176,105 @@ private slots:
         const QColor fill = over(item->property("color").value<QColor>(), themeColour(theme, ground));
         const double ratio = contrast(label->property("color").value<QColor>(), fill);
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
+    }
+
+    // The entry a menu marks, by the keyboard or the pointer, stands out
+    // from the menu (3:1, as a focus ring), and its title stays readable on it.
+    void menuMarksItsEntry()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned(threeGrants(f.home));
+        auto ui = showSection(model, QStringLiteral("highRisk"));
+        QVERIFY(ui->isLoaded());
+        ui->click(ui->named(QStringLiteral("sidebarRow-highRisk")));
+        ui->key(Qt::Key_Right);
+        ui->key(Qt::Key_Home);
+        ui->key(Qt::Key_Menu);
+        QObject *menu = ui->popup(QStringLiteral("grantContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        ui->key(Qt::Key_Down);
+        QQuickItem *marked = nullptr;
+        for (QQuickItem *line : menuItems(menu)) {
+            if (line && line->property("highlighted").toBool())
+                marked = line;
+        }
+        QVERIFY(marked);
+        auto *menuGround = menu->property("background").value<QQuickItem *>();
+        auto *mark = marked->property("background").value<QQuickItem *>();
+        auto *title = marked->property("contentItem").value<QQuickItem *>();
+        QVERIFY(menuGround && mark && title);
+        const QColor ground = menuGround->property("color").value<QColor>();
+        const QColor fill = over(mark->property("color").value<QColor>(), ground);
+        const double markRatio = contrast(fill, ground);
+        QVERIFY2(markRatio >= 3, qPrintable(QStringLiteral("mark %1 on menu %2: %3").arg(fill.name(), ground.name())
+                                               .arg(markRatio, 0, 'f', 2)));
+        const double titleRatio = contrast(title->property("color").value<QColor>(), fill);
+        QVERIFY2(titleRatio >= 4.5, qPrintable(QString::number(titleRatio, 'f', 2)));
+        ui->key(Qt::Key_Escape);
+    }
+
+    // A filled button's focus ring stands apart from the fill: as the
+    // window draws it, the two pixels outside the fill keep 3:1 from it, so
+    // the fill does not seem to grow, and beyond them the ring shows at 3:1
+    // against the ground for at least two pixels, on every side.
+    void filledButtonRingStandsApart_data()
+    {
+        QTest::addColumn<bool>("appGone");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Remove in Settings") << true << "Remove in Settings";
+        QTest::newRow("Disable this permission") << false << "Disable this permission";
+    }
+
+    void filledButtonRingStandsApart()
+    {
+        QFETCH(bool, appGone);
+        QFETCH(QString, label);
+        ModelFixture f;
+        const QString path = appGone ? f.home.filePath(QStringLiteral("Applications/Gone.app"))
+                                     : presentApp(f.home, QStringLiteral("Alpha"));
+        const Grant grant = TestGrant(screen, QStringLiteral("com.example.Alpha")).at(path).withRank(90);
+        AppModel &model = f.startScanned({grant});
+        model.selection()->setSelectedGrantID(grant.id());
+        auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        QQuickItem *button = ui->named(QStringLiteral("detailPrimaryAction"));
+        QVERIFY(button);
+        QCOMPARE(button->property("label").toString(), label);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(button->property("visualFocus").toBool());
+        ui->frame();
+        const QImage shot = ui->window()->grabWindow();
+        const QRect fill = sceneRect(button).toAlignedRect();
+        const QColor fillColour = shot.pixelColor(fill.left() + 4, fill.center().y());
+        const QColor ground = shot.pixelColor(fill.left() - 12, fill.center().y());
+        QVERIFY(contrast(fillColour, ground) >= 3);
+        // Outward from the middle of each edge, a pixel at a time.
+        const struct {
+            const char *edge;
+            QPoint start, step;
+        } edges[] = {
+            {"left", QPoint(fill.left() - 1, fill.center().y()), QPoint(-1, 0)},
+            {"right", QPoint(fill.right() + 1, fill.center().y()), QPoint(1, 0)},
+            {"top", QPoint(fill.center().x(), fill.top() - 1), QPoint(0, -1)},
+            {"bottom", QPoint(fill.center().x(), fill.bottom() + 1), QPoint(0, 1)},
+        };
+        for (const auto &edge : edges) {
+            QStringList seen;
+            int run = 0, longest = 0;
+            for (int i = 0; i < 8; ++i) {
+                const QColor at = shot.pixelColor(edge.start + i * edge.step);
+                seen << at.name();
+                const QString where = QStringLiteral("%1, fill %2, ground %3: %4")
+                                          .arg(QLatin1String(edge.edge), fillColour.name(), ground.name(),
+                                               seen.join(QLatin1Char(' ')));
+                if (i < 2)
+                    QVERIFY2(contrast(at, fillColour) >= 3, qPrintable(where));
+                run = contrast(at, ground) >= 3 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            QVERIFY2(longest >= 2, qPrintable(QStringLiteral("%1: no ring in %2").arg(QLatin1String(edge.edge),
+                                                                                      seen.join(QLatin1Char(' ')))));
+        }
     }
 
     // The quieter texts stay quieter: secondary lighter than primary, tertiary lighter still.

@@ -3,6 +3,7 @@
 
 #include "BundleBuilder.h"
 #include "ExtensionRecords.h"
+#include "SidebarItem.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +107,23 @@ QString stopName(QQuickItem *item)
         name = item->property("label").toString();
     return QStringLiteral("%1 %2 \"%3\"")
         .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(), name.left(40));
+}
+
+// Whether the keyboard's place is drawn around the focused item: a control
+// shows its ring, a list the ring on its current row (items that draw their
+// ring whenever they have the focus need no look).
+bool ringShown(QQuickItem *item)
+{
+    while (item && !item->activeFocusOnTab())
+        item = item->parentItem();
+    if (!item)
+        return false;
+    const QVariant visual = item->property("visualFocus");
+    if (visual.isValid())
+        return visual.toBool();
+    if (item->inherits("QQuickListView") && item->property("highlight").value<QObject *>())
+        return visibleChild(item, QStringLiteral("focusRing")) != nullptr;
+    return true;
 }
 
 // Apps named long, right to left and in CJK, each with a grant, installed
@@ -395,11 +413,69 @@ private slots:
         QVERIFY(!settingsRing->isVisible());
     }
 
+    // A control that opened a popup or a sheet by keys shows its ring again
+    // when Escape closes it, as after Tab; a popover opened in a sheet gives
+    // the focus back to its opener there, and the sheet then to its own.
+    void ringComesBackAfterEscape_data()
+    {
+        QTest::addColumn<QString>("section");
+        // Reached by Tab and opened with Space in turn: a label or an object name.
+        QTest::addColumn<QStringList>("openers");
+        QTest::addColumn<QStringList>("popups");
+        QTest::newRow("date picker") << "highRisk" << QStringList{"dateFieldButton"} << QStringList{"datePopup"};
+        QTest::newRow("Advanced Settings sheet")
+            << "settings" << QStringList{"Advanced Settings…"} << QStringList{"advancedSheet"};
+        QTest::newRow("fully trusted picker") << "settings" << QStringList{"Advanced Settings…", "Add an app…"}
+                                              << QStringList{"advancedSheet", "fullyTrustPopover"};
+        QTest::newRow("Extensions info popover")
+            << "extensions" << QStringList{"extensionsInfoButton"} << QStringList{"extensionsInfoPopover"};
+    }
+
+    void ringComesBackAfterEscape()
+    {
+        QFETCH(QString, section);
+        QFETCH(QStringList, openers);
+        QFETCH(QStringList, popups);
+        ModelFixture f;
+        const QList<Grant> grants = walkGrants(f);
+        AppModel &model = f.startScanned(grants);
+        // To be looked at later: the journal shows its review date.
+        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grants.at(0).id());
+        model.selection()->setSelectedGrantID(grants.at(0).id());
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("sidebarRow-") + section));
+
+        QList<QQuickItem *> opened;
+        for (qsizetype i = 0; i < openers.size(); ++i) {
+            const QString &name = openers.at(i);
+            QQuickItem *opener = tabTo(*ui, [&](QQuickItem *item) {
+                return item->objectName() == name || item->property("label").toString() == name;
+            });
+            QVERIFY2(opener, qPrintable(name));
+            QVERIFY2(ringShown(opener), qPrintable(name));
+            ui->key(Qt::Key_Space);
+            ui->frame();
+            QTRY_VERIFY2(popupOpen(*ui, popups.at(i)), qPrintable(popups.at(i)));
+            opened.append(opener);
+        }
+        for (qsizetype i = opened.size() - 1; i >= 0; --i) {
+            ui->key(Qt::Key_Escape);
+            QTRY_VERIFY2(!popupOpen(*ui, popups.at(i)), qPrintable(popups.at(i)));
+            QCOMPARE(focused(*ui), opened.at(i));
+            QVERIFY2(ringShown(opened.at(i)), qPrintable(openers.at(i)));
+            QVERIFY2(visibleChild(opened.at(i), QStringLiteral("buttonFocusRing")), qPrintable(openers.at(i)));
+        }
+    }
+
     // The whole window by keyboard, over names long, right to left and in
-    // CJK: in every section and every popup, Shift+Tab visits Tab's stops in
-    // reverse; each popup opens by its keys, lays out once, stays inside the
-    // window and closes with Escape. A step that never returns aborts the
-    // run with its place named (see Watchdog).
+    // CJK: in every section and every popup, and in a section shown by a
+    // choice made in another, Shift+Tab visits Tab's stops in reverse; each
+    // popup opens by its keys, lays out once, stays inside the window and
+    // closes with Escape, the focus back where it was with its ring. A step
+    // that never returns aborts the run with its place named (see Watchdog).
     void keyboardWalk_data()
     {
         QTest::addColumn<QString>("place");
@@ -407,7 +483,8 @@ private slots:
         const char *places[] = {"apps", "permissions", "securityCheckup", "extensions", "recentChanges",
                                 "needsAttention", "highRisk", "trusted", "learn", "settings",
                                 "sheet welcome", "sheet coverage", "sheet cleanupHelp", "sheet advanced",
-                                "picker", "menu and confirmation"};
+                                "picker", "menu and confirmation", "apps from securityCheckup",
+                                "permissions from apps"};
         for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
             for (const char *place : places)
                 QTest::addRow("%s, %dx%d", place, size.width(), size.height()) << QString::fromLatin1(place) << size;
@@ -431,8 +508,12 @@ private slots:
         model.trust()->toggleTrust(grants.at(0).client);
 
         const bool isSection = !place.contains(QLatin1Char(' ')) && place != QLatin1String("picker");
-        const QString section = isSection ? place : place == QLatin1String("menu and confirmation") ? QStringLiteral("highRisk")
-                                                                                                   : QStringLiteral("settings");
+        // "apps from securityCheckup": Apps as the App Security row's Return shows it.
+        const bool fromElsewhere = place.contains(QLatin1String(" from "));
+        const QString section = isSection ? place
+            : fromElsewhere              ? place.section(QLatin1String(" from "), 1)
+            : place == QLatin1String("menu and confirmation") ? QStringLiteral("highRisk")
+                                                              : QStringLiteral("settings");
         auto ui = showSection(model, section, size);
         QVERIFY(ui->isLoaded());
         f.finishScan();
@@ -504,6 +585,28 @@ private slots:
             return;
         }
 
+        if (fromElsewhere) {
+            // An App Security row opens its app's permissions; an app's
+            // permission row opens the permission with that app.
+            if (section == QLatin1String("apps")) {
+                QQuickItem *link = nullptr;
+                for (int i = 0; i < 100 && !link; ++i) {
+                    if (focused(*ui) && focused(*ui)->objectName().startsWith(QLatin1String("permissionLinkRow-")))
+                        link = focused(*ui);
+                    else
+                        press(Qt::Key_Tab, QStringLiteral("to a permission row"));
+                }
+                QVERIFY(link);
+            }
+            press(Qt::Key_Return, place);
+            ui->frame();
+            const QString shown = place.section(QLatin1Char(' '), 0, 0);
+            QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), shown);
+            roundTrip(place);
+            QM_VERIFY_NO_WARNINGS();
+            return;
+        }
+
         if (place == QLatin1String("menu and confirmation")) {
             QQuickItem *list = ui->named(QStringLiteral("grantList"));
             QVERIFY(list && list->hasActiveFocus());
@@ -514,6 +617,7 @@ private slots:
             press(Qt::Key_Escape, place);
             QVERIFY(!menu->property("opened").toBool());
             QVERIFY(list->hasActiveFocus());
+            QVERIFY(ringShown(focused(*ui)));
             QObject *dialog = ui->popup(QStringLiteral("confirmationDialog"));
             QVERIFY(dialog);
             for (const Qt::Key close : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape}) {
@@ -534,6 +638,8 @@ private slots:
                 QCOMPARE(focused(*ui), cancel);
                 press(close, QStringLiteral("closing the confirmation"));
                 QTRY_VERIFY(!dialog->property("opened").toBool());
+                QVERIFY(list->hasActiveFocus());
+                QVERIFY(ringShown(focused(*ui)));
                 // Cancelled: no action ran, so none reported an outcome.
                 QVERIFY(!model.grantActions()->pendingAction());
                 QVERIFY(!model.grantActions()->actionMessage());
@@ -556,14 +662,16 @@ private slots:
             {QStringLiteral("cleanupHelp"), QStringLiteral("cleanupHelpSheet")},
             {QStringLiteral("advanced"), QStringLiteral("advancedSheet")},
         };
-        QVERIFY2(tabToLabel(openers.value(sheet)), qPrintable(openers.value(sheet)));
+        QQuickItem *sheetOpener = tabToLabel(openers.value(sheet));
+        QVERIFY2(sheetOpener, qPrintable(openers.value(sheet)));
         press(Qt::Key_Space, place);
         ui->frame();
         QObject *sheetPopup = ui->popup(popups.value(sheet));
         QVERIFY2(sheetPopup && sheetPopup->property("opened").toBool(), qPrintable(popups.value(sheet)));
         insideWindow(sheetPopup);
         if (place == QLatin1String("picker")) {
-            QVERIFY(tabToLabel(QStringLiteral("Add an app…")));
+            QQuickItem *pickerOpener = tabToLabel(QStringLiteral("Add an app…"));
+            QVERIFY(pickerOpener);
             press(Qt::Key_Space, place);
             ui->frame();
             QObject *popover = ui->popup(QStringLiteral("fullyTrustPopover"));
@@ -575,11 +683,15 @@ private slots:
             press(Qt::Key_Escape, place);
             QVERIFY(!popover->property("opened").toBool());
             QVERIFY(sheetPopup->property("opened").toBool());
+            QCOMPARE(focused(*ui), pickerOpener);
+            QVERIFY(ringShown(pickerOpener));
         } else {
             roundTrip(place);
         }
         press(Qt::Key_Escape, place);
         QVERIFY(!sheetPopup->property("opened").toBool());
+        QCOMPARE(focused(*ui), sheetOpener);
+        QVERIFY(ringShown(sheetOpener));
         QM_VERIFY_NO_WARNINGS();
     }
 };

@@ -311,6 +311,74 @@ private slots:
         QVERIFY(!w.property("flag").toBool());
     }
 
+    // A popover opens on its arrow's side if it fits there whole, else on
+    // the other side if it fits there, else on the roomier side, shrunk to
+    // it; it stays inside the window, and once open keeps its side while it
+    // still fits there, however its content shrinks.
+    void popoverOpensWhereItFits_data()
+    {
+        QTest::addColumn<qreal>("buttonY");
+        QTest::addColumn<qreal>("content");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits below") << 40.0 << 150.0 << "below" << true;
+        QTest::newRow("fits above only") << 380.0 << 150.0 << "above" << true;
+        QTest::newRow("a little short below, fits above") << 270.0 << 160.0 << "above" << true;
+        QTest::newRow("fits on neither side, more room below") << 150.0 << 400.0 << "below" << false;
+        QTest::newRow("fits on neither side, more room above") << 300.0 << 400.0 << "above" << false;
+    }
+
+    void popoverOpensWhereItFits()
+    {
+        QFETCH(qreal, buttonY);
+        QFETCH(qreal, content);
+        QFETCH(QString, side);
+        QFETCH(bool, whole);
+        SnippetHost w("property bool flag: false\n property real buttonY: 0\n property real content: 0\n"
+                      "QmButton { objectName: 'anchor'; x: 20; y: win.buttonY; label: 'Open'\n"
+                      "  Popover { objectName: 'popover'; shown: win.flag; onDismissed: win.flag = false\n"
+                      "    contentItem: Item { implicitWidth: 200; implicitHeight: win.content } } }",
+                      {{QStringLiteral("buttonY"), buttonY}, {QStringLiteral("content"), content}});
+        QVERIFY(w.isShown());
+        QCOMPARE(w.window()->height(), 480);
+        QQuickItem *anchor = w.find(QStringLiteral("anchor"));
+        QObject *popover = w.object(QStringLiteral("popover"));
+        QVERIFY(anchor && popover);
+        w.window()->setProperty("flag", true);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        auto *panel = popover->property("background").value<QQuickItem *>();
+        QVERIFY(panel);
+        const QRectF button = anchor->mapRectToScene(QRectF(0, 0, anchor->width(), anchor->height()));
+        const auto check = [&](const char *when) {
+            w.settle();
+            const QRectF shown = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+            const QString where = QStringLiteral("%1: panel %2,%3 %4x%5, button %6,%7 %8x%9")
+                                      .arg(QLatin1String(when)).arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                      .arg(shown.height()).arg(button.x()).arg(button.y()).arg(button.width())
+                                      .arg(button.height());
+            QVERIFY2(QRectF(8, 8, 640 - 16, 480 - 16).contains(shown), qPrintable(where));
+            if (side == QLatin1String("below"))
+                QVERIFY2(shown.top() >= button.bottom() && shown.top() <= button.bottom() + 12, qPrintable(where));
+            else
+                QVERIFY2(shown.bottom() <= button.top() && shown.bottom() >= button.top() - 12, qPrintable(where));
+            const qreal wanted = popover->property("implicitHeight").toReal();
+            if (whole) {
+                QVERIFY2(qAbs(shown.height() - wanted) < 1, qPrintable(where));
+            } else {
+                // Shrunk to its side, to the window's margin.
+                QVERIFY2(shown.height() < wanted, qPrintable(where));
+                QVERIFY2(side == QLatin1String("below") ? shown.bottom() >= 480 - 8 - 1 : shown.top() <= 8 + 1,
+                         qPrintable(where));
+            }
+        };
+        check("on opening");
+        if (!whole)
+            return;
+        // Its content shrinks: the panel follows it and stays on its side.
+        w.window()->setProperty("content", 40.0);
+        check("shrunk");
+    }
+
     void segmentedControlReportsPicks()
     {
         SnippetHost w("property string choice: 'One'\n"

@@ -369,6 +369,64 @@ private slots:
         QCOMPARE(list->property("currentPath").toString(), f.installedApps.first().path);
     }
 
+    // One ring at a time: while Tab is on a row's button, whether on the
+    // current row or another, the current row's ring gives way to the
+    // button's; Shift+Tab back to the list brings it back.
+    void oneRingAtATime_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("the current row's own Mark safe") << "Mark safe";
+        QTest::newRow("another row's Unmark") << "Unmark";
+    }
+
+    void oneRingAtATime()
+    {
+        QFETCH(QString, button);
+        ModelFixture f;
+        const InstalledApp first = installed(QStringLiteral("Cam"), QStringLiteral("com.ex.cam"), Trust::unsigned_);
+        const InstalledApp second = installed(QStringLiteral("Mic"), QStringLiteral("com.ex.mic"), Trust::unsigned_);
+        f.installedApps = {first, second};
+        AppModel &model = f.startScanned();
+        model.trust()->toggleSecurityTrust(QStringLiteral("com.ex.mic"));
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
+        f.work->runAll();
+        ui->settle();
+        QQuickItem *list = ui->named(QStringLiteral("securityList"));
+        QVERIFY(list);
+        const auto rings = [&] {
+            QStringList shown;
+            for (QQuickItem *item : ui->items([&](QQuickItem *i) { return i->isVisible() && isInside(i, list); })) {
+                if (item->objectName().startsWith(QLatin1String("securityRow-")) && item->property("border").value<QObject *>()
+                    && item->property("border").value<QObject *>()->property("width").toReal() > 0)
+                    shown << item->objectName();
+                else if (item->objectName() == QLatin1String("buttonFocusRing"))
+                    shown << QStringLiteral("ring of ") + item->parentItem()->property("label").toString();
+            }
+            return shown;
+        };
+
+        ui->click(ui->named(QStringLiteral("sidebarRow-securityCheckup")));
+        ui->key(Qt::Key_Right);
+        ui->key(Qt::Key_Home);
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentPath").toString(), first.path);
+        QCOMPARE(rings(), QStringList{QStringLiteral("securityRow-") + first.path});
+
+        int tabs = 0;
+        for (; tabs < 10 && focused(*ui)->property("label").toString() != button; ++tabs)
+            ui->key(Qt::Key_Tab);
+        QCOMPARE(focused(*ui)->property("label").toString(), button);
+        QVERIFY(isInside(focused(*ui), rowOf(*ui, button == QLatin1String("Unmark") ? second : first)));
+        QCOMPARE(list->property("currentPath").toString(), first.path);
+        QCOMPARE(rings(), QStringList{QStringLiteral("ring of ") + button});
+
+        for (int i = 0; i < tabs; ++i)
+            ui->key(Qt::Key_Backtab);
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(rings(), QStringList{QStringLiteral("securityRow-") + first.path});
+    }
+
     // The context menu, and the keyboard's cursor: Down moves it, Space marks
     // the app, Return opens its permissions.
     void menuAndKeyboard()

@@ -490,6 +490,96 @@ private slots:
         QVERIFY(!panel->property("opened").toBool());
     }
 
+    // At the window's smallest, the fully trusted apps picker opens below
+    // "Add an app…" where its rows fit there, above it where they fit only
+    // there, and on the roomier side where they fit on neither, its list then
+    // scrolling; it is as tall as its rows (up to its limit), and it keeps
+    // inside its sheet, below the sheet's title bar.
+    void fullyTrustPickerFitsItsRows_data()
+    {
+        QTest::addColumn<int>("trusted");
+        QTest::addColumn<int>("candidates");
+        QTest::addColumn<QString>("side");
+        QTest::newRow("room below for its rows") << 0 << 6 << "below";
+        QTest::newRow("room above only") << 16 << 6 << "above";
+        QTest::newRow("room for its rows on neither side") << 1 << 40 << "roomier";
+    }
+
+    void fullyTrustPickerFitsItsRows()
+    {
+        QFETCH(int, trusted);
+        QFETCH(int, candidates);
+        QFETCH(QString, side);
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < trusted + candidates; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QString key = QStringLiteral("com.example.") + name;
+            // An app bundle on disk: one the picker offers.
+            const QString path = makeBundle(f.home.filePath(QStringLiteral("Applications")), name + QStringLiteral(".app"), key);
+            grants.append(TestGrant(camera, key).at(path).withRank(90));
+        }
+        AppModel &model = f.startScanned(grants);
+        for (int i = 0; i < trusted; ++i)
+            model.trust()->toggleFullyTrust(grants.at(i).client);
+        auto ui = showSection(model, QStringLiteral("settings"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        model.selection()->setIsShowingAdvanced(true);
+        ui->frame();
+        QQuickItem *opener = ui->visibleText(QStringLiteral("Add an app…"));
+        QVERIFY(opener);
+        // Scrolled into view, as Tab would.
+        opener->forceActiveFocus(Qt::TabFocusReason);
+        ui->frame();
+        ui->key(Qt::Key_Space);
+        ui->frame();
+        QObject *popover = ui->popup(QStringLiteral("fullyTrustPopover"));
+        QVERIFY(popover && popover->property("opened").toBool());
+        QQuickItem *list = ui->named(QStringLiteral("fullyTrustCandidates"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), candidates);
+        ui->frame();
+
+        auto *panel = popover->property("background").value<QQuickItem *>();
+        QVERIFY(panel);
+        QQuickItem *page = ui->named(QStringLiteral("advancedSettings"));
+        QQuickItem *title = ui->visibleText(QStringLiteral("Advanced Settings"));
+        QVERIFY(page && title);
+        const QRectF shown = sceneRect(panel);
+        const QRectF at = sceneRect(opener);
+        const QRectF sheet = sceneRect(page);
+        const QString where = QStringLiteral("panel %1,%2 %3x%4, button %5,%6 %7x%8, sheet %9,%10 %11x%12")
+                                  .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                  .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                                  .arg(sheet.x()).arg(sheet.y()).arg(sheet.width()).arg(sheet.height());
+        const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
+        QVERIFY2(window.contains(shown) && sheet.contains(shown), qPrintable(where));
+        QVERIFY2(shown.top() >= sceneRect(title).bottom(), qPrintable(where));
+        const bool below = shown.top() >= at.bottom();
+        QVERIFY2(below || shown.bottom() <= at.top(), qPrintable(where));
+        const qreal roomBelow = sheet.bottom() - at.bottom();
+        const qreal roomAbove = at.top() - sceneRect(title).bottom();
+        if (side == QLatin1String("roomier"))
+            QVERIFY2(below == (roomBelow > roomAbove), qPrintable(where));
+        else
+            QVERIFY2(below == (side == QLatin1String("below")), qPrintable(where));
+
+        // As tall as its rows: the last one ends just above the panel's foot;
+        // or, cut by the room on its side, the list scrolls.
+        const QList<QQuickItem *> rows = visibleNamed(*ui, QStringLiteral("fullyTrustCandidate"));
+        QVERIFY(!rows.isEmpty());
+        const qreal contentHeight = list->property("contentHeight").toReal();
+        if (side == QLatin1String("roomier")) {
+            QVERIFY2(contentHeight > list->height() + 1, qPrintable(where));
+        } else {
+            QCOMPARE(rows.size(), candidates);
+            QVERIFY2(qAbs(sceneRect(rows.last()).bottom() - shown.bottom()) <= 6,
+                     qPrintable(QStringLiteral("%1, last row ends at %2").arg(where).arg(sceneRect(rows.last()).bottom())));
+        }
+        ui->key(Qt::Key_Escape);
+        QVERIFY(!popover->property("opened").toBool());
+    }
+
     // Tab runs sidebar, search field, list, detail pane; typing lands in the focused field.
     void tabOrderAndTyping()
     {

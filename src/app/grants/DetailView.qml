@@ -44,6 +44,10 @@ FocusScope {
         objectName: "detailContent"
         anchors.fill: parent
         anchors.margins: 18
+        // The clip would cut the focus ring of a control as wide as the
+        // content: the scrolled area reaches past the content by the ring.
+        anchors.leftMargin: 18 - 4
+        anchors.rightMargin: 18 - 4
         focus: true
         active: root.shown.hasGrant
         // Scrolls only when the window is too short for the whole pane, so
@@ -80,7 +84,8 @@ FocusScope {
 
             ColumnLayout {
                 id: column
-                width: flick.width
+                x: 4
+                width: flick.width - 8
                 height: Math.max(implicitHeight, flick.height)
                 spacing: 16
 

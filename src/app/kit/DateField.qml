@@ -6,10 +6,10 @@ import Quillmere
 
 // A date-only field: a button showing the date that opens a month grid.
 // Picking a day reports that day with the shown time of day kept.
-// The grid opens below the button when it fits in the window, else above it,
-// and never leaves the window. With the keyboard: the arrows move the marked
-// day (by a day or a week), PageUp/PageDown by a month, Home/End to the
-// month's first and last day, Return or Space picks it, Escape closes.
+// The grid opens in a popover from the button, placed as every popover is.
+// With the keyboard: the arrows move the marked day (by a day or a week),
+// PageUp/PageDown by a month, Home/End to the month's first and last day,
+// Return or Space picks it, Escape closes.
 RowLayout {
     id: root
 
@@ -21,8 +21,6 @@ RowLayout {
 
     function openPicker() {
         grid.cursor = new Date(root.date.getFullYear(), root.date.getMonth(), root.date.getDate())
-        const fieldBottom = field.mapToItem(null, 0, field.height).y
-        popup.below = fieldBottom + 2 + popup.implicitHeight + popup.margins <= root.Window.height
         popup.open()
     }
 
@@ -48,19 +46,11 @@ RowLayout {
         onClicked: root.openPicker()
     }
 
-    Popup {
+    Popover {
         id: popup
         objectName: "datePopup"
-
-        property bool below: true
-
-        x: field.x
-        y: below ? field.y + field.height + 2 : field.y - height - 2
-        // Keeps the grid inside the window even where neither side has room.
-        margins: 8
+        target: field
         padding: 8
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
         ColumnLayout {
             spacing: 4

@@ -75,6 +75,26 @@ Menu {
                     // Doubled so the menu shows a literal "&" and binds no shortcut to it.
                     text: line.title.replace(/&/g, "&&")
                     Accessible.name: line.title
+                    // The entry the keyboard or the pointer is on stands out
+                    // from the menu as clearly as a focus ring.
+                    contentItem: PlainLabel {
+                        text: line.title
+                        font: line.font
+                        color: line.highlighted ? Theme.white : Theme.primary
+                        opacity: line.enabled ? 1 : 0.45
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        implicitWidth: 200
+                        implicitHeight: 40
+                        x: 1
+                        y: 1
+                        width: line.width - 2
+                        height: line.height - 2
+                        radius: 3
+                        color: !line.highlighted ? "transparent" : line.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
+                    }
                     onTriggered: {
                         // Held here: the action may change the entries and
                         // take this item, and its names, away.

@@ -24,6 +24,9 @@ ListView {
     // The Menu key or Shift+F10 on the current row: the owner opens the row's
     // menu under `row`.
     signal menuKeyPressed(Item row)
+    // Whether the current row shows the focus ring: while the keyboard is on
+    // the list itself, not on a control inside a row, which draws its own.
+    readonly property bool showsRing: list.activeFocus && KeyboardFocus.stopOf(list.Window.activeFocusItem) === list
 
     // For a row's tap handler.
     function choose(key) {
@@ -74,8 +77,9 @@ ListView {
     highlightResizeDuration: 0
     // The view places the ring at the current row's y and size; its x is the row's.
     highlight: FocusRing {
-        x: ListView.view.currentItem ? ListView.view.currentItem.x : 0
-        visible: ListView.view.activeFocus
+        readonly property KeyedListView view: ListView.view as KeyedListView
+        x: view && view.currentItem ? view.currentItem.x : 0
+        visible: view !== null && view.showsRing
     }
     // Shown only where `section.property` names a role.
     section.delegate: ListSectionHeading {}

@@ -3,10 +3,11 @@ import QtQuick.Controls
 import Quillmere
 
 // A small panel attached to an item, with an arrow on `arrowEdge` ("top" puts
-// the panel below the item). Short of room on that side by a little, it
-// shrinks there; by more, it opens on the other side if the whole panel fits
-// there (`shownEdge`), else on the roomier side, shrunk to it (its content
-// scrolls). It keeps inside the window sideways. Follows `shown`;
+// the panel below the item). It opens on that side if the whole panel fits
+// there, else on the other side if it fits there (`shownEdge`), else on the
+// roomier side, shrunk to it (its content scrolls); once shown, it keeps its
+// side while the panel still fits there. It keeps inside the window and,
+// opened in a sheet, inside the sheet below its title bar. Follows `shown`;
 // every close reports `dismissed`.
 // The side and the room are worked out from the panel's wanted size, the
 // item's place and the window's size, never from the height they result in:
@@ -41,11 +42,33 @@ Popup {
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
     onClosed: if (shown) dismissed()
-    onAboutToShow: place()
+    onAboutToShow: {
+        shownEdge = arrowEdge
+        place()
+    }
     // Content built as the panel opens, or text that wraps to a set width,
     // gives the panel its wanted size only after it is shown: place it again then.
     onImplicitWidthChanged: if (visible) place()
     onImplicitHeightChanged: if (visible) place()
+
+    // The part of the window the panel keeps to, in the window's coordinates:
+    // the window less a margin, or the sheet the item is in, below its title bar.
+    function bounds(win) {
+        let page = null
+        for (let item = target; item && !page; item = item.parent)
+            page = item as SheetPage
+        let left = 0, top = 0, right = win.width, bottom = win.height
+        if (page) {
+            const sheet = page.mapToItem(null, 0, 0, page.width, page.height)
+            const below = page.titleBar ? page.titleBar.mapToItem(null, 0, page.titleBar.height).y : sheet.y
+            left = Math.max(left, sheet.x)
+            top = Math.max(top, below)
+            right = Math.min(right, sheet.x + sheet.width)
+            bottom = Math.min(bottom, sheet.y + sheet.height)
+        }
+        return Qt.rect(left + windowMargin, top + windowMargin, right - left - 2 * windowMargin,
+                       bottom - top - 2 * windowMargin)
+    }
 
     function place() {
         const win = target ? target.Window.window : null
@@ -54,24 +77,22 @@ Popup {
             room = Infinity
             return
         }
+        const area = bounds(win)
         const top = target.mapToItem(null, 0, 0)
-        const below = win.height - (top.y + target.height) - windowMargin - arrowSize
-        const above = top.y - windowMargin - arrowSize
+        const below = area.y + area.height - (top.y + target.height) - arrowSize
+        const above = top.y - area.y - arrowSize
         const wanted = implicitHeight
-        const other = arrowEdge === "top" ? "bottom" : "top"
-        const preferred = arrowEdge === "top" ? below : above
-        const otherRoom = arrowEdge === "top" ? above : below
-        // A small squeeze on its own side beats a jump to the other, where
-        // the panel would cover what the user was looking at.
-        if (wanted <= preferred || preferred >= wanted * 0.75 || (wanted > otherRoom && preferred >= otherRoom))
-            shownEdge = arrowEdge
-        else
+        const side = shownEdge
+        const other = side === "top" ? "bottom" : "top"
+        const sideRoom = side === "top" ? below : above
+        const otherRoom = side === "top" ? above : below
+        if (wanted > sideRoom && (wanted <= otherRoom || otherRoom > sideRoom))
             shownEdge = other
         room = Math.max(0, shownEdge === "top" ? below : above)
         const w = width
         const centred = (target.width - w) / 2
-        const lowest = windowMargin - top.x
-        const highest = win.width - windowMargin - w - top.x
+        const lowest = area.x - top.x
+        const highest = area.x + area.width - w - top.x
         x = Math.max(lowest, Math.min(centred, highest))
     }
 

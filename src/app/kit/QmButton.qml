@@ -98,15 +98,29 @@ Button {
         text: root.tip
     }
 
-    // The keyboard focus, drawn around the button.
+    // The keyboard focus, drawn around the button. Around a filled button it
+    // stands apart from the fill, a light band between them: no one colour
+    // stands out from both a dark fill and a light ground.
     Rectangle {
+        id: ring
         objectName: "buttonFocusRing"
+        readonly property bool apart: root.buttonStyle === "prominent"
         anchors.fill: parent
-        anchors.margins: root.framed ? -3 : -2
+        anchors.margins: apart ? -4 : root.framed ? -3 : -2
         visible: root.visualFocus
         color: "transparent"
-        radius: 7
+        radius: apart ? 9 : 7
         border.width: 2
         border.color: Theme.accent
+
+        Rectangle {
+            visible: ring.apart
+            anchors.fill: parent
+            anchors.margins: 2
+            color: "transparent"
+            radius: 7
+            border.width: 2
+            border.color: Theme.textBackground
+        }
     }
 }

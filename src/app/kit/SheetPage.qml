@@ -9,5 +9,7 @@ FocusScope {
     property QmButton defaultButton: null
     // True while something inside (an open popover) takes Return for itself.
     property bool holdsReturn: false
+    // The page's title bar, if it has one: a popover opened in the page keeps below it.
+    property Item titleBar: null
     signal dismissRequested
 }

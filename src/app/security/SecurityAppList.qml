@@ -63,7 +63,7 @@ KeyedListView {
         width: root.width - 16
         x: 8
         isCurrent: path === root.currentPath
-        showFocus: root.activeFocus
+        showFocus: root.showsRing
         onPressed: root.choose(row.path)
         onMenuRequested: root.openMenu(row.path)
     }

@@ -16,39 +16,46 @@ SheetPage {
     implicitHeight: 600
     defaultButton: done
     holdsReturn: trusted.pickerOpen
+    titleBar: header
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        RowLayout {
+        ColumnLayout {
+            id: header
+            spacing: 0
             Layout.fillWidth: true
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
-            Layout.topMargin: 14
-            Layout.bottomMargin: 14
 
-            PlainLabel {
-                text: "Advanced Settings"
-                font.pointSize: Theme.title3
-                font.weight: Theme.semibold
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-                Layout.alignment: Qt.AlignVCenter
-            }
-            Item {
+            RowLayout {
                 Layout.fillWidth: true
-            }
-            QmButton {
-                id: done
-                label: "Done"
-                buttonStyle: "prominent"
-                Layout.alignment: Qt.AlignVCenter
-                onClicked: root.dismissRequested()
-            }
-        }
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.topMargin: 14
+                Layout.bottomMargin: 14
 
-        Divider {}
+                PlainLabel {
+                    text: "Advanced Settings"
+                    font.pointSize: Theme.title3
+                    font.weight: Theme.semibold
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                    Layout.alignment: Qt.AlignVCenter
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+                QmButton {
+                    id: done
+                    label: "Done"
+                    buttonStyle: "prominent"
+                    Layout.alignment: Qt.AlignVCenter
+                    onClicked: root.dismissRequested()
+                }
+            }
+
+            Divider {}
+        }
 
         ScrollArea {
             id: scroll

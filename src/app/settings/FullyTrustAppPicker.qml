@@ -14,7 +14,8 @@ FocusScope {
 
     objectName: "fullyTrustPicker"
     implicitWidth: 320
-    implicitHeight: 360
+    // As tall as its rows, up to a limit past which the list scrolls.
+    implicitHeight: Math.min(360, column.implicitHeight)
 
     FullyTrustPicker {
         id: picker
@@ -34,6 +35,7 @@ FocusScope {
     }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         spacing: 0
 
@@ -92,6 +94,9 @@ FocusScope {
             selectedKey: root.cursorKey
             onKeyChosen: (key) => root.cursorKey = key
             pageRows: 8
+            topMargin: 2
+            bottomMargin: 4
+            implicitHeight: contentHeight + topMargin + bottomMargin
             // The rows mark the keyboard's row themselves.
             highlight: null
             Layout.fillWidth: true
