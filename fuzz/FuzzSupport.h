@@ -32,11 +32,13 @@ inline QByteArray bytesOf(const std::uint8_t *data, std::size_t size)
 }
 
 // Writes the input where a reader will find it, creating the folders first.
+// Unbuffered: inputs run to megabytes, and a copy through the file's buffer
+// is work no reader does.
 inline void writeInput(const QString &path, const std::uint8_t *data, std::size_t size)
 {
     QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         std::abort();
     if (file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
         std::abort();

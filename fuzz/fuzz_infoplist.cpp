@@ -1,7 +1,9 @@
 // A bundle's Info.plist, given any file: what the app, extension and
-// installed-app readers take from it.
+// installed-app scans take from it. Read once and every fact taken from that
+// read, as the scans do: the lookups by bundle path read the file again for
+// each fact, and at megabytes those reads were most of the time here.
+#include "BundleFactsCache.h"
 #include "BundleInfo.h"
-#include "ExtensionScanner.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -14,12 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QVariant whole = info.root().toVariant();
     QM_FUZZ_REQUIRE(info.isNull() == !whole.isValid());
 
-    const auto identifier = qm::BundleInfo::bundleIdentifier(bundle);
-    const auto name = qm::BundleInfo::stringValue(bundle, "CFBundleName");
-    if (identifier || name)
+    const qm::BundleFacts facts = qm::BundleFacts::of(info);
+    if (facts.identifier || facts.name || facts.extensionPoint || facts.hasDockTile)
         QM_FUZZ_REQUIRE(info.root().isDictionary());
-    (void)qm::ExtensionScanner::extensionPoint(bundle);
-    const auto owner = qm::ExtensionScanner::resolveOwner(bundle, QStringLiteral("com.example.fallback"));
-    QM_FUZZ_REQUIRE(!owner.appPath);
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "FuzzSupport.h"
 #include "UserDefaults.h"
 
+#include <cstring>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString path = qm::fuzz::workPath(QStringLiteral("config/UserDefaults.plist"));
@@ -27,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QM_FUZZ_REQUIRE(again.dataForKey(QStringLiteral("trustedApps")) == trusted);
     QM_FUZZ_REQUIRE(defaults.readFailure().has_value() == defaults.unreadableFileMovedTo().has_value());
     if (const auto movedTo = defaults.unreadableFileMovedTo()) {
+        // Compared in place, mapped rather than read into a copy.
         QFile kept(*movedTo);
-        QM_FUZZ_REQUIRE(kept.open(QIODevice::ReadOnly) && kept.readAll() == qm::fuzz::bytesOf(data, size));
+        QM_FUZZ_REQUIRE(kept.open(QIODevice::ReadOnly) && kept.size() == qint64(size));
+        const uchar *bytes = size > 0 ? kept.map(0, kept.size()) : nullptr;
+        QM_FUZZ_REQUIRE(size == 0 || (bytes && std::memcmp(bytes, data, size) == 0));
+        kept.close();
         kept.remove();
     }
     return 0;

@@ -258,10 +258,7 @@ void stores()
     text(QStringLiteral("journal"), QStringLiteral("empty.json"), QStringLiteral("[]"));
 
     const QString baseline = seedPath(QStringLiteral("baseline"), QStringLiteral("baseline.json"));
-    ScanResult result;
-    result.generatedAt = QStringLiteral("2024-05-01T10:00:00Z");
-    result.grants = grants;
-    ScanSnapshotStore(baseline, clock.clock()).saveBaseline(result);
+    ScanSnapshotStore(baseline, clock.clock()).saveBaseline(grants);
     text(QStringLiteral("baseline"), QStringLiteral("no-grants.json"),
          QStringLiteral("{\"grants\": [], \"scannedAt\": \"2024-05-01T10:00:00Z\"}"));
 }

@@ -4,7 +4,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -48,6 +50,51 @@ public:
     int fd = -1;
 };
 
+FileReadResult readFailed(int error)
+{
+    FileReadResult result;
+    result.error = error;
+    result.status = statusForErrno(error) == FileReadStatus::accessDenied ? FileReadStatus::accessDenied
+                                                                          : FileReadStatus::readError;
+    return result;
+}
+
+// Reads a regular file whole, straight into the result: sized by what the
+// file's status says, one byte more to see its end in the same buffer, and
+// grown only when the file turns out longer (it grew since, or the system
+// does not know its size, as for /proc).
+FileReadResult readWhole(int fd, qint64 statedSize, qint64 maxBytes)
+{
+    FileReadResult result;
+    // Past the cap by one byte at most: that byte is enough to refuse it.
+    const qint64 limit = maxBytes < std::numeric_limits<qint64>::max() ? maxBytes + 1 : maxBytes;
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min(std::max<qint64>(statedSize, 0) + 1, limit)));
+    qsizetype total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total >= limit) {
+                result.status = FileReadStatus::tooLarge;
+                return result;
+            }
+            bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(qint64(total) * 2, 65536), limit)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return readFailed(errno);
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    bytes.truncate(total);
+    result.status = FileReadStatus::ok;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
 // Reads an open descriptor when it is a regular file within the cap: whole
 // into the result, or in pieces of `pieceSize` handed to `take`.
 FileReadResult readOpenFile(int fd, qint64 maxBytes, qsizetype pieceSize = 65536,
@@ -69,19 +116,15 @@ FileReadResult readOpenFile(int fd, qint64 maxBytes, qsizetype pieceSize = 65536
         return result;
     }
 
-    QByteArray bytes;
     if (!take)
-        bytes.reserve(static_cast<qsizetype>(info.st_size));
+        return readWhole(fd, info.st_size, maxBytes);
+
     QByteArray piece(pieceSize, Qt::Uninitialized);
     qsizetype filled = 0;
     qint64 total = 0;
     const auto hand = [&]() {
         const QByteArrayView part(piece.constData(), filled);
         filled = 0;
-        if (!take) {
-            bytes.append(part);
-            return true;
-        }
         return take(part);
     };
     for (;;) {
@@ -89,11 +132,7 @@ FileReadResult readOpenFile(int fd, qint64 maxBytes, qsizetype pieceSize = 65536
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            result.error = errno;
-            result.status = statusForErrno(result.error) == FileReadStatus::accessDenied
-                ? FileReadStatus::accessDenied
-                : FileReadStatus::readError;
-            return result;
+            return readFailed(errno);
         }
         if (n == 0)
             break;
@@ -112,7 +151,6 @@ FileReadResult readOpenFile(int fd, qint64 maxBytes, qsizetype pieceSize = 65536
     if (filled > 0)
         hand();
     result.status = FileReadStatus::ok;
-    result.bytes = std::move(bytes);
     return result;
 }
 

@@ -118,6 +118,48 @@ private slots:
         QVERIFY(!result.ok());
     }
 
+    // A file read whole comes whole at any size up to the cap, and one byte
+    // over it is refused.
+    void readWholeFile_data()
+    {
+        QTest::addColumn<int>("fileSize");
+        QTest::newRow("empty") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("a round size") << 65536;
+        QTest::newRow("an odd size") << 70001;
+    }
+    void readWholeFile()
+    {
+        QFETCH(int, fileSize);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("file"));
+        QByteArray content(fileSize, Qt::Uninitialized);
+        for (int i = 0; i < fileSize; ++i)
+            content[i] = char('a' + i % 26);
+        QVERIFY(writeFile(path, content));
+
+        const FileReadResult atCap = readRegularFile(path, fileSize);
+        QCOMPARE(atCap.status, FileReadStatus::ok);
+        QCOMPARE(atCap.bytes, content);
+        QCOMPARE(readRegularFile(path, 1 << 20).bytes, content);
+        if (fileSize > 0)
+            QCOMPARE(readRegularFile(path, fileSize - 1).status, FileReadStatus::tooLarge);
+    }
+
+    // A file longer than its status says (the system's own files say 0) is
+    // still read to its end, and still refused past the cap.
+    void readWholeFileLongerThanItsSize()
+    {
+        const QString status = QStringLiteral("/proc/self/status");
+        const FileReadResult result = readRegularFile(status, 1 << 20);
+        QCOMPARE(result.status, FileReadStatus::ok);
+        QCOMPARE(QFileInfo(status).size(), 0);
+        QVERIFY(result.bytes.startsWith("Name:"));
+        QVERIFY(result.bytes.endsWith('\n'));
+        QVERIFY(result.bytes.contains("\nVmRSS:"));
+        QCOMPARE(readRegularFile(status, 16).status, FileReadStatus::tooLarge);
+    }
+
     // A file read in pieces comes in pieces of the size asked, the last one
     // shorter, and whole; a reader that has had enough stops the read.
     void readFileInPieces_data()
