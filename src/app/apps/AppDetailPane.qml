@@ -105,6 +105,7 @@ Item {
                         id: nameText
                         objectName: "appDetailName"
                         value: root.detail.name
+                        isIdentifier: root.detail.nameIsIdentifier
                         selectable: true
                         font.pointSize: Theme.title3
                         font.weight: Theme.semibold
