@@ -697,6 +697,93 @@ private slots:
         QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), section);
     }
 
+    // At the smallest window, content taller than its pane says so before
+    // any scrolling: the pane's scroll bar is drawn while it overflows. Every
+    // other scroll bar in the window is drawn exactly while its own content
+    // overflows (a short list's is not).
+    void overflowingPanesShowTheirScrollBar_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("scroll");
+        QTest::newRow("coverage sheet") << "coverage" << "coveragePoints";
+        QTest::newRow("cleanup sheet") << "cleanupHelp" << "cleanupPoints";
+        QTest::newRow("settings") << "settings" << "settingsScroll";
+        QTest::newRow("advanced settings sheet") << "advanced" << "advancedForm";
+        QTest::newRow("grant detail") << "highRisk" << "detailScroll";
+        QTest::newRow("app list") << "apps" << "appList";
+    }
+
+    void overflowingPanesShowTheirScrollBar()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, scroll);
+        ModelFixture f;
+        QList<Grant> grants = threeGrants(f.home);
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            grants << TestGrant(microphone, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(50);
+        }
+        AppModel &model = f.startScanned(grants);
+        model.selection()->setSelectedGrantID(grants.at(0).id());
+        // The advanced settings list every fully trusted app.
+        if (scene == QLatin1String("advanced")) {
+            for (const Grant &g : std::as_const(grants))
+                model.trust()->toggleFullyTrust(g.client);
+        }
+        const QHash<QString, void (Selection::*)(bool)> sheets{
+            {QStringLiteral("coverage"), &Selection::setIsShowingCoverage},
+            {QStringLiteral("cleanupHelp"), &Selection::setIsShowingCleanupHelp},
+            {QStringLiteral("advanced"), &Selection::setIsShowingAdvanced},
+        };
+        auto ui = showSection(model, sheets.contains(scene) ? QStringLiteral("settings") : scene, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        if (sheets.contains(scene))
+            (model.selection()->*sheets.value(scene))(true);
+        ui->frame();
+
+        QQuickItem *area = nullptr;
+        QTRY_VERIFY2((area = ui->named(scroll)), qPrintable(scroll));
+        QQuickItem *flickable = area->inherits("QQuickFlickable") ? area : area->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flickable && flickable->inherits("QQuickFlickable"));
+        QVERIFY2(flickable->property("contentHeight").toReal() > flickable->height(),
+                 "the scene no longer overflows at the smallest window: make it taller");
+        QCOMPARE(flickable->property("contentY").toReal(), flickable->property("originY").toReal()
+                                                              - flickable->property("topMargin").toReal());
+
+        // A vertical bar's thumb is drawn while its content is taller than its view.
+        const auto bars = [&] {
+            return ui->items([](QQuickItem *item) {
+                return item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical;
+            });
+        };
+        const auto drawn = [](QQuickItem *bar) {
+            auto *thumb = bar->property("contentItem").value<QQuickItem *>();
+            return bar->isVisible() && thumb && thumb->isVisible() && thumb->opacity() > 0;
+        };
+        // The pane's own bar: over its view, or in the margin beside it.
+        QQuickItem *paneBar = nullptr;
+        for (QQuickItem *bar : bars()) {
+            QQuickItem *on = bar->parentItem();
+            if (on == area || on == flickable || on == flickable->parentItem())
+                paneBar = bar;
+        }
+        QVERIFY(paneBar);
+        QTRY_VERIFY(drawn(paneBar));
+        int shown = 0;
+        for (QQuickItem *bar : bars()) {
+            if (!bar->parentItem() || !bar->parentItem()->isVisible())
+                continue;
+            // Of its view's height, the part in view (0 for a bar on no view).
+            const qreal size = bar->property("size").toReal();
+            const bool overflows = size > 0 && size < 1;
+            QVERIFY2(drawn(bar) == overflows, qPrintable(QStringLiteral("a bar of %1, size %2")
+                                                             .arg(bar->parentItem()->objectName())
+                                                             .arg(size)));
+            shown += overflows;
+        }
+        QVERIFY(shown > 0);
+    }
+
     // --- review date ------------------------------------------------------------------
 
     void dateGridStaysInTheWindow_data()

@@ -25,7 +25,7 @@ KeyedListView {
     selectedKey: currentPath
     // The rows draw their own cursor.
     highlight: null
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: PaneScrollBar {}
 
     Accessible.name: "Installed apps"
 
