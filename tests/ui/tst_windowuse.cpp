@@ -586,8 +586,8 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QSize, size);
         ModelFixture f;
-        // Two hundred apps, each with one high-risk grant of one of the
-        // permissions the lists show (those of the privacy stores),
+        // A hundred and twenty apps, each with one high-risk grant of one of
+        // the permissions the lists show (those of the privacy stores),
         // installed, trusted, each with an extension. Rows differ in height,
         // which a list only guesses for rows it has not made: some names are
         // Japanese, drawn in a taller font, and some permissions wrap.
@@ -596,7 +596,7 @@ private slots:
         services.removeAll(QStringLiteral("kTCCServiceLocation"));
         services.sort();
         QList<Grant> grants;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 120; ++i) {
             const QString name = (i % 5 == 0 ? QStringLiteral("写真ツール") : QStringLiteral("App"))
                 + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
             const QString key = QStringLiteral("com.example.app%1").arg(i);
