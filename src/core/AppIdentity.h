@@ -23,6 +23,10 @@ struct AppIdentity {
         return QStringLiteral("(unresolved)");
     }
 
+    // Whether bestDisplayName is the bundle identifier or the path, for want
+    // of a name: such a name is told apart by its end, not its start.
+    bool isNamedByIdentifier() const { return !displayName && (bundleIdentifier || path); }
+
     // The app key used by trust lists, grouping and journal keys.
     QString bestIdentifier() const
     {

@@ -8,12 +8,14 @@
 #include "SymbolTable.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QGlyphRun>
 #include <QSignalSpy>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace qm;
@@ -1153,25 +1155,32 @@ private slots:
                  qPrintable(cutID));
     }
 
-    // Every place that shows an app's name cuts it at its end, where a name
-    // reads from; a client without a bundle is named by its path, which is
-    // cut in the middle and keeps its last component. One table over the row
-    // kinds, each with an app name and, where a path can stand there, a path.
+    // Every place that shows an app's name cuts it as the name reads: a
+    // display name at its end, in any script; a client no app claims is
+    // named by its bundle identifier, cut in the middle so that its end tells
+    // it apart; a client without a bundle by its path, which keeps its last
+    // component whenever that fits. Every name stands beside its icon, at
+    // its leading edge, also when it reads right to left. One table over the
+    // places a name is shown and the kinds of name each can show.
     void appNamesAreCutByKind_data()
     {
         QTest::addColumn<QString>("scene");
         QTest::addColumn<QString>("item");
-        QTest::addColumn<bool>("pathName");
-        const QList<std::pair<const char *, const char *>> kinds = {
+        QTest::addColumn<QString>("kind");
+        const QList<std::pair<const char *, const char *>> places = {
             {"apps", "appRowName"},           {"apps", "appDetailName"},          {"permissions", "appLinkName"},
             {"highRisk", "grantRowAppName"},  {"highRisk", "detailAppName"},      {"advanced", "fullyTrustedName"},
             {"extensions", "extensionPrimaryText"},
             {"extensionsByApp", "extensionGroupName"},
+            {"securityCheckup", "securityAppName"},
         };
-        for (const auto &[scene, item] : kinds) {
-            QTest::addRow("%s, %s, app name", scene, item) << scene << item << false;
-            if (!QByteArray(scene).startsWith("extensions"))
-                QTest::addRow("%s, %s, path", scene, item) << scene << item << true;
+        for (const auto &[scene, item] : places) {
+            // Extensions and installed apps always have a display name.
+            const bool named = QByteArray(scene).startsWith("extensions") || QByteArray(scene) == "securityCheckup";
+            for (const char *kind : {"app name", "bundle identifier", "path", "right-to-left name"}) {
+                if (!named || QByteArray(kind).endsWith("name"))
+                    QTest::addRow("%s, %s, %s", scene, item, kind) << scene << item << kind;
+            }
         }
     }
 
@@ -1179,26 +1188,32 @@ private slots:
     {
         QFETCH(QString, scene);
         QFETCH(QString, item);
-        QFETCH(bool, pathName);
+        QFETCH(QString, kind);
         ModelFixture f;
         const QString name = QStringLiteral("Northwind Screen Capture and Annotation Studio for Distributed Teams");
-        const QString identifier = QStringLiteral("com.example.northwind");
-        const QString appPath = presentApp(f.home, QStringLiteral("Northwind"));
+        const QString rtlName = QStringLiteral("מקליט המסך המקצועי לצוותים מבוזרים עם סנכרון ענן");
+        const QString unclaimed = QStringLiteral("com.example.ordinary.app.client042");
         const QString toolPath = QStringLiteral("/opt/tools/build-helpers/very-long-folder-name-for-tools/bin/capture-helper");
-        Grant app = TestGrant(camera, identifier).at(appPath).withRank(90);
-        app.app.displayName = name;
-        const Grant tool = TestGrant(camera, toolPath).at(toolPath).withRank(90);
-        f.nextExtensions = {makeExtension(name, QStringLiteral("Sharing"), 11, appPath, identifier, true)};
-        AppModel &model = f.startScanned({app, tool});
-        const Grant &shown = pathName ? tool : app;
-        const QString key = pathName ? toolPath : identifier;
+        const bool rtl = kind == QLatin1String("right-to-left name");
+        const QString identifier = rtl ? QStringLiteral("com.example.rtl") : QStringLiteral("com.example.northwind");
+        const QString appPath = presentApp(f.home, rtl ? QStringLiteral("Rtl") : QStringLiteral("Northwind"));
+        const Grant app = TestGrant(camera, identifier).at(appPath).named(rtl ? rtlName : name).withRank(90);
+        const Grant tool = TestGrant(camera, toolPath).unnamed().noBundleIdentifier().withClientType(1).at(toolPath).withRank(90);
+        const Grant loose = TestGrant(camera, unclaimed).unnamed().withRank(90);
+        f.nextExtensions = {makeExtension(rtl ? rtlName : name, QStringLiteral("Sharing"), 11, appPath, identifier, true)};
+        f.installedApps = {InstalledApp{rtl ? rtlName : name, identifier, appPath,
+                                        CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}}};
+        AppModel &model = f.startScanned({app, tool, loose});
+        const Grant &shown = kind == QLatin1String("path") ? tool : kind == QLatin1String("bundle identifier") ? loose : app;
+        const QString key = shown.app.bestIdentifier();
+        const QString value = shown.app.bestDisplayName();
         model.selection()->setSelectedAppKey(key);
         model.selection()->setSelectedPermissionService(camera);
         model.selection()->setSelectedGrantID(shown.id());
-        if (scene == QLatin1String("advanced"))
+        if (scene == QLatin1String("advanced")) {
             model.trust()->toggleFullyTrust(key);
-        if (scene == QLatin1String("advanced"))
             model.selection()->setIsShowingAdvanced(true);
+        }
         if (scene == QLatin1String("extensionsByApp"))
             model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
         const QString section = scene == QLatin1String("advanced")  ? QStringLiteral("settings")
@@ -1209,21 +1224,63 @@ private slots:
         f.finishScan();
         ui->settle();
 
-        const QString value = pathName ? toolPath : name;
         QQuickItem *text = nullptr;
-        QTRY_VERIFY2((text = valueTextShowing(*ui, item, value)), qPrintable(item));
-        QCOMPARE(text->property("elide").toInt(), int(pathName ? Qt::ElideMiddle : Qt::ElideRight));
-        // Cut to a width the row kinds all reach, in the row's own font.
-        QVariant cut;
-        QVERIFY(QMetaObject::invokeMethod(text, "cut", Q_RETURN_ARG(QVariant, cut), Q_ARG(QVariant, value),
-                                          Q_ARG(QVariant, 300)));
-        const QString cutText = cut.toString();
-        QVERIFY2(cutText.contains(QChar(0x2026)) && cutText.size() < value.size(), qPrintable(cutText));
-        if (pathName)
-            QVERIFY2(cutText.startsWith(QLatin1String("/opt")) && cutText.endsWith(QLatin1String("/capture-helper")),
-                     qPrintable(cutText));
-        else
-            QVERIFY2(cutText.endsWith(QChar(0x2026)) && name.startsWith(cutText.chopped(1)), qPrintable(cutText));
+        const auto showing = [&]() -> QQuickItem * {
+            for (QQuickItem *found : visibleNamed(*ui, item)) {
+                const QVariant shownValue = found->property(found->property("value").isValid() ? "value" : "text");
+                if (shownValue.toString() == value)
+                    return found;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY2((text = showing()), qPrintable(item));
+
+        // Beside the icon: the drawn text keeps to the leading edge of its place.
+        QQuickItem *drawn = text;
+        if (!drawn->inherits("QQuickText")) {
+            const QList<QQuickItem *> inside = text->findChildren<QQuickItem *>();
+            const auto it = std::find_if(inside.cbegin(), inside.cend(), [](QQuickItem *child) {
+                return child->inherits("QQuickText") || child->inherits("QQuickTextInput");
+            });
+            QVERIFY(it != inside.cend());
+            drawn = *it;
+        }
+        QCOMPARE(drawn->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+
+        const bool identifierName = kind == QLatin1String("bundle identifier") || kind == QLatin1String("path");
+        if (text->metaObject()->indexOfMethod("cut(QVariant,QVariant)") < 0)
+            return;
+        QCOMPARE(text->property("elide").toInt(), int(identifierName ? Qt::ElideMiddle : Qt::ElideRight));
+        // Cut, in the place's own font, to a width that takes a part of it.
+        const QFontMetricsF metrics(text->property("font").value<QFont>());
+        const auto cutTo = [&](qreal width) {
+            QVariant cut;
+            if (!QMetaObject::invokeMethod(text, "cut", Q_RETURN_ARG(QVariant, cut), Q_ARG(QVariant, value),
+                                           Q_ARG(QVariant, width)))
+                return QString();
+            return cut.toString();
+        };
+        // What the place shows and what it would show narrower follow the same rule.
+        QStringList cuts{cutTo(metrics.horizontalAdvance(value) / 2)};
+        if (text->property("isCut").toBool())
+            cuts << text->property("text").toString();
+        for (const QString &cutText : std::as_const(cuts)) {
+            QVERIFY2(cutText.contains(QChar(0x2026)) && cutText.size() < value.size(), qPrintable(cutText));
+            if (kind == QLatin1String("path"))
+                QVERIFY2(cutText.startsWith(QLatin1Char('/')) && cutText.endsWith(QLatin1String("/capture-helper")),
+                         qPrintable(cutText));
+            else if (identifierName)
+                QVERIFY2(cutText.startsWith(QLatin1String("com.ex")) && cutText.endsWith(QLatin1String("042")),
+                         qPrintable(cutText));
+            else
+                QVERIFY2(cutText.endsWith(QChar(0x2026)) && value.startsWith(cutText.chopped(1)), qPrintable(cutText));
+        }
+        if (kind == QLatin1String("path")) {
+            // Only just room for the last component: it is kept whole.
+            const QString kept = QStringLiteral("…/capture-helper");
+            const QString tight = cutTo(metrics.horizontalAdvance(kept) + 1);
+            QVERIFY2(tight.endsWith(kept), qPrintable(tight));
+        }
     }
 
     // The detail header: icon, name over identifier, the trust control and

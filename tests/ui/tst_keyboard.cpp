@@ -168,32 +168,41 @@ private slots:
     // The Menu key and Shift+F10 open a row's menu under that row, in every
     // list with row menus and at both window sizes, inside the window, also
     // for the last row at the window's bottom edge; Escape gives the list its
-    // focus back.
+    // focus back. A list's current row scrolled out of view comes back into
+    // it first.
     void menuKeyOpensTheMenuAtTheRow_data()
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("scrolledAway");
+        // `scrolls`: the list is taller than its pane, so that its current
+        // row can be scrolled out of view.
         const struct {
             const char *name, *section, *row, *menu;
+            bool scrolls;
         } lists[] = {
-            {"apps list", "apps", "", "appContextMenu"},
-            {"trusted list", "trusted", "", "trustedContextMenu"},
-            {"permission list", "permissions", "", "permissionContextMenu"},
-            {"app security", "securityCheckup", "", "securityContextMenu"},
-            {"recent changes", "recentChanges", "", "grantContextMenu"},
-            {"needs attention", "needsAttention", "", "grantContextMenu"},
-            {"high risk", "highRisk", "", "grantContextMenu"},
-            {"app's permission", "apps", "permissionLinkRow-", "permissionContextMenu"},
-            {"permission's app", "permissions", "appLinkRow-", "permissionAppContextMenu"},
-            {"extension", "extensions", "extensionRow-", "extensionContextMenu"},
+            {"apps list", "apps", "", "appContextMenu", true},
+            {"trusted list", "trusted", "", "trustedContextMenu", true},
+            {"permission list", "permissions", "", "permissionContextMenu", false},
+            {"app security", "securityCheckup", "", "securityContextMenu", true},
+            {"recent changes", "recentChanges", "", "grantContextMenu", true},
+            {"needs attention", "needsAttention", "", "grantContextMenu", true},
+            {"high risk", "highRisk", "", "grantContextMenu", true},
+            {"app's permission", "apps", "permissionLinkRow-", "permissionContextMenu", false},
+            {"permission's app", "permissions", "appLinkRow-", "permissionAppContextMenu", false},
+            {"extension", "extensions", "extensionRow-", "extensionContextMenu", false},
         };
         for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
             for (const auto &list : lists) {
                 QTest::addRow("%s, %dx%d", list.name, size.width(), size.height())
                     << QString::fromLatin1(list.section) << QString::fromLatin1(list.row)
-                    << QString::fromLatin1(list.menu) << size;
+                    << QString::fromLatin1(list.menu) << size << false;
+                if (list.scrolls)
+                    QTest::addRow("%s, %dx%d, row scrolled away", list.name, size.width(), size.height())
+                        << QString::fromLatin1(list.section) << QString::fromLatin1(list.row)
+                        << QString::fromLatin1(list.menu) << size << true;
             }
         }
     }
@@ -204,6 +213,7 @@ private slots:
         QFETCH(QString, row);
         QFETCH(QString, menu);
         QFETCH(QSize, size);
+        QFETCH(bool, scrolledAway);
         ModelFixture f;
         const bool missingApps = section == QLatin1String("needsAttention");
         QList<Grant> grants;
@@ -252,7 +262,18 @@ private slots:
         }
         QVERIFY(target);
         QQuickItem *before = focused(*ui);
+        QQuickItem *list = target->parentItem() ? target->parentItem()->parentItem() : nullptr;
+        const auto inList = [&] {
+            return sceneRect(list).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(target));
+        };
         for (const bool shiftF10 : {false, true}) {
+            if (scrolledAway) {
+                // The wheel takes the list to its top, away from the last row.
+                QVERIFY(list && list->inherits("QQuickListView"));
+                QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+                ui->frame();
+                QVERIFY(!inList());
+            }
             if (shiftF10)
                 QTest::keyClick(ui->window(), Qt::Key_F10, Qt::ShiftModifier);
             else
@@ -267,6 +288,7 @@ private slots:
             const QRectF at = sceneRect(target);
             const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
             QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1: menu at %2,%3").arg(QLatin1String(key)).arg(shown.x()).arg(shown.y())));
+            QVERIFY2(!scrolledAway || inList(), key);
             QVERIFY2(qAbs(shown.left() - at.left()) <= 2 && shown.top() <= at.bottom() + 2 && shown.bottom() >= at.top() - 2,
                      qPrintable(QStringLiteral("%1: menu at %2,%3, row at %4,%5")
                                     .arg(QLatin1String(key)).arg(shown.x()).arg(shown.y()).arg(at.x()).arg(at.y())));

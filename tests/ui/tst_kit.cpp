@@ -249,6 +249,27 @@ private slots:
         QVERIFY(views > 0);
     }
 
+    // Every view that scrolls takes the kit's scroll bar, drawn while its
+    // content overflows; the style's own shows only while it moves.
+    void scrollBarsComeFromTheKit()
+    {
+        static const QRegularExpression styleBar(QString::fromLatin1(R"re(\bScrollBar\s*\{)re"));
+        const QDir root(QStringLiteral(QM_QML_SOURCE_DIR));
+        int views = 0;
+        QDirIterator it(root.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString name = root.relativeFilePath(file.fileName());
+            ++views;
+            if (name == QLatin1String("kit/PaneScrollBar.qml"))
+                continue;
+            const QRegularExpressionMatch bar = styleBar.match(QString::fromUtf8(file.readAll()));
+            QVERIFY2(!bar.hasMatch(), qPrintable(name + QStringLiteral(": ") + bar.captured(0)));
+        }
+        QVERIFY(views > 0);
+    }
+
     void sheetFollowsItsFlag()
     {
         SnippetHost w("property bool flag: true\n property int presses: 0\n"

@@ -2,6 +2,7 @@
 #include "UiScenes.h"
 
 #include "BundleBuilder.h"
+#include "Catalog.h"
 #include "ExtensionRecords.h"
 
 #include <QFile>
@@ -635,6 +636,242 @@ private slots:
         QVERIFY(list->hasActiveFocus());
         ui->key(Qt::Key_Down);
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grants.at(2).id()));
+    }
+
+    // A selection made outside a list puts the list's current row in view:
+    // from another section (App Security's Return on its last app, which
+    // opens that app's permissions), from a notice or a link while the list
+    // is shown scrolled to its top, and before the list has its rows. The
+    // row picked is far down each list.
+    void selectionMadeElsewhereIsInView_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char *name, *section, *list, *how;
+        } cases[] = {
+            {"apps, from App Security", "apps", "appList", "security"},
+            {"apps, while shown", "apps", "appList", "shown"},
+            {"apps, before its rows", "apps", "appList", "beforeRows"},
+            {"trusted, from another section", "trusted", "trustedList", "section"},
+            {"high risk, from a notice", "highRisk", "grantList", "notice"},
+            {"permissions, from another section", "permissions", "permissionList", "section"},
+            {"extensions, from another section", "extensions", "extensionGroupList", "section"},
+        };
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            for (const auto &c : cases) {
+                QTest::addRow("%s, %dx%d", c.name, size.width(), size.height())
+                    << QString::fromLatin1(c.section) << QString::fromLatin1(c.list) << QString::fromLatin1(c.how)
+                    << size;
+            }
+        }
+    }
+
+    void selectionMadeElsewhereIsInView()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, list);
+        QFETCH(QString, how);
+        QFETCH(QSize, size);
+        ModelFixture f;
+        // A hundred and twenty apps, each with one high-risk grant of one of
+        // the permissions the lists show (those of the privacy stores),
+        // installed, trusted, each with an extension. Rows differ in height,
+        // which a list only guesses for rows it has not made: some names are
+        // Japanese, drawn in a taller font, and some permissions wrap.
+        QStringList services = quillmerePaneBackedServices().values();
+        services.removeAll(QStringLiteral("Notifications"));
+        services.removeAll(QStringLiteral("kTCCServiceLocation"));
+        services.sort();
+        QList<Grant> grants;
+        for (int i = 0; i < 120; ++i) {
+            const QString name = (i % 5 == 0 ? QStringLiteral("写真ツール") : QStringLiteral("App"))
+                + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            const QString key = QStringLiteral("com.example.app%1").arg(i);
+            const QString path = presentApp(f.home, name);
+            TestGrant grant(services.at(i % services.size()), key);
+            grant.at(path).named(name).withRank(90);
+            if (i % 7 == 0)
+                grant.withPermission(QStringLiteral("A permission with a long name that wraps onto two lines or "
+                                                    "three in a narrow list"));
+            grants.append(grant);
+            f.installedApps.append(
+                InstalledApp{name, key, path, CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+            f.nextExtensions.append(makeExtension(name, QStringLiteral("Sharing"), 11, path, key));
+        }
+        AppModel &model = f.startScanned(grants);
+        for (const Grant &g : std::as_const(grants))
+            model.trust()->toggleTrust(g.client);
+        model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
+        const QString elsewhere = section == QLatin1String("apps") ? QStringLiteral("highRisk") : QStringLiteral("apps");
+        const QString start = how == QLatin1String("security") ? QStringLiteral("securityCheckup")
+            : how == QLatin1String("section")                    ? elsewhere
+                                                                 : section;
+        auto ui = showSection(model, start, size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+
+        // The list's rows, and the row picked: the last of each list, or
+        // the app on the checkup's last row.
+        KeyedListModel *rows = nullptr;
+        QString picked;
+        const auto pickLast = [&](KeyedListModel *listed) {
+            rows = listed;
+            picked = listed->idAt(listed->count() - 1);
+        };
+        if (how == QLatin1String("security")) {
+            // Into the checkup's list, on to its last app, and Return.
+            ui->key(Qt::Key_Right);
+            ui->key(Qt::Key_End);
+            ui->frame();
+            rows = model.lists()->filteredAppGroupsModel();
+            picked = focused(*ui)->property("bundleID").toString();
+            ui->key(Qt::Key_Return);
+        } else if (how == QLatin1String("shown")) {
+            pickLast(model.lists()->filteredAppGroupsModel());
+            model.selection()->showApp(picked);
+        } else if (how == QLatin1String("beforeRows")) {
+            pickLast(model.lists()->filteredAppGroupsModel());
+            f.scanWith({});
+            ui->frame();
+            model.selection()->showApp(picked);
+            ui->frame();
+            f.scanWith(grants);
+        } else if (how == QLatin1String("notice")) {
+            pickLast(model.lists()->highRiskGrantsModel());
+            const auto grant =
+                std::find_if(grants.cbegin(), grants.cend(), [&](const Grant &g) { return g.id() == picked; });
+            QVERIFY(grant != grants.cend());
+            model.selectGrant(grant->journalKey());
+        } else if (section == QLatin1String("trusted")) {
+            pickLast(model.lists()->trustedAppGroupsModel());
+            model.selection()->setSelectedTrustedAppKey(picked);
+        } else if (section == QLatin1String("permissions")) {
+            // The last permission, above the note of a band no permission is in.
+            rows = model.lists()->permissionListModel();
+            const int kind = rows->roleNames().key("kind");
+            int row = rows->count() - 1;
+            while (row > 0 && rows->data(rows->index(row), kind).toString() != QLatin1String("permission"))
+                --row;
+            picked = rows->idAt(row);
+            model.selection()->setSelectedPermissionService(picked);
+        } else if (section == QLatin1String("extensions")) {
+            pickLast(model.extensions()->extensionGroupModel());
+            model.extensions()->setSelectedExtensionGroupID(picked);
+        }
+        ui->frame();
+        model.selection()->setProperty("viewMode", section);
+        ui->frame();
+
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY2((view = ui->named(list)), qPrintable(list));
+        QCOMPARE(view->property("model").value<QObject *>(), rows);
+        QTRY_COMPARE(view->property("currentIndex").toInt(), rows->indexOf(picked));
+        QVERIFY2(rows->indexOf(picked) > 20, qPrintable(picked));
+        const auto currentRow = [&] {
+            ui->frame();
+            return view->property("currentItem").value<QQuickItem *>();
+        };
+        QTRY_VERIFY(currentRow());
+        const auto where = [&] {
+            QQuickItem *row = currentRow();
+            return QStringLiteral("row %1 to %2, list %3 to %4")
+                .arg(sceneRect(row).top()).arg(sceneRect(row).bottom())
+                .arg(sceneRect(view).top()).arg(sceneRect(view).bottom());
+        };
+        QTRY_VERIFY2(sceneRect(view).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(currentRow())),
+                     qPrintable(where()));
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), section);
+    }
+
+    // At the smallest window, content taller than its pane says so before
+    // any scrolling: the pane's scroll bar is drawn while it overflows. Every
+    // other scroll bar in the window is drawn exactly while its own content
+    // overflows (a short list's is not).
+    void overflowingPanesShowTheirScrollBar_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QString>("scroll");
+        QTest::newRow("coverage sheet") << "coverage" << "coveragePoints";
+        QTest::newRow("cleanup sheet") << "cleanupHelp" << "cleanupPoints";
+        QTest::newRow("settings") << "settings" << "settingsScroll";
+        QTest::newRow("advanced settings sheet") << "advanced" << "advancedForm";
+        QTest::newRow("grant detail") << "highRisk" << "detailScroll";
+        QTest::newRow("app list") << "apps" << "appList";
+    }
+
+    void overflowingPanesShowTheirScrollBar()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QString, scroll);
+        ModelFixture f;
+        QList<Grant> grants = threeGrants(f.home);
+        for (int i = 0; i < 40; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            grants << TestGrant(microphone, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(50);
+        }
+        AppModel &model = f.startScanned(grants);
+        model.selection()->setSelectedGrantID(grants.at(0).id());
+        // The advanced settings list every fully trusted app.
+        if (scene == QLatin1String("advanced")) {
+            for (const Grant &g : std::as_const(grants))
+                model.trust()->toggleFullyTrust(g.client);
+        }
+        const QHash<QString, void (Selection::*)(bool)> sheets{
+            {QStringLiteral("coverage"), &Selection::setIsShowingCoverage},
+            {QStringLiteral("cleanupHelp"), &Selection::setIsShowingCleanupHelp},
+            {QStringLiteral("advanced"), &Selection::setIsShowingAdvanced},
+        };
+        auto ui = showSection(model, sheets.contains(scene) ? QStringLiteral("settings") : scene, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        if (sheets.contains(scene))
+            (model.selection()->*sheets.value(scene))(true);
+        ui->frame();
+
+        QQuickItem *area = nullptr;
+        QTRY_VERIFY2((area = ui->named(scroll)), qPrintable(scroll));
+        QQuickItem *flickable = area->inherits("QQuickFlickable") ? area : area->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flickable && flickable->inherits("QQuickFlickable"));
+        QVERIFY2(flickable->property("contentHeight").toReal() > flickable->height(),
+                 "the scene no longer overflows at the smallest window: make it taller");
+        QCOMPARE(flickable->property("contentY").toReal(), flickable->property("originY").toReal()
+                                                              - flickable->property("topMargin").toReal());
+
+        // A vertical bar's thumb is drawn while its content is taller than its view.
+        const auto bars = [&] {
+            return ui->items([](QQuickItem *item) {
+                return item->inherits("QQuickScrollBar") && item->property("orientation").toInt() == Qt::Vertical;
+            });
+        };
+        const auto drawn = [](QQuickItem *bar) {
+            auto *thumb = bar->property("contentItem").value<QQuickItem *>();
+            return bar->isVisible() && thumb && thumb->isVisible() && thumb->opacity() > 0;
+        };
+        // The pane's own bar: over its view, or in the margin beside it.
+        QQuickItem *paneBar = nullptr;
+        for (QQuickItem *bar : bars()) {
+            QQuickItem *on = bar->parentItem();
+            if (on == area || on == flickable || on == flickable->parentItem())
+                paneBar = bar;
+        }
+        QVERIFY(paneBar);
+        QTRY_VERIFY(drawn(paneBar));
+        int shown = 0;
+        for (QQuickItem *bar : bars()) {
+            if (!bar->parentItem() || !bar->parentItem()->isVisible())
+                continue;
+            // Of its view's height, the part in view (0 for a bar on no view).
+            const qreal size = bar->property("size").toReal();
+            const bool overflows = size > 0 && size < 1;
+            QVERIFY2(drawn(bar) == overflows, qPrintable(QStringLiteral("a bar of %1, size %2")
+                                                             .arg(bar->parentItem()->objectName())
+                                                             .arg(size)));
+            shown += overflows;
+        }
+        QVERIFY(shown > 0);
     }
 
     // --- review date ------------------------------------------------------------------

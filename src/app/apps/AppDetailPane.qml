@@ -44,7 +44,7 @@ Item {
         contentWidth: width
         contentHeight: column.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: PaneScrollBar {}
 
         // Keeps a row that takes the keyboard focus in view.
         function reveal(item) {
@@ -105,6 +105,7 @@ Item {
                         id: nameText
                         objectName: "appDetailName"
                         value: root.detail.name
+                        isIdentifier: root.detail.nameIsIdentifier
                         selectable: true
                         font.pointSize: Theme.title3
                         font.weight: Theme.semibold

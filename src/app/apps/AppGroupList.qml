@@ -30,7 +30,7 @@ KeyedListView {
     spacing: 0
     topMargin: 4
     bottomMargin: 4
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: PaneScrollBar {}
     // The rows a search leaves on screen take over the delegates of those it
     // took away, instead of making new ones; a row holds nothing but
     // bindings to its roles.

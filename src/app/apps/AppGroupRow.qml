@@ -10,6 +10,7 @@ Rectangle {
     // Roles of an app group list model row.
     required property string appKey
     required property string name
+    required property bool nameIsIdentifier
     required property var path
     required property int grantedCount
     required property string highestRiskBand
@@ -57,6 +58,7 @@ Rectangle {
                 id: nameText
                 objectName: "appRowName"
                 value: root.name
+                isIdentifier: root.nameIsIdentifier
                 width: parent.width
                 height: implicitHeight
             }

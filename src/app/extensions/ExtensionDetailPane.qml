@@ -124,7 +124,7 @@ Item {
             highlightResizeDuration: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PaneScrollBar {}
 
             delegate: ExtensionRow {
                 x: 18

@@ -112,7 +112,7 @@ FocusScope {
             spacing: 0
             topMargin: 4
             bottomMargin: 4
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PaneScrollBar {}
             Layout.fillWidth: true
             Layout.fillHeight: true
 

@@ -59,7 +59,13 @@ FocusScope {
             contentWidth: width
             contentHeight: column.height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            // In the pane's margin beside the column, clear of its text.
+            ScrollBar.vertical: PaneScrollBar {
+                parent: flick.parent
+                anchors.top: flick.top
+                anchors.left: flick.right
+                anchors.bottom: flick.bottom
+            }
 
             // A control reached by Tab scrolls into view.
             function reveal(item) {

@@ -21,6 +21,7 @@ RowLayout {
         AppNameText {
             objectName: "detailAppName"
             value: root.grant.appName
+            isIdentifier: root.grant.appNameIsIdentifier
             selectable: true
             font.pointSize: Theme.title3
             font.weight: Theme.semibold

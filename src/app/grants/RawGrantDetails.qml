@@ -27,10 +27,21 @@ DisclosureGroup {
         visible: active
         Layout.fillWidth: true
         sourceComponent: ScrollView {
+            id: rawScroll
             objectName: "rawScroll"
             implicitHeight: Math.min(180, column.implicitHeight + 6)
             clip: true
             contentWidth: availableWidth
+            // Drawn while the rows run past the box, where the style puts its
+            // own, in a column of its own beside them.
+            rightPadding: rawBar.overflows ? rawBar.width : 0
+            ScrollBar.vertical: PaneScrollBar {
+                id: rawBar
+                parent: rawScroll
+                x: rawScroll.mirrored ? 0 : rawScroll.width - width
+                y: rawScroll.topPadding
+                height: rawScroll.availableHeight
+            }
 
             ColumnLayout {
                 id: column

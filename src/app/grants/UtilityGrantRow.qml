@@ -11,6 +11,7 @@ Rectangle {
     // Roles of a grant list model row.
     required property string grantID
     required property string appName
+    required property bool appNameIsIdentifier
     required property var appPath
     required property string permission
     required property string riskBand
@@ -51,6 +52,7 @@ Rectangle {
             AppNameText {
                 objectName: "grantRowAppName"
                 value: root.appName
+                isIdentifier: root.appNameIsIdentifier
                 Layout.fillWidth: true
             }
             PlainLabel {

@@ -81,7 +81,7 @@ FocusScope {
                 spacing: 0
                 topMargin: 4
                 bottomMargin: 4
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: PaneScrollBar {}
                 selectedKey: root.appModel.selection.selectedGrantID
                 onKeyChosen: (id) => root.appModel.selection.selectedGrantID = id === "" ? null : id
                 Accessible.name: "Permissions"

@@ -10,6 +10,7 @@ LinkRow {
 
     // Roles of a grant list model row.
     required property string appName
+    required property bool appNameIsIdentifier
     required property string appIdentifier
     required property var appPath
     required property bool isTrusted
@@ -33,6 +34,7 @@ LinkRow {
             AppNameText {
                 objectName: "appLinkName"
                 value: root.appName
+                isIdentifier: root.appNameIsIdentifier
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
             }

@@ -9,9 +9,11 @@ Item {
     id: root
 
     property string value
+    // The name is a bundle identifier or a path (see AppNameText).
+    property bool isIdentifier: false
     property alias font: label.font
     property alias color: label.color
-    readonly property int elide: value.startsWith("/") ? Text.ElideMiddle : Text.ElideRight
+    readonly property int elide: isIdentifier ? Text.ElideMiddle : Text.ElideRight
     // The text on screen: the name, or its cut form.
     readonly property string text: label.text
     readonly property bool isCut: label.text !== root.value
@@ -42,6 +44,8 @@ Item {
             return root.cut(root.value, root.width)
         }
         textFormat: Text.PlainText
+        // At the leading edge beside the icon also when it reads right to left.
+        horizontalAlignment: Text.AlignLeft
         clip: true
         color: Theme.primary
         font.pointSize: Theme.body

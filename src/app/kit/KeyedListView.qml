@@ -62,6 +62,47 @@ ListView {
             list.positionViewAtIndex(list.currentIndex, ListView.Contain)
     }
 
+    // A selection set from outside the list (another section, a notice, a
+    // search, a sheet) is shown: its row is brought into view once the list
+    // has that row and its size. positionViewAtIndex makes the row and lays
+    // out its neighbours from it, where the view's own follow of the current
+    // row places it as if the rows it skips were all alike. The rows just
+    // made take their heights when the window next lays out (a name in a
+    // taller script, a permission that wraps), which moves the rows below
+    // them: the row is placed again at each frame until it stays. A scroll
+    // by the user meanwhile leaves the list where they take it.
+    property bool revealPending: false
+    property bool revealHeld: false
+    function revealCurrent() {
+        list.revealPending = true
+        list.settleReveal()
+    }
+    function settleReveal() {
+        if (!list.revealPending || list.currentIndex < 0 || list.width <= 0 || list.height <= 0)
+            return
+        list.revealPending = false
+        list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+        list.revealHeld = true
+    }
+    onMovementStarted: {
+        list.revealPending = false
+        list.revealHeld = false
+    }
+    onCurrentIndexChanged: list.settleReveal()
+    onWidthChanged: list.settleReveal()
+    onHeightChanged: list.settleReveal()
+    Connections {
+        target: list.revealHeld ? list.Window.window : null
+        // After the frame's layouts, before it is drawn.
+        function onAfterAnimating() {
+            const before = list.contentY
+            if (list.currentIndex >= 0)
+                list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+            if (list.currentIndex < 0 || list.contentY === before)
+                list.revealHeld = false
+        }
+    }
+
     function moveTo(row) {
         if (list.count === 0 || row < 0)
             return
@@ -89,6 +130,8 @@ ListView {
     Keys.onPressed: (event) => {
         if (ListKeys.isMenu(event)) {
             if (list.currentItem) {
+                // A row scrolled out of view comes back first: its menu opens at it.
+                list.positionViewAtIndex(list.currentIndex, ListView.Contain)
                 list.menuKeyPressed(list.currentItem)
                 event.accepted = true
             }
@@ -101,10 +144,19 @@ ListView {
         event.accepted = true
     }
 
-    onSelectedKeyChanged: list.syncCurrent()
+    onSelectedKeyChanged: {
+        list.syncCurrent()
+        list.revealCurrent()
+    }
     onCountChanged: if (!list.settles) list.syncCurrent()
-    onModelChanged: list.syncCurrent()
-    Component.onCompleted: list.syncCurrent()
+    onModelChanged: {
+        list.syncCurrent()
+        list.revealCurrent()
+    }
+    Component.onCompleted: {
+        list.syncCurrent()
+        list.revealCurrent()
+    }
 
     // Whether the model says when an update's rows have all come and gone
     // (KeyedListModel's rowsSettled). Setting the current index makes the

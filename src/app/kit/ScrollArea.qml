@@ -4,8 +4,9 @@ import Quillmere
 
 // A vertical scroll area for a column of content, or a list, as wide as the
 // area. It keeps the control that has keyboard focus in view, and while its
-// content is taller than itself it takes focus by Tab so the arrow and page
-// keys scroll it: give it an Accessible.name, which that stop is announced by.
+// content is taller than itself it shows its scroll bar (PaneScrollBar) and
+// takes focus by Tab so the arrow and page keys scroll it: give it
+// an Accessible.name, which that stop is announced by.
 ScrollView {
     id: root
 
@@ -13,7 +14,17 @@ ScrollView {
     readonly property bool overflows: flickable !== null && flickable.contentHeight > height + 1
 
     contentWidth: availableWidth
+    rightPadding: bar.overflows ? bar.width : 0
     clip: true
+    // Where the style puts its own; while shown it has a column of its own
+    // beside the content, as a desktop app's does, clear of the text.
+    ScrollBar.vertical: PaneScrollBar {
+        id: bar
+        parent: root
+        x: root.mirrored ? 0 : root.width - width
+        y: root.topPadding
+        height: root.availableHeight
+    }
     activeFocusOnTab: overflows
     Accessible.role: Accessible.Pane
 

@@ -51,6 +51,9 @@ Item {
             return activeFocus ? root.value : root.cut(root.value, root.width)
         }
         readOnly: true
+        // At the leading edge beside what stands before it (an icon, a
+        // label) also when it reads right to left.
+        horizontalAlignment: TextInput.AlignLeft
         enabled: root.selectable
         selectByMouse: true
         clip: true

@@ -112,7 +112,7 @@ Item {
             highlightMoveDuration: 0
             highlightResizeDuration: 0
             model: root.chosen.grants
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PaneScrollBar {}
             Layout.fillWidth: true
             Layout.fillHeight: true
 

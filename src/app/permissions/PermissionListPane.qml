@@ -59,7 +59,7 @@ FocusScope {
             onKeyChosen: (key) => root.pick(key)
             topMargin: 4
             bottomMargin: root.showsNote ? 0 : 8
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PaneScrollBar {}
             Accessible.name: "Permissions"
             Layout.fillWidth: true
             Layout.fillHeight: !root.showsNote

@@ -25,19 +25,20 @@ KeyedListView {
     selectedKey: currentPath
     // The rows draw their own cursor.
     highlight: null
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: PaneScrollBar {}
 
     Accessible.name: "Installed apps"
 
     onKeyChosen: (key) => root.currentPath = key
+    onMenuKeyPressed: (row) => root.openMenu(root.currentPath, row)
 
     // From the keyboard, under the row (`at`); from the mouse, at the pointer.
     function openMenu(path, at) {
         menu.openSecurityAppMenu(path, at)
     }
 
-    // The move keys are the list's own; Return, Space and the menu key act
-    // on the current row.
+    // The move keys and the menu key are the list's own; Return and Space
+    // act on the current row.
     Keys.onPressed: (event) => {
         const row = root.currentItem as SecurityAppRow
         if (!row)
@@ -46,8 +47,6 @@ KeyedListView {
             row.openPermissions()
         else if (event.key === Qt.Key_Space)
             row.toggleMark()
-        else if (ListKeys.isMenu(event))
-            root.openMenu(root.currentPath, row)
         else
             return
         event.accepted = true

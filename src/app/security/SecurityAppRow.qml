@@ -118,6 +118,8 @@ Column {
                     objectName: "securityAppName"
                     text: root.name
                     wrapMode: Text.Wrap
+                    // Beside the icon also when it reads right to left.
+                    horizontalAlignment: Text.AlignLeft
                     Layout.fillWidth: true
                 }
                 ValueText {

@@ -102,7 +102,7 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Accessible.name: "Apps to trust fully"
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: PaneScrollBar {}
 
             // Coming from the search field, the keyboard starts at the top.
             onActiveFocusChanged: if (list.activeFocus && list.currentIndex < 0) list.moveTo(0)

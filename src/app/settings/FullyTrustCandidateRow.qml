@@ -11,6 +11,7 @@ Rectangle {
     required property string key
     required property string name
     required property var path
+    required property bool nameIsIdentifier
     readonly property bool current: ListView.isCurrentItem && ListView.view.activeFocus
 
     signal chosen(string key)
@@ -43,6 +44,7 @@ Rectangle {
         AppNameText {
             objectName: "fullyTrustCandidateName"
             value: row.name
+            isIdentifier: row.nameIsIdentifier
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
         }

@@ -29,6 +29,7 @@ FormSection {
             required property string key
             required property string name
             required property var path
+            required property bool nameIsIdentifier
 
             objectName: "fullyTrustedRow"
             spacing: 8
@@ -47,6 +48,7 @@ FormSection {
                 AppNameText {
                     objectName: "fullyTrustedName"
                     value: row.name
+                    isIdentifier: row.nameIsIdentifier
                     Layout.fillWidth: true
                 }
                 ValueText {

@@ -17,6 +17,7 @@ FocusScope {
 
     ScrollArea {
         id: scroll
+        objectName: "settingsScroll"
         anchors.fill: parent
         Accessible.name: "Settings"
 

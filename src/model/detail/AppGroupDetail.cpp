@@ -39,6 +39,7 @@ void AppGroupDetail::show(const Content &content)
         facts.hasGroup = true;
         facts.appKey = group->id;
         facts.name = group->name;
+        facts.nameIsIdentifier = group->nameIsIdentifier;
         facts.identifier = group->identifier;
         facts.path = group->path;
         facts.pathExists = group->path && QFileInfo::exists(*group->path);

@@ -23,6 +23,8 @@ class AppGroupDetail : public QObject {
     Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
     Q_PROPERTY(QString appKey READ appKey NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
+    // The name is the app's bundle identifier or its path.
+    Q_PROPERTY(bool nameIsIdentifier READ nameIsIdentifier NOTIFY changed)
     Q_PROPERTY(QString identifier READ identifier NOTIFY changed)
     // The bundle path, or null.
     Q_PROPERTY(QVariant path READ pathVariant NOTIFY changed)
@@ -57,6 +59,7 @@ public:
     bool hasGroup() const { return m_facts.hasGroup; }
     const QString &appKey() const { return m_facts.appKey; }
     const QString &name() const { return m_facts.name; }
+    bool nameIsIdentifier() const { return m_facts.nameIsIdentifier; }
     const QString &identifier() const { return m_facts.identifier; }
     const std::optional<QString> &path() const { return m_facts.path; }
     bool pathExists() const { return m_facts.pathExists; }
@@ -81,6 +84,7 @@ private:
         bool hasGroup = false;
         QString appKey;
         QString name;
+        bool nameIsIdentifier = false;
         QString identifier;
         std::optional<QString> path;
         bool pathExists = false;

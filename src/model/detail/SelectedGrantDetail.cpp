@@ -77,6 +77,7 @@ void SelectedGrantDetail::show(const Grant &grant, const JournalEntry &entry, Of
         riskBandRawValue(grant.riskBand()),
         grant.state,
         grant.app.bestDisplayName(),
+        grant.app.isNamedByIdentifier(),
         grant.app.bestIdentifier(),
         grant.app.path,
         grant.automationTarget ? std::optional<QString>(grant.automationTarget->bestDisplayName()) : std::nullopt,

@@ -45,6 +45,8 @@ class SelectedGrantDetail : public QObject {
     Q_PROPERTY(QString riskBand READ riskBand NOTIFY grantChanged)
     Q_PROPERTY(QString state READ state NOTIFY grantChanged)
     Q_PROPERTY(QString appName READ appName NOTIFY grantChanged)
+    // The app name is its bundle identifier or its path.
+    Q_PROPERTY(bool appNameIsIdentifier READ appNameIsIdentifier NOTIFY grantChanged)
     Q_PROPERTY(QString appIdentifier READ appIdentifier NOTIFY grantChanged)
     // The app's path, or null.
     Q_PROPERTY(QVariant appPath READ appPath NOTIFY grantChanged)
@@ -87,6 +89,7 @@ public:
     const QString &riskBand() const { return m_facts.riskBand; }
     const QString &state() const { return m_facts.state; }
     const QString &appName() const { return m_facts.appName; }
+    bool appNameIsIdentifier() const { return m_facts.appNameIsIdentifier; }
     const QString &appIdentifier() const { return m_facts.appIdentifier; }
     QVariant appPath() const { return optionalRole(m_facts.appPath); }
     QVariant targetName() const { return optionalRole(m_facts.targetName); }
@@ -114,6 +117,7 @@ private:
         QString riskBand;
         QString state;
         QString appName;
+        bool appNameIsIdentifier = false;
         QString appIdentifier;
         std::optional<QString> appPath;
         std::optional<QString> targetName;

@@ -17,6 +17,8 @@ struct AppGroup {
     std::optional<QString> path;
     SharedGrants granted;
     SharedGrants denied;
+    // The name is the bundle identifier or the path (see AppIdentity).
+    bool nameIsIdentifier = false;
 
     // Band of the largest granted rank; low when nothing is granted.
     RiskBand highestRiskBand() const;

@@ -12,6 +12,7 @@ QList<Role> appGroupRoles()
         {"id", [](const AppGroupRow &r) { return QVariant(r.group.id); }},
         {"appKey", [](const AppGroupRow &r) { return QVariant(r.group.id); }},
         {"name", [](const AppGroupRow &r) { return QVariant(r.group.name); }},
+        {"nameIsIdentifier", [](const AppGroupRow &r) { return QVariant(r.group.nameIsIdentifier); }},
         {"identifier", [](const AppGroupRow &r) { return QVariant(r.group.identifier); }},
         {"path", [](const AppGroupRow &r) { return optionalRole(r.group.path); }},
         {"grantedCount", [](const AppGroupRow &r) { return QVariant(int(r.group.granted.size())); }},

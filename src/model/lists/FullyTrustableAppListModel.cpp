@@ -12,6 +12,7 @@ QList<Role> fullyTrustableAppRoles()
         {"id", [](const FullyTrustableApp &r) { return QVariant(r.key); }},
         {"key", [](const FullyTrustableApp &r) { return QVariant(r.key); }},
         {"name", [](const FullyTrustableApp &r) { return QVariant(r.name); }},
+        {"nameIsIdentifier", [](const FullyTrustableApp &r) { return QVariant(r.nameIsIdentifier); }},
         {"path", [](const FullyTrustableApp &r) { return optionalRole(r.path); }},
     };
 }

@@ -15,6 +15,7 @@ QList<Role> grantRoles()
         {"permission", [](const GrantRow &r) { return QVariant(r.grant->permission); }},
         {"explanation", [](const GrantRow &r) { return QVariant(r.grant->explanation); }},
         {"appName", [](const GrantRow &r) { return QVariant(r.grant->app.bestDisplayName()); }},
+        {"appNameIsIdentifier", [](const GrantRow &r) { return QVariant(r.grant->app.isNamedByIdentifier()); }},
         {"appIdentifier", [](const GrantRow &r) { return QVariant(r.grant->app.bestIdentifier()); }},
         {"appPath", [](const GrantRow &r) { return optionalRole(r.grant->app.path); }},
         {"targetName",

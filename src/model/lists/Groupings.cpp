@@ -96,6 +96,7 @@ QList<AppGroup> groupApps(const QList<SharedGrant> &shared, bool showAllPermissi
         const Grant &first = *shared.at(places.first());
         group.id = first.app.bestIdentifier();
         group.name = first.app.bestDisplayName();
+        group.nameIsIdentifier = first.app.isNamedByIdentifier();
         group.identifier = group.id;
         group.path = first.app.path;
         groups.append(std::move(group));

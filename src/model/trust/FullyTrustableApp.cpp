@@ -33,7 +33,7 @@ QList<FullyTrustableApp> fullyTrustableApps(const RowContext &context, const QLi
     QList<FullyTrustableApp> apps;
     for (const AppGroup &group : groups) {
         if (!context.fullyTrustedAppKeys.contains(group.id) && isDownloadedApp(context, group))
-            apps.append(FullyTrustableApp{group.id, group.name, group.path});
+            apps.append(FullyTrustableApp{group.id, group.name, group.path, group.nameIsIdentifier});
     }
     std::stable_sort(apps.begin(), apps.end(), [](const FullyTrustableApp &a, const FullyTrustableApp &b) {
         return TextOrder::localizedLess(a.name, b.name);
@@ -43,16 +43,19 @@ QList<FullyTrustableApp> fullyTrustableApps(const RowContext &context, const QLi
 
 FullyTrustableApp appRecord(const QList<AppGroup> &groups, const SharedGrants &grantedGrants, const QString &appKey)
 {
-    FullyTrustableApp app{appKey, appKey, std::nullopt};
+    FullyTrustableApp app{appKey, appKey, std::nullopt, true};
     const auto group = std::find_if(groups.cbegin(), groups.cend(),
                                     [&appKey](const AppGroup &g) { return g.id == appKey; });
     const auto grant = std::find_if(grantedGrants.cbegin(), grantedGrants.cend(),
                                     [&appKey](const Grant &g) { return g.app.bestIdentifier() == appKey; });
     const bool granted = grant != grantedGrants.cend();
-    if (group != groups.cend())
+    if (group != groups.cend()) {
         app.name = group->name;
-    else if (granted)
+        app.nameIsIdentifier = group->nameIsIdentifier;
+    } else if (granted) {
         app.name = grant->app.bestDisplayName();
+        app.nameIsIdentifier = grant->app.isNamedByIdentifier();
+    }
     if (group != groups.cend() && group->path)
         app.path = group->path;
     else if (granted)

@@ -18,6 +18,8 @@ struct FullyTrustableApp {
     QString key; // the app key
     QString name;
     std::optional<QString> path;
+    // The name is the app key itself: a bundle identifier or a path.
+    bool nameIsIdentifier = false;
 
     bool operator==(const FullyTrustableApp &) const = default;
 };
