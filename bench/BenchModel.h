@@ -1,6 +1,10 @@
 #pragma once
 
 #include "AppModel.h"
+#include "AppGroupListModel.h"
+#include "Baseline.h"
+#include "Lists.h"
+#include "ScanState.h"
 #include "TCCScannerOptions.h"
 
 namespace qm::bench {

@@ -59,16 +59,16 @@ int main(int argc, char **argv)
         model.settings()->setShowAllPermissions(true);
         // The first apply writes the baseline and the second compares with it for
         // the first time; the third, a changed scan, is timed.
-        model.applyScan(result);
+        model.scan()->applyScan(result);
         QCoreApplication::processEvents();
-        model.markReviewed();
-        model.applyScan(result);
+        model.baseline()->markReviewed();
+        model.scan()->applyScan(result);
         QCoreApplication::processEvents();
 
         ScanResult changed = result;
         changed.grants.removeAt(i);
         const double start = processCpuMs();
-        model.applyScan(changed);
+        model.scan()->applyScan(changed);
         QCoreApplication::processEvents(); // the list update
         applyTimes.append(processCpuMs() - start);
         runner->tasks.clear();

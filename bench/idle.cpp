@@ -64,14 +64,14 @@ int main(int argc, char **argv)
 
     // Launch: the first scan, then a baseline so that later ticks compare with
     // one, and journal entries with review dates on a few hundred grants.
-    model.refresh();
+    model.scan()->refresh();
     settle(*scans);
-    model.markReviewed();
-    const QList<Grant> granted = model.grantedGrants().toList();
+    model.baseline()->markReviewed();
+    const QList<Grant> granted = model.scan()->grantedGrants().toList();
     for (qsizetype i = 0; i < granted.size(); i += 50)
         model.journal()->updateReviewDate(QDateTime::currentDateTimeUtc().addDays(30 + i % 60), granted.at(i).id());
     settle(*scans);
-    if (model.displayGrants().isEmpty() || !model.scan()->result().issues.isEmpty()) {
+    if (model.scan()->displayGrants().isEmpty() || !model.scan()->result().issues.isEmpty()) {
         std::fprintf(stderr, "the first scan found nothing\n");
         return 1;
     }
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         scanRuns.append(processCpuMs() - start);
 
         start = processCpuMs();
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         settle(*scans);
         tickRuns.append(processCpuMs() - start);
 
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     const double tick = median(tickRuns);
     const double keystroke = median(keystrokeRuns);
     std::printf("idle model over %d rows -> %lld grants, %d clients, every list model made\n", rows,
-                qlonglong(model.displayGrants().size()), clients);
+                qlonglong(model.scan()->displayGrants().size()), clients);
     std::printf("CPU ms, medians of %d interleaved runs: scan %.1f, unchanged tick %.2f, keystroke %.2f\n", runs, scan,
                 tick, keystroke);
     std::printf("ratio tick/scan: %.3f\n", tick / scan);

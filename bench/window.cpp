@@ -176,15 +176,15 @@ int prepare()
             quiet = services.isIdle() ? quiet + 1 : 0;
         }
     };
-    model.startFirstScan();
+    model.scan()->startFirstScan();
     while (!model.scan()->hasScanned())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
-    model.markReviewed();
+    model.baseline()->markReviewed();
     // A few installed apps trusted, as a user in earnest has done (the trust
     // of an app gone from the disk ends by itself).
     QSet<QString> trusted;
-    for (const Grant &grant : model.grantedGrants()) {
+    for (const Grant &grant : model.scan()->grantedGrants()) {
         const QString key = grant.app.bestIdentifier();
         if (trusted.size() < 30 && grant.app.path && QFileInfo::exists(*grant.app.path) && !trusted.contains(key)) {
             trusted.insert(key);
@@ -197,9 +197,9 @@ int prepare()
     // The baseline a review would have left had every store been read: Mark
     // Reviewed refuses here, a store being missing. Only a scan without
     // issues reads it (see peak()).
-    services.snapshotStore->saveBaseline(model.grantedGrants());
-    std::printf("%lld grants, %lld trusted apps\n", qlonglong(model.displayGrants().size()),
-                qlonglong(model.trustedAppGroups().size()));
+    services.snapshotStore->saveBaseline(model.scan()->grantedGrants());
+    std::printf("%lld grants, %lld trusted apps\n", qlonglong(model.scan()->displayGrants().size()),
+                qlonglong(model.lists()->trustedAppGroupsModel()->rowCount()));
     return 0;
 }
 
@@ -713,7 +713,7 @@ int peak(bool everyStoreRead)
     if (!shown)
         return 1;
     // Over every store, the scan must have been compared with the baseline.
-    if (everyStoreRead && (!model.scan()->result().issues.isEmpty() || model.scan()->changeMarkers().isEmpty())) {
+    if (everyStoreRead && (!model.scan()->result().issues.isEmpty() || model.baseline()->changeMarkers().isEmpty())) {
         std::fprintf(stderr, "the scan was not compared with the baseline\n");
         return 1;
     }
@@ -723,7 +723,7 @@ int peak(bool everyStoreRead)
         window.act([&] { model.selection()->setViewMode(section); });
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld %lld\n", usage.ru_maxrss, qlonglong(model.displayGrants().size()));
+    std::printf("%ld %lld\n", usage.ru_maxrss, qlonglong(model.scan()->displayGrants().size()));
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -765,6 +765,11 @@ int measure(int rows, int runs)
         markEnd();
         return result;
     };
+    // Set while the installed apps are to be forgotten: a rescan then finds none.
+    auto forgetApps = std::make_shared<std::atomic<bool>>(false);
+    services.installedAppsScan = [scan = services.installedAppsScan, forgetApps](const QStringList &directories) {
+        return forgetApps->load() ? QList<InstalledApp>() : scan(directories);
+    };
     AppModel model(services);
     LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
@@ -775,7 +780,7 @@ int measure(int rows, int runs)
     *taskEnded = [&window] { window.noteActivity(); };
     const auto forget = qScopeGuard([&taskEnded] { *taskEnded = nullptr; });
     window.act([] {});
-    if (model.displayGrants().isEmpty() || model.extensions()->extensions().isEmpty()) {
+    if (model.scan()->displayGrants().isEmpty() || model.extensions()->extensions().isEmpty()) {
         std::fprintf(stderr, "the window found no grants or no extensions\n");
         return 1;
     }
@@ -883,7 +888,7 @@ int measure(int rows, int runs)
 
         // An unchanged tick: the timer's rescan and all it leads to, the
         // extension scan of the home's apps included.
-        record(tick, window.time([&] { model.backgroundRefresh(); }));
+        record(tick, window.time([&] { model.scan()->backgroundRefresh(); }));
 
         // A changed scan: from the scan's end (its hand-back, the lists and
         // the frames that show it) to its last frame; the scan itself is not in it.
@@ -892,7 +897,7 @@ int measure(int rows, int runs)
             return 1;
         }
         {
-            Sample sample = window.time([&] { model.refresh(false); });
+            Sample sample = window.time([&] { model.scan()->refresh(false); });
             const std::lock_guard lock(scanEnd->mutex);
             if (scanEnd->wall < sample.startWall) {
                 cases[apply].note = QStringLiteral("no scan ran");
@@ -906,8 +911,9 @@ int measure(int rows, int runs)
         // App Security opened with the installed apps not yet known, as the
         // first time: the apps are forgotten beforehand (their signatures too).
         show(SidebarItem::learn);
-        window.act([&] { model.scanInstalledApps(true); });
-        window.act([&] { model.scan()->setInstalledApps({}); });
+        forgetApps->store(true);
+        window.act([&] { model.scan()->scanInstalledApps(true); });
+        forgetApps->store(false);
         record(firstOpen, window.time([&] { selection.setViewMode(SidebarItem::securityCheckup); }));
 
         // Each section opened from the one before it (App Security with its apps known).
@@ -1018,7 +1024,7 @@ int measure(int rows, int runs)
     const double scanClock = median(scanWall);
     std::printf("window over %lld grants from %d rows, %d clients, %d apps in the home; medians of %d interleaved "
                 "runs\n",
-                qlonglong(model.displayGrants().size()), rows, clients, appsInHome, runs);
+                qlonglong(model.scan()->displayGrants().size()), rows, clients, appsInHome, runs);
     std::printf("scan: CPU %.1f ms, wall %.1f ms; the letter typed is '%s', which leaves %lld of %lld apps\n", scan,
                 scanClock, qPrintable(QString(letter)), qlonglong(leftApps), qlonglong(allApps));
     const auto medianOf = [](const QList<Sample> &runs, auto field) {

@@ -27,7 +27,7 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (model.grantActions()->canResetPermission(id) && !model.isMissingAppOrFile(grant))
+    if (model.grantActions()->canResetPermission(id) && !model.scan()->isMissingAppOrFile(grant))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
     if (model.grantActions()->canReveal(id))
@@ -72,7 +72,7 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
-    if (grant && grant->isGranted() && model.grantActions()->canResetPermission(grant->id()) && !model.isMissingAppOrFile(*grant))
+    if (grant && grant->isGranted() && model.grantActions()->canResetPermission(grant->id()) && !model.scan()->isMissingAppOrFile(*grant))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -161,7 +161,7 @@ namespace {
 
 std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
 {
-    return grantID.isEmpty() ? std::nullopt : model.displayedGrant(grantID);
+    return grantID.isEmpty() ? std::nullopt : model.scan()->displayedGrant(grantID);
 }
 
 } // namespace
@@ -231,10 +231,10 @@ void MenuEntryList::showExtensionMenu(const QString &extensionID)
 void MenuEntryList::showSecurityAppMenu(const QString &path)
 {
     show([path](const AppModel &model) {
-        for (const InstalledApp &installed : model.securityCheckupApps()) {
+        for (const InstalledApp &installed : model.scan()->installedApps()) {
             if (installed.path != path)
                 continue;
-            const bool holds = holdsPermissions(installed, appKeys(model.appGroups()));
+            const bool holds = holdsPermissions(installed, appKeys(model.scan()->appGroups()));
             return ContextMenus::securityAppMenu(model, installed, holds);
         }
         return QList<MenuEntry>();

@@ -28,7 +28,7 @@ void FullyTrustPicker::setSearch(const QString &search)
 
 void FullyTrustPicker::refresh()
 {
-    m_candidates.setRows(appModel() ? namesMatching(appModel()->fullyTrustableApps(), m_search) : QList<FullyTrustableApp>{});
+    m_candidates.setRows(appModel() ? namesMatching(appModel()->lists()->fullyTrustableApps(), m_search) : QList<FullyTrustableApp>{});
 }
 
 } // namespace qm

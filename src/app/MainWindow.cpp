@@ -2,6 +2,8 @@
 
 #include "AppIconImage.h"
 #include "AppModel.h"
+#include "NewGrantNotices.h"
+#include "ScanState.h"
 #include "KeyboardFocus.h"
 #include "Symbols.h"
 
@@ -46,7 +48,7 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
     QPointer<QQuickWindow> window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
-        model.setActivateWindow([window] { bringToFront(window); });
+        model.notices()->setActivateWindow([window] { bringToFront(window); });
         KeyboardFocus::followOneTabChain(window);
         KeyboardFocus::keepRingsThroughPopups(window);
     }
@@ -55,11 +57,11 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
 
 void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
 {
-    if (!model.awaitsFirstScan())
+    if (!model.scan()->awaitsFirstScan())
         return;
     // A window that will not draw soon must not hold the scan back.
     if (!window || !window->isVisible()) {
-        model.startFirstScan();
+        model.scan()->startFirstScan();
         return;
     }
     // Queued: the frame is finished and on screen before the scan is asked for.
@@ -70,7 +72,7 @@ void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
         [target, once] {
             QObject::disconnect(*once);
             if (target)
-                target->startFirstScan();
+                target->scan()->startFirstScan();
         },
         Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include "AppModel.h"
 #include "AppSettings.h"
 #include "AppTrust.h"
+#include "Baseline.h"
 #include "ExtensionGroupDetail.h"
 #include "Extensions.h"
 #include "GrantActions.h"
@@ -22,6 +23,7 @@
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
+#include "Signatures.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -39,6 +41,20 @@ struct ScanStateForeign {
     QML_FOREIGN(qm::ScanState)
     QML_NAMED_ELEMENT(ScanState)
     QML_UNCREATABLE("The model owns the scan state.")
+};
+
+struct BaselineForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Baseline)
+    QML_NAMED_ELEMENT(Baseline)
+    QML_UNCREATABLE("The model owns the baseline.")
+};
+
+struct SignaturesForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Signatures)
+    QML_NAMED_ELEMENT(Signatures)
+    QML_UNCREATABLE("The model owns the signature verdicts.")
 };
 
 struct SelectionForeign {

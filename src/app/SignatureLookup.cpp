@@ -1,12 +1,13 @@
 #include "SignatureLookup.h"
 
 #include "AppModel.h"
+#include "Signatures.h"
 
 namespace qm {
 
 void SignatureLookup::connectModel(AppModel &model)
 {
-    connect(model.scan(), &ScanState::signaturesChanged, this, &SignatureLookup::follow);
+    connect(model.signatures(), &Signatures::verdictsChanged, this, &SignatureLookup::follow);
 }
 
 void SignatureLookup::setPath(const QString &path)
@@ -23,13 +24,14 @@ void SignatureLookup::follow()
     std::optional<CodeSignature> verdict;
     bool failed = false;
     if (AppModel *model = appModel(); model && !m_path.isEmpty()) {
-        const auto it = model->scan()->signatures().constFind(m_path);
-        if (it != model->scan()->signatures().cend())
+        const Signatures &signatures = *model->signatures();
+        const auto it = signatures.verdicts().constFind(m_path);
+        if (it != signatures.verdicts().cend())
             verdict = *it;
-        else if (model->scan()->failedSignatures().contains(m_path))
+        else if (signatures.failed().contains(m_path))
             failed = true;
         else
-            model->loadSignature(m_path);
+            model->signatures()->load(m_path);
     }
     const QString trust = verdict ? CodeSignature::rawValue(verdict->trust) : QString();
     const QVariant signer = verdict && verdict->signer ? QVariant(*verdict->signer) : QVariant();

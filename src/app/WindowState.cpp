@@ -1,6 +1,7 @@
 #include "WindowState.h"
 
 #include "AppModel.h"
+#include "Baseline.h"
 
 #include <QDir>
 
@@ -12,7 +13,7 @@ void WindowState::connectModel(AppModel &model)
 {
     connect(model.scan(), &ScanState::resultChanged, this, &WindowState::refreshIssues);
     connect(model.journal(), &Journal::journalErrorChanged, this, &WindowState::issuesChanged);
-    connect(model.scan(), &ScanState::snapshotErrorChanged, this, &WindowState::issuesChanged);
+    connect(model.baseline(), &Baseline::snapshotErrorChanged, this, &WindowState::issuesChanged);
     connect(model.settings(), &AppSettings::settingsErrorChanged, this, &WindowState::issuesChanged);
     connect(model.grantActions(), &GrantActions::pendingActionChanged, this, &WindowState::pendingActionChanged);
     connect(model.grantActions(), &GrantActions::isResettingChanged, this, &WindowState::pendingActionChanged);
@@ -48,7 +49,7 @@ bool WindowState::showIssueBar() const
     if (!appModel())
         return false;
     return !appModel()->scan()->appWideIssues().isEmpty() || appModel()->journal()->journalError().has_value()
-        || appModel()->scan()->snapshotError().has_value() || appModel()->settings()->settingsError().has_value();
+        || appModel()->baseline()->snapshotError().has_value() || appModel()->settings()->settingsError().has_value();
 }
 
 bool WindowState::showFullDiskAccessState() const

@@ -3,7 +3,9 @@
 #include "BundleBuilder.h"
 #include "FakeNotificationService.h"
 #include "FakePlatform.h"
+#include "Groupings.h"
 #include "ModelFixture.h"
+#include "ShownLists.h"
 #include "FakeWorkspace.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
@@ -130,7 +132,7 @@ private slots:
         QVERIFY(!model.scan()->isScanning());
         QCOMPARE(model.extensions()->extensions().size(), 1);
         QVERIFY(QFile::exists(f.baselinePath())); // the first scan ever stores the baseline
-        QVERIFY(model.scan()->changeMarkers().isEmpty());
+        QVERIFY(model.baseline()->changeMarkers().isEmpty());
     }
 
     // A test's ticks are its own: the shared fixture holds the watch timer, so
@@ -200,20 +202,20 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        model.backgroundRefresh(); // a tick that finds a scan in flight does nothing
+        model.scan()->backgroundRefresh(); // a tick that finds a scan in flight does nothing
         QCOMPARE(f.scans->tasks.size(), 1);
         QVERIFY(f.work->tasks.isEmpty());
         f.finishScan();
 
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
         QVERIFY(model.scan()->isScanning());
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
 
-        model.refresh(true);
+        model.scan()->refresh(true);
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
         f.finishScan();
@@ -240,12 +242,12 @@ private slots:
         Fixture f;
         AppModel &model = f.start();
         f.finishScan();
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
 
-        model.refresh(rescanApps);
-        model.refresh(false);
+        model.scan()->refresh(rescanApps);
+        model.scan()->refresh(false);
         QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
         QVERIFY(f.work->tasks.isEmpty());   // and no app scan beside it
         QVERIFY(!model.scan()->isScanningApps());
@@ -265,7 +267,7 @@ private slots:
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
-        QCOMPARE(model.displayGrants().size(), 1);
+        QCOMPARE(model.scan()->displayGrants().size(), 1);
         QVERIFY(!model.scan()->isScanning());
         QVERIFY(f.scans->tasks.isEmpty()); // one follow-up, never more
     }
@@ -289,8 +291,8 @@ private slots:
         };
 
         // In the order they started.
-        model.scanInstalledApps(true);
-        model.scanInstalledApps(true);
+        model.scan()->scanInstalledApps(true);
+        model.scan()->scanInstalledApps(true);
         QCOMPARE(f.work->tasks.size(), 2);
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Older")));
         QVERIFY(model.scan()->isScanningApps());
@@ -299,8 +301,8 @@ private slots:
         QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Newer")));
 
         // The newer ends first.
-        model.scanInstalledApps(true);
-        model.scanInstalledApps(true);
+        model.scan()->scanInstalledApps(true);
+        model.scan()->scanInstalledApps(true);
         deliver(f.work->tasks.takeLast(), apps(QStringLiteral("Latest")));
         QVERIFY(!model.scan()->isScanningApps());
         QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Latest")));
@@ -318,13 +320,13 @@ private slots:
         const ScanResult previous = model.scan()->result();
 
         f.scanThrows = true;
-        model.refresh(false);
+        model.scan()->refresh(false);
         f.finishScan();
         QVERIFY(!model.scan()->isScanning());
         QCOMPARE(model.scan()->result(), previous);
 
         f.scanThrows = false;
-        model.refresh(false);
+        model.scan()->refresh(false);
         QVERIFY(model.scan()->isScanning()); // scanning did not stop for good
     }
 
@@ -473,7 +475,7 @@ private slots:
                 f.nextScan.unreadSources = {late};
             else if (lateFails)
                 f.nextScan.issues = {ScanIssue{late, QStringLiteral("database is locked"), std::nullopt}};
-            model.refresh(false);
+            model.scan()->refresh(false);
             f.finishScan();
         };
 
@@ -482,7 +484,7 @@ private slots:
         scan({camera}, true); // still failing
         scan({camera, chat, mail}, false);
         QVERIFY(f.notices->posted.isEmpty());
-        QCOMPARE(model.knownGrantKeys().size(), 3);
+        QCOMPARE(model.notices()->knownGrantKeys().size(), 3);
 
         scan({camera}, true); // failing again keeps what it held
         scan({camera, chat, mail, news}, false);
@@ -508,7 +510,7 @@ private slots:
         QCOMPARE(model.scan()->result().grants.size(), 2);
 
         f.storeBeingScanned = systemDb;
-        model.refresh(false);
+        model.scan()->refresh(false);
         QVERIFY(model.scan()->isScanning());
         QTRY_VERIFY(!model.scan()->isScanning());
         QVERIFY(!model.scan()->isShowingScanProgress());
@@ -520,7 +522,7 @@ private slots:
         QCOMPARE(model.scan()->result().grants, QList<Grant>{camera});
 
         // While it still runs, a tick queues no second scan behind it.
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         QVERIFY(!model.scan()->isScanning());
 
@@ -530,7 +532,7 @@ private slots:
         QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{gaveUp});
 
         f.nextScan.grants = {camera, screen};
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
         QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{});
@@ -551,7 +553,7 @@ private slots:
         QCOMPARE(model.scan()->result().issues.size(), 1);
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan(); // the given-up scan's own result, dropped
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         f.finishScan();
         QCOMPARE(model.scan()->result().grants.size(), 1);
         QCOMPARE(f.postedKeys(), QStringList{});
@@ -574,13 +576,13 @@ private slots:
         AppModel &model = f.startScanned();
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
 
-        model.backgroundRefresh();
-        model.refresh(true);
+        model.scan()->backgroundRefresh();
+        model.scan()->refresh(true);
         QVERIFY(model.scan()->isShowingScanProgress());
         QTRY_VERIFY(!model.scan()->isScanning()); // given up
         QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
         if (refreshedAfterGivingUp) {
-            model.refresh(false);
+            model.scan()->refresh(false);
             QCOMPARE(f.scans->tasks.size(), 2);
         }
 
@@ -607,8 +609,8 @@ private slots:
         Fixture f;
         AppModel &model = f.startScanned();
         f.scanThrows = true;
-        model.backgroundRefresh();
-        model.refresh(false);
+        model.scan()->backgroundRefresh();
+        model.scan()->refresh(false);
         f.scans->runAll();
         QCoreApplication::processEvents();
         QVERIFY(model.scan()->isScanning());
@@ -674,25 +676,25 @@ private slots:
         const QByteArray baseline = readAll(f.baselinePath());
 
         f.scanWith({camera, mic});
-        QCOMPARE(model.scan()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(model.baseline()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
 
         f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}});
-        QVERIFY(model.scan()->changeMarkers().isEmpty());
-        QVERIFY(model.scan()->removedGrants().isEmpty());
-        QCOMPARE(model.scan()->snapshotError(), std::nullopt);
+        QVERIFY(model.baseline()->changeMarkers().isEmpty());
+        QVERIFY(model.baseline()->removedGrants().isEmpty());
+        QCOMPARE(model.baseline()->snapshotError(), std::nullopt);
         QCOMPARE(readAll(f.baselinePath()), baseline);
 
-        model.markReviewed();
+        model.baseline()->markReviewed();
         QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
         QCOMPARE(readAll(f.baselinePath()), baseline);
 
         f.scanWith({camera, mic}); // the issue is gone: the old baseline counts again
-        QCOMPARE(model.scan()->changeMarkers().size(), 1);
-        model.markReviewed();
-        QVERIFY(model.scan()->changeMarkers().isEmpty());
+        QCOMPARE(model.baseline()->changeMarkers().size(), 1);
+        model.baseline()->markReviewed();
+        QVERIFY(model.baseline()->changeMarkers().isEmpty());
         QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
         f.scanWith({camera});
-        QCOMPARE(model.scan()->removedGrants().size(), 1);
+        QCOMPARE(model.baseline()->removedGrants().size(), 1);
     }
 
     void baselineFailureIsReported()
@@ -702,8 +704,8 @@ private slots:
         AppModel &model = f.start();
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
-        QVERIFY(model.scan()->snapshotError().has_value());
-        QVERIFY(model.scan()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+        QVERIFY(model.baseline()->snapshotError().has_value());
+        QVERIFY(model.baseline()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
         QVERIFY(model.journal()->journalError() == std::nullopt || model.journal()->journalError()->startsWith(QStringLiteral("Journal load failed: ")));
     }
 
@@ -730,27 +732,27 @@ private slots:
         const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
         f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {camera}, {}};
         f.finishScan();
-        QVERIFY(model.scan()->snapshotError().has_value());
+        QVERIFY(model.baseline()->snapshotError().has_value());
         const auto again = [&] {
             if (byTick)
-                model.backgroundRefresh();
+                model.scan()->backgroundRefresh();
             else
-                model.refresh(false);
+                model.scan()->refresh(false);
             f.finishScan();
         };
 
         again(); // still failing: still said
-        QVERIFY(model.scan()->snapshotError().has_value());
-        QVERIFY(model.scan()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+        QVERIFY(model.baseline()->snapshotError().has_value());
+        QVERIFY(model.baseline()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
 
         QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("gone"))));
         again();
-        QCOMPARE(model.scan()->snapshotError(), std::nullopt);
+        QCOMPARE(model.baseline()->snapshotError(), std::nullopt);
         QVERIFY(QFile::exists(f.baselinePath()));
 
         f.scanWith({camera, mic}); // changes count from the baseline now written
-        QCOMPARE(model.scan()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
-        QCOMPARE(model.scan()->changeMarkers().size(), 1);
+        QCOMPARE(model.baseline()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(model.baseline()->changeMarkers().size(), 1);
     }
 
     // A changed scan is compared with the baseline where it ran, and Mark
@@ -774,23 +776,23 @@ private slots:
         f.nextScan.grants = {camera};
         f.finishScan();
         f.scanWith({camera, mic});
-        QCOMPARE(model.scan()->changeMarkers().keys(), QList<QString>{mic.journalKey()});
+        QCOMPARE(model.baseline()->changeMarkers().keys(), QList<QString>{mic.journalKey()});
         if (firstBaseline)
             QVERIFY(QFile::remove(f.baselinePath()));
 
         f.nextScan.grants = {camera, mic, screen};
-        model.refresh(false);
+        model.scan()->refresh(false);
         f.scans->runAll(); // scanned and prepared; the hand-back waits
         QCOMPARE(QFile::exists(f.baselinePath()), !firstBaseline);
-        model.markReviewed(); // the shown scan: camera and mic
+        model.baseline()->markReviewed(); // the shown scan: camera and mic
         const QByteArray reviewed = readAll(f.baselinePath());
         QVERIFY(!reviewed.isEmpty());
         QCoreApplication::processEvents();
 
         QVERIFY(model.scan()->result().grants.contains(screen));
-        QCOMPARE(model.scan()->changeMarkers().keys(), QList<QString>{screen.journalKey()});
-        QVERIFY(model.scan()->removedGrants().isEmpty());
-        QCOMPARE(model.scan()->snapshotError(), std::nullopt);
+        QCOMPARE(model.baseline()->changeMarkers().keys(), QList<QString>{screen.journalKey()});
+        QVERIFY(model.baseline()->removedGrants().isEmpty());
+        QCOMPARE(model.baseline()->snapshotError(), std::nullopt);
         QCOMPARE(readAll(f.baselinePath()), reviewed);
     }
 
@@ -809,10 +811,10 @@ private slots:
         f.nextScan.grants = {camera, posting};
         f.finishScan();
         model.lists()->filteredAppGroupsModel(); // the lists exist, as in the window
-        QCOMPARE(model.appGroups().size(), 1);
+        QCOMPARE(model.scan()->appGroups().size(), 1);
 
         f.nextScan.grants = {camera, mic, posting, other};
-        model.refresh(false);
+        model.scan()->refresh(false);
         f.scans->runAll();
         model.settings()->setShowAllPermissions(true);
         model.trust()->toggleTrust(QStringLiteral("b"));
@@ -822,7 +824,7 @@ private slots:
 
         QCOMPARE(model.scan()->result().grants.size(), 4);
         QStringList apps;
-        for (const AppGroup &group : model.appGroups())
+        for (const AppGroup &group : model.scan()->appGroups())
             apps << group.id;
         apps.sort();
         QCOMPARE(apps, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
@@ -846,7 +848,7 @@ private slots:
         model.selection()->setSelectedGrantID(camera.id());
         f.scanWith({denied});
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
-        QVERIFY(model.selectedGrant().has_value());
+        QVERIFY(model.selectedGrantDetail()->hasGrant());
         f.scanWith({});
         QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
     }
@@ -996,9 +998,9 @@ private slots:
         model.trust()->toggleFullyTrust(QStringLiteral("x"));
         model.trust()->toggleTrust(QStringLiteral("x"));
         model.trust()->toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
-        model.markReviewed();
-        model.refresh(true);
-        model.scanInstalledApps(true);
+        model.baseline()->markReviewed();
+        model.scan()->refresh(true);
+        model.scan()->scanInstalledApps(true);
         QVERIFY(model.settings()->notifyOnNewGrants());
         QCOMPARE(readAll(f.defaultsPath()), before);
         QVERIFY(!QFile::exists(f.journalPath()));
@@ -1173,28 +1175,28 @@ private slots:
     {
         Fixture f({false, true, true, false});
         AppModel &model = f.start();
-        model.scanInstalledApps(false);
+        model.scan()->scanInstalledApps(false);
         QCOMPARE(f.work->tasks.size(), 1);
-        model.scanInstalledApps(false); // one is running
+        model.scan()->scanInstalledApps(false); // one is running
         QCOMPARE(f.work->tasks.size(), 1);
         f.work->runAll();
         QCoreApplication::processEvents();
         QCOMPARE(f.appScanFolders.last(), (QStringList{QStringLiteral("/System/Applications"),
                                                       QStringLiteral("/System/Applications/Utilities")}));
         QCOMPARE(model.scan()->installedApps().size(), 1);
-        model.scanInstalledApps(false); // already scanned
+        model.scan()->scanInstalledApps(false); // already scanned
         QVERIFY(f.work->tasks.isEmpty());
 
-        model.loadSignature(QStringLiteral("/x/A.app"));
-        model.loadSignature(QStringLiteral("/x/A.app"));
-        model.loadSignature(QStringLiteral("/x/throws.app"));
-        model.loadSignature(QString());
+        model.signatures()->load(QStringLiteral("/x/A.app"));
+        model.signatures()->load(QStringLiteral("/x/A.app"));
+        model.signatures()->load(QStringLiteral("/x/throws.app"));
+        model.signatures()->load(QString());
         QCOMPARE(f.work->tasks.size(), 2);
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.scan()->signatures().contains(QStringLiteral("/x/A.app")));
-        QVERIFY(model.pendingSignatures().isEmpty()); // also after the failed check
-        model.loadSignature(QStringLiteral("/x/A.app"));
+        QVERIFY(model.signatures()->verdicts().contains(QStringLiteral("/x/A.app")));
+        QVERIFY(model.signatures()->pending().isEmpty()); // also after the failed check
+        model.signatures()->load(QStringLiteral("/x/A.app"));
         QVERIFY(f.work->tasks.isEmpty());
     }
 
@@ -1205,30 +1207,30 @@ private slots:
         Fixture f;
         AppModel &model = f.startScanned();
         const QString path = QStringLiteral("/x/throws.app");
-        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
-        model.loadSignature(path);
+        QSignalSpy changed(model.signatures(), &Signatures::verdictsChanged);
+        model.signatures()->load(path);
         f.finishWork();
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.scan()->failedSignatures(), QSet<QString>{path});
-        QVERIFY(model.pendingSignatures().isEmpty() && model.scan()->signatures().isEmpty());
-        model.loadSignature(path);
+        QCOMPARE(model.signatures()->failed(), QSet<QString>{path});
+        QVERIFY(model.signatures()->pending().isEmpty() && model.signatures()->verdicts().isEmpty());
+        model.signatures()->load(path);
         QVERIFY(f.work->tasks.isEmpty());
 
         // Refresh drops the failure with the verdicts, and the path is checked anew.
-        model.refresh(true);
+        model.scan()->refresh(true);
         QCOMPARE(changed.size(), 2);
-        QVERIFY(model.scan()->failedSignatures().isEmpty());
+        QVERIFY(model.signatures()->failed().isEmpty());
         f.finishScan(); // the next Refresh does not wait behind this one's scan
-        model.loadSignature(path);
+        model.signatures()->load(path);
         // A failure from before a drop is not kept.
-        model.loadSignature(QStringLiteral("/x/throws-too.app"));
-        model.refresh(true);
-        QVERIFY(model.pendingSignatures().isEmpty());
+        model.signatures()->load(QStringLiteral("/x/throws-too.app"));
+        model.scan()->refresh(true);
+        QVERIFY(model.signatures()->pending().isEmpty());
         f.finishWork();
-        QVERIFY(model.scan()->failedSignatures().isEmpty());
-        model.loadSignature(path);
+        QVERIFY(model.signatures()->failed().isEmpty());
+        model.signatures()->load(path);
         f.finishWork();
-        QCOMPARE(model.scan()->failedSignatures(), QSet<QString>{path});
+        QCOMPARE(model.signatures()->failed(), QSet<QString>{path});
         QCOMPARE(f.signatureChecks.count(path), 3);
     }
 
@@ -1267,8 +1269,8 @@ private slots:
         automation.automationTarget = other.app;
         f.nextScan.grants = {system, other, automation};
         f.finishScan();
-        QCOMPARE(model.displayGrants().size(), 1);
-        QCOMPARE(model.displayGrants().first().journalKey(), system.journalKey());
+        QCOMPARE(model.scan()->displayGrants().size(), 1);
+        QCOMPARE(model.scan()->displayGrants().first().journalKey(), system.journalKey());
     }
 
     void listsSearchAndOrders()
@@ -1289,10 +1291,10 @@ private slots:
         f.nextScan.grants = {camera, post, denied, automation};
         f.finishScan();
 
-        QCOMPARE(model.grantedGrants().size(), 3);
-        QCOMPARE(model.visibleGrants().size(), 2); // PostEvent has no pane of its own
+        QCOMPARE(model.scan()->grantedGrants().size(), 3);
+        QCOMPARE(permissionAuditGrants(model.scan()->grantedGrants(), model.settings()->showAllPermissions(), model.settings()->hideDeletedApps(), [&model](const Grant &g) { return model.scan()->isMissingAppOrFile(g); }).size(), 2); // PostEvent has no pane of its own
         model.settings()->setShowAllPermissions(true);
-        QCOMPARE(model.visibleGrants().size(), 3);
+        QCOMPARE(permissionAuditGrants(model.scan()->grantedGrants(), model.settings()->showAllPermissions(), model.settings()->hideDeletedApps(), [&model](const Grant &g) { return model.scan()->isMissingAppOrFile(g); }).size(), 3);
 
         auto ids = [](const QList<Grant> &grants) {
             QStringList names;
@@ -1300,21 +1302,21 @@ private slots:
                 names << g.app.bestDisplayName();
             return names.join(QLatin1Char(','));
         };
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Gamma,Beta,zeta"));
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Alpha,Gamma,Beta,zeta"));
         model.selection()->setSelectedSort(GrantSort::recent);
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Beta,zeta,Alpha,Gamma"));
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Beta,zeta,Alpha,Gamma"));
         model.selection()->setSelectedSort(GrantSort::app);
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Beta,Gamma,zeta"));
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Alpha,Beta,Gamma,zeta"));
 
         model.selection()->setSearchText(QStringLiteral("  finder \n"));
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Gamma"));
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Gamma"));
         model.selection()->setSearchText(QStringLiteral("ZET"));
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("zeta"));
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("zeta"));
         model.selection()->setSearchText(QString());
         model.selection()->setSelectedFilter(GrantFilter::missingApp);
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Beta")); // no path counts as missing
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Beta")); // no path counts as missing
         model.selection()->setSelectedFilter(GrantFilter::highRisk);
-        QCOMPARE(ids(model.filteredGrants()), QStringLiteral("Alpha,Gamma"));
+        QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Alpha,Gamma"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AppTrust.h"
+#include "ShownGrants.h"
 #include "SharedGrant.h"
 #include "TestGrant.h"
 #include "UserDefaults.h"
@@ -49,13 +50,21 @@ private slots:
         for (const Grant &grant : scanned)
             granted.append(grant);
         const QSet<QString> missing(gone.cbegin(), gone.cend());
-        AppTrust::Inputs inputs;
-        inputs.scannedGrants = [&scanned]() -> const QList<Grant> & { return scanned; };
-        inputs.grantedGrants = [&granted]() -> const SharedGrants & { return granted; };
-        inputs.isMissingAppOrFile = [&missing](const Grant &grant) {
-            return !grant.app.path || missing.contains(*grant.app.path);
-        };
-        AppTrust trust(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist"))), inputs);
+        struct Shown final : ShownGrants {
+            const QList<Grant> &scanned;
+            const SharedGrants &granted;
+            const QSet<QString> &missing;
+            Shown(const QList<Grant> &s, const SharedGrants &g, const QSet<QString> &m) : scanned(s), granted(g), missing(m) {}
+            const QList<Grant> &scannedGrants() const override { return scanned; }
+            const QList<Grant> &displayGrants() const override { return scanned; }
+            const SharedGrants &grantedGrants() const override { return granted; }
+            std::optional<Grant> displayedGrant(const QString &) const override { return std::nullopt; }
+            bool isMissingAppOrFile(const Grant &grant) const override
+            {
+                return !grant.app.path || missing.contains(*grant.app.path);
+            }
+        } shown(scanned, granted, missing);
+        AppTrust trust(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist"))), &shown);
 
         trust.toggleTrust(alpha);
         QVERIFY(!trust.recordMissingTrustedApps());

@@ -7,6 +7,9 @@
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "ModelFixture.h"
+#include "SearchMatcher.h"
+#include "SearchedLists.h"
+#include "ShownLists.h"
 #include "PreparedScan.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
@@ -46,6 +49,19 @@ QString names(const QList<Grant> &grants)
 QString names(const SharedGrants &grants)
 {
     return names(grants.toList());
+}
+
+// The granted grants whose app or file is gone, unless the setting hides them.
+QList<Grant> missingGrants(AppModel &model)
+{
+    QList<Grant> grants;
+    if (model.settings()->hideDeletedApps())
+        return grants;
+    for (const Grant &grant : model.scan()->grantedGrants()) {
+        if (model.scan()->isMissingAppOrFile(grant))
+            grants.append(grant);
+    }
+    return grants;
 }
 
 template <typename Group>
@@ -163,33 +179,33 @@ private slots:
         const Grant poster = TestGrant(postEvent, QStringLiteral("com.ex.zed")).at(f.app("Zed")).withRank(88);
         AppModel &model = f.startWith({alpha, beta, gamma, ghost, refused, poster});
 
-        model.scan()->setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
+        model.baseline()->setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
                                 {beta.journalKey(), GrantChangeKind::disabled},
                                 {gamma.journalKey(), GrantChangeKind::changed},
                                 {refused.journalKey(), GrantChangeKind::new_},
                                 {poster.journalKey(), GrantChangeKind::new_}});
         // Turned off first, then new (newest first, no time last), then changed;
         // refused rows and hidden permissions never.
-        QCOMPARE(names(model.recentGrants()), QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.gamma:ScreenCapture"));
-        QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
-        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.ghost:Camera"));
+        QCOMPARE(names(ShownLists(model).recent()), QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).highRisk()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.ghost:Camera"));
 
         model.settings()->setShowAllPermissions(true);
-        QCOMPARE(names(model.recentGrants()),
+        QCOMPARE(names(ShownLists(model).recent()),
                  QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
-        QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).highRisk()), QStringLiteral("com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
 
         // A grant both due and high risk is in both lists; the search trims every list.
         model.journal()->setJournalEntries({{gamma.journalKey(), journal(gamma, JournalStatus::removeSoon)}});
-        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture,com.ex.ghost:Camera"));
+        QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.gamma:ScreenCapture,com.ex.ghost:Camera"));
         model.selection()->setSearchText(QStringLiteral(" GAMMA\n"));
-        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
-        QCOMPARE(names(model.recentGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
-        QCOMPARE(names(model.highRiskGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).recent()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).highRisk()), QStringLiteral("com.ex.gamma:ScreenCapture"));
 
         model.selection()->setSearchText(QString());
         model.settings()->setHideDeletedApps(true);
-        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.gamma:ScreenCapture"));
+        QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.gamma:ScreenCapture"));
     }
 
     void reviewDueBoundary_data()
@@ -224,15 +240,15 @@ private slots:
         model.journal()->setJournalEntries({{grant.journalKey(),
                                   journal(grant, JournalStatus(status),
                                           reviewDate.isValid() ? std::optional<QDateTime>(reviewDate) : std::nullopt)}});
-        QCOMPARE(model.needsAttentionGrants().size(), listed ? 1 : 0);
+        QCOMPARE(ShownLists(model).needsAttention().size(), listed ? 1 : 0);
         // The summary and the report count the same days as the lists.
         const bool due = listed && JournalStatus(status) == JournalStatus::reviewLater;
         QCOMPARE(model.grantActions()->permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
-        const QStringList reportRows = model.markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
+        const QStringList reportRows = model.grantActions()->markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
         QCOMPARE(reportRows.size(), 1);
         QCOMPARE(reportRows.first().split(QStringLiteral(" | ")).value(6), due ? QStringLiteral("Yes") : QStringLiteral("No"));
         model.selection()->setSelectedFilter(GrantFilter::reviewDue); // the report's filter counts the same days
-        QCOMPARE(model.filteredGrants().size(), due ? 1 : 0);
+        QCOMPARE(ShownLists(model).reported().size(), due ? 1 : 0);
     }
 
     void missingGrantsIgnoreTheListFilters()
@@ -248,11 +264,11 @@ private slots:
         model.settings()->setHideTrustedApps(true);
         model.selection()->setSearchText(QStringLiteral("nothing like it"));
 
-        QCOMPARE(names(model.missingGrants()), QStringLiteral("com.ex.ghost:Camera,com.ex.hidden:PostEvent"));
+        QCOMPARE(names(missingGrants(model)), QStringLiteral("com.ex.ghost:Camera,com.ex.hidden:PostEvent"));
         QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 2);
         QSignalSpy updated(model.lists(), &Lists::listsUpdated);
         model.settings()->setHideDeletedApps(true);
-        QVERIFY(model.missingGrants().isEmpty());
+        QVERIFY(missingGrants(model).isEmpty());
         QVERIFY(updated.wait(1000)); // a view reading the count hears of the change
         QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 0);
     }
@@ -340,17 +356,17 @@ private slots:
         AppModel &model = f.startWith(grants);
 
         // Same top rank: by name, letter case aside.
-        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.apple,com.ex.banana,com.ex.editor"));
-        const AppGroup editor = model.appGroups().last();
+        QCOMPARE(ids(model.scan()->appGroups()), QStringLiteral("com.ex.apple,com.ex.banana,com.ex.editor"));
+        const AppGroup editor = model.scan()->appGroups().last();
         QCOMPARE(editor.name, QStringLiteral("Editor (old)")); // from the first row, a refused one
         QCOMPARE(editor.path, std::optional<QString>(editorPath));
         QCOMPARE(names(editor.granted), QStringLiteral("Editor:Microphone"));
         QCOMPARE(names(editor.denied), QStringLiteral("com.ex.editor:Accessibility,Editor (old):Camera"));
 
         model.settings()->setShowAllPermissions(true);
-        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.editor,com.ex.poster,com.ex.apple,com.ex.banana"));
-        QCOMPARE(names(model.appGroups().first().granted), QStringLiteral("com.ex.editor:PostEvent,Editor:Microphone"));
-        QCOMPARE(model.appGroups().first().denied.size(), 3);
+        QCOMPARE(ids(model.scan()->appGroups()), QStringLiteral("com.ex.editor,com.ex.poster,com.ex.apple,com.ex.banana"));
+        QCOMPARE(names(model.scan()->appGroups().first().granted), QStringLiteral("com.ex.editor:PostEvent,Editor:Microphone"));
+        QCOMPARE(model.scan()->appGroups().first().denied.size(), 3);
     }
 
     void appListFiltersAndSelection()
@@ -368,33 +384,33 @@ private slots:
             return detail->hasGroup() ? detail->appKey() : QString();
         };
         const QString all = QStringLiteral("com.ex.high,com.ex.gone,com.ex.trusted");
-        QCOMPARE(ids(model.filteredAppGroups()), all);
+        QCOMPARE(ids(ShownLists(model).apps()), all);
 
         model.settings()->setHideDeletedApps(true);
-        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high,com.ex.trusted"));
+        QCOMPARE(ids(ShownLists(model).apps()), QStringLiteral("com.ex.high,com.ex.trusted"));
         model.settings()->setHideDeletedApps(false);
         model.settings()->setHideTrustedApps(true);
-        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high,com.ex.gone"));
-        QVERIFY(ids(model.permissionGroups()).contains(microphone)); // its grants stay by permission
+        QCOMPARE(ids(ShownLists(model).apps()), QStringLiteral("com.ex.high,com.ex.gone"));
+        QVERIFY(ids(model.scan()->permissionGroups()).contains(microphone)); // its grants stay by permission
         model.settings()->setHideTrustedApps(false);
         model.selection()->setAppsHighRiskOnly(true);
-        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.high"));
+        QCOMPARE(ids(ShownLists(model).apps()), QStringLiteral("com.ex.high"));
         model.selection()->setAppsHighRiskOnly(false);
         model.selection()->setSearchText(QStringLiteral("EX.GO"));
-        QCOMPARE(ids(model.filteredAppGroups()), QStringLiteral("com.ex.gone"));
+        QCOMPARE(ids(ShownLists(model).apps()), QStringLiteral("com.ex.gone"));
         model.selection()->setSearchText(QStringLiteral(" \t\n"));
-        QCOMPARE(ids(model.filteredAppGroups()), all);
+        QCOMPARE(ids(ShownLists(model).apps()), all);
 
         // With nothing selected the first filtered app is shown, and none when
         // the search leaves none.
-        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
+        QCOMPARE(*ShownLists(model).selectedApp(), QStringLiteral("com.ex.high"));
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
         model.selection()->setSearchText(QStringLiteral("trust"));
-        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.trusted"));
+        QCOMPARE(*ShownLists(model).selectedApp(), QStringLiteral("com.ex.trusted"));
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.trusted"));
         QCOMPARE(detail->granted()->idAt(0), trusted.id());
         model.selection()->setSearchText(QStringLiteral("no such app"));
-        QVERIFY(!model.selectedAppGroup());
+        QVERIFY(!ShownLists(model).selectedApp());
         QCOMPARE(shownInDetail(), QString());
         QCOMPARE(detail->granted()->count(), 0);
         model.selection()->setSearchText(QString());
@@ -402,10 +418,10 @@ private slots:
         // A selected app stays shown while the filters hide it; one without grants is gone.
         model.selection()->setSelectedAppKey(QStringLiteral("com.ex.high"));
         model.selection()->setSearchText(QStringLiteral("trust"));
-        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.high"));
+        QCOMPARE(*ShownLists(model).selectedApp(), QStringLiteral("com.ex.high"));
         QCOMPARE(shownInDetail(), QStringLiteral("com.ex.high"));
         model.selection()->setSelectedAppKey(QStringLiteral("com.ex.nobody"));
-        QVERIFY(!model.selectedAppGroup());
+        QVERIFY(!ShownLists(model).selectedApp());
         QCOMPARE(shownInDetail(), QString());
     }
 
@@ -423,33 +439,33 @@ private slots:
         };
         AppModel &model = f.startWith(grants);
         // By rank, then name; apps in each by name, letter case aside.
-        QCOMPARE(ids(model.permissionGroups()), QStringList({screenCapture, camera, microphone}).join(QLatin1Char(',')));
-        QCOMPARE(names(model.permissionGroups().at(1).grants), QStringLiteral("Alpha:Camera,Beta:Camera,gamma:Camera"));
-        QCOMPARE(names(model.permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone,Ghost:Microphone"));
+        QCOMPARE(ids(model.scan()->permissionGroups()), QStringList({screenCapture, camera, microphone}).join(QLatin1Char(',')));
+        QCOMPARE(names(model.scan()->permissionGroups().at(1).grants), QStringLiteral("Alpha:Camera,Beta:Camera,gamma:Camera"));
+        QCOMPARE(names(model.scan()->permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone,Ghost:Microphone"));
         model.settings()->setHideDeletedApps(true);
-        QCOMPARE(names(model.permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone"));
+        QCOMPARE(names(model.scan()->permissionGroups().at(2).grants), QStringLiteral("Alpha:Microphone"));
         model.settings()->setHideDeletedApps(false);
 
         // A permission's name keeps the whole permission; an app's name keeps
         // only that app's grants, and only the permissions it holds.
         model.selection()->setSearchText(QStringLiteral("amer"));
-        QCOMPARE(ids(model.filteredPermissionGroups()), camera);
-        QCOMPARE(model.filteredPermissionGroups().first().grants.size(), 3);
+        QCOMPARE(ids(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText()))), camera);
+        QCOMPARE(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText())).first().grants.size(), 3);
         model.selection()->setSearchText(QStringLiteral("BETA"));
-        QCOMPARE(ids(model.filteredPermissionGroups()), screenCapture + QLatin1Char(',') + camera);
-        QCOMPARE(names(model.filteredPermissionGroups().at(1).grants), QStringLiteral("Beta:Camera"));
-        QCOMPARE(model.filteredPermissionGroups().at(1).riskRank, 60);
+        QCOMPARE(ids(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText()))), screenCapture + QLatin1Char(',') + camera);
+        QCOMPARE(names(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText())).at(1).grants), QStringLiteral("Beta:Camera"));
+        QCOMPARE(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText())).at(1).riskRank, 60);
         // Every app matches: every group stays whole.
         model.selection()->setSearchText(QStringLiteral("com.ex."));
-        QCOMPARE(model.filteredPermissionGroups(), model.permissionGroups());
+        QCOMPARE(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText())), model.scan()->permissionGroups());
 
         // With nothing selected, the first permission of the unfiltered list.
-        QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
+        QCOMPARE(*ShownLists(model).selectedPermission(), screenCapture);
         model.selection()->setSearchText(QStringLiteral("gamma"));
-        QCOMPARE(ids(model.filteredPermissionGroups()), camera);
-        QCOMPARE(model.selectedPermissionGroup()->id, screenCapture);
+        QCOMPARE(ids(searched(model.scan()->permissionGroups(), SearchMatcher(model.selection()->searchText()))), camera);
+        QCOMPARE(*ShownLists(model).selectedPermission(), screenCapture);
         model.selection()->setSelectedPermissionService(accessibility); // only refused
-        QVERIFY(!model.selectedPermissionGroup());
+        QVERIFY(!ShownLists(model).selectedPermission());
     }
 
     // The groupings point at the model's own grants: a copy per grouping
@@ -468,21 +484,21 @@ private slots:
                 return &grant >= list.constData() && &grant < list.constData() + list.size();
             });
         };
-        const QList<AppGroup> apps = model.appGroups();
+        const QList<AppGroup> apps = model.scan()->appGroups();
         QCOMPARE(apps.size(), 3);
         for (const AppGroup &group : apps) {
-            QVERIFY2(within(model.displayGrants(), group.granted), qPrintable(group.id));
-            QVERIFY2(within(model.displayGrants(), group.denied), qPrintable(group.id));
+            QVERIFY2(within(model.scan()->displayGrants(), group.granted), qPrintable(group.id));
+            QVERIFY2(within(model.scan()->displayGrants(), group.denied), qPrintable(group.id));
         }
         const auto b = std::find_if(apps.cbegin(), apps.cend(), [](const AppGroup &g) { return g.id == QStringLiteral("com.ex.b"); });
         QVERIFY(b != apps.cend());
         QCOMPARE(b->denied.size(), 1);
-        const QList<PermissionGroup> permissions = model.permissionGroups();
+        const QList<PermissionGroup> permissions = model.scan()->permissionGroups();
         QCOMPARE(permissions.size(), 2);
         // The granted grants, and the permission groups made of them, are the displayed grants too.
-        QVERIFY(within(model.displayGrants(), model.grantedGrants()));
+        QVERIFY(within(model.scan()->displayGrants(), model.scan()->grantedGrants()));
         for (const PermissionGroup &group : permissions)
-            QVERIFY2(within(model.displayGrants(), group.grants), qPrintable(group.id));
+            QVERIFY2(within(model.scan()->displayGrants(), group.grants), qPrintable(group.id));
     }
 
     // The groupings are kept between calls: each change of what they derive
@@ -495,29 +511,29 @@ private slots:
         const Grant gone = TestGrant(microphone, QStringLiteral("com.ex.gone")).at(gonePath).withRank(70);
         const Grant hidden = TestGrant(postEvent, QStringLiteral("com.ex.hidden")).at(f.app("Hidden")).withRank(80);
         AppModel &model = f.startWith({stays, gone, hidden});
-        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.gone,com.ex.stays"));
-        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+        QCOMPARE(ids(model.scan()->appGroups()), QStringLiteral("com.ex.gone,com.ex.stays"));
+        QCOMPARE(ids(model.scan()->permissionGroups()), microphone + QLatin1Char(',') + camera);
 
         model.settings()->setShowAllPermissions(true);
-        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.hidden,com.ex.gone,com.ex.stays"));
-        QCOMPARE(ids(model.permissionGroups()), postEvent + QLatin1Char(',') + microphone + QLatin1Char(',') + camera);
+        QCOMPARE(ids(model.scan()->appGroups()), QStringLiteral("com.ex.hidden,com.ex.gone,com.ex.stays"));
+        QCOMPARE(ids(model.scan()->permissionGroups()), postEvent + QLatin1Char(',') + microphone + QLatin1Char(',') + camera);
         model.settings()->setShowAllPermissions(false);
 
         model.settings()->setHideDeletedApps(true);
-        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+        QCOMPARE(ids(model.scan()->permissionGroups()), microphone + QLatin1Char(',') + camera);
         // An unchanged scan that finds the app deleted.
         QVERIFY(QDir(gonePath).removeRecursively());
         f.rescan();
-        QCOMPARE(ids(model.permissionGroups()), camera);
+        QCOMPARE(ids(model.scan()->permissionGroups()), camera);
         QCOMPARE(model.lists()->filteredPermissionGroupsModel()->count(), 1);
         model.settings()->setHideDeletedApps(false);
-        QCOMPARE(ids(model.permissionGroups()), microphone + QLatin1Char(',') + camera);
+        QCOMPARE(ids(model.scan()->permissionGroups()), microphone + QLatin1Char(',') + camera);
 
         // A changed scan.
         f.scanWith({stays});
-        QCOMPARE(ids(model.appGroups()), QStringLiteral("com.ex.stays"));
-        QCOMPARE(ids(model.permissionGroups()), camera);
-        QCOMPARE(model.displayName(QStringLiteral("com.ex.gone")), QStringLiteral("com.ex.gone"));
+        QCOMPARE(ids(model.scan()->appGroups()), QStringLiteral("com.ex.stays"));
+        QCOMPARE(ids(model.scan()->permissionGroups()), camera);
+        QCOMPARE(appRecord(model.scan()->appGroups(), model.scan()->grantedGrants(), QStringLiteral("com.ex.gone")).name, QStringLiteral("com.ex.gone"));
     }
 
     // Ties in rank and name (letter case aside) fall to the service key, so
@@ -531,10 +547,10 @@ private slots:
         b.permission = QStringLiteral("same NAME");
         AppModel &model = f.startWith({a, b});
         model.settings()->setShowAllPermissions(true);
-        QCOMPARE(ids(model.permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
+        QCOMPARE(ids(model.scan()->permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
         f.nextScan.grants = {b, a};
         f.rescan();
-        QCOMPARE(ids(model.permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
+        QCOMPARE(ids(model.scan()->permissionGroups()), QStringLiteral("kTCCServiceAlpha,kTCCServiceZeta"));
     }
 
     // The Permissions list: bands in order, each band's permissions in the
@@ -572,7 +588,7 @@ private slots:
             TestGrant(screenCapture, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(95),
         });
         model.selection()->setSearchText(search);
-        model.updateListModels();
+        model.lists()->updateListModels();
         PermissionListModel *list = model.lists()->permissionListModel();
         QStringList shown;
         for (const PermissionListRow &row : list->rows()) {
@@ -610,7 +626,7 @@ private slots:
         QSignalSpy changes(shown, &SelectedPermission::changed);
         model.selection()->setSelectedPermissionService(camera);
         model.selection()->setSearchText(QStringLiteral("beta")); // hides Camera from the list only
-        model.updateListModels();
+        model.lists()->updateListModels();
         QCOMPARE(changes.count(), 1);
         QCOMPARE(shown->listKey(), camera);
         QCOMPARE(shown->riskBand(), QStringLiteral("medium"));
@@ -622,12 +638,12 @@ private slots:
 
         // A rescan that changes nothing announces nothing.
         f.rescan();
-        model.updateListModels();
+        model.lists()->updateListModels();
         QCOMPARE(changes.count(), 1);
 
         // A key without a group: nothing to show, the key stays.
         model.selection()->setSelectedPermissionService(accessibility);
-        model.updateListModels();
+        model.lists()->updateListModels();
         QVERIFY(!shown->hasGroup());
         QCOMPARE(shown->listKey(), accessibility);
         QCOMPARE(shown->grants()->count(), 0);
@@ -635,7 +651,7 @@ private slots:
         f.nextScan.grants = {};
         model.selection()->setSelectedPermissionService(std::nullopt);
         f.rescan();
-        model.updateListModels();
+        model.lists()->updateListModels();
         QVERIFY(!shown->hasGroup());
         QVERIFY(shown->listKey().isEmpty());
     }
@@ -657,8 +673,8 @@ private slots:
         model.selection()->showApp(QStringLiteral("com.ex.a"));
         QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
         QCOMPARE(appAtSwitch, std::optional<QString>(QStringLiteral("com.ex.a")));
-        QVERIFY(model.filteredAppGroups().isEmpty());
-        QCOMPARE(model.selectedAppGroup()->id, QStringLiteral("com.ex.a"));
+        QVERIFY(ShownLists(model).apps().isEmpty());
+        QCOMPARE(*ShownLists(model).selectedApp(), QStringLiteral("com.ex.a"));
     }
 
     // --- App Security --------------------------------------------------------------
@@ -701,13 +717,13 @@ private slots:
         const InstalledApp app{QStringLiteral("X"), QStringLiteral("com.ex.x"), path,
                                CodeSignature{CodeSignature::Trust(trust), std::nullopt}};
         const InstalledApp plain{QStringLiteral("Plain"), std::nullopt, QStringLiteral("/Applications/Plain.app"), {}};
-        model.scan()->setInstalledApps({plain, app});
+        f.installApps({plain, app});
         if (markedSafe)
             model.trust()->toggleSecurityTrust(app.securityKey());
 
-        const QString look = appNames(model.appsNeedingLook());
-        const QString yours = appNames(model.appsTrustedByYou());
-        const QString verified = appNames(model.verifiedApps());
+        const QString look = appNames(ShownLists(model).needingLook());
+        const QString yours = appNames(ShownLists(model).trustedByYou());
+        const QString verified = appNames(ShownLists(model).identified());
         const int listed = int(look.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(QStringLiteral("X")))
             + int(yours.contains(QLatin1Char('X'))) + int(verified.contains(QLatin1Char('X')));
         QCOMPARE(listed, list == QLatin1String("none") ? 0 : 1);
@@ -717,14 +733,15 @@ private slots:
             QCOMPARE(yours, QStringLiteral("X"));
         else if (list == QLatin1String("verified"))
             QCOMPARE(verified, QStringLiteral("X"));
-        QCOMPARE(model.securityCheckupApps().contains(app), list != QLatin1String("none"));
+        QCOMPARE((ShownLists(model).needingLook() + ShownLists(model).trustedByYou() + ShownLists(model).identified()).contains(app),
+                 list != QLatin1String("none"));
         if (!defaultAppsOnly) // the unsigned unmarked app keeps its place ahead
             QVERIFY(look.startsWith(QStringLiteral("Plain")));
 
         if (markedSafe && !CodeSignature::isTrustworthy(CodeSignature::Trust(trust)) && !defaultAppsOnly) {
             model.trust()->toggleSecurityTrust(app.securityKey()); // unmarking moves it back
-            QCOMPARE(appNames(model.appsNeedingLook()), QStringLiteral("Plain,X"));
-            QVERIFY(model.appsTrustedByYou().isEmpty());
+            QCOMPARE(appNames(ShownLists(model).needingLook()), QStringLiteral("Plain,X"));
+            QVERIFY(ShownLists(model).trustedByYou().isEmpty());
         }
     }
 
@@ -775,12 +792,12 @@ private slots:
             apps << InstalledApp{name, QStringLiteral("com.ex.") + name, QStringLiteral("/Applications/") + name,
                                  CodeSignature{CodeSignature::Trust(trusts.at(i)), std::nullopt}};
         }
-        model.scan()->setInstalledApps(apps);
+        f.installApps(apps);
         for (qsizetype i = 0; i < marks.size(); ++i) {
             if (marks.at(i))
                 model.trust()->toggleSecurityTrust(apps.at(i).securityKey());
         }
-        model.updateListModels();
+        model.lists()->updateListModels();
         SecurityCheckup *checkup = model.lists()->securityCheckup();
         QCOMPARE(checkup->summary(), summary);
         QCOMPARE(checkup->summaryWarns(), warns);
@@ -813,7 +830,7 @@ private slots:
         Fixture f;
         AppModel &model = f.start();
         using T = CodeSignature::Trust;
-        model.scan()->setInstalledApps({
+        f.installApps({
             InstalledApp{QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), QStringLiteral("/Applications/Tool.app"), {}},
             InstalledApp{QStringLiteral("Raw"), std::nullopt, QStringLiteral("/Applications/Raw.app"),
                          CodeSignature{T::otherSigned, std::nullopt}},
@@ -824,7 +841,7 @@ private slots:
                          CodeSignature{T::developerID, QStringLiteral("Acme Labs")}},
         });
         model.trust()->toggleSecurityTrust(QStringLiteral("/Applications/Raw.app")); // no bundle id: marked by path
-        model.updateListModels();
+        model.lists()->updateListModels();
         SecurityCheckup *checkup = model.lists()->securityCheckup();
         QSignalSpy summaries(checkup, &SecurityCheckup::summaryChanged);
         checkup->setQuery(query);
@@ -853,12 +870,12 @@ private slots:
             TestGrant(camera, loosePath).at(loosePath), // app key is the path
             TestGrant(microphone, QStringLiteral("com.ex.denied")).withState(QStringLiteral("denied")),
         });
-        model.scan()->setInstalledApps({
+        f.installApps({
             InstalledApp{QStringLiteral("Denied"), QStringLiteral("com.ex.denied"), QStringLiteral("/A/Denied.app"), {}},
             InstalledApp{QStringLiteral("Loose"), std::nullopt, loosePath, {}},
             InstalledApp{QStringLiteral("Tool"), QStringLiteral("com.ex.tool"), toolPath, {}},
         });
-        model.updateListModels();
+        model.lists()->updateListModels();
         QStringList holders;
         for (const InstalledAppRow &row : model.lists()->securityCheckup()->needingLook()->rows())
             holders << row.app.name + QLatin1Char('=') + (row.hasPermissions ? QLatin1Char('y') : QLatin1Char('n'));
@@ -869,7 +886,7 @@ private slots:
         model.trust()->toggleSecurityTrust(QString());
         QCOMPARE(marks.count(), 0);
         model.trust()->toggleSecurityTrust(QStringLiteral("com.ex.tool"));
-        model.updateListModels();
+        model.lists()->updateListModels();
         QCOMPARE(model.lists()->securityCheckup()->trustedByYou()->idAt(0), toolPath);
         QVERIFY(model.lists()->securityCheckup()->trustedByYou()->rows().first().isSecurityTrusted);
     }
@@ -879,21 +896,21 @@ private slots:
         Fixture f;
         AppModel &model = f.start();
         const QString path = QStringLiteral("/Applications/A.app");
-        model.loadSignature(path);
-        model.loadSignature(path);
-        model.loadSignature(QString()); // a row without a path
+        model.signatures()->load(path);
+        model.signatures()->load(path);
+        model.signatures()->load(QString()); // a row without a path
         QCOMPARE(f.work->tasks.size(), 1);
-        QVERIFY(model.scan()->signatures().isEmpty()); // nothing until the check hands back
-        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
+        QVERIFY(model.signatures()->verdicts().isEmpty()); // nothing until the check hands back
+        QSignalSpy changed(model.signatures(), &Signatures::verdictsChanged);
         f.work->runAll();
         QCoreApplication::processEvents();
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.scan()->signatures().value(path).trust, CodeSignature::Trust::developerID);
-        model.loadSignature(path);
+        QCOMPARE(model.signatures()->verdicts().value(path).trust, CodeSignature::Trust::developerID);
+        model.signatures()->load(path);
         QVERIFY(f.work->tasks.isEmpty());
 
         // A check that ends after the model is gone writes nothing anywhere.
-        model.loadSignature(QStringLiteral("/Applications/B.app"));
+        model.signatures()->load(QStringLiteral("/Applications/B.app"));
         f.model.reset();
         f.work->runAll();
         QCoreApplication::processEvents();
@@ -933,7 +950,7 @@ private slots:
         f.clock = utc(2026, 7, 1);
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
         QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
-        QCOMPARE(names(model.needsAttentionGrants()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
+        QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
 
         // Picking a date makes the entry "review later".
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
@@ -1083,19 +1100,22 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, downloaded);
-        // The model's path check finds these paths present without a disk.
-        Fixture f;
-        f.pathExists = [](const QString &p) {
+        // The rows' path check finds these paths present without a disk.
+        const std::function<bool(const QString &)> exists = [](const QString &p) {
             return QSet<QString>{QStringLiteral("/Applications/Present.app"),
                                  QStringLiteral("/System/Applications/Present.app"),
                                  QStringLiteral("/Applications/present-tool")}
                 .contains(p);
         };
-        AppModel &model = f.start();
+        const QMap<QString, JournalEntry> entries;
+        const QMap<QString, GrantChangeKind> markers;
+        const QHash<QString, bool> missing;
+        const QSet<QString> none;
+        const RowContext context{entries, markers, missing, exists, none, none, none, {}, {}, {}, nullptr};
         AppGroup group;
         group.id = QStringLiteral("k");
         group.path = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-        QCOMPARE(model.isDownloadedApp(group), downloaded);
+        QCOMPARE(isDownloadedApp(context, group), downloaded);
     }
 
     void fullyTrustableAppsAndNames()
@@ -1115,17 +1135,17 @@ private slots:
         model.trust()->toggleFullyTrust(QStringLiteral("com.ex.full"));
 
         QStringList offered;
-        for (const FullyTrustableApp &app : model.fullyTrustableApps())
+        for (const FullyTrustableApp &app : model.lists()->fullyTrustableApps())
             offered << app.key;
         QCOMPARE(offered, (QStringList{QStringLiteral("com.ex.alpha"), QStringLiteral("com.ex.zoo")}));
-        QCOMPARE(model.fullyTrustableApps().last().path, std::optional<QString>(f.appsFolder + QStringLiteral("/Zoo.app")));
+        QCOMPARE(model.lists()->fullyTrustableApps().last().path, std::optional<QString>(f.appsFolder + QStringLiteral("/Zoo.app")));
 
         // Names and paths: from the group, else from a granted row, else the key.
-        QCOMPARE(model.displayName(QStringLiteral("com.ex.zoo")), QStringLiteral("Zoo"));
-        QCOMPARE(model.displayName(QStringLiteral("com.ex.poster")), QStringLiteral("Poster")); // no group: hidden permission
-        QCOMPARE(model.path(QStringLiteral("com.ex.poster")), std::optional<QString>(f.appsFolder + QStringLiteral("/Poster.app")));
-        QCOMPARE(model.displayName(QStringLiteral("com.ex.unknown")), QStringLiteral("com.ex.unknown"));
-        QCOMPARE(model.path(QStringLiteral("com.ex.unknown")), std::nullopt);
+        QCOMPARE(appRecord(model.scan()->appGroups(), model.scan()->grantedGrants(), QStringLiteral("com.ex.zoo")).name, QStringLiteral("Zoo"));
+        QCOMPARE(appRecord(model.scan()->appGroups(), model.scan()->grantedGrants(), QStringLiteral("com.ex.poster")).name, QStringLiteral("Poster")); // no group: hidden permission
+        QCOMPARE(appRecord(model.scan()->appGroups(), model.scan()->grantedGrants(), QStringLiteral("com.ex.poster")).path, std::optional<QString>(f.appsFolder + QStringLiteral("/Poster.app")));
+        QCOMPARE(appRecord(model.scan()->appGroups(), model.scan()->grantedGrants(), QStringLiteral("com.ex.unknown")).name, QStringLiteral("com.ex.unknown"));
+        QCOMPARE(appRecord(model.scan()->appGroups(), model.scan()->grantedGrants(), QStringLiteral("com.ex.unknown")).path, std::nullopt);
     }
 
     // The advanced settings list fully trusted apps by name, ignoring case,
@@ -1147,7 +1167,7 @@ private slots:
         QCoreApplication::processEvents();
 
         QStringList order;
-        for (const FullyTrustableApp &app : model.fullyTrustedApps())
+        for (const FullyTrustableApp &app : ShownLists(model).fullyTrusted())
             order << app.name;
         // "com.ex.gone" has no grant: its key is its name.
         QCOMPARE(order, (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("com.ex.gone"),
@@ -1188,7 +1208,7 @@ private slots:
             TestGrant(camera, QStringLiteral("com.ex.vs")).at(f.app("vs")).named(QStringLiteral("Visual Studio")),
         });
         QStringList found;
-        for (const FullyTrustableApp &app : namesMatching(model.fullyTrustableApps(), search))
+        for (const FullyTrustableApp &app : namesMatching(model.lists()->fullyTrustableApps(), search))
             found << app.name;
         QCOMPARE(found, names);
     }
@@ -1202,18 +1222,18 @@ private slots:
             TestGrant(camera, QStringLiteral("com.ex.low")).at(f.app("Low")),
         };
         AppModel &model = f.startWith(grants);
-        QVERIFY(!model.selectedTrustedAppGroup());
+        QVERIFY(!ShownLists(model).selectedTrustedApp());
         model.trust()->toggleTrust(QStringLiteral("com.ex.low"));
         model.trust()->toggleFullyTrust(QStringLiteral("com.ex.mid")); // full trust counts too
-        QCOMPARE(ids(model.trustedAppGroups()), QStringLiteral("com.ex.mid,com.ex.low"));
-        QCOMPARE(model.selectedTrustedAppGroup()->id, QStringLiteral("com.ex.mid"));
+        QCOMPARE(ids(ShownLists(model).trustedApps()), QStringLiteral("com.ex.mid,com.ex.low"));
+        QCOMPARE(*ShownLists(model).selectedTrustedApp(), QStringLiteral("com.ex.mid"));
 
         model.selection()->setSelectedTrustedAppKey(QStringLiteral("com.ex.low"));
         model.trust()->toggleTrust(QStringLiteral("com.ex.low"));
-        QCOMPARE(ids(model.trustedAppGroups()), QStringLiteral("com.ex.mid"));
-        QCOMPARE(model.selectedTrustedAppGroup()->id, QStringLiteral("com.ex.low")); // still has a group
+        QCOMPARE(ids(ShownLists(model).trustedApps()), QStringLiteral("com.ex.mid"));
+        QCOMPARE(*ShownLists(model).selectedTrustedApp(), QStringLiteral("com.ex.low")); // still has a group
         model.selection()->setSelectedTrustedAppKey(QStringLiteral("com.ex.none"));
-        QVERIFY(!model.selectedTrustedAppGroup());
+        QVERIFY(!ShownLists(model).selectedTrustedApp());
     }
 
     // --- list models ----------------------------------------------------------------------
@@ -1224,7 +1244,7 @@ private slots:
         const Grant a = TestGrant(screenCapture, QStringLiteral("com.ex.a")).at(f.app("A")).withRank(90);
         const Grant b = TestGrant(camera, QStringLiteral("com.ex.b"));
         AppModel &model = f.startWith({a, b});
-        model.scan()->setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
+        f.installApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
         const QList<QAbstractItemModel *> lists{
             model.lists()->recentGrantsModel(), model.lists()->needsAttentionGrantsModel(), model.lists()->highRiskGrantsModel(),
             model.lists()->filteredAppGroupsModel(), model.lists()->filteredPermissionGroupsModel(), model.lists()->trustedAppGroupsModel(),
@@ -1245,7 +1265,7 @@ private slots:
         QVERIFY(model.lists()->filteredAppGroupsModel()->roleNames().values().contains("isMissing"));
 
         // Exercise them through resets and row updates under the testers' eyes.
-        model.scan()->setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
+        model.baseline()->setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
         model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
         model.trust()->toggleSecurityTrust(model.scan()->installedApps().first().securityKey());
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), b.id());
@@ -1289,14 +1309,14 @@ private slots:
         const Grant added = TestGrant(microphone, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(60);
         // A baseline, then a scan that differs from it: the recent list has rows.
         AppModel &first = f.startWith({alpha, beta, gamma, ghost, hidden, refused});
-        first.markReviewed();
+        first.baseline()->markReviewed();
         f.scanWith({alpha, alphaMic, beta, gamma, ghost, hidden, refused, added});
         const QList<InstalledApp> someApps{
             InstalledApp{QStringLiteral("Alpha"), QStringLiteral("com.ex.alpha"), *alpha.app.path, {}},
             InstalledApp{QStringLiteral("Beta"), QStringLiteral("com.ex.beta"), *beta.app.path,
                          CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")}}};
         f.installedApps = someApps;
-        first.scanInstalledApps();
+        first.scan()->scanInstalledApps();
         f.finishWork();
         first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
         first.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
@@ -1317,7 +1337,7 @@ private slots:
         else if (change == QLatin1String("installed apps")) {
             f.installedApps = someApps
                 + QList<InstalledApp>{InstalledApp{QStringLiteral("Gamma"), QStringLiteral("com.ex.gamma"), *gamma.app.path, {}}};
-            first.scanInstalledApps(true);
+            first.scan()->scanInstalledApps(true);
             f.finishWork();
         } else if (change == QLatin1String("status"))
             first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), beta.id());
@@ -1336,7 +1356,7 @@ private slots:
         else if (change == QLatin1String("rescan"))
             f.scanWith({alpha, beta, gamma, ghost, hidden, refused, added});
         else if (change == QLatin1String("mark reviewed"))
-            first.markReviewed();
+            first.baseline()->markReviewed();
         QCoreApplication::processEvents();
         const QStringList shown = shownBy(first);
 
@@ -1344,7 +1364,7 @@ private slots:
         // the session's own state handed over before its scan makes every list.
         const std::unique_ptr<AppModel> used = std::move(f.model);
         AppModel &fresh = f.start();
-        fresh.scan()->setInstalledApps(used->scan()->installedApps());
+        f.installApps(used->scan()->installedApps());
         fresh.settings()->setHideTrustedApps(used->settings()->hideTrustedApps());
         fresh.selection()->setAppsHighRiskOnly(used->selection()->appsHighRiskOnly());
         fresh.selection()->setSearchText(used->selection()->searchText());
@@ -1572,7 +1592,7 @@ private slots:
         const Grant b = TestGrant(camera, QStringLiteral("com.ex.b"));
         const Grant c = TestGrant(microphone, QStringLiteral("com.ex.c")).at(f.app("C")).withRank(60);
         AppModel &model = f.startWith({a, b, c});
-        model.scan()->setInstalledApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
+        f.installApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
         model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
         model.trust()->toggleTrust(QStringLiteral("com.ex.c"));
         const QList<QAbstractItemModel *> lists{
@@ -1645,7 +1665,7 @@ private slots:
         const Grant refused = TestGrant(accessibility, QStringLiteral("Cam")).at(path).withRank(60).withState(QStringLiteral("unknown(9)"));
         const Grant other = TestGrant(camera, QStringLiteral("com.ex.other")).withRank(95);
         AppModel &model = f.startWith({granted, turnedOff, refusedNew, refused, other});
-        model.scan()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
+        model.baseline()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
                                 {refusedNew.journalKey(), GrantChangeKind::new_}});
         AppGroupDetail *detail = model.selectedAppDetail();
         QAbstractItemModelTester tester(detail->granted(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -1793,30 +1813,30 @@ private slots:
         Fixture f;
         AppModel &model = f.startWith({});
         const QString path = QStringLiteral("/Applications/A.app");
-        model.loadSignature(path);
+        model.signatures()->load(path);
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.scan()->signatures().contains(path));
+        QVERIFY(model.signatures()->verdicts().contains(path));
 
-        model.scanInstalledApps(false); // the first scan of the inventory is not forced
+        model.scan()->scanInstalledApps(false); // the first scan of the inventory is not forced
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.scan()->signatures().contains(path));
+        QVERIFY(model.signatures()->verdicts().contains(path));
 
-        model.loadSignature(QStringLiteral("/Applications/B.app")); // still running at the drop
-        QSignalSpy changed(model.scan(), &ScanState::signaturesChanged);
-        model.refresh(true);
+        model.signatures()->load(QStringLiteral("/Applications/B.app")); // still running at the drop
+        QSignalSpy changed(model.signatures(), &Signatures::verdictsChanged);
+        model.scan()->refresh(true);
         QCOMPARE(changed.size(), 1);
-        QVERIFY(model.scan()->signatures().isEmpty());
-        QVERIFY(model.pendingSignatures().isEmpty());
+        QVERIFY(model.signatures()->verdicts().isEmpty());
+        QVERIFY(model.signatures()->pending().isEmpty());
         f.work->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(model.scan()->signatures().isEmpty());
+        QVERIFY(model.signatures()->verdicts().isEmpty());
 
-        model.loadSignature(path);
+        model.signatures()->load(path);
         f.work->runAll();
         QCoreApplication::processEvents();
-        QCOMPARE(model.scan()->signatures().keys(), QStringList{path});
+        QCOMPARE(model.signatures()->verdicts().keys(), QStringList{path});
         QCOMPARE(f.signatureChecks.count(path), 2);
     }
 

@@ -7,6 +7,7 @@
 #include "FileAge.h"
 #include "FixedClock.h"
 #include "ModelFixture.h"
+#include "ShownLists.h"
 #include "TCCScanner.h"
 #include "TccDbBuilder.h"
 #include "Unprivileged.h"
@@ -87,7 +88,7 @@ struct Fixture : BaseModelFixture {
         start();
         for (QAbstractItemModel *list : listModels())
             QVERIFY(list);
-        model->refresh();
+        model->scan()->refresh();
         settle();
     }
 
@@ -124,7 +125,7 @@ struct Fixture : BaseModelFixture {
 
     Grant grantOf(const QString &client) const
     {
-        for (const Grant &grant : model->displayGrants()) {
+        for (const Grant &grant : model->scan()->displayGrants()) {
             if (grant.client == client)
                 return grant;
         }
@@ -134,7 +135,7 @@ struct Fixture : BaseModelFixture {
     QStringList needsAttention() const
     {
         QStringList clients;
-        for (const Grant &grant : model->needsAttentionGrants())
+        for (const Grant &grant : ShownLists(*model).needsAttention())
             clients.append(grant.client);
         return clients;
     }
@@ -161,14 +162,15 @@ private slots:
         QFETCH(QString, storeSet);
         Fixture f(storeSet);
         AppModel &model = *f.model;
-        QCOMPARE(model.displayGrants().size(), 2);
+        QCOMPARE(model.scan()->displayGrants().size(), 2);
         QCOMPARE(model.scan()->result().issues.size(), storeSet.isEmpty() ? 0 : 1);
         f.tick(); // the launch scan's stamps are trusted from here on
 
         QList<std::shared_ptr<QSignalSpy>> spies;
-        for (const auto signal : {&ScanState::resultChanged, &ScanState::changeMarkersChanged,
-                                  &ScanState::removedGrantsChanged, &ScanState::isShowingScanProgressChanged})
+        for (const auto signal : {&ScanState::resultChanged, &ScanState::isShowingScanProgressChanged})
             spies.append(std::make_shared<QSignalSpy>(model.scan(), signal));
+        for (const auto signal : {&Baseline::changeMarkersChanged, &Baseline::removedGrantsChanged})
+            spies.append(std::make_shared<QSignalSpy>(model.baseline(), signal));
         spies.append(std::make_shared<QSignalSpy>(model.journal(), &Journal::journalEntriesChanged));
         spies.append(std::make_shared<QSignalSpy>(model.lists(), &Lists::listsUpdated));
         spies.append(std::make_shared<QSignalSpy>(model.trust(), &AppTrust::trustedAppKeysChanged));
@@ -196,7 +198,7 @@ private slots:
         QCOMPARE(model.scan()->result().grants, before.grants);
 
         // A result equal to the one shown is no change either, however it came.
-        model.applyScan(f.scanner->scan());
+        model.scan()->applyScan(f.scanner->scan());
         QCoreApplication::processEvents();
         for (const auto &spy : std::as_const(spies))
             QVERIFY2(spy->isEmpty(), spy->signal().constData());
@@ -208,7 +210,7 @@ private slots:
         QFETCH(QString, storeSet);
         Fixture f(storeSet);
         AppModel &model = *f.model;
-        model.markReviewed();
+        model.baseline()->markReviewed();
         f.tick();
         const qint64 databaseSize = QFileInfo(f.database).size();
         f.write("INSERT INTO access (service, client, client_type, auth_value) "
@@ -217,15 +219,15 @@ private slots:
 
         f.tick();
         QVERIFY(f.tickRead);
-        QCOMPARE(model.displayGrants().size(), 3);
+        QCOMPARE(model.scan()->displayGrants().size(), 3);
         QCOMPARE(model.scan()->result().issues.size(), storeSet.isEmpty() ? 0 : 1);
         // A scan with issues is compared with no baseline, so marks nothing new.
         if (!storeSet.isEmpty())
             return;
         QCOMPARE(model.lists()->recentGrantsModel()->rowCount(), 1);
-        const Grant added = model.recentGrants().first();
+        const Grant added = ShownLists(model).recent().first();
         QCOMPARE(added.client, QStringLiteral("com.example.beta"));
-        QCOMPARE(model.changeKind(added), GrantChangeKind::new_);
+        QCOMPARE(model.baseline()->changeKind(added), GrantChangeKind::new_);
     }
 
     void deletedAndReinstalledAppsAreSeen_data() { storeSets(); }
@@ -240,14 +242,14 @@ private slots:
 
         f.tick();
         QVERIFY(!f.tickRead);
-        QVERIFY(model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QVERIFY(model.scan()->isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
         QCOMPARE(model.lists()->missingGrantCount(), 1);
         QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before + 1);
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
 
         makeBundle(f.appsFolder, QStringLiteral("Alpha.app"), QStringLiteral("com.example.alpha"));
         f.tick();
-        QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QVERIFY(!model.scan()->isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
         QCOMPARE(model.lists()->needsAttentionGrantsModel()->rowCount(), before);
     }
 
@@ -326,7 +328,7 @@ private slots:
         QVERIFY(ageFolder(f.appsFolder));
         for (int i = 0; i < 3; ++i) // until the folder is trusted
             f.tick();
-        QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QVERIFY(!model.scan()->isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
 
         if (change == QLatin1String("deleted")) {
             QVERIFY(QDir(alpha).removeRecursively());
@@ -341,8 +343,8 @@ private slots:
         }
         f.tick();
         QVERIFY(!f.tickRead);
-        QVERIFY(model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
-        QVERIFY(!model.isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.beta"))));
+        QVERIFY(model.scan()->isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.alpha"))));
+        QVERIFY(!model.scan()->isMissingAppOrFile(f.grantOf(QStringLiteral("com.example.beta"))));
         QVERIFY(f.needsAttention().contains(QStringLiteral("com.example.alpha")));
     }
 
@@ -366,12 +368,12 @@ private slots:
         QVERIFY(f.tickRead);
         f.tick();
         f.tick();
-        QVERIFY(model.isMissingAppOrFile(f.grantOf(tool)));
+        QVERIFY(model.scan()->isMissingAppOrFile(f.grantOf(tool)));
 
         makeBundle(volume, QStringLiteral("Gamma.app"), QStringLiteral("com.example.gamma"));
         f.tick();
         QVERIFY(!f.tickRead);
-        QCOMPARE(model.isMissingAppOrFile(f.grantOf(tool)), !QFileInfo::exists(tool));
+        QCOMPARE(model.scan()->isMissingAppOrFile(f.grantOf(tool)), !QFileInfo::exists(tool));
     }
 
     void reviewDateComingDueIsSeen_data() { storeSets(); }
@@ -401,19 +403,19 @@ private slots:
     {
         Fixture f;
         AppModel &model = *f.model;
-        model.markReviewed();
+        model.baseline()->markReviewed();
         f.tick();
-        QVERIFY(model.scan()->changeMarkers().isEmpty());
+        QVERIFY(model.baseline()->changeMarkers().isEmpty());
 
         // Another copy of the app marks a scan reviewed that lacked one grant.
-        QList<Grant> older = model.grantedGrants().toList();
+        QList<Grant> older = model.scan()->grantedGrants().toList();
         older.removeIf([](const Grant &g) { return g.client == QLatin1String("com.example.beta"); });
         ScanSnapshotStore(f.home.filePath(QStringLiteral(".local/share/Quillmere/LastScan.json"))).saveBaseline(older);
 
         f.tick();
         QVERIFY(!f.tickRead);
-        QCOMPARE(model.scan()->changeMarkers().size(), 1);
-        QCOMPARE(model.changeKind(f.grantOf(QStringLiteral("com.example.beta"))), GrantChangeKind::new_);
+        QCOMPARE(model.baseline()->changeMarkers().size(), 1);
+        QCOMPARE(model.baseline()->changeKind(f.grantOf(QStringLiteral("com.example.beta"))), GrantChangeKind::new_);
     }
 
     // Access given touches no file, yet the next tick shows the grants and
@@ -435,7 +437,7 @@ private slots:
         f.tick();
         QVERIFY(f.tickRead);
         QVERIFY(!model.scan()->shouldShowFullDiskAccessState());
-        QCOMPARE(model.displayGrants().size(), 2);
+        QCOMPARE(model.scan()->displayGrants().size(), 2);
         QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{});
     }
 
@@ -446,7 +448,7 @@ private slots:
         QSignalSpy progress(model.scan(), &ScanState::isShowingScanProgressChanged);
 
         // A quick tick: in flight, but nothing shown.
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QVERIFY(model.scan()->isScanning());
         QVERIFY(!model.scan()->isShowingScanProgress());
         f.settle();
@@ -454,22 +456,22 @@ private slots:
         QVERIFY(progress.isEmpty());
 
         // A tick that runs past the delay shows it, then clears it.
-        model.backgroundRefresh();
+        model.scan()->backgroundRefresh();
         QTRY_VERIFY_WITH_TIMEOUT(model.scan()->isShowingScanProgress(), 5000);
         f.settle();
         QVERIFY(!model.scan()->isShowingScanProgress());
 
         // Refresh during a quiet tick waits for that scan, visibly; its own
         // scan starts only once that one ends.
-        model.backgroundRefresh();
-        model.refresh(true);
+        model.scan()->backgroundRefresh();
+        model.scan()->refresh(true);
         QVERIFY(model.scan()->isShowingScanProgress());
         QCOMPARE(f.scans->tasks.size(), 1);
         f.settle();
         QVERIFY(!model.scan()->isShowingScanProgress());
 
         // A requested scan shows it at once.
-        model.refresh();
+        model.scan()->refresh();
         QVERIFY(model.scan()->isShowingScanProgress());
         f.settle();
         QVERIFY(!model.scan()->isShowingScanProgress());

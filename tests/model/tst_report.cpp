@@ -62,7 +62,7 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = f.start();
-        QCOMPARE(model.markdownReport(), header + QStringLiteral("- Rows: 0\n\n") + tableHead);
+        QCOMPARE(model.grantActions()->markdownReport(), header + QStringLiteral("- Rows: 0\n\n") + tableHead);
     }
 
     void rowsAndTheRemovedSection()
@@ -84,8 +84,8 @@ private slots:
         note.reviewDate = f.clock.addDays(-1);
         note.note = QStringLiteral("line one\r\nline two | more\n");
         model.journal()->setJournalEntries({{high.journalKey(), note}});
-        model.scan()->setChangeMarkers({{high.journalKey(), GrantChangeKind::new_}});
-        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old|App"),
+        model.baseline()->setChangeMarkers({{high.journalKey(), GrantChangeKind::new_}});
+        model.baseline()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old|App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
                                                    QStringLiteral("allowed"), std::nullopt}});
 
@@ -98,11 +98,11 @@ private slots:
             "| App | Identifier | Permission | Last Modified |\n"
             "| --- | --- | --- | --- |\n"
             "| Old\\|App | com.example.old | Camera |  |\n");
-        QCOMPARE(model.markdownReport(), header + QStringLiteral("- Rows: 2\n\n") + tableHead + rows + removed);
+        QCOMPARE(model.grantActions()->markdownReport(), header + QStringLiteral("- Rows: 2\n\n") + tableHead + rows + removed);
 
         // The search picks the rows and the count; the removed section is not searched.
         model.selection()->setSearchText(QStringLiteral("cam"));
-        QCOMPARE(model.markdownReport(),
+        QCOMPARE(model.grantActions()->markdownReport(),
                  header + QStringLiteral("- Rows: 1\n\n") + tableHead
                      + QStringLiteral("| Cam | com.example.cam | Camera | Medium |  | Unknown | No | Yes |  |  |\n")
                      + removed);
@@ -135,12 +135,12 @@ private slots:
         JournalEntry note = JournalEntry::placeholder(grant.journalKey(), f.clock);
         note.note = QStringLiteral("note ") + hostile;
         model.journal()->setJournalEntries({{grant.journalKey(), note}});
-        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
+        model.baseline()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
                                                    QStringLiteral("old ") + hostile, QStringLiteral("oldid ") + hostile,
                                                    QStringLiteral("oldperm ") + hostile, QStringLiteral("allowed"),
                                                    hostile + QStringLiteral("0123456789")}});
 
-        const QString report = model.markdownReport();
+        const QString report = model.grantActions()->markdownReport();
         const QString modified = markdownTableCell(shortDate(hostile + QStringLiteral("0123456789")));
         QVERIFY2(report.contains(QStringLiteral("| name %1 | id.%1 | perm %1 | ").arg(shown)), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral(" | %1 | note %2 |\n").arg(modified, shown)), qPrintable(report));
@@ -157,7 +157,7 @@ private slots:
         ActionFixture f;
         f.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed()};
         AppModel &model = f.start();
-        const QString expected = model.markdownReport();
+        const QString expected = model.grantActions()->markdownReport();
 
         model.grantActions()->exportMarkdown();
         QCOMPARE(f.savePanel->requests.size(), 1);

@@ -90,16 +90,16 @@ private slots:
         AppModel &model = screenshotFixture(f)->start();
         QCOMPARE(model.scan()->result(), demo::scanResult());
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
-        QCOMPARE(model.grantedGrants().size(), 7);
-        QCOMPARE(model.scan()->changeMarkers().size(), 5);
-        QCOMPARE(model.scan()->removedGrants(), demo::removedGrants());
+        QCOMPARE(model.scan()->grantedGrants().size(), 7);
+        QCOMPARE(model.baseline()->changeMarkers().size(), 5);
+        QCOMPARE(model.baseline()->removedGrants(), demo::removedGrants());
         QCOMPARE(model.trust()->trustedAppKeys(), QSet<QString>{demo::backupVaultKey()});
         QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
         QVERIFY(model.extensions()->extensionGroups().isEmpty());
 
         // The fictitious apps count as present; the retired one does not.
-        QVERIFY(!model.isMissingAppOrFile(demo::clipTapAccessibility()));
-        QVERIFY(model.isMissingAppOrFile(demo::retiredCaptureScreen()));
+        QVERIFY(!model.scan()->isMissingAppOrFile(demo::clipTapAccessibility()));
+        QVERIFY(model.scan()->isMissingAppOrFile(demo::retiredCaptureScreen()));
 
         // KeyView's review was due yesterday; its entry moves with the clock.
         const JournalEntry keyView = model.journal()->entry(demo::keyViewInput());
@@ -108,14 +108,14 @@ private slots:
         QCOMPARE(model.journal()->entry(demo::retiredCaptureScreen()).status, JournalStatus::removeSoon);
 
         // Every displayed grant, the refused one included, is a report row.
-        QVERIFY(model.markdownReport().contains(QLatin1String("- Rows: 8\n")));
-        QVERIFY(model.markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
+        QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("- Rows: 8\n")));
+        QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
 
         // A second application yields the same lists; only the journal's dates move.
-        const auto markers = model.scan()->changeMarkers();
+        const auto markers = model.baseline()->changeMarkers();
         f.clock = f.clock.addSecs(3600);
-        model.refresh(true);
-        QCOMPARE(model.scan()->changeMarkers(), markers);
+        model.scan()->refresh(true);
+        QCOMPARE(model.baseline()->changeMarkers(), markers);
         QCOMPARE(model.scan()->result(), demo::scanResult());
         QCOMPARE(model.journal()->entry(demo::keyViewInput()).updatedAt, f.clock);
         QCOMPARE(*model.journal()->entry(demo::keyViewInput()).reviewDate, f.clock.addDays(-1));
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(model.selection()->searchText(), QString());
         // The preselected grant is one the model shows.
         if (property == QLatin1String("selectedGrantID"))
-            QVERIFY(model.selectedGrant().has_value());
+            QVERIFY(model.selectedGrantDetail()->hasGrant());
     }
 
     void writesNothing()
@@ -159,8 +159,8 @@ private slots:
         model.trust()->toggleTrust(demo::clipTapKey());
         model.trust()->toggleFullyTrust(demo::deskNotesKey());
         model.trust()->toggleSecurityTrust(demo::installedApps().first().securityKey());
-        model.markReviewed();
-        model.refresh(true);
+        model.baseline()->markReviewed();
+        model.scan()->refresh(true);
         QVERIFY(!QFile::exists(f.defaultsPath()));
         QVERIFY(!QFile::exists(f.supportFolder()));
         QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());

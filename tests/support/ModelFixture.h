@@ -9,6 +9,7 @@
 #include "FixedClock.h"
 #include "ManualTaskRunner.h"
 #include "ModelTestServices.h"
+#include "NewGrantNotices.h"
 #include "NotificationManager.h"
 #include "TestGrant.h"
 #include "TestHome.h"
@@ -50,6 +51,8 @@ struct BaseModelFixture {
     // What an installed-apps scan finds, and how many ran.
     QList<InstalledApp> installedApps;
     int appScanCount = 0;
+    // What a signature check finds; none: the services' own.
+    std::function<CodeSignature(const QString &)> signatureCheck;
     std::function<ScreenshotDataSet(const QDateTime &)> screenshotData;
     // Whether something exists at an app path; none: the disk.
     std::function<bool(const QString &)> pathExists;
@@ -101,6 +104,8 @@ struct BaseModelFixture {
         }
         if (pathExists)
             services.pathExists = pathExists;
+        if (signatureCheck)
+            services.signatureCheck = signatureCheck;
         services.productWebSite = productWebSite;
         return services;
     }
@@ -137,6 +142,14 @@ struct BaseModelFixture {
         QCoreApplication::processEvents();
     }
 
+    // The model's installed apps become these, as a forced rescan finds them.
+    void installApps(const QList<InstalledApp> &apps)
+    {
+        installedApps = apps;
+        model->scan()->scanInstalledApps(true);
+        finishWork();
+    }
+
     // Runs scans and their hand-backs until a rescan they queued has run too.
     void settle()
     {
@@ -149,7 +162,7 @@ struct BaseModelFixture {
     // One tick of the watch timer, to its end.
     void tick()
     {
-        model->backgroundRefresh();
+        model->scan()->backgroundRefresh();
         settle();
     }
 
@@ -172,7 +185,7 @@ struct BaseModelFixture {
     // A refresh that finds whatever `nextScan` holds.
     void rescan()
     {
-        model->refresh(false);
+        model->scan()->refresh(false);
         finishScan();
     }
 

@@ -288,7 +288,7 @@ private slots:
         // scans in a row find it missing.
         model.trust()->toggleFullyTrust(QStringLiteral("com.example.Cam"));
         model.trust()->toggleTrust(QStringLiteral("com.example.Gone"));
-        model.updateListModels();
+        model.lists()->updateListModels();
         w.settle();
         // A trusted app that is gone shows both tags; a fully trusted one is trusted too.
         QVERIFY(visibleChild(appRow, automatic, QStringLiteral("trustedTag")));
@@ -493,7 +493,7 @@ private slots:
                  (QStringList{"Mark as Trusted", "-", "Show in Finder", "Copy Identifier", "Copy Path"}));
 
         const int resets = model.lists()->filteredAppGroupsModel()->resetCount();
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->filteredAppGroupsModel()->resetCount(), resets);
@@ -687,7 +687,7 @@ private slots:
         const Grant turnedOff = grantOf(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("denied"));
         const Grant refused = grantOf(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("denied"));
         AppModel &model = f.startScanned({granted, turnedOff, refused});
-        model.scan()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
+        model.baseline()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -844,7 +844,7 @@ private slots:
 
         // The app goes away: the next scan shows the missing row, whose button leads to Settings.
         QVERIFY(QDir(path).removeRecursively());
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(!ui->named(QStringLiteral("showInFinder")));
@@ -949,21 +949,22 @@ private slots:
         QFETCH(QString, subtitle);
         ModelFixture f;
         const QString path = presentApp(f.home, QStringLiteral("Cam"));
+        const CodeSignature verdict{*CodeSignature::trustFromRawValue(trust),
+                                    signer.isEmpty() ? std::nullopt : std::optional<QString>(signer)};
+        f.signatureCheck = [verdict](const QString &) { return verdict; };
         AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
         // Waiting: the check was asked for once, and its row says so.
-        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QCOMPARE(model.signatures()->pending(), QSet<QString>{path});
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Checking developer…"));
         QCOMPARE(ui->named(QStringLiteral("signatureSymbol"))->property("name").toString(), QStringLiteral("hourglass"));
         QVERIFY(!ui->named(QStringLiteral("signatureSubtitle")));
         QVERIFY(ui->named(QStringLiteral("signatureProgress")));
 
         // The verdict arrives without any user action.
-        CodeSignature verdict{*CodeSignature::trustFromRawValue(trust),
-                              signer.isEmpty() ? std::nullopt : std::optional<QString>(signer)};
-        model.scan()->setSignatures({{path, verdict}});
+        f.finishWork();
         ui->settle();
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), title);
         QCOMPARE(textOf(*ui, QStringLiteral("signatureSubtitle")), subtitle);
@@ -988,15 +989,15 @@ private slots:
         AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
-        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
-        QVERIFY(model.scan()->signatures().isEmpty());
+        QCOMPARE(model.signatures()->pending(), QSet<QString>{path});
+        QVERIFY(model.signatures()->verdicts().isEmpty());
 
-        model.refresh(true);
+        model.scan()->refresh(true);
         ui->settle();
-        QCOMPARE(model.pendingSignatures(), QSet<QString>{path}); // asked again at once
+        QCOMPARE(model.signatures()->pending(), QSet<QString>{path}); // asked again at once
         f.finishScan();
         ui->settle();
-        QCOMPARE(model.scan()->signatures().keys(), QStringList{path});
+        QCOMPARE(model.signatures()->verdicts().keys(), QStringList{path});
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Unsigned"));
         QVERIFY(!ui->named(QStringLiteral("signatureProgress")));
     }
@@ -1022,7 +1023,7 @@ private slots:
         AppModel &model = f.startScanned({TestGrant(camera, QStringLiteral("com.example.Cam")).at(path).withRank(90)});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
-        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QCOMPARE(model.signatures()->pending(), QSet<QString>{path});
 
         f.finishWork();
         ui->settle();
@@ -1034,9 +1035,9 @@ private slots:
         QVERIFY(f.work->tasks.isEmpty()); // the row does not ask again by itself
 
         f.fails = false;
-        model.refresh(true);
+        model.scan()->refresh(true);
         ui->settle();
-        QCOMPARE(model.pendingSignatures(), QSet<QString>{path});
+        QCOMPARE(model.signatures()->pending(), QSet<QString>{path});
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Checking developer…"));
         f.finishScan();
         ui->settle();

@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("icon"));
 
         QVERIFY(QDir(bundle).removeRecursively());
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("placeholder"));
@@ -347,7 +347,7 @@ private slots:
         f.nextExtensions = {makeExtension(QStringLiteral("Viewer"), QStringLiteral("Sharing"), 11, bundle, key, true)};
         AppModel &model = f.startScanned({TestGrant(camera, key).at(bundle).withRank(90)});
         model.selection()->setSelectedAppKey(key);
-        model.selection()->setSelectedGrantID(model.displayGrants().first().id());
+        model.selection()->setSelectedGrantID(model.scan()->displayGrants().first().id());
         model.selection()->setSelectedPermissionService(camera);
         model.extensions()->setExtensionGrouping(scene == QLatin1String("extensionsByType") ? ExtensionGrouping::byExtension
                                                                                            : ExtensionGrouping::byApp);
@@ -536,7 +536,7 @@ private slots:
         // A rescan that changes nothing keeps the list and the open menu.
         auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
         const int resets = model.lists()->highRiskGrantsModel()->resetCount();
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);
@@ -600,7 +600,7 @@ private slots:
 
         Grant listed = TestGrant(screen, QStringLiteral("com.example.Other")).at(presentApp(f.home, "Other")).withRank(90);
         f.nextScan.grants = {grant, listed};
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
@@ -629,7 +629,7 @@ private slots:
 
         // The selection goes with the grant.
         f.nextScan.grants = {listed};
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
@@ -819,7 +819,7 @@ private slots:
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App"),
                                        QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
                                        QStringLiteral("allowed"), std::nullopt};
-        model.scan()->setRemovedGrants(gone);
+        model.baseline()->setRemovedGrants(gone);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, section);
         // The search hides every row; banner and note stay.
@@ -861,7 +861,7 @@ private slots:
         ModelFixture f;
         const Grant changed = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
         AppModel &model = f.startScanned({changed});
-        model.scan()->setChangeMarkers({{changed.journalKey(), GrantChangeKind::new_}});
+        model.baseline()->setChangeMarkers({{changed.journalKey(), GrantChangeKind::new_}});
         QList<GrantSnapshotEntry> gone;
         for (int i = 0; i < count; ++i)
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App %1").arg(i),
@@ -869,7 +869,7 @@ private slots:
                                        QStringLiteral("allowed"), std::nullopt};
         const QString longName = QStringLiteral("Очень длинное имя приложения ").repeated(12).trimmed();
         gone[1].appName = longName;
-        model.scan()->setRemovedGrants(gone);
+        model.baseline()->setRemovedGrants(gone);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("recentChanges"));
         ui->window()->resize(size);

@@ -232,7 +232,7 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : std::as_const(grants))
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.scan()->setChangeMarkers(markers);
+            model.baseline()->setChangeMarkers(markers);
         }
         for (const Grant &g : std::as_const(grants))
             model.trust()->toggleTrust(g.client);
@@ -310,8 +310,8 @@ private slots:
         AppModel &model = f.startScanned(grants);
         QMap<QString, GrantChangeKind> markers;
         markers.insert(grants.at(0).journalKey(), GrantChangeKind::new_);
-        model.scan()->setChangeMarkers(markers);
-        model.scan()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
+        model.baseline()->setChangeMarkers(markers);
+        model.baseline()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
                                                    QStringLiteral("allowed"), std::nullopt},
                                 GrantSnapshotEntry{QStringLiteral("k1"), QStringLiteral("f"), QStringLiteral("Gone App"),
@@ -524,7 +524,7 @@ private slots:
         QMap<QString, GrantChangeKind> markers;
         for (const Grant &g : grants)
             markers.insert(g.journalKey(), GrantChangeKind::new_);
-        model.scan()->setChangeMarkers(markers);
+        model.baseline()->setChangeMarkers(markers);
         // None fully trusted: "Add an app…" then stands where the picker has
         // the room for itself neither below nor above it at 1040 x 640.
         model.trust()->toggleTrust(grants.at(0).client);

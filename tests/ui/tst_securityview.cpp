@@ -109,8 +109,8 @@ private slots:
         // A refresh from the action bar rescans over the list held: the list
         // stays and only the small indicator shows.
         if (tickInFlight)
-            model.backgroundRefresh();
-        model.refresh(true);
+            model.scan()->backgroundRefresh();
+        model.scan()->refresh(true);
         ui->settle();
         if (tickInFlight) {
             // Refresh waits for the timer's scan: the apps too are rescanned

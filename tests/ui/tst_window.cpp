@@ -86,14 +86,14 @@ private slots:
                                 {}};
         AppModel &model = f.start();
         model.selection()->setIsShowingOnboarding(false);
-        QVERIFY(model.awaitsFirstScan());
+        QVERIFY(model.scan()->awaitsFirstScan());
         Ui ui(model);
         QVERIFY(ui.window());
         QVERIFY(f.scans->tasks.isEmpty());
 
         // The first frame asks for the scan, which the runner holds.
         QTRY_VERIFY(!f.scans->tasks.isEmpty());
-        QVERIFY(!model.awaitsFirstScan());
+        QVERIFY(!model.scan()->awaitsFirstScan());
         QCOMPARE(f.scans->tasks.size(), 1);
         ui.frame();
         QCOMPARE(f.scanCount, 0);
@@ -217,7 +217,7 @@ private slots:
 
         // Store errors follow the summaries, journal first.
         model.journal()->setJournalError(QStringLiteral("Journal save failed: disk full"));
-        model.scan()->setSnapshotError(QString());
+        model.baseline()->setSnapshotError(QString());
         ui.settle();
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
         QQuickItem *snapshot = ui.named(QStringLiteral("snapshotErrorLine"));
@@ -235,7 +235,7 @@ private slots:
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
         // An empty text still counts.
-        model.scan()->setSnapshotError(QString());
+        model.baseline()->setSnapshotError(QString());
         ui.settle();
         QQuickItem *bar = ui.named(QStringLiteral("issueBar"));
         QVERIFY(bar);
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(ui.named(QStringLiteral("snapshotErrorLine")));
         QVERIFY(!ui.named(QStringLiteral("journalErrorLine")));
         QCOMPARE(bar->property("color").value<QColor>().alphaF(), 1.0f);
-        model.scan()->setSnapshotError(std::nullopt);
+        model.baseline()->setSnapshotError(std::nullopt);
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
     }

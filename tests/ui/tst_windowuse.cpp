@@ -112,7 +112,7 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : grants)
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.scan()->setChangeMarkers(markers);
+            model.baseline()->setChangeMarkers(markers);
         }
         auto ui = showSection(model, section);
         QVERIFY(ui->isLoaded());
@@ -454,7 +454,7 @@ private slots:
             more.append(TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90));
         }
         f.nextScan.grants += more;
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         for (const Grant &g : std::as_const(more))
             model.trust()->toggleFullyTrust(g.client);
@@ -627,7 +627,7 @@ private slots:
 
         const Grant added = TestGrant(microphone, QStringLiteral("com.example.Aardvark")).at(presentApp(f.home, QStringLiteral("Aardvark"))).withRank(90);
         f.nextScan.grants = {added, grants.at(0), grants.at(1), grants.at(2)};
-        model.refresh();
+        model.scan()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);
@@ -745,7 +745,7 @@ private slots:
             const auto grant =
                 std::find_if(grants.cbegin(), grants.cend(), [&](const Grant &g) { return g.id() == picked; });
             QVERIFY(grant != grants.cend());
-            model.selectGrant(grant->journalKey());
+            model.notices()->selectGrant(grant->journalKey());
         } else if (section == QLatin1String("trusted")) {
             pickLast(model.lists()->trustedAppGroupsModel());
             model.selection()->setSelectedTrustedAppKey(picked);

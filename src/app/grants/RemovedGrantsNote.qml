@@ -12,7 +12,7 @@ Rectangle {
     property bool expanded: false
     // The tallest the open list grows before it scrolls.
     property real maximumRowsHeight: 240
-    readonly property KeyedListModel removed: appModel.scan.removedGrantsModel
+    readonly property KeyedListModel removed: appModel.baseline.removedGrantsModel
     readonly property int count: removed.count
 
     objectName: "removedGrantsNote"

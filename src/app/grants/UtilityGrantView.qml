@@ -40,7 +40,7 @@ FocusScope {
         }
 
         BoundLoader {
-            active: root.showRemoved && root.appModel.scan.removedGrantsModel.count > 0
+            active: root.showRemoved && root.appModel.baseline.removedGrantsModel.count > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {

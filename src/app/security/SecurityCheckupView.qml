@@ -32,7 +32,7 @@ FocusScope {
         checkup.query = ""
         listSlot.make(false)
         opened = true
-        appModel.scanInstalledApps(false)
+        appModel.scan.scanInstalledApps(false)
     }
 
     ColumnLayout {

@@ -24,7 +24,7 @@ RowLayout {
         label: "Refresh"
         symbol: "arrow.clockwise"
         enabled: !root.scanning
-        onClicked: root.appModel.refresh(true)
+        onClicked: root.appModel.scan.refresh(true)
         Layout.topMargin: 8
         Layout.bottomMargin: 8
     }
@@ -55,7 +55,7 @@ RowLayout {
         label: "Mark Reviewed"
         symbol: "checkmark.circle"
         enabled: !root.windowState.resultHasIssues
-        onClicked: root.appModel.markReviewed()
+        onClicked: root.appModel.baseline.markReviewed()
     }
     Item {
         Layout.fillWidth: true

@@ -55,7 +55,7 @@ Item {
             QmButton {
                 label: "Scan Again"
                 symbol: "arrow.clockwise"
-                onClicked: root.appModel.refresh(false)
+                onClicked: root.appModel.scan.refresh(false)
             }
         }
         Item {

@@ -118,9 +118,9 @@ Rectangle {
         }
         SymbolLabel {
             objectName: "snapshotErrorLine"
-            visible: root.appModel.scan.snapshotError !== null && root.appModel.scan.snapshotError !== undefined
+            visible: root.appModel.baseline.snapshotError !== null && root.appModel.baseline.snapshotError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.scan.snapshotError : ""
+            text: visible ? root.appModel.baseline.snapshotError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true

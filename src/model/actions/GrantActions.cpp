@@ -1,5 +1,11 @@
 #include "GrantActions.h"
 
+#include "GrantReport.h"
+#include "Journal.h"
+#include "JournalStatus.h"
+#include "ScanState.h"
+#include "Selection.h"
+
 #include "AtomicFile.h"
 #include "Pasteboard.h"
 #include "Paths.h"
@@ -81,16 +87,34 @@ std::optional<QUrl> linkFromText(const QString &text)
 
 } // namespace
 
-GrantActions::GrantActions(AppModelServices services, Inputs inputs, QObject *parent)
+GrantActions::GrantActions(Services services, Sources sources, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_inputs(std::move(inputs))
+    , m_sources(sources)
 {
 }
 
 std::optional<Grant> GrantActions::actionGrant(const QString &grantID) const
 {
-    return m_inputs.displayedGrant(grantID);
+    return m_sources.scan->displayedGrant(grantID);
+}
+
+void GrantActions::choose(const Grant &grant)
+{
+    m_sources.selection->setSelectedGrantID(grant.id());
+}
+
+QString GrantActions::reviewStatus(const Grant &grant) const
+{
+    const JournalEntry journal = m_sources.journal->entry(grant);
+    return journal.isReviewDue(m_sources.journal->now(), m_sources.journal->calendarZone())
+        ? QStringLiteral("Review due")
+        : journalStatusDisplayName(journal.status);
+}
+
+QString GrantActions::markdownReport() const
+{
+    return grantReport({m_sources.scan, m_sources.baseline, m_sources.journal, m_sources.selection});
 }
 
 QObject *GrantActions::savePanelObject() const
@@ -118,7 +142,7 @@ void GrantActions::requestResetPermission(const QString &grantID)
     const auto grant = actionGrant(grantID);
     if (!grant || m_isResetting)
         return;
-    emit grantChosen(*grant);
+    choose(*grant);
     setPendingAction(PendingGrantAction{PendingGrantAction::Kind::resetPermission, *grant});
 }
 
@@ -127,7 +151,7 @@ void GrantActions::requestMoveToTrash(const QString &grantID)
     const auto grant = actionGrant(grantID);
     if (!grant || m_isResetting)
         return;
-    emit grantChosen(*grant);
+    choose(*grant);
     setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, *grant});
 }
 
@@ -185,7 +209,7 @@ bool GrantActions::canResetPermission(const QString &grantID) const
 
 bool GrantActions::canReset(const Grant &grant) const
 {
-    return !m_services.config.appStoreMode && isResettableService(grant.service) && bundleIdentifier(grant);
+    return !m_services.appStoreMode && isResettableService(grant.service) && bundleIdentifier(grant);
 }
 
 void GrantActions::resetPermission(const Grant &grant)
@@ -321,7 +345,7 @@ void GrantActions::moveToTrash(const Grant &grant)
 
 bool GrantActions::canReveal(const Grant &grant) const
 {
-    return grant.app.path && !m_inputs.isMissingAppOrFile(grant);
+    return grant.app.path && !m_sources.scan->isMissingAppOrFile(grant);
 }
 
 bool GrantActions::canReveal(const QString &grantID) const
@@ -341,7 +365,7 @@ void GrantActions::revealInFinder(const QString &grantID)
     const auto grant = actionGrant(grantID);
     if (!grant)
         return;
-    emit grantChosen(*grant);
+    choose(*grant);
     if (!grant->app.path) {
         setActionMessage(noPathMessage);
         return;
@@ -375,7 +399,7 @@ void GrantActions::copyIdentifier(const QString &grantID)
     const auto grant = actionGrant(grantID);
     if (!grant)
         return;
-    emit grantChosen(*grant);
+    choose(*grant);
     copyToPasteboard(grant->app.bestIdentifier());
     setActionMessage(QStringLiteral("Identifier copied."));
 }
@@ -385,7 +409,7 @@ void GrantActions::copyPath(const QString &grantID)
     const auto grant = actionGrant(grantID);
     if (!grant)
         return;
-    emit grantChosen(*grant);
+    choose(*grant);
     if (!grant->app.path) {
         setActionMessage(noPathMessage);
         return;
@@ -401,7 +425,7 @@ QString GrantActions::permissionSummary(const Grant &grant) const
         QStringLiteral("Identifier: ") + grant.app.bestIdentifier(),
         QStringLiteral("Permission: ") + grant.permission,
         QStringLiteral("State: ") + capitalized(grant.state),
-        QStringLiteral("Status: ") + m_inputs.reviewStatus(grant),
+        QStringLiteral("Status: ") + reviewStatus(grant),
         QStringLiteral("Modified: ") + shortDate(grant.lastModified),
     }.join(QLatin1Char('\n'));
 }
@@ -411,7 +435,7 @@ void GrantActions::copySummary(const QString &grantID)
     const auto grant = actionGrant(grantID);
     if (!grant)
         return;
-    emit grantChosen(*grant);
+    choose(*grant);
     copyToPasteboard(permissionSummary(*grant));
     setActionMessage(QStringLiteral("Summary copied."));
 }
@@ -517,7 +541,7 @@ void GrantActions::exportMarkdown()
     if (!m_services.savePanel)
         return;
     // The text of this moment is written, whatever changes while the panel is open.
-    const QByteArray report = m_inputs.report().toUtf8();
+    const QByteArray report = markdownReport().toUtf8();
     QPointer<GrantActions> weak(this);
     m_services.savePanel->run(exportPanelRequest(), [weak, report](const std::optional<QString> &path) {
         if (!weak || !path)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppModelServices.h"
 #include "Grant.h"
 #include "PendingGrantAction.h"
 #include "SavePanel.h"
@@ -14,14 +13,22 @@
 
 namespace qm {
 
+class Baseline;
+class Journal;
+class Pasteboard;
+class Paths;
+class ScanState;
+class Selection;
+class TaskRunner;
 class ToolRunner;
+class Workspace;
 
 // What the user can do to one grant and the links out of the app: the
 // confirmed actions (reset, move to Trash) with the request that waits for
 // confirmation, Finder and pasteboard, System Settings links, the report
 // export. Grants are named by Grant.id and looked up among the displayed
-// grants; what needs the rest of the model arrives as small functions, and
-// what the model must do in turn (select, say, scan again) leaves as signals.
+// grants; the grant an action is about becomes the selected one, and a change
+// of the stores leaves as a signal.
 class GrantActions : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariant pendingAction READ pendingActionVariant NOTIFY pendingActionChanged)
@@ -34,14 +41,27 @@ class GrantActions : public QObject {
     Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
 
 public:
-    struct Inputs {
-        // A displayed grant by its id.
-        std::function<std::optional<Grant>(const QString &grantID)> displayedGrant;
-        std::function<bool(const Grant &)> isMissingAppOrFile;
-        // The status line of the copied summary: "Review due" or the journal status.
-        std::function<QString(const Grant &)> reviewStatus;
-        // The report text of this moment.
-        std::function<QString()> report;
+    // What the actions run with.
+    struct Services {
+        bool appStoreMode = false;
+        std::shared_ptr<const Paths> paths;
+        // Resets run here, held to the tool runner's time limit.
+        std::shared_ptr<TaskRunner> workRunner;
+        std::shared_ptr<const ToolRunner> toolRunner;
+        QString tccutilPath;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<SavePanel> savePanel;
+        // The running program, which Move to Trash refuses; empty: this process's executable.
+        QString currentAppPath;
+    };
+    // What they read: the shown grants, the changes and notes the report and
+    // the summary show, and the selection an action sets.
+    struct Sources {
+        const ScanState *scan = nullptr;
+        const Baseline *baseline = nullptr;
+        const Journal *journal = nullptr;
+        Selection *selection = nullptr;
     };
 
     // What one tccutil run gave back: success, and what it said on standard error.
@@ -51,7 +71,7 @@ public:
         bool operator==(const ResetResult &) const = default;
     };
 
-    GrantActions(AppModelServices services, Inputs inputs, QObject *parent = nullptr);
+    GrantActions(Services services, Sources sources, QObject *parent = nullptr);
 
     const std::optional<PendingGrantAction> &pendingAction() const { return m_pendingAction; }
     void setPendingAction(const std::optional<PendingGrantAction> &action);
@@ -111,19 +131,22 @@ public:
 
     // The Markdown report, through the save panel.
     Q_INVOKABLE void exportMarkdown();
+    // The report of the grants the filter, sort and search pick now.
+    QString markdownReport() const;
     static SavePanelRequest exportPanelRequest();
 
 signals:
     void pendingActionChanged();
     void isResettingChanged();
     void actionMessageChanged();
-    // The model's answers: the grant an action is about becomes the selected
-    // one, the stores changed and are read again.
-    void grantChosen(const qm::Grant &grant);
+    // A reset or a move to Trash changed the stores: they are read again.
     void storesChanged();
 
 private:
     std::optional<Grant> actionGrant(const QString &grantID) const;
+    void choose(const Grant &grant);
+    // The status line of the copied summary: "Review due" or the journal status.
+    QString reviewStatus(const Grant &grant) const;
     bool canReveal(const Grant &grant) const;
     std::optional<QString> trashRefusal(const Grant &grant) const;
     static ResetResult runReset(const ToolRunner &runner, const QString &tool, const Grant &grant);
@@ -135,8 +158,8 @@ private:
     void setActionMessageVariant(const QVariant &value);
     QObject *savePanelObject() const;
 
-    AppModelServices m_services;
-    Inputs m_inputs;
+    Services m_services;
+    Sources m_sources;
     std::optional<PendingGrantAction> m_pendingAction;
     bool m_isResetting = false;
     std::optional<QString> m_actionMessage;

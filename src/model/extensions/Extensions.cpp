@@ -4,11 +4,14 @@
 #include "ExtensionGroupListModel.h"
 #include "ExtensionGroups.h"
 #include "QmlValues.h"
+#include "TaskRunner.h"
+
+#include <utility>
 
 namespace qm {
 
-Extensions::Extensions(QObject *parent)
-    : QObject(parent), m_extensionGroupModel(new ExtensionGroupListModel(this)),
+Extensions::Extensions(std::shared_ptr<TaskRunner> runner, Scan scan, QObject *parent)
+    : QObject(parent), m_runner(std::move(runner)), m_scan(std::move(scan)), m_extensionGroupModel(new ExtensionGroupListModel(this)),
       m_extensionDetail(new ExtensionGroupDetail(this))
 {
     connect(this, &Extensions::extensionsChanged, this, &Extensions::updateExtensionGroups);
@@ -74,6 +77,18 @@ void Extensions::updateExtensionGroups()
     m_extensionGroupModel->setGroups(groups);
     m_extensionDetail->show(pickExtensionGroup(groups, m_selectedExtensionGroupID), m_extensionGrouping);
     emit extensionGroupsChanged();
+}
+
+void Extensions::startScan(int priority)
+{
+    if (m_isScanning || !m_runner || !m_scan)
+        return;
+    m_isScanning = true;
+    runThenHandBack(*m_runner, TaskRunner::Priority(priority), this, m_scan,
+                    [](Extensions &self, TaskResult<QList<InstalledExtension>> extensions) {
+                        self.m_isScanning = false;
+                        self.setExtensions(extensions ? *extensions : QList<InstalledExtension>());
+                    });
 }
 
 } // namespace qm

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "ExtensionGroup.h"
 #include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
@@ -16,6 +19,8 @@
 #include <optional>
 
 namespace qm {
+
+class TaskRunner;
 
 
 // The extensions the last extension scan found, as the Extensions pane
@@ -34,7 +39,14 @@ class Extensions : public QObject {
     Q_PROPERTY(qm::ExtensionGroupDetail *extensionDetail READ extensionDetail CONSTANT)
 
 public:
-    explicit Extensions(QObject *parent = nullptr);
+    using Scan = std::function<QList<InstalledExtension>()>;
+
+    // Without a runner (extensions turned off), nothing is ever scanned.
+    explicit Extensions(std::shared_ptr<TaskRunner> runner = {}, Scan scan = {}, QObject *parent = nullptr);
+
+    // Scans the extensions at this priority, unless a scan still runs: one
+    // slow scan is never queued behind another.
+    void startScan(int priority);
 
     const QList<InstalledExtension> &extensions() const { return m_extensions; }
     void setExtensions(const QList<InstalledExtension> &extensions);
@@ -64,6 +76,9 @@ private:
     QVariant selectedExtensionGroupVariant() const;
     KeyedListModel *extensionGroupModelObject() const;
 
+    std::shared_ptr<TaskRunner> m_runner;
+    Scan m_scan;
+    bool m_isScanning = false;
     QList<InstalledExtension> m_extensions;
     ExtensionGrouping m_extensionGrouping = ExtensionGrouping::byExtension;
     std::optional<QString> m_selectedExtensionGroupID;

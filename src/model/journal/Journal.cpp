@@ -1,5 +1,7 @@
 #include "Journal.h"
 
+#include "ShownGrants.h"
+
 #include "JournalStore.h"
 #include "QmlValues.h"
 #include "RowContext.h"
@@ -71,7 +73,7 @@ void Journal::load()
 
 void Journal::updateNote(const QString &note, const QString &grantID)
 {
-    const auto grant = m_inputs.displayedGrant(grantID);
+    const auto grant = m_inputs.shown->displayedGrant(grantID);
     if (!grant)
         return;
     const JournalEntry current = entry(*grant);
@@ -81,7 +83,7 @@ void Journal::updateNote(const QString &note, const QString &grantID)
 void Journal::updateStatus(const QString &status, const QString &grantID)
 {
     const auto parsed = journalStatusFromRawValue(status);
-    const auto grant = m_inputs.displayedGrant(grantID);
+    const auto grant = m_inputs.shown->displayedGrant(grantID);
     if (!parsed || !grant)
         return;
     const JournalEntry current = entry(*grant);
@@ -98,7 +100,7 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    const auto grant = m_inputs.displayedGrant(grantID);
+    const auto grant = m_inputs.shown->displayedGrant(grantID);
     if (!grant)
         return;
     const JournalEntry current = entry(*grant);

@@ -17,6 +17,8 @@
 
 namespace qm {
 
+class ShownGrants;
+
 class JournalStore;
 
 // The user's notes on grants: the entries as the journal file holds them,
@@ -35,8 +37,8 @@ public:
         Clock clock;
         // Left invalid: the system's zone.
         QTimeZone timeZone;
-        // A displayed grant by its id.
-        std::function<std::optional<Grant>(const QString &grantID)> displayedGrant;
+        // Where a grant named by its id is found.
+        const ShownGrants *shown = nullptr;
     };
 
     Journal(Inputs inputs, QObject *parent = nullptr);

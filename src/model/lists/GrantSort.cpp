@@ -153,4 +153,10 @@ QList<qsizetype> sortedPlaces(const SharedGrants &grants, GrantSort order,
     return sortedPlacesOf(grants, order, changeMarkers);
 }
 
+QList<qsizetype> sortedPlaces(const GrantsView &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers)
+{
+    return sortedPlacesOf(grants, order, changeMarkers);
+}
+
 } // namespace qm

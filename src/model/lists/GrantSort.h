@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GrantsView.h"
+
 #include "Grant.h"
 #include "GrantChangeKind.h"
 #include "SharedGrant.h"
@@ -32,6 +34,8 @@ QList<Grant> sortedGrants(QList<Grant> grants, GrantSort order, const QMap<QStri
 QList<qsizetype> sortedPlaces(const QList<Grant> &grants, GrantSort order,
                               const QMap<QString, GrantChangeKind> &changeMarkers);
 QList<qsizetype> sortedPlaces(const SharedGrants &grants, GrantSort order,
+                              const QMap<QString, GrantChangeKind> &changeMarkers);
+QList<qsizetype> sortedPlaces(const GrantsView &grants, GrantSort order,
                               const QMap<QString, GrantChangeKind> &changeMarkers);
 
 } // namespace qm

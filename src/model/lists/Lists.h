@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppGroup.h"
 #include "AppGroupListModel.h"
 #include "FullyTrustableAppListModel.h"
 #include "GrantListModel.h"
@@ -7,19 +8,40 @@
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
 #include "SecurityCheckup.h"
+#include "FullyTrustableApp.h"
+#include "JournalEntry.h"
+#include "PermissionGroup.h"
+#include "RowContext.h"
+#include "SectionLists.h"
+#include "UnsearchedLists.h"
 
+#include <QDateTime>
+#include <QMap>
 #include <QObject>
+#include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace qm {
 
+class AppGroupDetail;
+class AppSettings;
+class AppTrust;
+class Baseline;
+class Extensions;
+class GrantActions;
+class Journal;
+class ScanState;
+class SearchMatcher;
+class SelectedGrantDetail;
+class SelectedPermission;
+class Selection;
 
-// The long lists of the sections, as list models the views read. The model
-// brings them up to date once per event-loop turn after the state they
-// follow changed, then announces listsUpdated. QML sees each as a keyed list
-// (count, indexOf, idAt) and reads its roles.
+// The long lists of the sections and the detail panes that follow them,
+// derived here and nowhere else: each list from the scan, the baseline, the
+// journal, the trust, the settings and the selection it is given, once per
+// event-loop turn after one of them changed, then announced by listsUpdated.
+// QML sees each list as a keyed list (count, indexOf, idAt) and reads its roles.
 class Lists : public QObject {
     Q_OBJECT
     Q_PROPERTY(qm::KeyedListModel *recentGrantsModel READ recentGrantsModelObject CONSTANT)
@@ -37,10 +59,30 @@ class Lists : public QObject {
     Q_PROPERTY(int missingGrantCount READ missingGrantCount NOTIFY listsUpdated)
 
 public:
-    // The count is worked out when first read after an update, from the
-    // state as it stands, and kept until the next update: every view that
-    // opens reads it, and counting walks every grant.
-    explicit Lists(std::function<int()> missingGrantCount, QObject *parent = nullptr);
+    // What the lists derive from.
+    struct Sources {
+        const ScanState *scan = nullptr;
+        const Baseline *baseline = nullptr;
+        const Journal *journal = nullptr;
+        const AppTrust *trust = nullptr;
+        const AppSettings *settings = nullptr;
+        const Selection *selection = nullptr;
+        // None when the app details list no extensions.
+        const Extensions *extensions = nullptr;
+        // Whether a grant can be reset.
+        const GrantActions *actions = nullptr;
+        bool appStoreMode = false;
+        bool defaultMacAppsOnly = false;
+    };
+    // The detail panes brought up to date with the lists.
+    struct Details {
+        SelectedGrantDetail *grant = nullptr;
+        AppGroupDetail *app = nullptr;
+        AppGroupDetail *trustedApp = nullptr;
+        SelectedPermission *permission = nullptr;
+    };
+
+    Lists(Sources sources, Details details, QObject *parent = nullptr);
 
     GrantListModel *recentGrantsModel() const { return m_recentGrantsModel; }
     GrantListModel *needsAttentionGrantsModel() const { return m_needsAttentionGrantsModel; }
@@ -51,14 +93,55 @@ public:
     FullyTrustableAppListModel *fullyTrustedAppsModel() const { return m_fullyTrustedAppsModel; }
     PermissionListModel *permissionListModel() const { return m_permissionListModel; }
     SecurityCheckup *securityCheckup() const { return m_securityCheckup; }
-    // The granted grants whose app or file is gone.
+    // The granted grants whose app or file is gone; worked out when first read
+    // after an update and kept until the next: every view that opens reads it.
     int missingGrantCount() const;
+    // The apps the user may fully trust, as the picker offers them.
+    QList<FullyTrustableApp> fullyTrustableApps() const;
+
+    // Brings every list model up to date now instead of at the next turn.
+    void updateListModels();
 
 signals:
     // The list models were brought up to date (derived flags may have changed).
     void listsUpdated();
 
 private:
+    // The lists a change can alter, each derived again only when one of its
+    // inputs changed. The detail panes follow the grant, app and permission lists.
+    enum ListPart {
+        grantListsPart = 1, // the recent, needs-attention and high-risk grants
+        appListsPart = 2, // the listed and the trusted app groups
+        permissionListsPart = 4,
+        securityCheckupPart = 8,
+        fullyTrustedPart = 16,
+        allListParts = 31,
+    };
+    // The detail panes that show a selection; a selection step redraws only its own.
+    enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
+
+    void follow();
+    // `parts` 0: nothing but the search text changed since the last update.
+    void scheduleListUpdate(int parts = allListParts);
+    void scheduleDetailUpdate(int panes);
+    // One list update at the next turn of the event loop, however many ask.
+    void postListUpdate();
+    void followUnchangedScan(bool pathsChanged);
+    void followJournal();
+    // A review date came due, or stopped being due, since the lists were made.
+    bool reviewDueChangedSinceListUpdate() const;
+    GrantVisibility grantVisibility() const;
+    // What the rows show beside their grant or app, as the state stands now.
+    RowContext rowContext() const;
+    QList<AppGroup> trustedAppGroups() const;
+    std::optional<AppGroup> selectedAppGroup(const RowContext &context) const;
+    std::optional<AppGroup> selectedTrustedAppGroup() const;
+    std::optional<PermissionGroup> selectedPermissionGroup() const;
+    void updateSecurityCheckup(const RowContext &context);
+    void updatePermissionLists(const SearchMatcher &search);
+    void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
+    void updateSelectedGrantDetail();
+
     KeyedListModel *recentGrantsModelObject() const;
     KeyedListModel *needsAttentionGrantsModelObject() const;
     KeyedListModel *highRiskGrantsModelObject() const;
@@ -67,6 +150,8 @@ private:
     KeyedListModel *trustedAppGroupsModelObject() const;
     KeyedListModel *fullyTrustedAppsModelObject() const;
 
+    Sources m_sources;
+    Details m_details;
     GrantListModel *m_recentGrantsModel = nullptr;
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
     GrantListModel *m_highRiskGrantsModel = nullptr;
@@ -76,8 +161,19 @@ private:
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
     PermissionListModel *m_permissionListModel = nullptr;
     SecurityCheckup *m_securityCheckup = nullptr;
-    std::function<int()> m_missingGrantCount;
     mutable std::optional<int> m_knownMissingGrantCount;
+
+    bool m_listUpdatePending = false;
+    // The parts of m_unsearched and of the other lists (ListPart flags) whose
+    // inputs changed since they were made.
+    int m_staleLists = allListParts;
+    // The search text, or only some selections (DetailPane flags), changed since the last update.
+    bool m_searchStale = false;
+    int m_staleDetails = 0;
+    UnsearchedLists m_unsearched;
+    // The journal the grant lists were last made with, and when.
+    QMap<QString, JournalEntry> m_listedJournal;
+    QDateTime m_listsUpdatedAt;
 };
 
 } // namespace qm

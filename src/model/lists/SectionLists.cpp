@@ -1,6 +1,6 @@
 #include "SectionLists.h"
 
-#include "TextOrder.h"
+#include "GrantSort.h"
 
 #include <algorithm>
 
@@ -27,45 +27,14 @@ bool needsAttention(const RowContext &context, const Grant &grant)
         && (entry->status == JournalStatus::removeSoon || entry->isReviewDue(context.now, context.zone));
 }
 
-// The granted grants the settings leave visible that `keep` keeps, copying only those.
-template <typename Keep>
-QList<Grant> visibleGrantsWhere(const RowContext &context, const SharedGrants &grantedGrants,
-                                const GrantVisibility &visibility, Keep keep)
-{
-    QList<Grant> grants;
-    for (const Grant &grant : grantedGrants) {
-        if (isVisible(context, grant, visibility) && keep(grant))
-            grants.append(grant);
-    }
-    return grants;
-}
+// The grants of a list's rows, for the sort orders.
+struct RowGrants {
+    const QList<GrantRow> &rows;
+    qsizetype size() const { return rows.size(); }
+    const Grant &at(qsizetype i) const { return *rows.at(i).grant; }
+};
 
 } // namespace
-
-QList<Grant> recentSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
-                                 const GrantVisibility &visibility)
-{
-    QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility, [&context](const Grant &grant) {
-        return context.changeMarkers.contains(grant.journalKey());
-    });
-    return sortedGrants(std::move(grants), GrantSort::change, context.changeMarkers);
-}
-
-QList<Grant> needsAttentionSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
-                                         const GrantVisibility &visibility)
-{
-    QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility,
-                                             [&context](const Grant &grant) { return needsAttention(context, grant); });
-    return sortedGrants(std::move(grants), GrantSort::risk, context.changeMarkers);
-}
-
-QList<Grant> highRiskSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
-                                   const GrantVisibility &visibility)
-{
-    QList<Grant> grants = visibleGrantsWhere(context, grantedGrants, visibility,
-                                             [](const Grant &grant) { return grant.riskBand() == RiskBand::high; });
-    return sortedGrants(std::move(grants), GrantSort::risk, context.changeMarkers);
-}
 
 QList<SharedGrant> grantsByRisk(const SharedGrants &grantedGrants)
 {
@@ -81,40 +50,33 @@ SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedG
                                   const GrantVisibility &visibility)
 {
     SectionGrantRows lists;
-    // Stable sorts: a subset of the risk order is in the risk order, and
-    // sorted by change it is in the change order, risk breaking the ties.
+    // A subset of the risk order is in the risk order.
     for (const SharedGrant &grant : byRisk) {
         if (!isVisible(context, *grant, visibility))
             continue;
         const bool highRisk = grant->riskBand() == RiskBand::high;
         // Most grants land in no list: whether one does is looked up first,
         // and its whole row made only then.
-        if (!highRisk && !context.changeMarkers.contains(grant.journalKey()) && !needsAttention(context, *grant))
+        const bool changed = context.changeMarkers.contains(grant.journalKey());
+        const bool attention = needsAttention(context, *grant);
+        if (!highRisk && !changed && !attention)
             continue;
         GrantRow row = grantRow(context, grant);
-        const bool attention = row.reviewDue || row.isMissing || row.journalStatus == JournalStatus::removeSoon;
-        if (row.change)
+        if (changed)
             lists.recent.append(row);
         if (attention)
             lists.needsAttention.append(row);
         if (highRisk)
             lists.highRisk.append(std::move(row));
     }
-    QList<std::pair<GrantRow, QString>> recent;
-    recent.reserve(lists.recent.size());
-    for (GrantRow &row : lists.recent) {
-        QString lastModified = row.grant->lastModified.value_or(QString());
-        recent.append({std::move(row), std::move(lastModified)});
-    }
-    std::stable_sort(recent.begin(), recent.end(), [](const auto &l, const auto &r) {
-        const int lc = changeSortRank(l.first.change);
-        const int rc = changeSortRank(r.first.change);
-        if (lc != rc)
-            return lc < rc;
-        return TextOrder::plainCompare(l.second, r.second) > 0;
-    });
-    for (qsizetype i = 0; i < recent.size(); ++i)
-        lists.recent[i] = std::move(recent[i].first);
+    // Changed since the review in the change order; the rows come in the
+    // risk order, which the sort keeps among equals.
+    const QList<qsizetype> places = sortedPlaces(GrantsView(RowGrants{lists.recent}), GrantSort::change, context.changeMarkers);
+    QList<GrantRow> recent;
+    recent.reserve(places.size());
+    for (const qsizetype place : places)
+        recent.append(std::move(lists.recent[place]));
+    lists.recent = std::move(recent);
     return lists;
 }
 

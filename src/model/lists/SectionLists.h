@@ -22,24 +22,15 @@ struct GrantVisibility {
     bool hideTrustedApps = false;
 };
 
-// The section lists before the search field filters them, each of the granted
-// grants the settings leave visible.
-// Changed since the last review, by change.
-QList<Grant> recentSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
-                                 const GrantVisibility &visibility);
-// Due for review, missing or marked for removal, by risk.
-QList<Grant> needsAttentionSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
-                                         const GrantVisibility &visibility);
-// Of high risk, by risk.
-QList<Grant> highRiskSectionGrants(const RowContext &context, const SharedGrants &grantedGrants,
-                                   const GrantVisibility &visibility);
-
 // The granted grants in the risk order, each shared by every row that shows
 // it: a list sorted by risk is these filtered, with no sort of its own.
 QList<SharedGrant> grantsByRisk(const SharedGrants &grantedGrants);
 
-// The rows of the three section lists above, made in one look at each grant
-// of grantsByRisk(): the same lists, with each grant shared instead of copied.
+// The rows of the three section lists before the search field filters them,
+// of the granted grants the settings leave visible, made in one look at each
+// grant of grantsByRisk(), each grant shared instead of copied: changed since
+// the last review, by change; due for review, missing or marked for removal,
+// by risk; of high risk, by risk.
 struct SectionGrantRows {
     QList<GrantRow> recent;
     QList<GrantRow> needsAttention;

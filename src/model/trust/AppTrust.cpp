@@ -1,5 +1,7 @@
 #include "AppTrust.h"
 
+#include "ShownGrants.h"
+
 #include "KeyedDelta.h"
 #include "QmlValues.h"
 #include "TrustedAppsRecord.h"
@@ -13,8 +15,8 @@
 
 namespace qm {
 
-AppTrust::AppTrust(std::shared_ptr<UserDefaults> defaults, Inputs inputs, QObject *parent)
-    : QObject(parent), m_defaults(std::move(defaults)), m_inputs(std::move(inputs))
+AppTrust::AppTrust(std::shared_ptr<UserDefaults> defaults, const ShownGrants *shown, QObject *parent)
+    : QObject(parent), m_defaults(std::move(defaults)), m_shown(shown)
 {
 }
 
@@ -86,6 +88,12 @@ void AppTrust::rebuildTrustCache()
     rebuildTrustedAppKeys();
 }
 
+void AppTrust::followUnchangedScan()
+{
+    if (recordMissingTrustedApps())
+        rebuildTrustedAppKeys();
+}
+
 bool AppTrust::recordMissingTrustedApps()
 {
     if (m_trustedApps.isEmpty() && m_missingTrustedLastScan.isEmpty()) {
@@ -101,7 +109,7 @@ bool AppTrust::recordMissingTrustedApps()
         if (found == index.byApp.cend() || m_fullyTrustedAppKeys.contains(app.key()))
             continue;
         if (std::any_of(found->cbegin(), found->cend(),
-                        [&](qsizetype i) { return m_inputs.isMissingAppOrFile(index.scanned.at(i)); }))
+                        [&](qsizetype i) { return m_shown->isMissingAppOrFile(index.scanned.at(i)); }))
             missingTrusted.insert(app.key());
     }
 
@@ -124,7 +132,7 @@ bool AppTrust::recordMissingTrustedApps()
 
 const AppTrust::ScannedByApp &AppTrust::scannedByApp()
 {
-    const QList<Grant> &scanned = m_inputs.scannedGrants();
+    const QList<Grant> &scanned = m_shown->scannedGrants();
     // A list shared with the one kept was not changed since: changing either
     // would have parted them.
     if (!m_scannedByApp.scanned.isSharedWith(scanned))
@@ -166,7 +174,7 @@ void AppTrust::rebuildTrustedAppKeys()
 
     // Only the trusted apps' grants matter: a few apps among thousands.
     QHash<QString, QSet<QString>> current;
-    for (const Grant &grant : m_inputs.grantedGrants()) {
+    for (const Grant &grant : m_shown->grantedGrants()) {
         QString app = grant.app.bestIdentifier();
         if (m_trustedApps.contains(app))
             current[std::move(app)].insert(grant.journalKey());
@@ -190,7 +198,7 @@ void AppTrust::toggleTrust(const QString &appKey)
         m_trustedApps.remove(appKey);
     } else {
         QSet<QString> snapshot;
-        for (const Grant &grant : m_inputs.grantedGrants()) {
+        for (const Grant &grant : m_shown->grantedGrants()) {
             if (grant.app.bestIdentifier() == appKey)
                 snapshot.insert(grant.journalKey());
         }

@@ -17,6 +17,7 @@
 
 namespace qm {
 
+class ShownGrants;
 class UserDefaults;
 
 // The user's trust in apps and where it is kept: the trust snapshots (for
@@ -38,16 +39,8 @@ public:
     static inline const QString missingTrustedLastScanKey = QStringLiteral("missingTrustedLastScan");
     static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
 
-    struct Inputs {
-        // Every grant of the last applied scan, denied ones included.
-        std::function<const QList<Grant> &()> scannedGrants;
-        // The displayed grants that count as granted.
-        std::function<const SharedGrants &()> grantedGrants;
-        // Decided by the grant's app path alone.
-        std::function<bool(const Grant &)> isMissingAppOrFile;
-    };
-
-    AppTrust(std::shared_ptr<UserDefaults> defaults, Inputs inputs, QObject *parent = nullptr);
+    // `shown`: the grants of the last applied scan, which the trust follows.
+    AppTrust(std::shared_ptr<UserDefaults> defaults, const ShownGrants *shown, QObject *parent = nullptr);
 
     const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
     const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
@@ -67,6 +60,9 @@ public:
 
     // After an applied scan: the missing look, then the trusted keys.
     void rebuildTrustCache();
+    // After a scan that found the stores as they were: it still counts for
+    // the two-scans rule.
+    void followUnchangedScan();
     // The two-scans rule's look at missing trusted apps; only an applied scan
     // may run it. True when it ended some trust.
     bool recordMissingTrustedApps();
@@ -118,7 +114,7 @@ private:
     const ScannedByApp &scannedByApp();
 
     std::shared_ptr<UserDefaults> m_defaults;
-    Inputs m_inputs;
+    const ShownGrants *m_shown;
     ScannedByApp m_scannedByApp;
     QHash<QString, QSet<QString>> m_trustedApps;
     QSet<QString> m_missingTrustedLastScan;

@@ -1,0 +1,144 @@
+#include "Baseline.h"
+
+#include "PreparedScan.h"
+#include "QmlValues.h"
+#include "RemovedGrantListModel.h"
+#include "RowContext.h"
+#include "ScanSnapshotStore.h"
+#include "ScanState.h"
+#include "StoreError.h"
+
+#include <QScopeGuard>
+
+#include <utility>
+
+namespace qm {
+
+namespace {
+
+QString snapshotFailure(const std::exception &error)
+{
+    if (const auto *store = dynamic_cast<const StoreError *>(&error))
+        return QStringLiteral("Snapshot failed: ") + store->description();
+    return QStringLiteral("Snapshot failed: ") + QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, const ScanState *scan, QObject *parent)
+    : QObject(parent), m_store(std::move(store)), m_scan(scan), m_removedGrantsModel(new RemovedGrantListModel(this))
+{
+}
+
+std::optional<GrantChangeKind> Baseline::changeKind(const Grant &grant) const
+{
+    return changeKindOf(m_changeMarkers, grant);
+}
+
+void Baseline::setChangeMarkers(const QMap<QString, GrantChangeKind> &markers)
+{
+    assignAndNotify(this, m_changeMarkers, markers, &Baseline::changeMarkersChanged);
+}
+
+void Baseline::setRemovedGrants(const QList<GrantSnapshotEntry> &removed)
+{
+    if (m_removedGrants == removed)
+        return;
+    m_removedGrants = removed;
+    m_removedGrantsModel->setRows(removed);
+    emit removedGrantsChanged();
+}
+
+void Baseline::setSnapshotError(const std::optional<QString> &error)
+{
+    assignAndNotify(this, m_snapshotError, error, &Baseline::snapshotErrorChanged);
+}
+
+QVariant Baseline::snapshotErrorVariant() const
+{
+    return optionalText(m_snapshotError);
+}
+
+KeyedListModel *Baseline::removedGrantsModelObject() const
+{
+    return m_removedGrantsModel;
+}
+
+void Baseline::showChanges(const ScanChanges &changes)
+{
+    setChangeMarkers(changes.markers);
+    setRemovedGrants(changes.removed);
+    setSnapshotError(std::nullopt);
+}
+
+void Baseline::showFailure(const std::optional<QString> &failure)
+{
+    setChangeMarkers({});
+    setRemovedGrants({});
+    setSnapshotError(failure);
+}
+
+void Baseline::compare()
+{
+    // Taken after the comparison, which may write the first baseline.
+    const auto stamp = qScopeGuard([this] { m_stamp = FileStamp::of(m_store->fileURL()); });
+    m_comparisonFailed = false;
+    if (!m_scan->result().issues.isEmpty()) {
+        showFailure(std::nullopt);
+        return;
+    }
+    try {
+        showChanges(m_store->compareWithBaseline(m_scan->grantedGrants()));
+    } catch (const std::exception &error) {
+        showFailure(snapshotFailure(error));
+        m_comparisonFailed = true;
+    }
+}
+
+void Baseline::takeScanChanges(const PreparedScan &scan)
+{
+    // Compared here after all when it was left to this thread, or when the
+    // baseline was written since it was read (Mark Reviewed, say).
+    if (scan.comparison == PreparedScan::Comparison::onApply || FileStamp::of(m_store->fileURL()) != scan.baselineStamp) {
+        compare();
+        return;
+    }
+    m_stamp = scan.baselineStamp;
+    m_comparisonFailed = scan.comparison == PreparedScan::Comparison::failed;
+    if (!m_comparisonFailed) {
+        showChanges(scan.changes);
+        return;
+    }
+    try {
+        std::rethrow_exception(scan.failure);
+    } catch (const std::exception &error) {
+        showFailure(snapshotFailure(error));
+    } catch (...) {
+        showFailure(QStringLiteral("Snapshot failed."));
+    }
+}
+
+void Baseline::followUnchangedScan()
+{
+    if (m_comparisonFailed || FileStamp::of(m_store->fileURL()) != m_stamp)
+        compare();
+}
+
+void Baseline::markReviewed()
+{
+    if (!m_scan->result().issues.isEmpty()) {
+        emit message(QStringLiteral("Resolve scan issues before marking this scan reviewed."));
+        return;
+    }
+    try {
+        m_store->saveBaseline(m_scan->grantedGrants());
+    } catch (const std::exception &error) {
+        setSnapshotError(snapshotFailure(error));
+        return;
+    }
+    m_stamp = FileStamp::of(m_store->fileURL());
+    showChanges({});
+    emit message(QStringLiteral("Current scan marked reviewed."));
+}
+
+} // namespace qm

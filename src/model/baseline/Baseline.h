@@ -1,0 +1,89 @@
+#pragma once
+
+#include "FileStamp.h"
+#include "GrantChangeKind.h"
+#include "GrantSnapshotEntry.h"
+#include "ScanChanges.h"
+#include "Grant.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace qm {
+
+class KeyedListModel;
+class RemovedGrantListModel;
+class ScanSnapshotStore;
+class ScanState;
+struct PreparedScan;
+
+// The reviewed baseline: the grants as the user last marked them reviewed,
+// what the shown scan changed since (the markers and the removed grants),
+// why the comparison failed, and Mark Reviewed. Follows the scan it is given:
+// each applied scan hands over its comparison or has it made here.
+class Baseline : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
+    // The removed list for the views, following removedGrants.
+    Q_PROPERTY(qm::KeyedListModel *removedGrantsModel READ removedGrantsModelObject CONSTANT)
+
+public:
+    Baseline(std::shared_ptr<ScanSnapshotStore> store, const ScanState *scan, QObject *parent = nullptr);
+
+    const QMap<QString, GrantChangeKind> &changeMarkers() const { return m_changeMarkers; }
+    const QList<GrantSnapshotEntry> &removedGrants() const { return m_removedGrants; }
+    RemovedGrantListModel *removedGrantsModel() const { return m_removedGrantsModel; }
+    const std::optional<QString> &snapshotError() const { return m_snapshotError; }
+    std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
+
+    // What a comparison found; set here by each comparison.
+    void setChangeMarkers(const QMap<QString, GrantChangeKind> &markers);
+    void setRemovedGrants(const QList<GrantSnapshotEntry> &removed);
+    void setSnapshotError(const std::optional<QString> &error);
+
+    // Compares the shown scan's granted grants with the baseline file; a scan
+    // with issues is never compared.
+    void compare();
+    // A changed scan was applied: takes the comparison made where it was
+    // prepared, unless it was left to this thread or the file was written since.
+    void takeScanChanges(const PreparedScan &scan);
+    // A scan found the stores as they were: compared again only when the
+    // last comparison failed or the file changed since it was read.
+    void followUnchangedScan();
+
+    // The shown scan becomes the baseline.
+    Q_INVOKABLE void markReviewed();
+
+signals:
+    void changeMarkersChanged();
+    void removedGrantsChanged();
+    void snapshotErrorChanged();
+    // What Mark Reviewed has to tell the user.
+    void message(const QString &text);
+
+private:
+    QVariant snapshotErrorVariant() const;
+    KeyedListModel *removedGrantsModelObject() const;
+    void showChanges(const ScanChanges &changes);
+    void showFailure(const std::optional<QString> &failure);
+
+    std::shared_ptr<ScanSnapshotStore> m_store;
+    const ScanState *m_scan;
+    QMap<QString, GrantChangeKind> m_changeMarkers;
+    QList<GrantSnapshotEntry> m_removedGrants;
+    RemovedGrantListModel *m_removedGrantsModel;
+    std::optional<QString> m_snapshotError;
+    // The baseline file as the last comparison read it.
+    FileStamp m_stamp;
+    // The last comparison failed (the first baseline could not be written,
+    // say): every scan tries it again, changed or not.
+    bool m_comparisonFailed = false;
+};
+
+} // namespace qm
