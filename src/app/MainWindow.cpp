@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include "AppIconImage.h"
 #include "AppModel.h"
 #include "KeyboardFocus.h"
 #include "Symbols.h"
@@ -25,8 +24,10 @@ void prepareApplication()
 }
 
 void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor, AppModel &model,
-          const QString &title)
+          const QString &title, AppIcons::DrawnIcons drawnIcons)
 {
+    AppIcons *icons = AppIcons::of(&engine);
+    icons->setDrawnIcons(std::move(drawnIcons));
     engine.addUrlInterceptor(&interceptor);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QVariantMap properties{{QStringLiteral("appModel"), QVariant::fromValue(static_cast<QObject *>(&model))}};
@@ -38,9 +39,9 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
     // every app icon shown, whichever place shows it: an app deleted or put
     // back shows so everywhere, not only where a row of the lists changed.
     ScanState *scan = model.scan();
-    QObject::connect(scan, &ScanState::isScanningChanged, &engine, [scan] {
+    QObject::connect(scan, &ScanState::isScanningChanged, icons, [scan, icons] {
         if (!scan->isScanning())
-            AppIconImage::recheckAll();
+            icons->recheckAll();
     });
 
     QPointer<QQuickWindow> window =

@@ -1,4 +1,4 @@
-#include "AppIconImage.h"
+#include "AppIcons.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -24,8 +25,9 @@ int main(int argc, char *argv[])
     const qm::AppModelServices services = qm::AppModelServices::standard();
     // Screenshot mode draws the demonstration apps' icons; the model's
     // services are chosen by standard().
+    qm::AppIcons::DrawnIcons drawnIcons;
     if (services.config.demoScreenshotData)
-        qm::AppIconImage::setDrawnIcons(&qm::DemoScreenshotData::iconStyle);
+        drawnIcons = &qm::DemoScreenshotData::iconStyle;
     qm::AppModel model(services);
 
     qm::LocalUrlInterceptor localOnly;
@@ -33,7 +35,7 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    qm::MainWindow::load(engine, localOnly, model, qm::windowTitle());
+    qm::MainWindow::load(engine, localOnly, model, qm::windowTitle(), std::move(drawnIcons));
     const int status = app.exec();
     // A scan or tool still running is left, not waited for: every file is
     // written on this thread as it changes, so nothing is lost.
