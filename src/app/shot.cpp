@@ -159,10 +159,14 @@ int main(int argc, char *argv[])
     qm::MainWindow::prepareApplication();
 
     const qm::AppModelServices services = qm::AppModelServices::standard();
-    qm::AppIcons::DrawnIcons drawnIcons;
-    if (services.config.demoScreenshotData)
-        drawnIcons = &qm::DemoScreenshotData::iconStyle;
     qm::AppModel model(services);
+    // The demonstration data is found at once: the window opens on it, with
+    // its apps' icons drawn.
+    qm::AppIcons::DrawnIcons drawnIcons;
+    if (services.config.demoScreenshotData) {
+        drawnIcons = &qm::DemoScreenshotData::iconStyle;
+        qm::MainWindow::waitForScan(model);
+    }
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"), std::move(drawnIcons));

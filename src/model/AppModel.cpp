@@ -151,7 +151,7 @@ void AppModel::setUpObjects()
     m_settings = new AppSettings(m_services.defaults, m_services.notifications, m_services.productWebSite,
                                  m_services.workspace, this);
     m_selection = new Selection(m_settings, config.appStoreMode ? SidebarItem::securityCheckup : SidebarItem::apps,
-                                this);
+                                this, m_services.sectionPreselections);
     m_journal = new Journal({m_services.journalStore, m_services.clock, m_services.timeZone,
                              [this](const QString &grantID) { return displayedGrant(grantID); }},
                             this);
@@ -188,8 +188,6 @@ void AppModel::setUpObjects()
     // The groupings follow these two settings; dropped before anyone else hears of the change.
     connect(m_settings, &AppSettings::hideDeletedAppsChanged, this, [this] { dropGroupings(true); });
     connect(m_settings, &AppSettings::showAllPermissionsChanged, this, [this] { dropGroupings(); });
-    // Every assignment of a section runs its preselection (screenshot mode only).
-    connect(m_selection, &Selection::viewModeAssigned, this, [this] { applyDemoSelection(m_selection->viewMode()); });
 
     // Everything the lists are derived from, with the lists each can alter. A
     // scan changes several of these in one turn, so the update waits for the
@@ -231,27 +229,13 @@ void AppModel::setUpObjects()
 
 void AppModel::start()
 {
-    const bool demonstration = screenshotMode();
-
     // First values are stored without their change handlers: nothing is written back.
-    m_settings->load(!demonstration);
+    m_settings->load(true);
     m_selection->setIsShowingOnboarding(!m_settings->hasCompletedOnboarding());
     m_trust->loadTrustedApps();
     m_trust->loadFullyTrusted();
     m_trust->loadMissingTrustedLastScan();
     m_trust->loadSecurityTrustedApps();
-
-    if (demonstration) {
-        m_settings->setHasCompletedOnboarding(true);
-        m_selection->setIsShowingOnboarding(false);
-        m_settings->setHideDeletedApps(false);
-        m_settings->setHideTrustedApps(false);
-        m_settings->setShowAllPermissions(false);
-        m_selection->setAppsHighRiskOnly(false);
-        applyDemoScreenshotData();
-        applyDemoSelection(m_selection->viewMode());
-        return;
-    }
 
     QPointer<AppModel> weak(this);
     m_services.notifications->setOnOpen([weak](const QString &key) {
@@ -308,70 +292,6 @@ void AppModel::setResult(const ScanResult &result)
 
 // --- start-up operations ------------------------------------------------------------
 
-const ScreenshotDataSet &AppModel::screenshotData()
-{
-    if (!m_screenshotData) {
-        m_screenshotData = m_services.screenshotData ? m_services.screenshotData(now()) : ScreenshotDataSet{};
-        // Its present paths decide which apps are missing.
-        dropGroupings(true);
-    }
-    return *m_screenshotData;
-}
-
-void AppModel::applyDemoScreenshotData()
-{
-    m_screenshotData.reset(); // journal dates are relative to the moment it is read
-    dropGroupings(true);
-    const ScreenshotDataSet &data = screenshotData();
-    setResult(data.scanResult);
-    m_scan->setInstalledApps(data.installedApps);
-    m_journal->setJournalEntries(data.journalEntries);
-    m_scan->setChangeMarkers(data.changeMarkers);
-    m_scan->setRemovedGrants(data.removedGrants);
-    m_trust->useSnapshots(data.trustedPermissionSnapshots);
-    m_trust->setSecurityTrustedApps(data.securityTrustedAppKeys);
-    rebuildMissingCache();
-    m_trust->rebuildTrustCache();
-    m_knownGrantKeysBySource = GrantKeys::of(m_grantedGrants).bySource;
-    m_watchInitialized = true;
-    m_scan->setHasScanned(true);
-    m_scan->setIsScanning(false);
-    m_scan->setIsScanningApps(false);
-}
-
-void AppModel::applyDemoSelection(SidebarItem section)
-{
-    if (!screenshotMode())
-        return;
-    m_selection->setSearchText(QString());
-    const ScreenshotDataSet &data = screenshotData();
-    switch (section) {
-    case SidebarItem::apps:
-        m_selection->setSelectedAppKey(data.screenLensKey);
-        break;
-    case SidebarItem::permissions:
-        m_selection->setSelectedPermissionService(QStringLiteral("kTCCServiceAccessibility"));
-        break;
-    case SidebarItem::recentChanges:
-        m_selection->setSelectedGrantID(data.screenLensGrantID);
-        break;
-    case SidebarItem::needsAttention:
-        m_selection->setSelectedGrantID(data.retiredCaptureGrantID);
-        break;
-    case SidebarItem::highRisk:
-        m_selection->setSelectedGrantID(data.clipTapGrantID);
-        break;
-    case SidebarItem::trusted:
-        m_selection->setSelectedTrustedAppKey(data.backupVaultKey);
-        break;
-    case SidebarItem::securityCheckup:
-    case SidebarItem::extensions:
-    case SidebarItem::learn:
-    case SidebarItem::settings:
-        break;
-    }
-}
-
 void AppModel::selectGrant(const QString &journalKey)
 {
     for (const Grant &grant : std::as_const(m_displayGrants)) {
@@ -384,11 +304,6 @@ void AppModel::selectGrant(const QString &journalKey)
 
 void AppModel::refresh(bool rescanApps)
 {
-    if (screenshotMode()) {
-        applyDemoScreenshotData();
-        applyDemoSelection(m_selection->viewMode());
-        return;
-    }
     if (m_scan->isScanning()) {
         // The scan in flight may have read the stores before this request:
         // the request waits for it and then runs once, however many come
@@ -407,7 +322,7 @@ void AppModel::refresh(bool rescanApps)
 void AppModel::backgroundRefresh()
 {
     // A scan given up but still running holds the scanner: another would only queue behind it.
-    if (screenshotMode() || m_scan->isScanning() || m_scanTasksRunning > 0)
+    if (m_scan->isScanning() || m_scanTasksRunning > 0)
         return;
     m_scan->startScan(true);
     startScanTask(int(TaskRunner::Priority::utility), true);
@@ -570,11 +485,6 @@ void AppModel::giveUpScan()
 
 void AppModel::scanInstalledApps(bool force)
 {
-    if (screenshotMode()) {
-        m_scan->setInstalledApps(screenshotData().installedApps);
-        m_scan->setIsScanningApps(false);
-        return;
-    }
     if (!force && !(m_scan->installedApps().isEmpty() && !m_scan->isScanningApps()))
         return;
     // A forced rescan may find updated apps: their old verdicts must not

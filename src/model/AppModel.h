@@ -110,8 +110,6 @@ public:
     const QSet<QString> &pendingSignatures() const { return m_pendingSignatures; }
 
     // --- start-up ------------------------------------------------------------
-    void applyDemoScreenshotData();
-    void applyDemoSelection(SidebarItem section);
     // The displayed grant with this journal key becomes the selected one.
     void selectGrant(const QString &journalKey);
 
@@ -193,11 +191,8 @@ private:
     // model's path check allows.
     MissingPathLook missingPathLook() const;
     void start();
-    // Screenshot mode: the model was given the demonstration data instead of a
-    // scan of this Mac (and stores that keep nothing, chosen with it).
-    bool screenshotMode() const { return bool(m_services.screenshotData); }
     QDateTime now() const;
-    // The result of a scan, or of the demonstration set, with the grants it shows.
+    // The result of a scan with the grants it shows.
     void setResult(const ScanResult &result);
     void startScanTask(int priority, bool background);
     // The scan in flight passed its time limit: it is reported as an issue of
@@ -208,7 +203,6 @@ private:
     void dropSignatures();
     // A review date came due, or stopped being due, since the lists were made.
     bool reviewDueChangedSinceListUpdate() const;
-    const ScreenshotDataSet &screenshotData();
     void dropGroupings(bool permissionsOnly = false);
 
     // A changed scan: prepared where the scan ran, applied here.
@@ -322,7 +316,6 @@ private:
     // Counts the drops of the groupings: a scan prepared meanwhile brings
     // groupings made from what was dropped, which are not taken.
     quint64 m_groupingGeneration = 0;
-    std::optional<ScreenshotDataSet> m_screenshotData;
 
     bool m_listUpdatePending = false;
     // The parts of m_unsearched and of the other lists (ListPart flags) whose
