@@ -4,41 +4,35 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSet>
+#include <QQmlEngine>
 
 namespace qm {
-
-namespace {
-
-// Every icon alive, for recheckAll(); touched on the GUI thread only.
-QSet<AppIconImage *> &liveIcons()
-{
-    static QSet<AppIconImage *> icons;
-    return icons;
-}
-
-} // namespace
 
 AppIconImage::AppIconImage(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
-    liveIcons().insert(this);
 }
 
 AppIconImage::~AppIconImage()
 {
-    liveIcons().remove(this);
+    if (m_icons)
+        m_icons->remove(this);
 }
 
-void AppIconImage::recheckAll()
+void AppIconImage::classBegin()
 {
-    // A copy: an icon may be made or let go while another emits.
-    const QSet<AppIconImage *> icons = liveIcons();
-    for (AppIconImage *icon : icons) {
-        if (liveIcons().contains(icon))
-            icon->recheck();
-    }
+    QQuickPaintedItem::classBegin();
+    join();
+}
+
+void AppIconImage::join()
+{
+    if (m_icons)
+        return;
+    m_icons = AppIcons::of(qmlEngine(this));
+    if (m_icons)
+        m_icons->add(this);
 }
 
 void AppIconImage::setPath(const QString &path)
@@ -50,25 +44,10 @@ void AppIconImage::setPath(const QString &path)
     recheck();
 }
 
-namespace {
-
-AppIconImage::DrawnIcons &drawnIcons()
-{
-    static AppIconImage::DrawnIcons icons;
-    return icons;
-}
-
-} // namespace
-
-void AppIconImage::setDrawnIcons(DrawnIcons icons)
-{
-    drawnIcons() = std::move(icons);
-}
-
 void AppIconImage::recheck()
 {
-    const auto &drawn = drawnIcons();
-    const auto style = drawn && !m_path.isEmpty() ? drawn(m_path) : std::nullopt;
+    join();
+    const auto style = m_icons ? m_icons->drawnIcon(m_path) : std::nullopt;
     const QString symbol = style ? style->symbol : QString();
     const QString color = style ? style->color : QString();
     // exists() follows links, as the file-existence test of the platform does.

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "DemoScreenshotData.h"
+#include "AppIcons.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include <functional>
-#include <optional>
 
 namespace qm {
 
 // Draws the cached icon of the bundle at `path`, fitted into the item and
 // centred. Whether anything exists at the path is asked again whenever the
-// path is set and whenever recheckAll() runs; the icon itself is looked up
+// path is set and whenever its engine's icons are rechecked; the icon itself is looked up
 // only for a path that exists. `hasIcon` is false when there is nothing to
 // draw, and the QML side then shows its placeholder.
 class AppIconImage : public QQuickPaintedItem {
@@ -38,16 +36,10 @@ public:
     QString demoSymbol() const { return m_demoSymbol; }
     QString demoColor() const { return m_demoColor; }
 
-    // The drawn icons every app icon asks from now on (main() gives the
-    // demonstration icons in screenshot mode); empty: none.
-    using DrawnIcons = std::function<std::optional<DemoAppIconStyle>(const QString &path)>;
-    static void setDrawnIcons(DrawnIcons icons);
+    // Looks at the path again (see AppIcons::recheckAll).
+    void recheck();
 
-    // Every icon shown asks the disk again, as after a scan has looked at
-    // it: an app deleted or put back shows so in every place at once. Only
-    // an icon whose answer changed draws again.
-    static void recheckAll();
-
+    void classBegin() override;
     void paint(QPainter *painter) override;
 
 signals:
@@ -55,8 +47,10 @@ signals:
     void hasIconChanged();
 
 private:
-    void recheck();
+    // Joins the icons of the engine that made this one, once it has one.
+    void join();
 
+    QPointer<AppIcons> m_icons;
     QString m_path;
     QImage m_image;
     QString m_demoSymbol;

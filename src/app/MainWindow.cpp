@@ -1,6 +1,5 @@
 #include "MainWindow.h"
 
-#include "AppIconImage.h"
 #include "AppModel.h"
 #include "NewGrantNotices.h"
 #include "ScanState.h"
@@ -27,8 +26,10 @@ void prepareApplication()
 }
 
 void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor, AppModel &model,
-          const QString &title)
+          const QString &title, AppIcons::DrawnIcons drawnIcons)
 {
+    AppIcons *icons = AppIcons::of(&engine);
+    icons->setDrawnIcons(std::move(drawnIcons));
     engine.addUrlInterceptor(&interceptor);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QVariantMap properties{{QStringLiteral("appModel"), QVariant::fromValue(static_cast<QObject *>(&model))}};
@@ -40,9 +41,9 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
     // every app icon shown, whichever place shows it: an app deleted or put
     // back shows so everywhere, not only where a row of the lists changed.
     ScanState *scan = model.scan();
-    QObject::connect(scan, &ScanState::isScanningChanged, &engine, [scan] {
+    QObject::connect(scan, &ScanState::isScanningChanged, icons, [scan, icons] {
         if (!scan->isScanning())
-            AppIconImage::recheckAll();
+            icons->recheckAll();
     });
 
     QPointer<QQuickWindow> window =
@@ -75,6 +76,14 @@ void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
                 target->scan()->startFirstScan();
         },
         Qt::QueuedConnection);
+}
+
+void waitForScan(AppModel &model)
+{
+    // A scan that fails ends without a result: then there is nothing to wait for.
+    while (!model.scan()->hasScanned() && model.scan()->isScanning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    model.lists()->updateListModels();
 }
 
 void bringToFront(QWindow *window)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppIcons.h"
+
 #include <QString>
 
 class QQmlApplicationEngine;
@@ -18,13 +20,18 @@ void prepareApplication();
 
 // Loads the window over the model: only local URLs, our QML module, the model
 // as the root's property; a click on a notice then brings it to the front.
-// An empty title keeps the window's own.
+// An empty title keeps the window's own. The app icons draw `drawnIcons`
+// where they give one (screenshot mode's demonstration apps).
 void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor, AppModel &model,
-          const QString &title = QString());
+          const QString &title = QString(), AppIcons::DrawnIcons drawnIcons = {});
 
 // Starts the model's first scan, when it waits for one, once the window has
 // drawn its first frame (the progress state): at once when it is not shown.
 void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model);
+
+// Runs the event loop until the model's scan in flight has been applied and
+// the lists are made from it, so a window loaded next opens on its result.
+void waitForScan(AppModel &model);
 
 // Shows the window (restoring it when minimised), raises and activates it.
 void bringToFront(QWindow *window);

@@ -1,4 +1,4 @@
-#include "AppIconImage.h"
+#include "AppIcons.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(QuillmerePlugin)
 
@@ -21,19 +22,22 @@ int main(int argc, char *argv[])
     // Closing the one window ends the process.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
+    // Screenshot mode's services are chosen by standard(): the window opens
+    // on the demonstration data, found at once, and draws its apps' icons.
     const qm::AppModelServices services = qm::AppModelServices::standard();
-    // Screenshot mode draws the demonstration apps' icons; the model's
-    // services are chosen by standard().
-    if (services.config.demoScreenshotData)
-        qm::AppIconImage::setDrawnIcons(&qm::DemoScreenshotData::iconStyle);
     qm::AppModel model(services);
+    qm::AppIcons::DrawnIcons drawnIcons;
+    if (services.config.demoScreenshotData) {
+        drawnIcons = &qm::DemoScreenshotData::iconStyle;
+        qm::MainWindow::waitForScan(model);
+    }
 
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    qm::MainWindow::load(engine, localOnly, model, qm::windowTitle());
+    qm::MainWindow::load(engine, localOnly, model, qm::windowTitle(), std::move(drawnIcons));
     const int status = app.exec();
     // A scan or tool still running is left, not waited for: every file is
     // written on this thread as it changes, so nothing is lost.

@@ -6,7 +6,7 @@
 // The section is a sidebar item's raw value (securityCheckup) or its title
 // run together (appSecurity); a sheet's name (welcome, coverage, cleanupHelp,
 // advanced) draws that sheet open over Settings.
-#include "AppIconImage.h"
+#include "AppIcons.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "LocalUrlInterceptor.h"
@@ -159,12 +159,17 @@ int main(int argc, char *argv[])
     qm::MainWindow::prepareApplication();
 
     const qm::AppModelServices services = qm::AppModelServices::standard();
-    if (services.config.demoScreenshotData)
-        qm::AppIconImage::setDrawnIcons(&qm::DemoScreenshotData::iconStyle);
     qm::AppModel model(services);
+    // The demonstration data is found at once: the window opens on it, with
+    // its apps' icons drawn.
+    qm::AppIcons::DrawnIcons drawnIcons;
+    if (services.config.demoScreenshotData) {
+        drawnIcons = &qm::DemoScreenshotData::iconStyle;
+        qm::MainWindow::waitForScan(model);
+    }
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
-    qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"));
+    qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"), std::move(drawnIcons));
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

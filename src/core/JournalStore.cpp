@@ -75,6 +75,16 @@ JournalStore::JournalStore(QString fileURL, Clock clock)
 {
 }
 
+std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry> entries, Clock clock)
+{
+    auto store = std::make_shared<JournalStore>(QString(), std::move(clock));
+    store->m_readOnly = true;
+    // Unsaved for good: every load lays them over the journal it finds, which is none.
+    store->m_entries = entries;
+    store->m_unsaved = std::move(entries);
+    return store;
+}
+
 QString JournalStore::defaultFileURL(const Paths &paths)
 {
     return quillmereSupportFolder(paths) + QStringLiteral("/Journal.json");
@@ -82,6 +92,8 @@ QString JournalStore::defaultFileURL(const Paths &paths)
 
 std::optional<QMap<QString, JournalEntry>> JournalStore::readFile() const
 {
+    if (m_fileURL.isEmpty())
+        return std::nullopt;
     const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
     if (!bytes)
         return std::nullopt;
@@ -111,7 +123,7 @@ void JournalStore::load()
 
 void JournalStore::save()
 {
-    if (m_readOnly)
+    if (m_readOnly || m_fileURL.isEmpty())
         return;
     const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     if (auto failure = AtomicFile::createFolder(QFileInfo(m_fileURL).absolutePath()))

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -17,6 +18,9 @@ namespace qm {
 class JournalStore {
 public:
     explicit JournalStore(QString fileURL = defaultFileURL(), Clock clock = systemClock());
+    // A journal with no file, starting with these records: edits stay in
+    // memory and nothing is ever read or written.
+    static std::shared_ptr<JournalStore> inMemory(QMap<QString, JournalEntry> entries, Clock clock = systemClock());
 
     // "Journal.json" in the Quillmere folder of Application Support.
     static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }

@@ -266,6 +266,14 @@ ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock)
 {
 }
 
+ScanSnapshotStore ScanSnapshotStore::fixed(ScanChanges changes)
+{
+    ScanSnapshotStore store{QString()};
+    store.m_readOnly = true;
+    store.m_fixedChanges = std::move(changes);
+    return store;
+}
+
 QString ScanSnapshotStore::defaultFileURL(const Paths &paths)
 {
     return quillmereSupportFolder(paths) + QStringLiteral("/LastScan.json");
@@ -273,6 +281,8 @@ QString ScanSnapshotStore::defaultFileURL(const Paths &paths)
 
 std::optional<ScanSnapshot> ScanSnapshotStore::load() const
 {
+    if (m_fixedChanges)
+        return std::nullopt;
     ScanSnapshot snapshot;
     const std::optional<QDateTime> scannedAt = readEntries(
         m_fileURL, [&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); },
@@ -322,7 +332,7 @@ void ScanSnapshotStore::save(const ScanSnapshot &snapshot) const
 void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
                               const std::function<GrantSnapshotEntry(qsizetype)> &entryAt) const
 {
-    if (m_readOnly)
+    if (m_readOnly || m_fixedChanges)
         return;
     const QString date = StoreFile::encodeDate(scannedAt, m_fileURL, QStringLiteral("scannedAt"));
     if (count == 0) {
@@ -365,7 +375,7 @@ void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
 
 void ScanSnapshotStore::saveBaseline(GrantsView grants) const
 {
-    if (m_readOnly)
+    if (m_readOnly || m_fixedChanges)
         return;
     // In key order; the entries are made as they are written, never all at
     // once. The keys are sorted side by side in one buffer, not each where
@@ -399,6 +409,8 @@ ScanChanges ScanSnapshotStore::compareWithBaseline(GrantsView grants) const
 
 std::optional<ScanChanges> ScanSnapshotStore::compareWithStoredBaseline(GrantsView grants) const
 {
+    if (m_fixedChanges)
+        return m_fixedChanges;
     const std::shared_ptr<const KeptBaseline> baseline = kept();
     if (!baseline)
         return std::nullopt;

@@ -24,6 +24,9 @@ class KeptBaseline;
 class ScanSnapshotStore {
 public:
     explicit ScanSnapshotStore(QString fileURL = defaultFileURL(), Clock clock = systemClock());
+    // A store with no file that keeps nothing: every comparison gives
+    // `changes`, and there is never a baseline to load or write.
+    static ScanSnapshotStore fixed(ScanChanges changes);
 
     // "LastScan.json" in the Quillmere folder of Application Support.
     static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }
@@ -66,6 +69,8 @@ private:
     QString m_fileURL;
     Clock m_clock;
     bool m_readOnly = false;
+    // Set: a fixed store (see fixed()).
+    std::optional<ScanChanges> m_fixedChanges;
     // What the last file content decoded to, known by its size and two
     // hashes rather than a copy of the bytes (see ContentHash). Kept in the compact form a
     // comparison needs, not as the file's entries: at 100,000 grants those

@@ -77,7 +77,7 @@ void AppModel::build(const AppModelServices &services)
     m_settings = new AppSettings(services.defaults, services.notifications, services.productWebSite,
                                  services.workspace, this);
     m_selection = new Selection(m_settings, config.appStoreMode ? SidebarItem::securityCheckup : SidebarItem::apps,
-                                this);
+                                this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
     m_scan = new ScanState(scanServices(services), {m_settings, m_selection, m_signatures}, this);
     m_baseline = new Baseline(services.snapshotStore, m_scan, this);

@@ -24,7 +24,8 @@ namespace qm {
 
 bool AppModelServices::isIdle() const
 {
-    return scanRunner->isIdle() && workRunner->isIdle() && extensionRunner->isIdle();
+    // Without an extension runner no extensions are scanned.
+    return scanRunner->isIdle() && workRunner->isIdle() && (!extensionRunner || extensionRunner->isIdle());
 }
 
 TCCScannerOptions AppModelServices::scannerOptions(const AppConfigValues &config, const QString &homeDirectory)

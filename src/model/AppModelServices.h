@@ -6,7 +6,7 @@
 #include "InstalledApp.h"
 #include "InstalledExtension.h"
 #include "ScanResult.h"
-#include "ScreenshotDataSet.h"
+#include "Preselection.h"
 #include "TCCScannerOptions.h"
 
 #include <QList>
@@ -69,8 +69,9 @@ struct AppModelServices {
     // Whether something exists at an app path (asked on the scan's thread
     // too); left empty, the disk is asked.
     std::function<bool(const QString &path)> pathExists;
-    // The data set of screenshot mode, read each time it is applied.
-    std::function<ScreenshotDataSet(const QDateTime &now)> screenshotData;
+    // What each section picks whenever it is assigned (screenshot mode's
+    // examples); empty: sections pick nothing themselves.
+    Preselections sectionPreselections;
     // The zone whose calendar days review dates count in, everywhere a review
     // is due or set (lists, summary, report, journal); left invalid, the system's.
     QTimeZone timeZone;

@@ -50,6 +50,15 @@ signals:
     void activated(const QVariantMap &userInfo);
 };
 
+// A centre that shows nothing, so nothing is ever opened.
+class SilentNotificationService final : public NotificationService {
+    Q_OBJECT
+public:
+    using NotificationService::NotificationService;
+    void requestAuthorization(NotificationOptions) override {}
+    void post(const NotificationRequest &) override {}
+};
+
 // Notices through the desktop's notification server on the session bus.
 // Nothing here waits on the server: a missing bus, a missing server or one
 // that never answers costs the caller nothing.

@@ -981,9 +981,13 @@ private slots:
         f.defaults = std::make_shared<PlistUserDefaults>(f.defaultsPath());
         const QByteArray before = readAll(f.defaultsPath());
         AppModel &model = f.start();
+        f.finishScan();
         QVERIFY(model.scan()->hasScanned());
         QVERIFY(!model.scan()->isScanning());
-        QVERIFY(!isWatching(model));
+        // A tick finds the data unchanged.
+        f.tick();
+        QVERIFY(model.scan()->hasScanned() && !model.scan()->isScanning());
+        QCOMPARE(f.scanCount, 0);
         QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(!model.settings()->hideTrustedApps());
         QVERIFY(f.scans->tasks.isEmpty());
@@ -1001,6 +1005,8 @@ private slots:
         model.baseline()->markReviewed();
         model.scan()->refresh(true);
         model.scan()->scanInstalledApps(true);
+        f.finishScan();
+        f.finishWork();
         QVERIFY(model.settings()->notifyOnNewGrants());
         QCOMPARE(readAll(f.defaultsPath()), before);
         QVERIFY(!QFile::exists(f.journalPath()));

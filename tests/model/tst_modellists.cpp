@@ -92,14 +92,14 @@ struct Fixture : BaseModelFixture {
 
     AppModelServices services() override
     {
+        if (config.demoScreenshotData)
+            screenshotData = [this](const QDateTime &) { return screenshot; };
         AppModelServices services = BaseModelFixture::services();
         services.signatureCheck = [this](const QString &path) {
             signatureChecks.append(path);
             return CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")};
         };
         services.timeZone = zone;
-        if (services.screenshotData)
-            services.screenshotData = [this](const QDateTime &) { return screenshot; };
         return services;
     }
 
@@ -1071,6 +1071,7 @@ private slots:
         f.screenshot.journalEntries = {{grant.journalKey(), journal(grant, JournalStatus::expected, std::nullopt, QStringLiteral("demo"))},
                                        {other.journalKey(), journal(other, JournalStatus::removeSoon)}};
         AppModel &model = f.start();
+        f.finishScan();
 
         model.journal()->updateNote(QStringLiteral("edited"), grant.id());
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());

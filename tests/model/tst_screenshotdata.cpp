@@ -1,9 +1,12 @@
 #include "ActionFixture.h"
+#include "AppSettings.h"
+#include "AppTrust.h"
 #include "DemoScreenshotData.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,13 +65,25 @@ private slots:
         QCOMPARE(demo::iconStyle(demo::installedApps().last().path), std::nullopt);
         QCOMPARE(demo::iconStyle(QString()), std::nullopt);
 
-        // The services of screenshot mode bring the data set and the path check.
+        // The services of screenshot mode scan the data set, at once, and
+        // bring the path check.
         AppModelServices services;
+        services.clock = [] { return utc(2026, 3, 10, 12); };
         demo::useIn(services);
-        QVERIFY(services.screenshotData && services.pathExists);
-        QCOMPARE(services.screenshotData(utc(2026, 3, 10, 12)).scanResult, demo::scanResult());
+        QVERIFY(services.privacyScan && services.installedAppsScan && services.pathExists);
+        QVERIFY(!services.firstScanWhenShown);
+        QCOMPARE(services.privacyScan(), demo::scanResult());
+        QCOMPARE(services.privacyRescan(), std::nullopt); // nothing changes
+        QCOMPARE(services.installedAppsScan({}), demo::installedApps());
+        QVERIFY(!services.extensionRunner);
         QVERIFY(services.pathExists(*demo::keyView().path));
         QVERIFY(!services.pathExists(*demo::retiredCapture().path));
+        QCOMPARE(services.sectionPreselections, demo::preselections());
+        QCOMPARE(services.journalStore->entries(), demo::journalEntries(services.clock()));
+        QCOMPARE(services.snapshotStore->compareWithBaseline(GrantsView(demo::grants())),
+                 (ScanChanges{demo::changeMarkers(), demo::removedGrants()}));
+        QCOMPARE(services.defaults->stringArrayForKey(AppTrust::securityTrustedAppsKey),
+                 std::optional<QStringList>(QStringList{demo::macroRunnerKey()}));
 
         // ...and stores that keep nothing, with every app shown.
         QTemporaryDir dir;
@@ -79,9 +94,37 @@ private slots:
         standard.snapshotStore = std::make_shared<ScanSnapshotStore>(dir.filePath(QStringLiteral("baseline.json")));
         demo::useIn(standard);
         QVERIFY(standard.defaults->isReadOnly());
-        QVERIFY(standard.journalStore->isReadOnly());
-        QVERIFY(standard.snapshotStore->isReadOnly());
+        QVERIFY(standard.journalStore->isReadOnly() && standard.journalStore->fileURL().isEmpty());
+        QVERIFY(standard.snapshotStore->isReadOnly() && standard.snapshotStore->fileURL().isEmpty());
         QVERIFY(!standard.config.defaultMacAppsOnly);
+        standard.journalStore->upsertEntry(demo::deskNotesDocuments(), QStringLiteral("edited"), JournalStatus::expected,
+                                           std::nullopt);
+        standard.journalStore->load();
+        QCOMPARE(standard.journalStore->entries().value(demo::deskNotesDocuments().journalKey()).note,
+                 QStringLiteral("edited"));
+        standard.snapshotStore->saveBaseline(GrantsView(demo::grants()));
+        standard.defaults->setBool(AppSettings::hideDeletedAppsKey, true);
+        QVERIFY(!standard.defaults->boolForKey(AppSettings::hideDeletedAppsKey));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // The settings screenshot mode shows, whatever the user chose.
+    void theSettings()
+    {
+        ActionFixture f;
+        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppSettings::hideDeletedAppsKey, true},
+                                                         {AppSettings::showAllPermissionsKey, true},
+                                                         {AppSettings::hideTrustedAppsKey, true},
+                                                         {AppTrust::fullyTrustedAppsKey, QStringList{demo::clipTapKey()}}}));
+        AppModel &model = screenshotFixture(f)->start();
+        QVERIFY(model.settings()->hasCompletedOnboarding());
+        QVERIFY(!model.selection()->isShowingOnboarding());
+        QVERIFY(!model.settings()->hideDeletedApps());
+        QVERIFY(!model.settings()->hideTrustedApps());
+        QVERIFY(!model.settings()->showAllPermissions());
+        QVERIFY(!model.selection()->appsHighRiskOnly());
+        QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty());
+        QCOMPARE(model.settings()->settingsError(), std::nullopt);
     }
 
     void appliedAtStart()
@@ -89,6 +132,10 @@ private slots:
         ActionFixture f;
         AppModel &model = screenshotFixture(f)->start();
         QCOMPARE(model.scan()->result(), demo::scanResult());
+        // The first section picks its example from the start.
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(demo::screenLensKey()));
+        model.scan()->scanInstalledApps();
+        f.finishWork();
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
         QCOMPARE(model.scan()->grantedGrants().size(), 7);
         QCOMPARE(model.baseline()->changeMarkers().size(), 5);
@@ -111,14 +158,18 @@ private slots:
         QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("- Rows: 8\n")));
         QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
 
-        // A second application yields the same lists; only the journal's dates move.
+        // A refresh shows the same data; the journal is the one read at the start.
         const auto markers = model.baseline()->changeMarkers();
         f.clock = f.clock.addSecs(3600);
         model.scan()->refresh(true);
+        f.finishScan();
+        f.finishWork();
         QCOMPARE(model.baseline()->changeMarkers(), markers);
+        QCOMPARE(model.baseline()->removedGrants(), demo::removedGrants());
         QCOMPARE(model.scan()->result(), demo::scanResult());
-        QCOMPARE(model.journal()->entry(demo::keyViewInput()).updatedAt, f.clock);
-        QCOMPARE(*model.journal()->entry(demo::keyViewInput()).reviewDate, f.clock.addDays(-1));
+        QCOMPARE(model.scan()->installedApps(), demo::installedApps());
+        QCOMPARE(model.journal()->entry(demo::keyViewInput()), keyView);
+        QCOMPARE(*keyView.reviewDate, f.clock.addSecs(-3600).addDays(-1));
     }
 
     void preselectionPerSection_data()
@@ -134,6 +185,9 @@ private slots:
                                          << demo::retiredCaptureGrantID();
         QTest::newRow("high risk") << SidebarItem::highRisk << "selectedGrantID" << demo::clipTapGrantID();
         QTest::newRow("trusted") << SidebarItem::trusted << "selectedTrustedAppKey" << demo::backupVaultKey();
+        // Sections without an example only empty the search.
+        QTest::newRow("security checkup") << SidebarItem::securityCheckup << "" << "";
+        QTest::newRow("settings") << SidebarItem::settings << "" << "";
     }
     void preselectionPerSection()
     {
@@ -144,7 +198,8 @@ private slots:
         AppModel &model = screenshotFixture(f)->start();
         model.selection()->setSearchText(QStringLiteral("typed"));
         model.selection()->setViewMode(section);
-        QCOMPARE(model.selection()->property(property.toLatin1()).toString(), value);
+        if (!property.isEmpty())
+            QCOMPARE(model.selection()->property(property.toLatin1()).toString(), value);
         QCOMPARE(model.selection()->searchText(), QString());
         // The preselected grant is one the model shows.
         if (property == QLatin1String("selectedGrantID"))
@@ -159,11 +214,15 @@ private slots:
         model.trust()->toggleTrust(demo::clipTapKey());
         model.trust()->toggleFullyTrust(demo::deskNotesKey());
         model.trust()->toggleSecurityTrust(demo::installedApps().first().securityKey());
+        model.journal()->updateNote(QStringLiteral("edited"), demo::clipTapAccessibility().id());
         model.baseline()->markReviewed();
         model.scan()->refresh(true);
+        f.finishScan();
+        f.finishWork();
+        QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QStringLiteral("edited"));
         QVERIFY(!QFile::exists(f.defaultsPath()));
         QVERIFY(!QFile::exists(f.supportFolder()));
-        QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
+        QVERIFY(f.notices->authorizationRequests.isEmpty() && f.notices->posted.isEmpty());
     }
 };
 

@@ -53,6 +53,8 @@ struct BaseModelFixture {
     int appScanCount = 0;
     // What a signature check finds; none: the services' own.
     std::function<CodeSignature(const QString &)> signatureCheck;
+    // Screenshot mode's data set, read at the clock; none: the demonstration
+    // preselections over an empty set.
     std::function<ScreenshotDataSet(const QDateTime &)> screenshotData;
     // Whether something exists at an app path; none: the disk.
     std::function<bool(const QString &)> pathExists;
@@ -96,12 +98,6 @@ struct BaseModelFixture {
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.workspace = workspace;
         services.pasteboard = pasteboard;
-        // Screenshot mode's services, as the app chooses them, over this
-        // fixture's demonstration data (none given: an empty set).
-        if (config.demoScreenshotData) {
-            services.screenshotData = screenshotData ? screenshotData : [](const QDateTime &) { return ScreenshotDataSet{}; };
-            DemoScreenshotData::keepNothing(services);
-        }
         if (pathExists)
             services.pathExists = pathExists;
         if (signatureCheck)
@@ -117,7 +113,19 @@ struct BaseModelFixture {
             defaults = std::make_shared<PlistUserDefaults>(defaultsPath());
             readDefaults = defaults;
         }
-        model = std::make_unique<AppModel>(services());
+        AppModelServices chosen = services();
+        // Screenshot mode's services over whatever a subclass chose, as the
+        // app lays them over the standard ones, with this fixture's
+        // demonstration data; the runners stay the fixture's.
+        if (config.demoScreenshotData) {
+            ScreenshotDataSet data;
+            if (screenshotData)
+                data = screenshotData(clock);
+            else
+                data.preselections = DemoScreenshotData::preselections();
+            DemoScreenshotData::useIn(chosen, data);
+        }
+        model = std::make_unique<AppModel>(std::move(chosen));
         if (!watchTimerRuns) {
             if (auto *timer = model->findChild<QTimer *>(QStringLiteral("watchTimer")))
                 timer->stop();

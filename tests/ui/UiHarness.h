@@ -3,7 +3,7 @@
 // Loads the real window over a real model built on fixture services, on the
 // offscreen platform, and turns every QML warning into a test failure.
 
-#include "AppIconImage.h"
+#include "AppIcons.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
 #include "FakeNotificationService.h"
@@ -85,15 +85,6 @@ private:
     QStringList m_warnings;
 };
 
-// The demonstration apps' icons drawn while it lives, as main() draws them in
-// screenshot mode.
-struct DemoIcons {
-    DemoIcons() { AppIconImage::setDrawnIcons(&DemoScreenshotData::iconStyle); }
-    ~DemoIcons() { AppIconImage::setDrawnIcons({}); }
-    DemoIcons(const DemoIcons &) = delete;
-    DemoIcons &operator=(const DemoIcons &) = delete;
-};
-
 // The shared model fixture with the window's own save panel; a scan's work
 // (app scans, checks) finishes with it, and a started window shows no onboarding.
 struct ModelFixture : BaseModelFixture {
@@ -123,12 +114,13 @@ struct ModelFixture : BaseModelFixture {
     }
 };
 
-// The loaded window.
+// The loaded window; its app icons draw `drawnIcons` (as main() gives the
+// demonstration apps' icons in screenshot mode).
 class Ui {
 public:
-    explicit Ui(AppModel &model)
+    explicit Ui(AppModel &model, AppIcons::DrawnIcons drawnIcons = {})
     {
-        MainWindow::load(m_engine, m_localOnly, model);
+        MainWindow::load(m_engine, m_localOnly, model, QString(), std::move(drawnIcons));
         if (!m_engine.rootObjects().isEmpty())
             m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
     }
@@ -359,6 +351,8 @@ public:
     // Any object with this name, such as a popup, which is no visual child.
     QObject *object(const QString &name) const { return m_window ? m_window->findChild<QObject *>(name) : nullptr; }
     QVariant property(const char *name) const { return m_window->property(name); }
+    // What the app icons of this window share.
+    AppIcons *icons() { return AppIcons::of(&m_engine); }
 
     static QQuickItem *itemNamed(QQuickItem *root, const QString &name)
     {

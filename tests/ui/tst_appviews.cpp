@@ -787,9 +787,9 @@ private slots:
         ModelFixture f(AppConfigValues{false, true, false, true});
         f.screenshotData = &DemoScreenshotData::dataSet;
         f.pathExists = &DemoScreenshotData::pathExists;
-        const DemoIcons icons;
         AppModel &model = f.start();
-        Ui ui(model);
+        f.finishScan();
+        Ui ui(model, &DemoScreenshotData::iconStyle);
         QVERIFY(ui.isLoaded());
         ui.window()->resize(size);
         model.selection()->setViewMode(SidebarItem::apps);

@@ -268,11 +268,10 @@ private slots:
         // other; with them, a recheck draws its icon.
         QCOMPARE(shows("styledOutside"), QStringLiteral("placeholder"));
         QCOMPARE(shows("styled"), QStringLiteral("placeholder"));
-        {
-            const DemoIcons icons;
-            AppIconImage::recheckAll();
-            QCOMPARE(shows("styled"), QStringLiteral("demo"));
-        }
+        w.icons()->setDrawnIcons(&DemoScreenshotData::iconStyle);
+        w.icons()->recheckAll();
+        QCOMPARE(shows("styled"), QStringLiteral("demo"));
+        w.icons()->setDrawnIcons({});
         QVERIFY(AppIconCache::contains(bundle));
         // Nothing is looked up for a path where nothing exists, nor for a
         // drawn demonstration icon.
@@ -284,10 +283,10 @@ private slots:
         // Removed: the placeholder; back again: the stored image, not a new lookup.
         QObject *present = w.object(QStringLiteral("present"));
         QVERIFY(QDir(bundle).removeRecursively());
-        AppIconImage::recheckAll();
+        w.icons()->recheckAll();
         QCOMPARE(present->property("shows").toString(), QStringLiteral("placeholder"));
         QVERIFY(QDir().mkpath(bundle));
-        AppIconImage::recheckAll();
+        w.icons()->recheckAll();
         QCOMPARE(present->property("shows").toString(), QStringLiteral("icon"));
         QCOMPARE(AppIconCache::icon(bundle).pixelColor(1, 1), QColor(Qt::blue));
     }

@@ -1,8 +1,13 @@
 #include "DemoScreenshotData.h"
 
+#include "AppSettings.h"
+#include "AppTrust.h"
 #include "JournalStore.h"
 #include "MissingPaths.h"
+#include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
+#include "SidebarItem.h"
+#include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
 #include "Catalog.h"
@@ -251,6 +256,21 @@ std::optional<DemoAppIconStyle> iconStyle(const QString &path)
     return *it;
 }
 
+Preselections preselections()
+{
+    // Every section empties the search as it is assigned; most pick an example.
+    Preselections table;
+    for (const SidebarItem section : Sidebar::allCases())
+        table.insert(section, {});
+    table[SidebarItem::apps].appKey = screenLensKey();
+    table[SidebarItem::permissions].permissionService = QStringLiteral("kTCCServiceAccessibility");
+    table[SidebarItem::recentChanges].grantID = screenLensGrantID();
+    table[SidebarItem::needsAttention].grantID = retiredCaptureGrantID();
+    table[SidebarItem::highRisk].grantID = clipTapGrantID();
+    table[SidebarItem::trusted].trustedAppKey = backupVaultKey();
+    return table;
+}
+
 ScreenshotDataSet dataSet(const QDateTime &now)
 {
     ScreenshotDataSet data;
@@ -261,11 +281,7 @@ ScreenshotDataSet dataSet(const QDateTime &now)
     data.removedGrants = removedGrants();
     data.trustedPermissionSnapshots = trustedPermissionSnapshots();
     data.securityTrustedAppKeys = securityTrustedAppKeys();
-    data.screenLensKey = screenLensKey();
-    data.backupVaultKey = backupVaultKey();
-    data.screenLensGrantID = screenLensGrantID();
-    data.clipTapGrantID = clipTapGrantID();
-    data.retiredCaptureGrantID = retiredCaptureGrantID();
+    data.preselections = preselections();
     return data;
 }
 
@@ -274,22 +290,54 @@ bool pathExists(const QString &path)
     return presentPaths().contains(path) || pathExistsOnDisk(path);
 }
 
-void useIn(AppModelServices &services)
+namespace {
+
+// The settings of screenshot mode, whatever the user chose, and the data
+// set's trust in the form the trust code reads it; held in memory only.
+std::shared_ptr<UserDefaults> settings(const ScreenshotDataSet &data)
 {
-    services.screenshotData = &dataSet;
-    services.pathExists = &pathExists;
-    keepNothing(services);
+    auto defaults = std::make_shared<PlistUserDefaults>(QString());
+    defaults->setBool(AppSettings::hasCompletedOnboardingKey, true);
+    defaults->setBool(AppSettings::hideDeletedAppsKey, false);
+    defaults->setBool(AppSettings::hideTrustedAppsKey, false);
+    defaults->setBool(AppSettings::showAllPermissionsKey, false);
+    defaults->setData(AppTrust::trustedAppsKey, TrustedAppsRecord::encode(data.trustedPermissionSnapshots));
+    QStringList securityTrusted(data.securityTrustedAppKeys.cbegin(), data.securityTrustedAppKeys.cend());
+    securityTrusted.sort();
+    defaults->setStringArray(AppTrust::securityTrustedAppsKey, securityTrusted);
+    // Changes made in the window stay with the objects that made them.
+    defaults->setReadOnly(true);
+    return defaults;
 }
 
-void keepNothing(AppModelServices &services)
+} // namespace
+
+void useIn(AppModelServices &services, const ScreenshotDataSet &data)
 {
-    if (services.defaults)
-        services.defaults->setReadOnly(true);
-    if (services.journalStore)
-        services.journalStore->setReadOnly(true);
-    if (services.snapshotStore)
-        services.snapshotStore->setReadOnly(true);
+    // The scan finds the data set at once, before the window is shown, and
+    // every tick finds it unchanged.
+    services.firstScanWhenShown = false;
+    services.privacyScan = [result = data.scanResult] { return result; };
+    services.privacyRescan = [] { return std::optional<ScanResult>(); };
+    services.storeBeingScanned = {};
+    services.installedAppsScan = [apps = data.installedApps](const QStringList &) { return apps; };
+    // The data set has no extensions: none are looked for.
+    services.extensionRunner.reset();
+    services.extensionScan = {};
+    services.defaults = settings(data);
+    services.journalStore = JournalStore::inMemory(data.journalEntries, services.clock);
+    services.snapshotStore =
+        std::make_shared<ScanSnapshotStore>(ScanSnapshotStore::fixed({data.changeMarkers, data.removedGrants}));
+    services.notifications = std::make_shared<NotificationManager>(std::make_shared<SilentNotificationService>());
+    services.sectionPreselections = data.preselections;
+    // Every app shows, not only the default Mac apps.
     services.config.defaultMacAppsOnly = false;
+}
+
+void useIn(AppModelServices &services)
+{
+    useIn(services, dataSet(services.clock ? services.clock() : QDateTime::currentDateTimeUtc()));
+    services.pathExists = &pathExists;
 }
 
 } // namespace qm::DemoScreenshotData

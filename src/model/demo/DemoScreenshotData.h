@@ -89,19 +89,24 @@ QString retiredCaptureGrantID();
 // fictitious apps.
 std::optional<DemoAppIconStyle> iconStyle(const QString &path);
 
-// Everything the model applies, read at the given moment.
+// What each section picks as it is assigned.
+Preselections preselections();
+
+// Everything screenshot mode shows, read at the given moment.
 ScreenshotDataSet dataSet(const QDateTime &now);
 
 // The fictitious apps (all but Retired Capture Tool) are present whatever
 // the disk holds; other paths as the disk says.
 bool pathExists(const QString &path);
-// Makes `services` those of screenshot mode: the data set and path check
-// above, and stores that keep nothing.
+// Makes `services` those of screenshot mode showing `data`: scans that find
+// its grants and apps, no extension scan, its settings, journal and baseline
+// changes in stores that keep nothing, no notices, its preselections, and
+// every app shown, not only the default Mac apps. The first scan starts with
+// the model.
+void useIn(AppModelServices &services, const ScreenshotDataSet &data);
+// The same with the demonstration data, read at the services' clock, and
+// its path check.
 void useIn(AppModelServices &services);
-// What screenshot mode changes besides its data: the settings, the journal
-// and the baseline are read but never written, and every app shows, not
-// only the default Mac apps.
-void keepNothing(AppModelServices &services);
 
 } // namespace DemoScreenshotData
 

@@ -5,6 +5,7 @@
 #include "GrantSnapshotEntry.h"
 #include "InstalledApp.h"
 #include "JournalEntry.h"
+#include "Preselection.h"
 #include "ScanResult.h"
 
 #include <QHash>
@@ -15,7 +16,8 @@
 
 namespace qm {
 
-// Everything screenshot mode shows in place of a scan, as plain values.
+// Everything screenshot mode shows in place of a scan and of the user's
+// stores, as plain values.
 struct ScreenshotDataSet {
     ScanResult scanResult;
     QList<InstalledApp> installedApps;
@@ -24,12 +26,7 @@ struct ScreenshotDataSet {
     QList<GrantSnapshotEntry> removedGrants;
     QHash<QString, QSet<QString>> trustedPermissionSnapshots;
     QSet<QString> securityTrustedAppKeys;
-    // Preselections per section.
-    QString screenLensKey;
-    QString backupVaultKey;
-    QString screenLensGrantID;
-    QString clipTapGrantID;
-    QString retiredCaptureGrantID;
+    Preselections preselections;
 };
 
 } // namespace qm

@@ -5,9 +5,10 @@
 
 namespace qm {
 
-Selection::Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent)
-    : QObject(parent), m_settings(settings), m_viewMode(firstSection)
+Selection::Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent, Preselections preselections)
+    : QObject(parent), m_settings(settings), m_viewMode(firstSection), m_preselections(std::move(preselections))
 {
+    preselect(m_viewMode);
 }
 
 void Selection::setViewMode(SidebarItem mode)
@@ -17,7 +18,24 @@ void Selection::setViewMode(SidebarItem mode)
     // section puts it away.
     if (m_viewMode != SidebarItem::settings)
         setIsShowingAdvanced(false);
+    preselect(m_viewMode);
     emit viewModeAssigned();
+}
+
+void Selection::preselect(SidebarItem section)
+{
+    const auto it = m_preselections.constFind(section);
+    if (it == m_preselections.cend())
+        return;
+    setSearchText(QString());
+    if (it->appKey)
+        setSelectedAppKey(it->appKey);
+    if (it->permissionService)
+        setSelectedPermissionService(it->permissionService);
+    if (it->grantID)
+        setSelectedGrantID(it->grantID);
+    if (it->trustedAppKey)
+        setSelectedTrustedAppKey(it->trustedAppKey);
 }
 
 void Selection::setViewModeRaw(const QString &raw)

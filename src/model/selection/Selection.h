@@ -2,6 +2,7 @@
 
 #include "GrantFilter.h"
 #include "GrantSort.h"
+#include "Preselection.h"
 #include "SidebarItem.h"
 
 #include <QObject>
@@ -33,8 +34,10 @@ class Selection : public QObject {
     Q_PROPERTY(bool isShowingAdvanced READ isShowingAdvanced WRITE setIsShowingAdvanced NOTIFY isShowingAdvancedChanged)
 
 public:
-    // Completing the welcome is stored in the settings.
-    Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent = nullptr);
+    // Completing the welcome is stored in the settings. The first section's
+    // preselection is applied at once.
+    Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent = nullptr,
+              Preselections preselections = {});
 
     SidebarItem viewMode() const { return m_viewMode; }
     // Every assignment announces itself through viewModeAssigned, also of the
@@ -102,6 +105,7 @@ private:
     void setSelectedTrustedAppKeyVariant(const QVariant &value);
     QString selectedFilterRaw() const { return grantFilterRawValue(m_selectedFilter); }
     QString selectedSortRaw() const { return grantSortRawValue(m_selectedSort); }
+    void preselect(SidebarItem section);
 
     AppSettings *m_settings = nullptr;
     SidebarItem m_viewMode = SidebarItem::apps;
@@ -117,6 +121,7 @@ private:
     bool m_isShowingCleanupHelp = false;
     bool m_isShowingCoverage = false;
     bool m_isShowingAdvanced = false;
+    Preselections m_preselections;
 };
 
 } // namespace qm

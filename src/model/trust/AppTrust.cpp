@@ -75,13 +75,6 @@ void AppTrust::saveFullyTrusted(const QSet<QString> &before)
     setFullyTrustedAppKeys(writeStringSet(fullyTrustedAppsKey, before, m_fullyTrustedAppKeys));
 }
 
-void AppTrust::useSnapshots(const QHash<QString, QSet<QString>> &snapshots)
-{
-    m_trustedApps = snapshots;
-    setFullyTrustedAppKeys({});
-    m_missingTrustedLastScan.clear();
-}
-
 void AppTrust::rebuildTrustCache()
 {
     recordMissingTrustedApps();

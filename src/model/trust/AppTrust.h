@@ -54,9 +54,6 @@ public:
     void loadTrustedApps();
     void loadFullyTrusted();
     void loadMissingTrustedLastScan();
-    // Screenshot mode's trust: these snapshots, no fully trusted app and no
-    // app missing before.
-    void useSnapshots(const QHash<QString, QSet<QString>> &snapshots);
 
     // After an applied scan: the missing look, then the trusted keys.
     void rebuildTrustCache();
