@@ -13,80 +13,17 @@ Rectangle {
 
     readonly property bool known: lookup.known
     readonly property bool failed: lookup.failed
-    readonly property string trust: lookup.trust
-    readonly property string signerName: typeof lookup.signer === "string" ? lookup.signer : ""
-
-    readonly property string icon: {
-        if (failed)
-            return "exclamationmark.triangle"
-        if (!known)
-            return "hourglass"
-        switch (trust) {
-        case "apple":
-        case "developerID":
-        case "appStore":
-            return "checkmark.seal.fill"
-        case "otherSigned":
-            return "seal"
-        case "unsigned":
-            return "exclamationmark.triangle.fill"
-        default:
-            return "xmark.seal.fill"
-        }
-    }
-    readonly property color tone: !known ? Theme.secondary
-                                : trust === "developerID" ? Theme.green
-                                : trust === "unsigned" ? Theme.orange
-                                : trust === "invalid" ? Theme.red
-                                : Theme.secondary
-    readonly property string title: {
-        if (failed)
-            return "Could not check the signature"
-        if (!known)
-            return "Checking developer…"
-        switch (trust) {
-        case "apple":
-            return "Apple"
-        case "developerID":
-            return signerName !== "" ? signerName : "Identified developer"
-        case "appStore":
-            return "Mac App Store"
-        case "otherSigned":
-            return signerName !== "" ? signerName : "Signed"
-        case "unsigned":
-            return "Unsigned"
-        default:
-            return "Invalid signature"
-        }
-    }
-    readonly property string subtitle: {
-        if (failed)
-            return "Refresh to check it again"
-        if (!known)
-            return ""
-        switch (trust) {
-        case "apple":
-            return "Apple system software"
-        case "developerID":
-            return "Identified developer (Developer ID)"
-        case "appStore":
-            return "Distributed through the Mac App Store"
-        case "otherSigned":
-            return "Signed, but not a recognized distribution certificate"
-        case "unsigned":
-            return "The developer can't be verified — be cautious granting it powerful access"
-        default:
-            return "The code signature failed verification — this app may have been tampered with"
-        }
-    }
+    readonly property string title: lookup.title
+    readonly property string subtitle: lookup.subtitle
+    readonly property color tone: Theme.tone(lookup.tone)
+    // A warning tints the whole box.
+    readonly property bool warns: lookup.tone === "orange" || lookup.tone === "red"
 
     objectName: "signatureRow"
     implicitHeight: content.implicitHeight + 20
     implicitWidth: content.implicitWidth + 20
     radius: 8
-    color: known && trust === "unsigned" ? Theme.fill(Theme.orange, 0.1)
-         : known && trust === "invalid" ? Theme.fill(Theme.red, 0.1)
-         : Theme.fill(Theme.secondary, 0.06)
+    color: warns ? Theme.fill(tone, 0.1) : Theme.fill(Theme.secondary, 0.06)
     Accessible.role: Accessible.StaticText
     Accessible.name: subtitle !== "" ? title + ". " + subtitle : title
 
@@ -104,7 +41,7 @@ Rectangle {
 
         Symbol {
             objectName: "signatureSymbol"
-            name: root.icon
+            name: lookup.symbol
             color: root.tone
             Layout.preferredWidth: 18
             Layout.alignment: Qt.AlignVCenter

@@ -58,13 +58,14 @@ KeyedListView {
 
     delegate: SecurityAppRow {
         id: row
-        appModel: root.appModel
         width: root.width - 16
         x: 8
         isCurrent: path === root.currentPath
         showFocus: root.showsRing
         onPressed: root.choose(row.path)
         onMenuRequested: root.openMenu(row.path)
+        onShowAppRequested: (bundleID) => root.appModel.selection.showApp(bundleID)
+        onMarkToggled: (securityKey) => root.appModel.trust.toggleSecurityTrust(securityKey)
     }
 
     EntryMenu {
