@@ -1,6 +1,7 @@
 #include "ContextMenus.h"
 
 #include "AppModel.h"
+#include "GrantListModel.h"
 #include "Groupings.h"
 
 namespace qm {
@@ -27,7 +28,7 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (model.grantActions()->canResetPermission(id) && !model.isMissingAppOrFile(grant))
+    if (offersDisable(model.isMissingAppOrFile(grant), model.grantActions()->canResetPermission(id)))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
     if (model.grantActions()->canReveal(id))
@@ -72,7 +73,8 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
-    if (grant && grant->isGranted() && model.grantActions()->canResetPermission(grant->id()) && !model.isMissingAppOrFile(*grant))
+    if (grant && grant->isGranted()
+        && offersDisable(model.isMissingAppOrFile(*grant), model.grantActions()->canResetPermission(grant->id())))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -166,32 +168,27 @@ std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
 
 } // namespace
 
-QObject *MenuEntryList::model() const
+void MenuSource::connectModel(AppModel &model)
 {
-    return m_model.data();
+    // Everything a menu's entries depend on: the grants and what they allow,
+    // the trust marks, the advanced switch and the extensions.
+    connect(model.lists(), &Lists::listsUpdated, this, &MenuSource::entriesMayChange);
+    connect(model.settings(), &AppSettings::advancedActionsEnabledChanged, this, &MenuSource::entriesMayChange);
+    for (auto signal : {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
+                        &AppTrust::securityTrustedAppsChanged})
+        connect(model.trust(), signal, this, &MenuSource::entriesMayChange);
+    connect(model.extensions(), &Extensions::extensionsChanged, this, &MenuSource::entriesMayChange);
 }
 
-void MenuEntryList::setModel(QObject *model)
+void MenuEntryList::setSource(MenuSource *source)
 {
-    AppModel *app = qobject_cast<AppModel *>(model);
-    if (app == m_model)
+    if (source == m_source)
         return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_model = app;
-    if (app) {
-        // Everything a menu's entries depend on: the grants and what they
-        // allow, the trust marks, the advanced switch and the extensions.
-        m_connections << connect(app->lists(), &Lists::listsUpdated, this, &MenuEntryList::rebuild);
-        m_connections << connect(app->settings(), &AppSettings::advancedActionsEnabledChanged, this,
-                                 &MenuEntryList::rebuild);
-        for (auto signal : {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
-                            &AppTrust::securityTrustedAppsChanged})
-            m_connections << connect(app->trust(), signal, this, &MenuEntryList::rebuild);
-        m_connections << connect(app->extensions(), &Extensions::extensionsChanged, this, &MenuEntryList::rebuild);
-    }
-    emit modelChanged();
+    disconnect(m_connection);
+    m_source = source;
+    if (source)
+        m_connection = connect(source, &MenuSource::entriesMayChange, this, &MenuEntryList::rebuild);
+    emit sourceChanged();
     rebuild();
 }
 
@@ -243,11 +240,12 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
 
 void MenuEntryList::trigger(int row)
 {
-    if (!m_model || row < 0 || row >= m_entries.size())
+    AppModel *model = m_source ? m_source->menuModel() : nullptr;
+    if (!model || row < 0 || row >= m_entries.size())
         return;
     // A copy: the action may change the model, and with it these entries.
     const MenuEntry entry = m_entries.at(row);
-    ContextMenus::perform(*m_model, entry);
+    ContextMenus::perform(*model, entry);
 }
 
 void MenuEntryList::clear()
@@ -264,8 +262,9 @@ void MenuEntryList::show(Builder build)
 void MenuEntryList::rebuild()
 {
     QList<MenuEntry> entries;
-    if (m_build && m_model)
-        entries = m_build(*m_model);
+    AppModel *model = m_source ? m_source->menuModel() : nullptr;
+    if (m_build && model)
+        entries = m_build(*model);
     if (entries == m_entries)
         return;
     const bool counted = entries.size() != m_entries.size();

@@ -47,12 +47,11 @@ Item {
         ScrollBar.vertical: PaneScrollBar {}
 
         // Keeps a row that takes the keyboard focus in view.
-        function reveal(item) {
-            const top = item.mapToItem(column, 0, 0).y + 18
-            if (top < contentY)
-                contentY = top - 4
-            else if (top + item.height > contentY + height)
-                contentY = Math.min(contentHeight - height, top + item.height - height + 4)
+        FocusReveal {
+            id: rowReveal
+            flickable: flick
+            margin: 4
+            followsFocus: false
         }
 
         ColumnLayout {
@@ -241,12 +240,14 @@ Item {
 
             PermissionSection {
                 objectName: "grantedSection"
-                appModel: root.appModel
                 grants: root.detail.granted
                 heading: "Granted permissions"
                 Layout.fillWidth: true
-                onRowFocused: (row) => flick.reveal(row)
+                onRowFocused: (row) => rowReveal.reveal(row)
                 onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                onNavigate: (service) => root.appModel.selection.showPermission(service)
+                onDisableRequested: (grantID) => root.appModel.grantActions.requestResetPermission(grantID)
+                onSettingsRequested: (service) => root.appModel.grantActions.openPermissionSettings(service)
             }
             BoundLoader {
                 active: root.detail.turnedOff.count > 0
@@ -254,13 +255,15 @@ Item {
                 Layout.fillWidth: true
                 sourceComponent: PermissionSection {
                     objectName: "turnedOffSection"
-                    appModel: root.appModel
                     grants: root.detail.turnedOff
                     heading: "Previously enabled — now turned off"
                     denied: true
                     leadingDivider: true
-                    onRowFocused: (row) => flick.reveal(row)
+                    onRowFocused: (row) => rowReveal.reveal(row)
                     onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                    onNavigate: (service) => root.appModel.selection.showPermission(service)
+                    onDisableRequested: (grantID) => root.appModel.grantActions.requestResetPermission(grantID)
+                    onSettingsRequested: (service) => root.appModel.grantActions.openPermissionSettings(service)
                 }
             }
             BoundLoader {
@@ -269,13 +272,15 @@ Item {
                 Layout.fillWidth: true
                 sourceComponent: PermissionSection {
                     objectName: "refusedSection"
-                    appModel: root.appModel
                     grants: root.detail.refused
                     heading: "Requested but not granted"
                     denied: true
                     leadingDivider: true
-                    onRowFocused: (row) => flick.reveal(row)
+                    onRowFocused: (row) => rowReveal.reveal(row)
                     onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                    onNavigate: (service) => root.appModel.selection.showPermission(service)
+                    onDisableRequested: (grantID) => root.appModel.grantActions.requestResetPermission(grantID)
+                    onSettingsRequested: (service) => root.appModel.grantActions.openPermissionSettings(service)
                 }
             }
 

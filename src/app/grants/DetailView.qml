@@ -68,24 +68,8 @@ FocusScope {
             }
 
             // A control reached by Tab scrolls into view.
-            function reveal(item) {
-                if (!item || item === flick)
-                    return
-                for (let p = item.parent; p !== flick.contentItem; p = p.parent) {
-                    if (!p)
-                        return
-                }
-                const top = item.mapToItem(flick.contentItem, 0, 0).y
-                if (top < flick.contentY)
-                    flick.contentY = Math.max(0, top - 8)
-                else if (top + item.height > flick.contentY + flick.height)
-                    flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 8)
-            }
-            Connections {
-                target: flick.Window.window
-                function onActiveFocusItemChanged() {
-                    flick.reveal(flick.Window.activeFocusItem)
-                }
+            FocusReveal {
+                flickable: flick
             }
 
             ColumnLayout {
@@ -112,7 +96,7 @@ FocusScope {
                         onClicked: root.appModel.grantActions.revealInFinder(root.shown.id)
                     }
                     QmButton {
-                        readonly property bool removeInSettings: root.shown.isMissing || !root.shown.canReset
+                        readonly property bool removeInSettings: !root.shown.offersDisable
                         objectName: "detailPrimaryAction"
                         label: removeInSettings ? "Remove in Settings" : "Disable this permission"
                         symbol: removeInSettings ? "arrow.up.forward.app" : "minus.circle.fill"

@@ -12,8 +12,11 @@ Menu {
     id: menu
 
     required property AppModel appModel
-    readonly property MenuEntryList entries: MenuEntryList {
+    readonly property MenuSource source: MenuSource {
         model: menu.appModel
+    }
+    readonly property MenuEntryList entries: MenuEntryList {
+        source: menu.source
         onCountChanged: if (menu.opened && count === 0) menu.close()
     }
 

@@ -137,8 +137,9 @@ Item {
 
             delegate: PermissionAppRow {
                 id: appRow
-                appModel: root.appModel
                 onNavigate: root.appModel.selection.showApp(appRow.appIdentifier)
+                onDisableRequested: root.appModel.grantActions.requestResetPermission(appRow.grantID)
+                onSettingsRequested: root.appModel.grantActions.openPermissionSettings(appRow.service)
                 onMenuRequested: (at) => {
                     const grantID = appRow.grantID
                     appMenu.openAppMenu(grantID, at)
