@@ -2,22 +2,20 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere
 
-// Who signed the app at `path`, in a tinted box. Shown for a bundle that
-// exists; it asks the model to check the signature and waits for the verdict,
-// or says that the check failed (Refresh asks again).
+// Who signed an app, in a tinted box: the verdict of the holder's lookup,
+// or that it is awaited, or that the check failed (Refresh asks again).
 Rectangle {
     id: root
 
-    required property AppModel appModel
-    required property string path
+    required property SignatureLookup signature
 
-    readonly property bool known: lookup.known
-    readonly property bool failed: lookup.failed
-    readonly property string title: lookup.title
-    readonly property string subtitle: lookup.subtitle
-    readonly property color tone: Theme.tone(lookup.tone)
+    readonly property bool known: signature.known
+    readonly property bool failed: signature.failed
+    readonly property string title: signature.title
+    readonly property string subtitle: signature.subtitle
+    readonly property color tone: Theme.tone(signature.tone)
     // A warning tints the whole box.
-    readonly property bool warns: lookup.tone === "orange" || lookup.tone === "red"
+    readonly property bool warns: signature.tone === "orange" || signature.tone === "red"
 
     objectName: "signatureRow"
     implicitHeight: content.implicitHeight + 20
@@ -27,12 +25,6 @@ Rectangle {
     Accessible.role: Accessible.StaticText
     Accessible.name: subtitle !== "" ? title + ". " + subtitle : title
 
-    SignatureLookup {
-        id: lookup
-        model: root.appModel
-        path: root.path
-    }
-
     RowLayout {
         id: content
         anchors.fill: parent
@@ -41,7 +33,7 @@ Rectangle {
 
         Symbol {
             objectName: "signatureSymbol"
-            name: lookup.symbol
+            name: root.signature.symbol
             color: root.tone
             Layout.preferredWidth: 18
             Layout.alignment: Qt.AlignVCenter

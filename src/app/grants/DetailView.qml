@@ -10,10 +10,12 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
-    // Keeps the last grant's values when the selection goes, so the content
-    // never reads a half-cleared grant before it is taken down.
-    readonly property SelectedGrantDetail shown: appModel.selectedGrantDetail
+    // The selected grant. It keeps the last grant's values when the selection
+    // goes, so the content never reads a half-cleared grant before it is
+    // taken down.
+    required property SelectedGrantDetail shown
+    required property GrantActions actions
+    required property Journal journal
 
     // Another grant starts at the top, with its header and main button in view.
     readonly property string shownID: shown.id
@@ -93,7 +95,7 @@ FocusScope {
                         label: "Show app in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.appModel.grantActions.revealInFinder(root.shown.id)
+                        onClicked: root.actions.revealInFinder(root.shown.id)
                     }
                     QmButton {
                         readonly property bool removeInSettings: !root.shown.offersDisable
@@ -104,8 +106,8 @@ FocusScope {
                         buttonStyle: "prominent"
                         controlSize: "large"
                         Layout.fillWidth: true
-                        onClicked: removeInSettings ? root.appModel.grantActions.openPermissionSettings(root.shown.service)
-                                                    : root.appModel.grantActions.requestResetPermission(root.shown.id)
+                        onClicked: removeInSettings ? root.actions.openPermissionSettings(root.shown.service)
+                                                    : root.actions.requestResetPermission(root.shown.id)
                     }
                 }
 
@@ -150,7 +152,7 @@ FocusScope {
                 Divider {}
 
                 JournalEditor {
-                    appModel: root.appModel
+                    journal: root.journal
                     grant: root.shown
                     Layout.fillWidth: true
                     Layout.fillHeight: true

@@ -11,12 +11,10 @@ import Quillmere
 Menu {
     id: menu
 
-    required property AppModel appModel
-    readonly property MenuSource source: MenuSource {
-        model: menu.appModel
-    }
+    // What the entries are made from; the pane that holds the menu hands it on.
+    required property MenuSource menus
     readonly property MenuEntryList entries: MenuEntryList {
-        source: menu.source
+        source: menu.menus
         onCountChanged: if (menu.opened && count === 0) menu.close()
     }
 

@@ -12,8 +12,10 @@ import Quillmere
 KeyedListView {
     id: root
 
-    required property AppModel appModel
     required property SecurityCheckup checkup
+    required property Selection selection
+    required property AppTrust trust
+    required property MenuSource menus
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
 
@@ -64,13 +66,13 @@ KeyedListView {
         showFocus: root.showsRing
         onPressed: root.choose(row.path)
         onMenuRequested: root.openMenu(row.path)
-        onShowAppRequested: (bundleID) => root.appModel.selection.showApp(bundleID)
-        onMarkToggled: (securityKey) => root.appModel.trust.toggleSecurityTrust(securityKey)
+        onShowAppRequested: (bundleID) => root.selection.showApp(bundleID)
+        onMarkToggled: (securityKey) => root.trust.toggleSecurityTrust(securityKey)
     }
 
     EntryMenu {
         id: menu
         objectName: "securityContextMenu"
-        appModel: root.appModel
+        menus: root.menus
     }
 }
