@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "GrantListModel.h"
 #include "Groupings.h"
+#include "ModelFollower.h"
 
 namespace qm {
 
@@ -168,27 +169,32 @@ std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
 
 } // namespace
 
-void MenuSource::connectModel(AppModel &model)
+QObject *MenuEntryList::model() const
 {
-    // Everything a menu's entries depend on: the grants and what they allow,
-    // the trust marks, the advanced switch and the extensions.
-    connect(model.lists(), &Lists::listsUpdated, this, &MenuSource::entriesMayChange);
-    connect(model.settings(), &AppSettings::advancedActionsEnabledChanged, this, &MenuSource::entriesMayChange);
-    for (auto signal : {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
-                        &AppTrust::securityTrustedAppsChanged})
-        connect(model.trust(), signal, this, &MenuSource::entriesMayChange);
-    connect(model.extensions(), &Extensions::extensionsChanged, this, &MenuSource::entriesMayChange);
+    return m_model.data();
 }
 
-void MenuEntryList::setSource(MenuSource *source)
+void MenuEntryList::setModel(QObject *model)
 {
-    if (source == m_source)
+    AppModel *app = modelOf(model);
+    if (app == m_model)
         return;
-    disconnect(m_connection);
-    m_source = source;
-    if (source)
-        m_connection = connect(source, &MenuSource::entriesMayChange, this, &MenuEntryList::rebuild);
-    emit sourceChanged();
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_model = app;
+    if (app) {
+        // Everything a menu's entries depend on: the grants and what they
+        // allow, the trust marks, the advanced switch and the extensions.
+        m_connections << connect(app->lists(), &Lists::listsUpdated, this, &MenuEntryList::rebuild);
+        m_connections << connect(app->settings(), &AppSettings::advancedActionsEnabledChanged, this,
+                                 &MenuEntryList::rebuild);
+        for (auto signal : {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
+                            &AppTrust::securityTrustedAppsChanged})
+            m_connections << connect(app->trust(), signal, this, &MenuEntryList::rebuild);
+        m_connections << connect(app->extensions(), &Extensions::extensionsChanged, this, &MenuEntryList::rebuild);
+    }
+    emit modelChanged();
     rebuild();
 }
 
@@ -240,12 +246,11 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
 
 void MenuEntryList::trigger(int row)
 {
-    AppModel *model = m_source ? m_source->menuModel() : nullptr;
-    if (!model || row < 0 || row >= m_entries.size())
+    if (!m_model || row < 0 || row >= m_entries.size())
         return;
     // A copy: the action may change the model, and with it these entries.
     const MenuEntry entry = m_entries.at(row);
-    ContextMenus::perform(*model, entry);
+    ContextMenus::perform(*m_model, entry);
 }
 
 void MenuEntryList::clear()
@@ -262,9 +267,8 @@ void MenuEntryList::show(Builder build)
 void MenuEntryList::rebuild()
 {
     QList<MenuEntry> entries;
-    AppModel *model = m_source ? m_source->menuModel() : nullptr;
-    if (m_build && model)
-        entries = m_build(*model);
+    if (m_build && m_model)
+        entries = m_build(*m_model);
     if (entries == m_entries)
         return;
     const bool counted = entries.size() != m_entries.size();

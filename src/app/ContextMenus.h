@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ModelFollower.h"
-
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -66,34 +64,14 @@ void perform(AppModel &model, const MenuEntry &entry);
 
 } // namespace ContextMenus
 
-// The model as the context menus read it: what a pane that holds menus is
-// given in place of the whole model. It tells when something a menu's
-// entries depend on may have changed.
-class MenuSource : public qm::ModelFollower {
-    Q_OBJECT
-    QML_ELEMENT
-
-public:
-    using ModelFollower::ModelFollower;
-
-    AppModel *menuModel() const { return appModel(); }
-
-signals:
-    void entriesMayChange();
-
-private:
-    void connectModel(AppModel &model) override;
-    void modelReplaced() override { emit entriesMayChange(); }
-};
-
 // The entries of one menu, as the menu makes its items from them. It keeps
-// what it was asked to show and builds it again whenever its source tells of
-// a change, resetting only when the entries differ. A grant is named by its
-// id; an unknown or empty id counts as no grant.
+// what it was asked to show and builds it again whenever the model changes
+// something a menu depends on, resetting only when the entries differ. A
+// grant is named by its id; an unknown or empty id counts as no grant.
 class MenuEntryList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qm::MenuSource *source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -101,8 +79,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    MenuSource *source() const { return m_source.data(); }
-    void setSource(MenuSource *source);
+    QObject *model() const;
+    void setModel(QObject *model);
     int count() const { return int(m_entries.size()); }
     const QList<MenuEntry> &entries() const { return m_entries; }
 
@@ -124,7 +102,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void sourceChanged();
+    void modelChanged();
     void countChanged();
 
 private:
@@ -132,8 +110,8 @@ private:
     void show(Builder build);
     void rebuild();
 
-    QPointer<MenuSource> m_source;
-    QMetaObject::Connection m_connection;
+    QPointer<AppModel> m_model;
+    QList<QMetaObject::Connection> m_connections;
     Builder m_build;
     QList<MenuEntry> m_entries;
 };

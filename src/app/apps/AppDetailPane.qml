@@ -16,7 +16,7 @@ Item {
     required property Selection selection
     required property AppTrust trust
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
     // The verdict on the shown app's signature: the pane sets its path.
     required property SignatureLookup signature
     property bool extensionsEnabled: true

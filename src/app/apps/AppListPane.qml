@@ -16,7 +16,7 @@ SplitView {
     required property AppSettings settings
     required property AppTrust trust
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
     required property SignatureLookup signature
     property bool appStoreMode: false
     property bool extensionsEnabled: true

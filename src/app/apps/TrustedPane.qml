@@ -16,7 +16,7 @@ FocusScope {
     required property Selection selection
     required property AppTrust trust
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
     required property SignatureLookup signature
     property bool extensionsEnabled: true
 

@@ -12,7 +12,7 @@ Item {
 
     required property Extensions extensions
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
     readonly property ExtensionGroupDetail detail: extensions.extensionDetail
 
     // The width of the header and the rows, inside the margins.

@@ -19,7 +19,7 @@ FocusScope {
     required property Selection selection
     required property GrantActions actions
     required property Journal journal
-    required property MenuSource menus
+    required property ModelSource menus
     // The selected grant's detail.
     required property SelectedGrantDetail grantDetail
     // How many grants belong to apps that are gone, for the banner.

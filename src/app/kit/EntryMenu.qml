@@ -12,9 +12,9 @@ Menu {
     id: menu
 
     // What the entries are made from; the pane that holds the menu hands it on.
-    required property MenuSource menus
+    required property ModelSource menus
     readonly property MenuEntryList entries: MenuEntryList {
-        source: menu.menus
+        model: menu.menus
         onCountChanged: if (menu.opened && count === 0) menu.close()
     }
 

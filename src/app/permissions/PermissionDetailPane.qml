@@ -15,7 +15,7 @@ Item {
     required property SelectedPermission chosen
     required property Selection selection
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
 
     objectName: "permissionDetail"
     implicitWidth: 440

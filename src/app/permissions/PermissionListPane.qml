@@ -18,7 +18,7 @@ FocusScope {
     required property SelectedPermission chosen
     required property Selection selection
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
     required property bool appStoreMode
     // The App Store edition is refused the system database.
     required property bool needsAccess

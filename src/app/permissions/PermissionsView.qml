@@ -12,7 +12,7 @@ SplitView {
     required property SelectedPermission chosen
     required property Selection selection
     required property GrantActions actions
-    required property MenuSource menus
+    required property ModelSource menus
     // The App Store edition is refused the system database.
     required property bool needsAccess
     property bool appStoreMode: false

@@ -15,7 +15,7 @@ KeyedListView {
     required property SecurityCheckup checkup
     required property Selection selection
     required property AppTrust trust
-    required property MenuSource menus
+    required property ModelSource menus
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
 

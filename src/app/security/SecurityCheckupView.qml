@@ -20,7 +20,7 @@ FocusScope {
     required property ScanState scan
     required property Selection selection
     required property AppTrust trust
-    required property MenuSource menus
+    required property ModelSource menus
     readonly property bool scanning: scan.isScanningApps
     readonly property int total: checkup.total
     // The pane is made; from then on a list is made as the apps arrive.

@@ -13,7 +13,7 @@ SheetPage {
     // For the fully trusted apps' section.
     required property KeyedListModel fullyTrustedApps
     required property AppTrust trust
-    required property AppModel pickerModel
+    required property ModelSource pickerSource
 
     objectName: "advancedSettings"
     implicitWidth: 540
@@ -99,7 +99,7 @@ SheetPage {
                     id: trusted
                     apps: root.fullyTrustedApps
                     trust: root.trust
-                    pickerModel: root.pickerModel
+                    pickerSource: root.pickerSource
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                 }

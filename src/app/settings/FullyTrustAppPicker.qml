@@ -11,7 +11,7 @@ FocusScope {
     id: root
 
     // What the candidates are drawn from: the picker below follows it.
-    required property AppModel pickerModel
+    required property ModelSource pickerSource
     required property AppTrust trust
 
     objectName: "fullyTrustPicker"
@@ -21,7 +21,7 @@ FocusScope {
 
     FullyTrustPicker {
         id: picker
-        model: root.pickerModel
+        model: root.pickerSource
     }
 
     // The keyboard's row, by app: the picker's own, not the model's.

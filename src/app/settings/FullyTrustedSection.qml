@@ -13,7 +13,7 @@ FormSection {
     required property KeyedListModel apps
     required property AppTrust trust
     // For the picker's candidates.
-    required property AppModel pickerModel
+    required property ModelSource pickerSource
     property bool showPicker: false
     readonly property bool pickerOpen: popover.opened
 
@@ -96,7 +96,7 @@ FormSection {
                 focus: true
                 sourceComponent: FullyTrustAppPicker {
                     focus: true
-                    pickerModel: root.pickerModel
+                    pickerSource: root.pickerSource
                     trust: root.trust
                 }
             }

@@ -16,7 +16,7 @@ FocusScope {
     // For the advanced sheet's fully trusted apps.
     required property KeyedListModel fullyTrustedApps
     required property AppTrust trust
-    required property AppModel pickerModel
+    required property ModelSource pickerSource
 
     objectName: "pane-settings"
 
@@ -159,7 +159,7 @@ FocusScope {
                 windowState: root.windowState
                 fullyTrustedApps: root.fullyTrustedApps
                 trust: root.trust
-                pickerModel: root.pickerModel
+                pickerSource: root.pickerSource
             }
         }
     }

@@ -23,6 +23,10 @@ FocusScope {
     readonly property GrantActions actions: appModel.grantActions
     readonly property AppTrust trust: appModel.trust
     readonly property KeyedListModel removedGrants: appModel.scan.removedGrantsModel
+    // For the helpers the panes make: their context menus, the fully-trust picker.
+    readonly property ModelSource modelSource: ModelSource {
+        model: root.appModel
+    }
 
     objectName: "contentArea"
 
@@ -114,7 +118,7 @@ FocusScope {
             settings: root.appModel.settings
             trust: root.trust
             actions: root.actions
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             signature: SignatureLookup { model: root.appModel }
             appStoreMode: root.windowState.appStoreMode
             extensionsEnabled: root.windowState.extensionsEnabled
@@ -130,7 +134,7 @@ FocusScope {
             selection: root.selection
             trust: root.trust
             actions: root.actions
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             signature: SignatureLookup { model: root.appModel }
             extensionsEnabled: root.windowState.extensionsEnabled
         }
@@ -143,7 +147,7 @@ FocusScope {
             selection: root.selection
             actions: root.actions
             journal: root.appModel.journal
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.appModel.lists.missingGrantCount
             removedGrants: root.removedGrants
@@ -160,7 +164,7 @@ FocusScope {
             selection: root.selection
             actions: root.actions
             journal: root.appModel.journal
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.appModel.lists.missingGrantCount
             removedGrants: root.removedGrants
@@ -177,7 +181,7 @@ FocusScope {
             selection: root.selection
             actions: root.actions
             journal: root.appModel.journal
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.appModel.lists.missingGrantCount
             removedGrants: root.removedGrants
@@ -204,7 +208,7 @@ FocusScope {
                 id: extensionDetail
                 extensions: root.appModel.extensions
                 actions: root.actions
-                menus: MenuSource { model: root.appModel }
+                menus: root.modelSource
                 Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
@@ -220,7 +224,7 @@ FocusScope {
             chosen: root.appModel.selectedPermission
             selection: root.selection
             actions: root.actions
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             needsAccess: root.appModel.scan.appStoreNeedsFDA
             appStoreMode: root.windowState.appStoreMode
         }
@@ -233,7 +237,7 @@ FocusScope {
             scan: root.appModel.scan
             selection: root.selection
             trust: root.trust
-            menus: MenuSource { model: root.appModel }
+            menus: root.modelSource
             onAppScanRequested: (force) => root.appModel.scanInstalledApps(force)
         }
     }
@@ -246,7 +250,7 @@ FocusScope {
             windowState: root.windowState
             fullyTrustedApps: root.appModel.lists.fullyTrustedAppsModel
             trust: root.trust
-            pickerModel: root.appModel
+            pickerSource: root.modelSource
         }
     }
 
