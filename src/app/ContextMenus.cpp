@@ -1,7 +1,9 @@
 #include "ContextMenus.h"
 
 #include "AppModel.h"
+#include "GrantListModel.h"
 #include "Groupings.h"
+#include "ModelFollower.h"
 
 namespace qm {
 
@@ -27,7 +29,7 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (model.grantActions()->canResetPermission(id) && !model.scan()->isMissingAppOrFile(grant))
+    if (offersDisable(model.scan()->isMissingAppOrFile(grant), model.grantActions()->canResetPermission(id)))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
     if (model.grantActions()->canReveal(id))
@@ -72,7 +74,8 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
-    if (grant && grant->isGranted() && model.grantActions()->canResetPermission(grant->id()) && !model.scan()->isMissingAppOrFile(*grant))
+    if (grant && grant->isGranted()
+        && offersDisable(model.scan()->isMissingAppOrFile(*grant), model.grantActions()->canResetPermission(grant->id())))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -173,7 +176,7 @@ QObject *MenuEntryList::model() const
 
 void MenuEntryList::setModel(QObject *model)
 {
-    AppModel *app = qobject_cast<AppModel *>(model);
+    AppModel *app = modelOf(model);
     if (app == m_model)
         return;
     for (const auto &connection : std::as_const(m_connections))

@@ -4,6 +4,13 @@
 
 namespace qm {
 
+AppModel *modelOf(QObject *model)
+{
+    if (auto *source = qobject_cast<ModelSource *>(model))
+        return source->sourceModel();
+    return qobject_cast<AppModel *>(model);
+}
+
 QObject *ModelFollower::model() const
 {
     return m_model.data();
@@ -11,7 +18,7 @@ QObject *ModelFollower::model() const
 
 void ModelFollower::setModel(QObject *model)
 {
-    auto *appModel = qobject_cast<AppModel *>(model);
+    auto *appModel = modelOf(model);
     if (appModel == m_model)
         return;
     if (m_model) {

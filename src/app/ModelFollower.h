@@ -8,6 +8,9 @@ namespace qm {
 
 class AppModel;
 
+// The model `model` is, or the one a ModelSource stands for; null otherwise.
+AppModel *modelOf(QObject *model);
+
 // The base of the small QML helpers that read the model: QML hands them the
 // model (as a plain object), and each time it is replaced they let go of the
 // old one's signals, connect to the new one's (connectModel) and bring their
@@ -37,6 +40,24 @@ protected:
 
 private:
     QPointer<AppModel> m_model;
+};
+
+// The model as the C++ helpers a pane makes read it (its context menus, the
+// fully-trust picker): what such a pane is handed in place of the model
+// itself, which it cannot call. A helper's `model` (and a MenuEntryList's)
+// takes it as it takes the model.
+class ModelSource : public qm::ModelFollower {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using ModelFollower::ModelFollower;
+
+    AppModel *sourceModel() const { return appModel(); }
+
+private:
+    void connectModel(AppModel &) override {}
+    void modelReplaced() override {}
 };
 
 } // namespace qm

@@ -37,11 +37,42 @@ void SignatureLookup::follow()
     const QVariant signer = verdict && verdict->signer ? QVariant(*verdict->signer) : QVariant();
     if (verdict.has_value() == m_known && failed == m_failed && trust == m_trust && signer == m_signer)
         return;
+    m_verdict = verdict;
     m_known = verdict.has_value();
     m_failed = failed;
     m_trust = trust;
     m_signer = signer;
     emit verdictChanged();
+}
+
+} // namespace qm
+
+namespace qm {
+
+QString SignatureLookup::title() const
+{
+    if (m_failed)
+        return QStringLiteral("Could not check the signature");
+    return m_verdict ? m_verdict->title() : QStringLiteral("Checking developer…");
+}
+
+QString SignatureLookup::subtitle() const
+{
+    if (m_failed)
+        return QStringLiteral("Refresh to check it again");
+    return m_verdict ? m_verdict->description() : QString();
+}
+
+QString SignatureLookup::symbol() const
+{
+    if (m_failed)
+        return QStringLiteral("exclamationmark.triangle");
+    return m_verdict ? m_verdict->symbolName() : QStringLiteral("hourglass");
+}
+
+QString SignatureLookup::tone() const
+{
+    return m_verdict ? m_verdict->tone() : QStringLiteral("secondary");
 }
 
 } // namespace qm

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CodeSignature.h"
 #include "ModelFollower.h"
 
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 namespace qm {
@@ -22,6 +25,13 @@ class SignatureLookup : public qm::ModelFollower {
     Q_PROPERTY(QString trust READ trust NOTIFY verdictChanged)
     // The signer's name, or null.
     Q_PROPERTY(QVariant signer READ signer NOTIFY verdictChanged)
+    // What a view shows of it, also while it is checked and when the check
+    // failed: a heading, the sentence under it (empty while checked), the
+    // symbol beside it and their tone (as CodeSignature::tone).
+    Q_PROPERTY(QString title READ title NOTIFY verdictChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY verdictChanged)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY verdictChanged)
+    Q_PROPERTY(QString tone READ tone NOTIFY verdictChanged)
 
 public:
     using ModelFollower::ModelFollower;
@@ -32,6 +42,10 @@ public:
     bool failed() const { return m_failed; }
     const QString &trust() const { return m_trust; }
     QVariant signer() const { return m_signer; }
+    QString title() const;
+    QString subtitle() const;
+    QString symbol() const;
+    QString tone() const;
 
 signals:
     void pathChanged();
@@ -47,6 +61,7 @@ private:
     bool m_failed = false;
     QString m_trust;
     QVariant m_signer;
+    std::optional<CodeSignature> m_verdict;
 };
 
 } // namespace qm

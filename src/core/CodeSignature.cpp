@@ -18,7 +18,76 @@ constexpr std::array<std::pair<Trust, const char *>, 6> rawValues{{
     {Trust::invalid, "invalid"},
 }};
 
+// The signer's name, when there is one to show.
+std::optional<QString> namedSigner(const std::optional<QString> &signer)
+{
+    return signer && !signer->isEmpty() ? signer : std::nullopt;
+}
+
 } // namespace
+
+QString CodeSignature::title() const
+{
+    switch (trust) {
+    case Trust::apple: return QStringLiteral("Apple");
+    case Trust::developerID: return namedSigner(signer).value_or(QStringLiteral("Identified developer"));
+    case Trust::appStore: return QStringLiteral("Mac App Store");
+    case Trust::otherSigned: return namedSigner(signer).value_or(QStringLiteral("Signed"));
+    case Trust::unsigned_: return QStringLiteral("Unsigned");
+    case Trust::invalid: break;
+    }
+    return QStringLiteral("Invalid signature");
+}
+
+QString CodeSignature::description() const
+{
+    switch (trust) {
+    case Trust::apple: return QStringLiteral("Apple system software");
+    case Trust::developerID: return QStringLiteral("Identified developer (Developer ID)");
+    case Trust::appStore: return QStringLiteral("Distributed through the Mac App Store");
+    case Trust::otherSigned: return QStringLiteral("Signed, but not a recognized distribution certificate");
+    case Trust::unsigned_:
+        return QStringLiteral("The developer can't be verified — be cautious granting it powerful access");
+    case Trust::invalid: break;
+    }
+    return QStringLiteral("The code signature failed verification — this app may have been tampered with");
+}
+
+QString CodeSignature::listText() const
+{
+    switch (trust) {
+    case Trust::apple: return QStringLiteral("Apple");
+    case Trust::developerID: return namedSigner(signer).value_or(QStringLiteral("Identified developer"));
+    case Trust::appStore: return QStringLiteral("Mac App Store");
+    case Trust::otherSigned: return namedSigner(signer).value_or(QStringLiteral("Signed (unrecognized certificate)"));
+    case Trust::invalid: return QStringLiteral("Signature failed verification");
+    case Trust::unsigned_: break;
+    }
+    return QStringLiteral("No code signature");
+}
+
+QString CodeSignature::symbolName() const
+{
+    switch (trust) {
+    case Trust::apple:
+    case Trust::developerID:
+    case Trust::appStore: return QStringLiteral("checkmark.seal.fill");
+    case Trust::otherSigned: return QStringLiteral("seal");
+    case Trust::unsigned_: return QStringLiteral("exclamationmark.triangle.fill");
+    case Trust::invalid: break;
+    }
+    return QStringLiteral("xmark.seal.fill");
+}
+
+QString CodeSignature::tone() const
+{
+    switch (trust) {
+    case Trust::developerID: return QStringLiteral("green");
+    case Trust::unsigned_: return QStringLiteral("orange");
+    case Trust::invalid: return QStringLiteral("red");
+    default: return QStringLiteral("secondary");
+    }
+}
 
 bool CodeSignature::isTrustworthy(Trust trust)
 {

@@ -26,6 +26,18 @@ struct CodeSignature {
     bool isTrustworthy() const { return isTrustworthy(trust); }
     static bool isTrustworthy(Trust trust);
 
+    // How views show the verdict. A tone names a theme colour: "green",
+    // "orange", "red" or "secondary".
+    // The heading of an app's signature: the signer, where one is named.
+    QString title() const;
+    // The sentence under that heading.
+    QString description() const;
+    // The line under an app's name in a list: the signer, where one is named.
+    QString listText() const;
+    // The symbol beside the heading.
+    QString symbolName() const;
+    QString tone() const;
+
     static QString rawValue(Trust trust);
     static std::optional<Trust> trustFromRawValue(const QString &raw);
 

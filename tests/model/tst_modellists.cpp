@@ -4,6 +4,7 @@
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "FixedClock.h"
+#include "InstalledAppListModel.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "ModelFixture.h"
@@ -805,6 +806,61 @@ private slots:
         QCOMPARE((QList<int>{checkup->needingLook()->count(), checkup->trustedByYou()->count(),
                              checkup->identified()->count()}),
                  sizes);
+    }
+
+    // What an App Security row shows beside the app: the signer line, and the
+    // badge with its tone and tip, which the user's safe mark turns green
+    // only for an app macOS cannot identify.
+    void securityRowTexts_data()
+    {
+        QTest::addColumn<QString>("trust");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QString>("signerText");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("tone");
+        QTest::addColumn<QString>("tip");
+        const QString identified = QStringLiteral("macOS can name the developer who signed this app.");
+        const QString safe = QStringLiteral("You marked this app as safe, so it's no longer flagged.");
+        QTest::newRow("apple") << "apple" << "Software Signing" << false << "Apple" << "Identified" << "green" << identified;
+        QTest::newRow("developer ID, marked") << "developerID" << "Acme Labs" << true << "Acme Labs" << "Identified"
+                                              << "green" << identified;
+        QTest::newRow("developer ID, no name") << "developerID" << "" << false << "Identified developer"
+                                               << "Identified" << "green" << identified;
+        QTest::newRow("App Store") << "appStore" << "x" << false << "Mac App Store" << "Identified" << "green" << identified;
+        QTest::newRow("other") << "otherSigned" << "Local Cert" << false << "Local Cert" << "Unrecognized" << "orange"
+                               << "Signed, but by a certificate macOS doesn't recognize.";
+        QTest::newRow("other, no name, marked") << "otherSigned" << "" << true << "Signed (unrecognized certificate)"
+                                                << "Marked safe" << "green" << safe;
+        QTest::newRow("unsigned") << "unsigned" << "" << false << "No code signature" << "Unsigned" << "orange"
+                                  << "No code signature, so the developer can't be identified.";
+        QTest::newRow("invalid") << "invalid" << "Someone" << false << "Signature failed verification" << "Invalid"
+                                 << "red"
+                                 << "The code signature failed verification — this app may have been tampered with.";
+        QTest::newRow("invalid, marked") << "invalid" << "" << true << "Signature failed verification" << "Marked safe"
+                                         << "green" << safe;
+    }
+
+    void securityRowTexts()
+    {
+        QFETCH(QString, trust);
+        QFETCH(QString, signer);
+        QFETCH(bool, marked);
+        QFETCH(QString, signerText);
+        QFETCH(QString, badge);
+        QFETCH(QString, tone);
+        QFETCH(QString, tip);
+        const CodeSignature signature{*CodeSignature::trustFromRawValue(trust),
+                                      signer.isEmpty() ? std::nullopt : std::optional<QString>(signer)};
+        InstalledAppListModel list;
+        list.setRows({InstalledAppRow{InstalledApp{QStringLiteral("App"), QStringLiteral("com.ex.app"),
+                                                   QStringLiteral("/Applications/App.app"), signature},
+                                      marked, false, {}, {}}});
+        const auto role = [&](const QByteArray &name) { return list.data(list.index(0), list.roleNames().key(name)); };
+        QCOMPARE(role("signerText").toString(), signerText);
+        QCOMPARE(role("badgeText").toString(), badge);
+        QCOMPARE(role("badgeTone").toString(), tone);
+        QCOMPARE(role("badgeTip").toString(), tip);
     }
 
     // The pane's search: app name, else the stored signer name, letter case

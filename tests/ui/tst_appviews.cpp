@@ -38,18 +38,20 @@ const QByteArray linkRowsQml = R"(
         Repeater {
             model: win.appModel.lists.highRiskGrantsModel
             delegate: PermissionLinkRow {
-                appModel: win.appModel
                 denied: win.denied
                 width: 620
                 onNavigate: win.navigated += "permission:" + service + ";"
+                onDisableRequested: win.appModel.grantActions.requestResetPermission(grantID)
+                onSettingsRequested: win.appModel.grantActions.openPermissionSettings(service)
             }
         }
         Repeater {
             model: win.appModel.lists.highRiskGrantsModel
             delegate: AppLinkRow {
-                appModel: win.appModel
                 width: 620
                 onNavigate: win.navigated += "app:" + appIdentifier + ";"
+                onDisableRequested: win.appModel.grantActions.requestResetPermission(grantID)
+                onSettingsRequested: win.appModel.grantActions.openPermissionSettings(service)
             }
         }
     }

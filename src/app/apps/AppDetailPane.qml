@@ -11,15 +11,38 @@ import Quillmere
 Item {
     id: root
 
-    required property AppModel appModel
     // The model's detail of the app to show (an AppGroupDetail).
     required property AppGroupDetail detail
+    required property Selection selection
+    required property AppTrust trust
+    required property GrantActions actions
+    required property ModelSource menus
+    // The verdict on the shown app's signature: the pane sets its path.
+    required property SignatureLookup signature
     property bool extensionsEnabled: true
     // Whether the extensions group is open, kept while its group is not made.
     property bool extensionsExpanded: false
 
     objectName: "appDetailPane"
     implicitWidth: 440
+
+    // Checked only for a bundle that exists, as only then its row shows.
+    Binding {
+        target: root.signature
+        property: "path"
+        value: root.detail.pathExists && typeof root.detail.path === "string" ? root.detail.path : ""
+    }
+
+    // What the rows of the permission sections ask for.
+    function showPermission(service: string) {
+        root.selection.showPermission(service)
+    }
+    function requestDisable(grantID: string) {
+        root.actions.requestResetPermission(grantID)
+    }
+    function openSettings(service: string) {
+        root.actions.openPermissionSettings(service)
+    }
 
     // The parts below that show only now and then (this message, the fully
     // trusted mark, the turned-off and refused sections, the extensions) are
@@ -47,12 +70,11 @@ Item {
         ScrollBar.vertical: PaneScrollBar {}
 
         // Keeps a row that takes the keyboard focus in view.
-        function reveal(item) {
-            const top = item.mapToItem(column, 0, 0).y + 18
-            if (top < contentY)
-                contentY = top - 4
-            else if (top + item.height > contentY + height)
-                contentY = Math.min(contentHeight - height, top + item.height - height + 4)
+        FocusReveal {
+            id: rowReveal
+            flickable: flick
+            margin: 4
+            followsFocus: false
         }
 
         ColumnLayout {
@@ -179,7 +201,7 @@ Item {
                         tip: root.detail.isTrusted
                              ? "Trusted with its current permissions. Click to remove. It stops being trusted if it gains a new permission."
                              : "Mark this app as trusted with the permissions it has now."
-                        onClicked: root.appModel.trust.toggleTrust(root.detail.appKey)
+                        onClicked: root.trust.toggleTrust(root.detail.appKey)
                     }
                     QmButton {
                         id: finder
@@ -191,7 +213,7 @@ Item {
                         label: "Show in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.appModel.grantActions.revealPath(root.detail.path)
+                        onClicked: root.actions.revealPath(root.detail.path)
                     }
                 }
             }
@@ -201,8 +223,7 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: AppSignatureRow {
-                    appModel: root.appModel
-                    path: typeof root.detail.path === "string" ? root.detail.path : ""
+                    signature: root.signature
                 }
             }
 
@@ -232,7 +253,7 @@ Item {
                     QmButton {
                         label: "Hide deleted apps…"
                         controlSize: "small"
-                        onClicked: root.appModel.selection.viewMode = "settings"
+                        onClicked: root.selection.viewMode = "settings"
                     }
                 }
             }
@@ -241,12 +262,14 @@ Item {
 
             PermissionSection {
                 objectName: "grantedSection"
-                appModel: root.appModel
                 grants: root.detail.granted
                 heading: "Granted permissions"
                 Layout.fillWidth: true
-                onRowFocused: (row) => flick.reveal(row)
+                onRowFocused: (row) => rowReveal.reveal(row)
                 onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                onNavigate: (service) => root.showPermission(service)
+                onDisableRequested: (grantID) => root.requestDisable(grantID)
+                onSettingsRequested: (service) => root.openSettings(service)
             }
             BoundLoader {
                 active: root.detail.turnedOff.count > 0
@@ -254,13 +277,15 @@ Item {
                 Layout.fillWidth: true
                 sourceComponent: PermissionSection {
                     objectName: "turnedOffSection"
-                    appModel: root.appModel
                     grants: root.detail.turnedOff
                     heading: "Previously enabled — now turned off"
                     denied: true
                     leadingDivider: true
-                    onRowFocused: (row) => flick.reveal(row)
+                    onRowFocused: (row) => rowReveal.reveal(row)
                     onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                    onNavigate: (service) => root.showPermission(service)
+                    onDisableRequested: (grantID) => root.requestDisable(grantID)
+                    onSettingsRequested: (service) => root.openSettings(service)
                 }
             }
             BoundLoader {
@@ -269,13 +294,15 @@ Item {
                 Layout.fillWidth: true
                 sourceComponent: PermissionSection {
                     objectName: "refusedSection"
-                    appModel: root.appModel
                     grants: root.detail.refused
                     heading: "Requested but not granted"
                     denied: true
                     leadingDivider: true
-                    onRowFocused: (row) => flick.reveal(row)
+                    onRowFocused: (row) => rowReveal.reveal(row)
                     onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                    onNavigate: (service) => root.showPermission(service)
+                    onDisableRequested: (grantID) => root.requestDisable(grantID)
+                    onSettingsRequested: (service) => root.openSettings(service)
                 }
             }
 
@@ -326,7 +353,7 @@ Item {
                 Layout.fillWidth: true
                 // Whole pixels: a layout rounds the width down, which would wrap the label.
                 Layout.maximumWidth: Math.ceil(implicitWidth)
-                onClicked: root.appModel.selection.showCoverage()
+                onClicked: root.selection.showCoverage()
                 // Wraps in a narrow pane instead of running past its edge.
                 contentItem: RowLayout {
                     spacing: 5
@@ -352,7 +379,7 @@ Item {
     EntryMenu {
         id: permissionMenu
         objectName: "permissionContextMenu"
-        appModel: root.appModel
+        menus: root.menus
 
         function openFor(service, grantID, at) {
             openPermissionMenu(service, grantID, at)

@@ -11,7 +11,6 @@ import Quillmere
 KeyedListView {
     id: list
 
-    required property AppModel appModel
     // The model's stored key: a string, or null.
     property var storedKey: null
     // The key of the group the detail shows, which is the first row while

@@ -9,10 +9,17 @@ import Quillmere
 SplitView {
     id: root
 
-    required property AppModel appModel
+    // The listed apps, and the model's detail of the selected one.
+    required property KeyedListModel apps
+    required property AppGroupDetail detail
+    required property Selection selection
+    required property AppSettings settings
+    required property AppTrust trust
+    required property GrantActions actions
+    required property ModelSource menus
+    required property SignatureLookup signature
     property bool appStoreMode: false
     property bool extensionsEnabled: true
-    readonly property KeyedListModel apps: appModel.lists.filteredAppGroupsModel
 
     orientation: Qt.Horizontal
 
@@ -38,14 +45,14 @@ SplitView {
                 objectName: "highRiskOnly"
                 visible: !root.appStoreMode
                 label: "High-risk only"
-                checked: root.appModel.selection.appsHighRiskOnly
-                onToggled: root.appModel.selection.appsHighRiskOnly = checked
+                checked: root.selection.appsHighRiskOnly
+                onToggled: root.selection.appsHighRiskOnly = checked
             }
             QmCheckBox {
                 objectName: "hideTrusted"
                 label: "Hide trusted"
-                checked: root.appModel.settings.hideTrustedApps
-                onToggled: root.appModel.settings.hideTrustedApps = checked
+                checked: root.settings.hideTrustedApps
+                onToggled: root.settings.hideTrustedApps = checked
             }
             Item {
                 Layout.fillWidth: true
@@ -61,14 +68,13 @@ SplitView {
         AppGroupList {
             id: list
             objectName: "appList"
-            appModel: root.appModel
             model: root.apps
-            storedKey: root.appModel.selection.selectedAppKey
-            detailKey: root.appModel.selectedAppDetail.appKey
+            storedKey: root.selection.selectedAppKey
+            detailKey: root.detail.appKey
             focus: true
             Layout.fillWidth: true
             Layout.fillHeight: true
-            onPicked: (key) => root.appModel.selection.selectedAppKey = key
+            onPicked: (key) => root.selection.selectedAppKey = key
             onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
             Keys.onRightPressed: KeyboardFocus.enter(detail)
         }
@@ -76,9 +82,13 @@ SplitView {
 
     AppDetailPane {
         id: detail
-        appModel: root.appModel
+        selection: root.selection
+        trust: root.trust
+        actions: root.actions
+        menus: root.menus
+        signature: root.signature
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
-        detail: root.appModel.selectedAppDetail
+        detail: root.detail
         extensionsEnabled: root.extensionsEnabled
         SplitView.minimumWidth: 360
         SplitView.preferredWidth: 440
@@ -87,7 +97,7 @@ SplitView {
     EntryMenu {
         id: appMenu
         objectName: "appContextMenu"
-        appModel: root.appModel
+        menus: root.menus
 
         function openFor(grantID, at) {
             openAppMenu(typeof grantID === "string" ? grantID : "", at)

@@ -2,99 +2,28 @@ import QtQuick
 import QtQuick.Layouts
 import Quillmere
 
-// Who signed the app at `path`, in a tinted box. Shown for a bundle that
-// exists; it asks the model to check the signature and waits for the verdict,
-// or says that the check failed (Refresh asks again).
+// Who signed an app, in a tinted box: the verdict of the holder's lookup,
+// or that it is awaited, or that the check failed (Refresh asks again).
 Rectangle {
     id: root
 
-    required property AppModel appModel
-    required property string path
+    required property SignatureLookup signature
 
-    readonly property bool known: lookup.known
-    readonly property bool failed: lookup.failed
-    readonly property string trust: lookup.trust
-    readonly property string signerName: typeof lookup.signer === "string" ? lookup.signer : ""
-
-    readonly property string icon: {
-        if (failed)
-            return "exclamationmark.triangle"
-        if (!known)
-            return "hourglass"
-        switch (trust) {
-        case "apple":
-        case "developerID":
-        case "appStore":
-            return "checkmark.seal.fill"
-        case "otherSigned":
-            return "seal"
-        case "unsigned":
-            return "exclamationmark.triangle.fill"
-        default:
-            return "xmark.seal.fill"
-        }
-    }
-    readonly property color tone: !known ? Theme.secondary
-                                : trust === "developerID" ? Theme.green
-                                : trust === "unsigned" ? Theme.orange
-                                : trust === "invalid" ? Theme.red
-                                : Theme.secondary
-    readonly property string title: {
-        if (failed)
-            return "Could not check the signature"
-        if (!known)
-            return "Checking developer…"
-        switch (trust) {
-        case "apple":
-            return "Apple"
-        case "developerID":
-            return signerName !== "" ? signerName : "Identified developer"
-        case "appStore":
-            return "Mac App Store"
-        case "otherSigned":
-            return signerName !== "" ? signerName : "Signed"
-        case "unsigned":
-            return "Unsigned"
-        default:
-            return "Invalid signature"
-        }
-    }
-    readonly property string subtitle: {
-        if (failed)
-            return "Refresh to check it again"
-        if (!known)
-            return ""
-        switch (trust) {
-        case "apple":
-            return "Apple system software"
-        case "developerID":
-            return "Identified developer (Developer ID)"
-        case "appStore":
-            return "Distributed through the Mac App Store"
-        case "otherSigned":
-            return "Signed, but not a recognized distribution certificate"
-        case "unsigned":
-            return "The developer can't be verified — be cautious granting it powerful access"
-        default:
-            return "The code signature failed verification — this app may have been tampered with"
-        }
-    }
+    readonly property bool known: signature.known
+    readonly property bool failed: signature.failed
+    readonly property string title: signature.title
+    readonly property string subtitle: signature.subtitle
+    readonly property color tone: Theme.tone(signature.tone)
+    // A warning tints the whole box.
+    readonly property bool warns: signature.tone === "orange" || signature.tone === "red"
 
     objectName: "signatureRow"
     implicitHeight: content.implicitHeight + 20
     implicitWidth: content.implicitWidth + 20
     radius: 8
-    color: known && trust === "unsigned" ? Theme.fill(Theme.orange, 0.1)
-         : known && trust === "invalid" ? Theme.fill(Theme.red, 0.1)
-         : Theme.fill(Theme.secondary, 0.06)
+    color: warns ? Theme.fill(tone, 0.1) : Theme.fill(Theme.secondary, 0.06)
     Accessible.role: Accessible.StaticText
     Accessible.name: subtitle !== "" ? title + ". " + subtitle : title
-
-    SignatureLookup {
-        id: lookup
-        model: root.appModel
-        path: root.path
-    }
 
     RowLayout {
         id: content
@@ -104,7 +33,7 @@ Rectangle {
 
         Symbol {
             objectName: "signatureSymbol"
-            name: root.icon
+            name: root.signature.symbol
             color: root.tone
             Layout.preferredWidth: 18
             Layout.alignment: Qt.AlignVCenter

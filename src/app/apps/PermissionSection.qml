@@ -5,11 +5,10 @@ import Quillmere
 
 // A heading over one permission row per grant of a grant list model, as in
 // the app detail pane; each row leads to its permission and carries the
-// permission's context menu.
+// permission's context menu. The pane that holds it acts on its signals.
 ColumnLayout {
     id: section
 
-    required property AppModel appModel
     required property var grants
     required property string heading
     // The grants are refused or turned off.
@@ -19,6 +18,9 @@ ColumnLayout {
 
     signal rowFocused(Item row)
     signal menuRequested(string service, string grantID, Item at)
+    signal navigate(string service)
+    signal disableRequested(string grantID)
+    signal settingsRequested(string service)
 
     spacing: 16
 
@@ -32,10 +34,11 @@ ColumnLayout {
         model: section.grants
         delegate: PermissionLinkRow {
             id: row
-            appModel: section.appModel
             denied: section.denied
             Layout.fillWidth: true
-            onNavigate: section.appModel.selection.showPermission(row.service)
+            onNavigate: section.navigate(row.service)
+            onDisableRequested: section.disableRequested(row.grantID)
+            onSettingsRequested: section.settingsRequested(row.service)
             onMenuRequested: (at) => section.menuRequested(row.service, row.grantID, at)
             onActiveFocusChanged: if (row.activeFocus) section.rowFocused(row)
         }

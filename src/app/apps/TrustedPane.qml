@@ -10,9 +10,15 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
+    // The trusted apps, and the model's detail of the selected one.
+    required property KeyedListModel apps
+    required property AppGroupDetail detail
+    required property Selection selection
+    required property AppTrust trust
+    required property GrantActions actions
+    required property ModelSource menus
+    required property SignatureLookup signature
     property bool extensionsEnabled: true
-    readonly property KeyedListModel apps: appModel.lists.trustedAppGroupsModel
 
 
     // Made only while there is no trusted app.
@@ -66,15 +72,14 @@ FocusScope {
             AppGroupList {
                 id: list
                 objectName: "trustedList"
-                appModel: root.appModel
                 model: root.apps
-                storedKey: root.appModel.selection.selectedTrustedAppKey
-                detailKey: root.appModel.selectedTrustedAppDetail.appKey
+                storedKey: root.selection.selectedTrustedAppKey
+                detailKey: root.detail.appKey
                 alwaysTrusted: true
                 focus: true
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                onPicked: (key) => root.appModel.selection.selectedTrustedAppKey = key
+                onPicked: (key) => root.selection.selectedTrustedAppKey = key
                 onMenuRequested: (grantID, at) => appMenu.openFor(grantID, at)
                 Keys.onRightPressed: KeyboardFocus.enter(detail)
             }
@@ -82,9 +87,13 @@ FocusScope {
 
         AppDetailPane {
             id: detail
-            appModel: root.appModel
+            selection: root.selection
+            trust: root.trust
+            actions: root.actions
+            menus: root.menus
+            signature: root.signature
             Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
-            detail: root.appModel.selectedTrustedAppDetail
+            detail: root.detail
             extensionsEnabled: root.extensionsEnabled
             SplitView.minimumWidth: 360
             SplitView.preferredWidth: 440
@@ -94,7 +103,7 @@ FocusScope {
     EntryMenu {
         id: appMenu
         objectName: "trustedContextMenu"
-        appModel: root.appModel
+        menus: root.menus
 
         function openFor(grantID, at) {
             openAppMenu(typeof grantID === "string" ? grantID : "", at)

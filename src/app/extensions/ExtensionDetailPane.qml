@@ -10,8 +10,10 @@ import Quillmere
 Item {
     id: root
 
-    required property AppModel appModel
-    readonly property ExtensionGroupDetail detail: appModel.extensions.extensionDetail
+    required property Extensions extensions
+    required property GrantActions actions
+    required property ModelSource menus
+    readonly property ExtensionGroupDetail detail: extensions.extensionDetail
 
     // The width of the header and the rows, inside the margins.
     readonly property real columnWidth: width - 36
@@ -21,7 +23,7 @@ Item {
 
     EmptySelection {
         // With no extension at all the list says so; there is nothing to select.
-        visible: !root.detail.hasGroup && root.appModel.extensions.extensionCount > 0
+        visible: !root.detail.hasGroup && root.extensions.extensionCount > 0
         anchors.fill: parent
         anchors.margins: 24
         text: "Select an extension"
@@ -90,7 +92,7 @@ Item {
                 symbol: "arrow.up.forward.app"
                 buttonStyle: "bordered"
                 wrapLabel: true
-                onClicked: root.appModel.grantActions.openLoginItemsExtensions()
+                onClicked: root.actions.openLoginItemsExtensions()
                 Layout.fillWidth: true
                 // Whole pixels: a layout rounds the width down, which would wrap the label.
                 Layout.maximumWidth: Math.min(root.columnWidth, Math.ceil(implicitWidth))
@@ -138,6 +140,6 @@ Item {
     EntryMenu {
         id: extensionMenu
         objectName: "extensionContextMenu"
-        appModel: root.appModel
+        menus: root.menus
     }
 }

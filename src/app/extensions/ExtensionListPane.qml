@@ -10,10 +10,11 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
-    readonly property KeyedListModel groups: appModel.extensions.extensionGroupModel
+    required property Extensions extensions
+    required property ScanState scan
+    readonly property KeyedListModel groups: extensions.extensionGroupModel
     // The group the detail shows: the picked one, else the first.
-    readonly property string shownID: appModel.extensions.extensionDetail.groupID
+    readonly property string shownID: extensions.extensionDetail.groupID
     property bool showInfo: false
 
     objectName: "extensionListPane"
@@ -34,19 +35,19 @@ FocusScope {
             SegmentedControl {
                 objectName: "extensionGrouping"
                 options: ["By Extension", "By App"]
-                current: root.appModel.extensions.extensionGrouping
+                current: root.extensions.extensionGrouping
                 accessibleName: "Group extensions"
-                onPicked: (value) => root.appModel.extensions.extensionGrouping = value
+                onPicked: (value) => root.extensions.extensionGrouping = value
             }
             Item {
                 Layout.fillWidth: true
             }
             PlainLabel {
                 objectName: "extensionTotal"
-                text: root.appModel.extensions.extensionCount
+                text: root.extensions.extensionCount
                 font.pointSize: Theme.caption
                 color: Theme.secondary
-                Accessible.name: root.appModel.extensions.extensionCount + " extensions"
+                Accessible.name: root.extensions.extensionCount + " extensions"
             }
             QmButton {
                 id: infoButton
@@ -74,7 +75,7 @@ FocusScope {
 
         ColumnLayout {
             objectName: "extensionsEmpty"
-            visible: root.appModel.extensions.extensionCount === 0
+            visible: root.extensions.extensionCount === 0
             spacing: 8
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -89,7 +90,7 @@ FocusScope {
                 Layout.alignment: Qt.AlignHCenter
             }
             PlainLabel {
-                text: root.appModel.scan.hasScanned ? "No app extensions found." : "Scanning…"
+                text: root.scan.hasScanned ? "No app extensions found." : "Scanning…"
                 color: Theme.secondary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -105,7 +106,7 @@ FocusScope {
         KeyedListView {
             id: list
             objectName: "extensionGroupList"
-            visible: root.appModel.extensions.extensionCount > 0
+            visible: root.extensions.extensionCount > 0
             focus: true
             clip: true
             model: root.groups
@@ -119,7 +120,7 @@ FocusScope {
             // The keyboard's row is the shown group, so assistive technology
             // reads the row the arrows picked.
             selectedKey: root.shownID
-            onKeyChosen: (id) => root.appModel.extensions.selectedExtensionGroupID = id === "" ? null : id
+            onKeyChosen: (id) => root.extensions.selectedExtensionGroupID = id === "" ? null : id
 
             Accessible.name: "Extension groups"
 

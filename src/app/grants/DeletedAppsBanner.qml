@@ -6,8 +6,10 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property AppModel appModel
-    readonly property int count: appModel.lists.missingGrantCount
+    // How many grants belong to apps that are gone.
+    required property int count
+
+    signal helpRequested()
 
     objectName: "deletedAppsBanner"
     color: Theme.fill(Theme.orange, 0.1)
@@ -38,7 +40,7 @@ Rectangle {
             label: "How to remove…"
             buttonStyle: "bordered"
             controlSize: "small"
-            onClicked: root.appModel.selection.showCleanupHelp()
+            onClicked: root.helpRequested()
         }
     }
 }

@@ -10,10 +10,12 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
-    // Keeps the last grant's values when the selection goes, so the content
-    // never reads a half-cleared grant before it is taken down.
-    readonly property SelectedGrantDetail shown: appModel.selectedGrantDetail
+    // The selected grant. It keeps the last grant's values when the selection
+    // goes, so the content never reads a half-cleared grant before it is
+    // taken down.
+    required property SelectedGrantDetail shown
+    required property GrantActions actions
+    required property Journal journal
 
     // Another grant starts at the top, with its header and main button in view.
     readonly property string shownID: shown.id
@@ -68,24 +70,8 @@ FocusScope {
             }
 
             // A control reached by Tab scrolls into view.
-            function reveal(item) {
-                if (!item || item === flick)
-                    return
-                for (let p = item.parent; p !== flick.contentItem; p = p.parent) {
-                    if (!p)
-                        return
-                }
-                const top = item.mapToItem(flick.contentItem, 0, 0).y
-                if (top < flick.contentY)
-                    flick.contentY = Math.max(0, top - 8)
-                else if (top + item.height > flick.contentY + flick.height)
-                    flick.contentY = Math.min(flick.contentHeight - flick.height, top + item.height - flick.height + 8)
-            }
-            Connections {
-                target: flick.Window.window
-                function onActiveFocusItemChanged() {
-                    flick.reveal(flick.Window.activeFocusItem)
-                }
+            FocusReveal {
+                flickable: flick
             }
 
             ColumnLayout {
@@ -109,10 +95,10 @@ FocusScope {
                         label: "Show app in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.appModel.grantActions.revealInFinder(root.shown.id)
+                        onClicked: root.actions.revealInFinder(root.shown.id)
                     }
                     QmButton {
-                        readonly property bool removeInSettings: root.shown.isMissing || !root.shown.canReset
+                        readonly property bool removeInSettings: !root.shown.offersDisable
                         objectName: "detailPrimaryAction"
                         label: removeInSettings ? "Remove in Settings" : "Disable this permission"
                         symbol: removeInSettings ? "arrow.up.forward.app" : "minus.circle.fill"
@@ -120,8 +106,8 @@ FocusScope {
                         buttonStyle: "prominent"
                         controlSize: "large"
                         Layout.fillWidth: true
-                        onClicked: removeInSettings ? root.appModel.grantActions.openPermissionSettings(root.shown.service)
-                                                    : root.appModel.grantActions.requestResetPermission(root.shown.id)
+                        onClicked: removeInSettings ? root.actions.openPermissionSettings(root.shown.service)
+                                                    : root.actions.requestResetPermission(root.shown.id)
                     }
                 }
 
@@ -166,7 +152,7 @@ FocusScope {
                 Divider {}
 
                 JournalEditor {
-                    appModel: root.appModel
+                    journal: root.journal
                     grant: root.shown
                     Layout.fillWidth: true
                     Layout.fillHeight: true

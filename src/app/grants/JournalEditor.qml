@@ -9,7 +9,7 @@ import Quillmere
 ColumnLayout {
     id: root
 
-    required property AppModel appModel
+    required property Journal journal
     // The selected grant's detail.
     required property SelectedGrantDetail grant
 
@@ -46,7 +46,7 @@ ColumnLayout {
                 color: Theme.secondary
             }
             onActivated: (index) => {
-                root.appModel.journal.updateStatus(root.statuses[index], root.grantID)
+                root.journal.updateStatus(root.statuses[index], root.grantID)
                 // The choice may have failed to save: show what the model holds.
                 currentIndex = Qt.binding(() => root.statuses.indexOf(root.grant.status))
             }
@@ -62,7 +62,7 @@ ColumnLayout {
             objectName: "reviewDate"
             label: "Review"
             date: root.grant.reviewDate ? root.grant.reviewDate : new Date()
-            onPicked: (date) => root.appModel.journal.updateReviewDate(date, root.grantID)
+            onPicked: (date) => root.journal.updateReviewDate(date, root.grantID)
         }
     }
 
@@ -128,7 +128,7 @@ ColumnLayout {
         onTextChanged: {
             if (following || text === root.storedNote)
                 return
-            root.appModel.journal.updateNote(text, root.grantID)
+            root.journal.updateNote(text, root.grantID)
             // A failed save keeps the stored note; show it.
             follow()
         }

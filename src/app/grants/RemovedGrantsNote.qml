@@ -8,11 +8,11 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property AppModel appModel
+    // The grants gone since the last review.
+    required property KeyedListModel removed
     property bool expanded: false
     // The tallest the open list grows before it scrolls.
     property real maximumRowsHeight: 240
-    readonly property KeyedListModel removed: appModel.baseline.removedGrantsModel
     readonly property int count: removed.count
 
     objectName: "removedGrantsNote"

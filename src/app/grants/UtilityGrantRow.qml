@@ -7,7 +7,6 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property AppModel appModel
     // Roles of a grant list model row.
     required property string grantID
     required property string appName
@@ -19,7 +18,8 @@ Rectangle {
     required property string journalStatus
     required property bool reviewDue
     required property bool isMissing
-    readonly property bool selected: appModel.selection.selectedGrantID === grantID
+    // The list's selection is this row's grant.
+    property bool selected: false
 
     signal chosen(string id)
     signal menuRequested(string id)

@@ -14,9 +14,18 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
     // The section's list model (already searched and sorted by the model).
     required property var grants
+    required property Selection selection
+    required property GrantActions actions
+    required property Journal journal
+    required property ModelSource menus
+    // The selected grant's detail.
+    required property SelectedGrantDetail grantDetail
+    // How many grants belong to apps that are gone, for the banner.
+    required property int missingGrantCount
+    // The grants gone since the last review, for the note.
+    required property KeyedListModel removedGrants
     required property string emptyText
     property bool showDeletedAppsCleanup: false
     property bool showRemoved: false
@@ -26,13 +35,14 @@ FocusScope {
         spacing: 0
 
         BoundLoader {
-            active: root.showDeletedAppsCleanup && root.appModel.lists.missingGrantCount > 0
+            active: root.showDeletedAppsCleanup && root.missingGrantCount > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {
                 spacing: 0
                 DeletedAppsBanner {
-                    appModel: root.appModel
+                    count: root.missingGrantCount
+                    onHelpRequested: root.selection.showCleanupHelp()
                     Layout.fillWidth: true
                 }
                 Divider {}
@@ -40,13 +50,13 @@ FocusScope {
         }
 
         BoundLoader {
-            active: root.showRemoved && root.appModel.baseline.removedGrantsModel.count > 0
+            active: root.showRemoved && root.removedGrants.count > 0
             visible: active
             Layout.fillWidth: true
             sourceComponent: ColumnLayout {
                 spacing: 0
                 RemovedGrantsNote {
-                    appModel: root.appModel
+                    removed: root.removedGrants
                     // A third of the page at most, the rest for the section's list.
                     maximumRowsHeight: Math.max(120, root.height / 3)
                     Layout.fillWidth: true
@@ -82,13 +92,14 @@ FocusScope {
                 topMargin: 4
                 bottomMargin: 4
                 ScrollBar.vertical: PaneScrollBar {}
-                selectedKey: root.appModel.selection.selectedGrantID
-                onKeyChosen: (id) => root.appModel.selection.selectedGrantID = id === "" ? null : id
+                selectedKey: root.selection.selectedGrantID
+                onKeyChosen: (id) => root.selection.selectedGrantID = id === "" ? null : id
                 Accessible.name: "Permissions"
                 Keys.onRightPressed: detail.focusFirst()
                 onMenuKeyPressed: (row) => grantMenu.openGrantMenu((row as UtilityGrantRow).grantID, row)
                 delegate: UtilityGrantRow {
-                    appModel: root.appModel
+                    id: grantRow
+                    selected: root.selection.selectedGrantID === grantRow.grantID
                     width: ListView.view.width - 8
                     x: 4
                     onChosen: (id) => list.choose(id)
@@ -98,7 +109,9 @@ FocusScope {
 
             DetailView {
                 id: detail
-                appModel: root.appModel
+                shown: root.grantDetail
+                actions: root.actions
+                journal: root.journal
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
                 Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
@@ -109,6 +122,6 @@ FocusScope {
     EntryMenu {
         id: grantMenu
         objectName: "grantContextMenu"
-        appModel: root.appModel
+        menus: root.menus
     }
 }

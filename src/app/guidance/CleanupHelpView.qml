@@ -7,7 +7,7 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property AppModel appModel
+    required property GrantActions actions
     required property WindowState windowState
 
     objectName: "cleanupHelpView"
@@ -88,7 +88,7 @@ SheetPage {
             Layout.fillWidth: true
             QmButton {
                 label: "Open Privacy Settings"
-                onClicked: root.appModel.grantActions.openPrivacySettings()
+                onClicked: root.actions.openPrivacySettings()
             }
             Item {
                 Layout.fillWidth: true

@@ -7,7 +7,7 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property AppModel appModel
+    required property GrantActions actions
     required property WindowState windowState
     readonly property bool appStoreMode: windowState.appStoreMode
     readonly property bool extensionsEnabled: windowState.extensionsEnabled
@@ -107,12 +107,12 @@ SheetPage {
             QmButton {
                 label: "Open Local Network Settings"
                 controlSize: "small"
-                onClicked: root.appModel.grantActions.openPrivacyPane("Privacy_LocalNetwork")
+                onClicked: root.actions.openPrivacyPane("Privacy_LocalNetwork")
             }
             QmButton {
                 label: "Login Items & Extensions"
                 controlSize: "small"
-                onClicked: root.appModel.grantActions.openSettingsExtension("com.apple.LoginItems-Settings.extension")
+                onClicked: root.actions.openSettingsExtension("com.apple.LoginItems-Settings.extension")
             }
             Item {
                 Layout.fillWidth: true

@@ -8,7 +8,8 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property AppModel appModel
+    required property Selection selection
+    required property GrantActions actions
     required property WindowState windowState
     readonly property bool appStoreMode: windowState.appStoreMode
 
@@ -92,7 +93,7 @@ SheetPage {
             QmButton {
                 visible: !root.appStoreMode
                 label: "Open Full Disk Access settings"
-                onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
+                onClicked: root.actions.openFullDiskAccessSettings()
             }
             Item {
                 Layout.fillWidth: true
@@ -101,7 +102,7 @@ SheetPage {
                 id: getStarted
                 label: "Get Started"
                 buttonStyle: "prominent"
-                onClicked: root.appModel.selection.completeOnboarding()
+                onClicked: root.selection.completeOnboarding()
             }
         }
     }

@@ -11,9 +11,10 @@ import Quillmere
 Menu {
     id: menu
 
-    required property AppModel appModel
+    // What the entries are made from; the pane that holds the menu hands it on.
+    required property ModelSource menus
     readonly property MenuEntryList entries: MenuEntryList {
-        model: menu.appModel
+        model: menu.menus
         onCountChanged: if (menu.opened && count === 0) menu.close()
     }
 

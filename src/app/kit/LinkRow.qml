@@ -5,20 +5,19 @@ import Quillmere
 // A row that leads to another pane. A click anywhere on it, or Return or
 // Space while it has focus, asks to navigate; its one action button runs only
 // its own action; a chevron ends it. The button is "Enable in Settings" for a
-// refused grant, "Remove in Settings" when the app is gone or the model cannot
-// reset the grant, and otherwise the destructive "Disable", which only asks
-// the model for a confirmed reset. The button stands beside the row's content
+// refused grant, the destructive "Disable" where the model offers it, and
+// otherwise "Remove in Settings"; "Disable" asks for a confirmed reset, the
+// others for the grant's Settings pane. The button stands beside the row's content
 // while that keeps at least `leadingRoom` (or all it needs); in a narrower row
 // it goes below, so that nothing is cut or runs past the row.
 Rectangle {
     id: root
 
-    required property AppModel appModel
     // Roles of a grant list model row.
     required property string grantID
     required property string service
     required property bool isMissing
-    required property bool canReset
+    required property bool offersDisable
     // Shown as refused or turned off; the caller decides.
     property bool denied: false
     property real verticalPadding: 6
@@ -28,11 +27,14 @@ Rectangle {
     // The width the row's own content is given.
     readonly property real leadingWidth: leading.width
 
-    readonly property string buttonKind: denied ? "enable" : (isMissing || !canReset) ? "remove" : "disable"
+    readonly property string buttonKind: denied ? "enable" : offersDisable ? "disable" : "remove"
     readonly property bool stacked: width - row.anchors.leftMargin - row.anchors.rightMargin - action.implicitWidth
                                     - chevron.implicitWidth - 2 * spacing < Math.min(leading.implicitWidth, leadingRoom)
 
     signal navigate()
+    // The action button: a confirmed reset of the grant, or its Settings pane.
+    signal disableRequested()
+    signal settingsRequested()
     // `at` is the row when the keyboard asks, so the menu opens under it.
     signal menuRequested(Item at)
 
@@ -98,12 +100,7 @@ Rectangle {
             destructive: root.buttonKind === "disable"
             buttonStyle: "bordered"
             controlSize: "large"
-            onClicked: {
-                if (root.buttonKind === "disable")
-                    root.appModel.grantActions.requestResetPermission(root.grantID)
-                else
-                    root.appModel.grantActions.openPermissionSettings(root.service)
-            }
+            onClicked: root.buttonKind === "disable" ? root.disableRequested() : root.settingsRequested()
         }
 
         Symbol {

@@ -39,11 +39,8 @@ ScrollView {
         // Held here, not among the area's children: the first child the area
         // is given must be its content, so that a list can scroll as the
         // area's own flickable.
-        Connections {
-            target: root.Window.window
-            function onActiveFocusItemChanged() {
-                root.reveal(root.Window.activeFocusItem)
-            }
+        FocusReveal {
+            flickable: root.flickable
         }
     }
 
@@ -52,22 +49,6 @@ ScrollView {
             return
         const highest = Math.max(0, flickable.contentHeight - flickable.height)
         flickable.contentY = Math.max(0, Math.min(y, highest))
-    }
-
-    // Scrolls so that this item, somewhere inside the content, is in view.
-    function reveal(item) {
-        if (!flickable || !item)
-            return
-        let inside = item.parent
-        while (inside && inside !== flickable.contentItem)
-            inside = inside.parent
-        if (!inside)
-            return
-        const top = item.mapToItem(flickable.contentItem, 0, 0).y
-        if (top < flickable.contentY)
-            scrollTo(top - 8)
-        else if (top + item.height > flickable.contentY + flickable.height)
-            scrollTo(top + item.height - flickable.height + 8)
     }
 
     Keys.onUpPressed: scrollTo(flickable.contentY - 40)

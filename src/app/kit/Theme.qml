@@ -3,6 +3,8 @@ import QtQuick
 
 // The window's text styles (point sizes), named colours and fills.
 QtObject {
+    id: theme
+
     // Text styles.
     readonly property real largeTitle: 26
     readonly property real title: 22
@@ -40,6 +42,17 @@ QtObject {
     readonly property color separator: "#d1d1d6"
     readonly property color sidebarBackground: "#e8e8ea"
     readonly property color selection: "#d4d4d8"
+
+    // The colour a tone the model names stands for: "green", "orange",
+    // "red", else secondary.
+    function tone(name: string): color {
+        switch (name) {
+        case "green": return theme.green
+        case "orange": return theme.orange
+        case "red": return theme.red
+        }
+        return theme.secondary
+    }
 
     // A colour at an opacity, for tinted backgrounds.
     function fill(base, opacity) {

@@ -7,7 +7,7 @@ import Quillmere
 ColumnLayout {
     id: root
 
-    required property AppModel appModel
+    signal settingsRequested()
 
     objectName: "fullDiskAccessPrompt"
     spacing: 6
@@ -34,7 +34,7 @@ ColumnLayout {
         objectName: "openFullDiskAccess"
         label: "Open Full Disk Access"
         controlSize: "small"
-        onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
+        onClicked: root.settingsRequested()
         Layout.leftMargin: 12
         Layout.topMargin: 2
     }

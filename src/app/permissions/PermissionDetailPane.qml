@@ -11,8 +11,11 @@ import Quillmere
 Item {
     id: root
 
-    required property AppModel appModel
-    readonly property SelectedPermission chosen: appModel.selectedPermission
+    // The model's choice of permission.
+    required property SelectedPermission chosen
+    required property Selection selection
+    required property GrantActions actions
+    required property ModelSource menus
 
     objectName: "permissionDetail"
     implicitWidth: 440
@@ -81,7 +84,7 @@ Item {
                 buttonStyle: "bordered"
                 label: "Show in Privacy Settings"
                 symbol: "arrow.up.forward.app"
-                onClicked: root.appModel.grantActions.openPermissionSettings(root.chosen.service)
+                onClicked: root.actions.openPermissionSettings(root.chosen.service)
             }
 
             Divider {}
@@ -137,8 +140,9 @@ Item {
 
             delegate: PermissionAppRow {
                 id: appRow
-                appModel: root.appModel
-                onNavigate: root.appModel.selection.showApp(appRow.appIdentifier)
+                onNavigate: root.selection.showApp(appRow.appIdentifier)
+                onDisableRequested: root.actions.requestResetPermission(appRow.grantID)
+                onSettingsRequested: root.actions.openPermissionSettings(appRow.service)
                 onMenuRequested: (at) => {
                     const grantID = appRow.grantID
                     appMenu.openAppMenu(grantID, at)
@@ -150,6 +154,6 @@ Item {
     EntryMenu {
         id: appMenu
         objectName: "permissionAppContextMenu"
-        appModel: root.appModel
+        menus: root.menus
     }
 }

@@ -13,11 +13,15 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
+    required property PermissionListModel rows
+    // The model's choice of permission.
+    required property SelectedPermission chosen
+    required property Selection selection
+    required property GrantActions actions
+    required property ModelSource menus
     required property bool appStoreMode
-    readonly property PermissionListModel rows: appModel.lists.permissionListModel
-    readonly property SelectedPermission chosen: appModel.selectedPermission
-    readonly property bool needsAccess: appModel.scan.appStoreNeedsFDA
+    // The App Store edition is refused the system database.
+    required property bool needsAccess
     readonly property bool showsNote: appStoreMode && !needsAccess
 
     objectName: "permissionListPane"
@@ -26,13 +30,13 @@ FocusScope {
     // next permission that way. An empty key clears the choice.
     function pick(key) {
         if (key === "") {
-            appModel.selection.selectedPermissionService = null
+            selection.selectedPermissionService = null
             return
         }
         const row = rows.indexOf(key)
         const landed = rows.permissionRowFrom(list.currentIndex, row - list.currentIndex)
         if (landed >= 0 && rows.rowOfService(rows.idAt(landed)) === landed)
-            appModel.selection.selectedPermissionService = rows.idAt(landed)
+            selection.selectedPermissionService = rows.idAt(landed)
     }
 
     // The prompt stands in for the list; the note closes it, right under its
@@ -42,7 +46,7 @@ FocusScope {
         spacing: 0
 
         FullDiskAccessPrompt {
-            appModel: root.appModel
+            onSettingsRequested: root.actions.openFullDiskAccessSettings()
             visible: root.needsAccess
             Layout.fillWidth: true
             Layout.topMargin: 4
@@ -95,6 +99,6 @@ FocusScope {
     EntryMenu {
         id: menu
         objectName: "permissionContextMenu"
-        appModel: root.appModel
+        menus: root.menus
     }
 }

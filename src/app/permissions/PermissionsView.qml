@@ -7,14 +7,26 @@ import Quillmere
 SplitView {
     id: root
 
-    required property AppModel appModel
+    required property PermissionListModel rows
+    // The model's choice of permission.
+    required property SelectedPermission chosen
+    required property Selection selection
+    required property GrantActions actions
+    required property ModelSource menus
+    // The App Store edition is refused the system database.
+    required property bool needsAccess
     property bool appStoreMode: false
 
     orientation: Qt.Horizontal
 
     PermissionListPane {
         id: list
-        appModel: root.appModel
+        rows: root.rows
+        chosen: root.chosen
+        selection: root.selection
+        actions: root.actions
+        menus: root.menus
+        needsAccess: root.needsAccess
         appStoreMode: root.appStoreMode
         focus: true
         SplitView.minimumWidth: 300
@@ -24,7 +36,10 @@ SplitView {
 
     PermissionDetailPane {
         id: detail
-        appModel: root.appModel
+        chosen: root.chosen
+        selection: root.selection
+        actions: root.actions
+        menus: root.menus
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         SplitView.minimumWidth: 360
         SplitView.preferredWidth: 440

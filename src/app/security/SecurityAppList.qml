@@ -12,8 +12,10 @@ import Quillmere
 KeyedListView {
     id: root
 
-    required property AppModel appModel
     required property SecurityCheckup checkup
+    required property Selection selection
+    required property AppTrust trust
+    required property ModelSource menus
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
 
@@ -58,18 +60,19 @@ KeyedListView {
 
     delegate: SecurityAppRow {
         id: row
-        appModel: root.appModel
         width: root.width - 16
         x: 8
         isCurrent: path === root.currentPath
         showFocus: root.showsRing
         onPressed: root.choose(row.path)
         onMenuRequested: root.openMenu(row.path)
+        onShowAppRequested: (bundleID) => root.selection.showApp(bundleID)
+        onMarkToggled: (securityKey) => root.trust.toggleSecurityTrust(securityKey)
     }
 
     EntryMenu {
         id: menu
         objectName: "securityContextMenu"
-        appModel: root.appModel
+        menus: root.menus
     }
 }

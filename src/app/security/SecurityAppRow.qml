@@ -9,13 +9,12 @@ import Quillmere
 Column {
     id: root
 
-    required property AppModel appModel
     // The row's roles of the checkup's list model.
     required property string name
     required property var bundleID
     required property string path
     required property string trust
-    required property var signer
+    required property string signerText
     required property bool isTrustworthy
     required property string securityKey
     required property bool isSecurityTrusted
@@ -23,45 +22,30 @@ Column {
     // The key of the row's section, and its heading on the section's first row.
     required property string section
     required property string heading
+    required property string badgeText
+    required property string badgeTone
+    required property string badgeTip
     // The keyboard's current row of the list, drawn while the list has focus.
     property bool isCurrent: false
     property bool showFocus: false
 
-    readonly property string signerText: {
-        switch (trust) {
-        case "apple": return "Apple"
-        case "developerID": return signer ? signer : "Identified developer"
-        case "appStore": return "Mac App Store"
-        case "otherSigned": return signer ? signer : "Signed (unrecognized certificate)"
-        case "invalid": return "Signature failed verification"
-        }
-        return "No code signature"
-    }
-    readonly property var badge: {
-        if (isTrustworthy)
-            return { text: "Identified", tone: "green", tip: "macOS can name the developer who signed this app." }
-        if (isSecurityTrusted)
-            return { text: "Marked safe", tone: "green", tip: "You marked this app as safe, so it's no longer flagged." }
-        if (trust === "unsigned")
-            return { text: "Unsigned", tone: "orange", tip: "No code signature, so the developer can't be identified." }
-        if (trust === "invalid")
-            return { text: "Invalid", tone: "red", tip: "The code signature failed verification — this app may have been tampered with." }
-        return { text: "Unrecognized", tone: "orange", tip: "Signed, but by a certificate macOS doesn't recognize." }
-    }
-
     signal menuRequested()
     signal pressed()
+    // The holder acts on these: show the app in the Apps section, mark it
+    // safe or unmark it.
+    signal showAppRequested(string bundleID)
+    signal markToggled(string securityKey)
 
-    // Shows the app in the Apps section; nothing for an app without
+    // Asks to show the app in the Apps section; nothing for an app without
     // permissions or without a bundle identifier.
     function openPermissions() {
         if (hasPermissions && typeof bundleID === "string")
-            appModel.selection.showApp(bundleID)
+            showAppRequested(bundleID)
     }
 
     function toggleMark() {
         if (!isTrustworthy)
-            appModel.trust.toggleSecurityTrust(securityKey)
+            markToggled(securityKey)
     }
 
     // The list hands its focus to its current row.
@@ -70,7 +54,7 @@ Column {
     objectName: "securitySection-" + section
     spacing: 2
     Accessible.role: Accessible.ListItem
-    Accessible.name: name + ", " + signerText + ", " + badge.text
+    Accessible.name: name + ", " + signerText + ", " + badgeText
 
     PlainLabel {
         objectName: "securitySectionTitle-" + root.section
@@ -192,12 +176,12 @@ Column {
                     objectName: "securityBadge"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: root.badge.text
-                    tint: root.badge.tone === "green" ? Theme.green : root.badge.tone === "red" ? Theme.red : Theme.orange
+                    text: root.badgeText
+                    tint: Theme.tone(root.badgeTone)
                     fillOpacity: 0.16
                     weight: Theme.medium
                     Tip {
-                        text: root.badge.tip
+                        text: root.badgeTip
                     }
                 }
             }

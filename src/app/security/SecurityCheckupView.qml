@@ -16,14 +16,21 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
-    readonly property SecurityCheckup checkup: appModel.lists.securityCheckup
-    readonly property bool scanning: appModel.scan.isScanningApps
+    required property SecurityCheckup checkup
+    required property ScanState scan
+    required property Selection selection
+    required property AppTrust trust
+    required property ModelSource menus
+    readonly property bool scanning: scan.isScanningApps
     readonly property int total: checkup.total
     // The pane is made; from then on a list is made as the apps arrive.
     property bool opened: false
     // The apps have arrived since the pane was made and their list is being made.
     readonly property bool preparing: opened && total > 0 && listSlot.list === null
+
+    // Asks the holder to scan the installed apps; `force` scans again even
+    // when they are known.
+    signal appScanRequested(bool force)
 
     objectName: "pane-securityCheckup"
 
@@ -32,7 +39,7 @@ FocusScope {
         checkup.query = ""
         listSlot.make(false)
         opened = true
-        appModel.scan.scanInstalledApps(false)
+        appScanRequested(false)
     }
 
     ColumnLayout {
@@ -207,8 +214,10 @@ FocusScope {
                     // made while it is incubated rather than once it is shown.
                     width: listSlot.width
                     height: listSlot.height
-                    appModel: root.appModel
                     checkup: root.checkup
+                    selection: root.selection
+                    trust: root.trust
+                    menus: root.menus
                     focus: true
                 }
             }

@@ -8,8 +8,12 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property AppModel appModel
+    required property AppSettings settings
     required property WindowState windowState
+    // For the fully trusted apps' section.
+    required property KeyedListModel fullyTrustedApps
+    required property AppTrust trust
+    required property ModelSource pickerSource
 
     objectName: "advancedSettings"
     implicitWidth: 540
@@ -79,8 +83,8 @@ SheetPage {
 
                     FormToggle {
                         label: "Show “Move to Trash” in the right-click menu"
-                        value: root.appModel.settings.advancedActionsEnabled
-                        onEdited: (value) => root.appModel.settings.advancedActionsEnabled = value
+                        value: root.settings.advancedActionsEnabled
+                        onEdited: (value) => root.settings.advancedActionsEnabled = value
                     }
                     FormCaption {
                         objectName: "advancedActionsCaption"
@@ -93,7 +97,9 @@ SheetPage {
 
                 FullyTrustedSection {
                     id: trusted
-                    appModel: root.appModel
+                    apps: root.fullyTrustedApps
+                    trust: root.trust
+                    pickerSource: root.pickerSource
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                 }

@@ -10,7 +10,9 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
+    // What the candidates are drawn from: the picker below follows it.
+    required property ModelSource pickerSource
+    required property AppTrust trust
 
     objectName: "fullyTrustPicker"
     implicitWidth: 320
@@ -19,7 +21,7 @@ FocusScope {
 
     FullyTrustPicker {
         id: picker
-        model: root.appModel
+        model: root.pickerSource
     }
 
     // The keyboard's row, by app: the picker's own, not the model's.
@@ -29,7 +31,7 @@ FocusScope {
     function add(key) {
         root.cursorKey = key
         const at = list.currentIndex
-        root.appModel.trust.toggleFullyTrust(key)
+        root.trust.toggleFullyTrust(key)
         const left = picker.candidates.count
         root.cursorKey = left > 0 ? picker.candidates.idAt(Math.max(0, Math.min(at, left - 1))) : ""
     }

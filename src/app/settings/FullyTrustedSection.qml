@@ -9,7 +9,11 @@ import Quillmere
 FormSection {
     id: root
 
-    required property AppModel appModel
+    // The fully trusted apps.
+    required property KeyedListModel apps
+    required property AppTrust trust
+    // For the picker's candidates.
+    required property ModelSource pickerSource
     property bool showPicker: false
     readonly property bool pickerOpen: popover.opened
 
@@ -21,7 +25,7 @@ FormSection {
     }
 
     Repeater {
-        model: root.appModel.lists.fullyTrustedAppsModel
+        model: root.apps
 
         delegate: RowLayout {
             id: row
@@ -65,7 +69,7 @@ FormSection {
                 controlSize: "small"
                 Accessible.name: "Remove " + row.name
                 Layout.alignment: Qt.AlignVCenter
-                onClicked: root.appModel.trust.removeFullyTrust(row.key)
+                onClicked: root.trust.removeFullyTrust(row.key)
             }
         }
     }
@@ -92,7 +96,8 @@ FormSection {
                 focus: true
                 sourceComponent: FullyTrustAppPicker {
                     focus: true
-                    appModel: root.appModel
+                    pickerSource: root.pickerSource
+                    trust: root.trust
                 }
             }
         }

@@ -10,8 +10,13 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
+    required property AppSettings settings
+    required property Selection selection
     required property WindowState windowState
+    // For the advanced sheet's fully trusted apps.
+    required property KeyedListModel fullyTrustedApps
+    required property AppTrust trust
+    required property ModelSource pickerSource
 
     objectName: "pane-settings"
 
@@ -37,8 +42,8 @@ FocusScope {
 
                 FormToggle {
                     label: "Notify me when an app gains a permission"
-                    value: root.appModel.settings.notifyOnNewGrants
-                    onEdited: (value) => root.appModel.settings.notifyOnNewGrants = value
+                    value: root.settings.notifyOnNewGrants
+                    onEdited: (value) => root.settings.notifyOnNewGrants = value
                 }
                 FormCaption {
                     text: "Off by default. When on, Quillmere posts a heads-up notification as new permissions are granted (while the app is running). Tapping it selects that grant."
@@ -46,7 +51,7 @@ FocusScope {
                 QmButton {
                     label: "Send test notification"
                     Layout.alignment: Qt.AlignLeft
-                    onClicked: root.appModel.settings.sendTestNotification()
+                    onClicked: root.settings.sendTestNotification()
                 }
             }
 
@@ -58,16 +63,16 @@ FocusScope {
 
                 FormToggle {
                     label: "Show all permissions (including automatic ones)"
-                    value: root.appModel.settings.showAllPermissions
-                    onEdited: (value) => root.appModel.settings.showAllPermissions = value
+                    value: root.settings.showAllPermissions
+                    onEdited: (value) => root.settings.showAllPermissions = value
                 }
                 FormCaption {
                     text: "Off by default. macOS grants some access automatically — via entitlements or system policy — and keeps internal access types that never appear in System Settings. Off shows only the standard permissions you granted; on adds the rest (automatic ones are tagged “Automatic”)."
                 }
                 FormToggle {
                     label: "Hide permissions from deleted apps"
-                    value: root.appModel.settings.hideDeletedApps
-                    onEdited: (value) => root.appModel.settings.hideDeletedApps = value
+                    value: root.settings.hideDeletedApps
+                    onEdited: (value) => root.settings.hideDeletedApps = value
                 }
                 FormCaption {
                     text: "Off by default. Leftover permissions from apps no longer on this Mac are surfaced so you can clean them up. Turn on to hide them from both the Apps and Permissions views."
@@ -86,16 +91,16 @@ FocusScope {
                 }
                 // Only with a web site to go to.
                 InfoLink {
-                    visible: root.appModel.settings.productPages.available
+                    visible: root.settings.productPages.available
                     title: "Privacy Policy"
                     systemImage: "hand.raised"
-                    onClicked: root.appModel.settings.productPages.open("privacy")
+                    onClicked: root.settings.productPages.open("privacy")
                 }
                 InfoLink {
-                    visible: root.appModel.settings.productPages.available
+                    visible: root.settings.productPages.available
                     title: "Support"
                     systemImage: "envelope"
-                    onClicked: root.appModel.settings.productPages.open("support")
+                    onClicked: root.settings.productPages.open("support")
                 }
             }
 
@@ -108,7 +113,7 @@ FocusScope {
                 QmButton {
                     label: "Advanced Settings…"
                     Layout.alignment: Qt.AlignLeft
-                    onClicked: root.appModel.selection.isShowingAdvanced = true
+                    onClicked: root.selection.isShowingAdvanced = true
                 }
                 FormCaption {
                     text: "Power-user toggles, plus the fully-trusted apps list."
@@ -124,17 +129,17 @@ FocusScope {
                 InfoLink {
                     title: "Show the welcome screen"
                     systemImage: "hand.wave"
-                    onClicked: root.appModel.selection.showOnboarding()
+                    onClicked: root.selection.showOnboarding()
                 }
                 InfoLink {
                     title: "Removing leftover permissions"
                     systemImage: "questionmark.circle"
-                    onClicked: root.appModel.selection.showCleanupHelp()
+                    onClicked: root.selection.showCleanupHelp()
                 }
                 InfoLink {
                     title: "What Quillmere can see"
                     systemImage: "info.circle"
-                    onClicked: root.appModel.selection.showCoverage()
+                    onClicked: root.selection.showCoverage()
                 }
             }
 
@@ -146,12 +151,15 @@ FocusScope {
 
     Sheet {
         objectName: "advancedSheet"
-        shown: root.appModel.selection.isShowingAdvanced
-        onDismissed: root.appModel.selection.isShowingAdvanced = false
+        shown: root.selection.isShowingAdvanced
+        onDismissed: root.selection.isShowingAdvanced = false
         page: Component {
             AdvancedSettingsView {
-                appModel: root.appModel
+                settings: root.settings
                 windowState: root.windowState
+                fullyTrustedApps: root.fullyTrustedApps
+                trust: root.trust
+                pickerSource: root.pickerSource
             }
         }
     }

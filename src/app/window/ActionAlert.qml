@@ -8,8 +8,8 @@ import Quillmere
 Popup {
     id: alert
 
-    required property AppModel appModel
-    readonly property bool hasMessage: appModel.grantActions.actionMessage !== null && appModel.grantActions.actionMessage !== undefined
+    required property GrantActions actions
+    readonly property bool hasMessage: actions.actionMessage !== null && actions.actionMessage !== undefined
 
     objectName: "actionAlert"
     modal: true
@@ -27,11 +27,11 @@ Popup {
     }
 
     Connections {
-        target: alert.appModel.grantActions
+        target: alert.actions
         function onActionMessageChanged() { alert.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (hasMessage) appModel.grantActions.actionMessage = null
+    onClosed: if (hasMessage) actions.actionMessage = null
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -55,7 +55,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
         }
         PlainLabel {
-            text: alert.hasMessage ? alert.appModel.grantActions.actionMessage : ""
+            text: alert.hasMessage ? alert.actions.actionMessage : ""
             font.pointSize: Theme.callout
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

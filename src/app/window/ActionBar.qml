@@ -7,10 +7,15 @@ import Quillmere
 RowLayout {
     id: root
 
-    required property AppModel appModel
+    required property ScanState scan
+    required property GrantActions actions
     required property WindowState windowState
     // A timer's scan that ends quickly shows nothing and leaves Refresh alone.
-    readonly property bool scanning: appModel.scan.isShowingScanProgress || appModel.scan.isScanningApps
+    readonly property bool scanning: scan.isShowingScanProgress || scan.isScanningApps
+
+    // The holder scans again, or marks the current grants reviewed.
+    signal refreshRequested()
+    signal markReviewedRequested()
 
     objectName: "actionBar"
     spacing: 8
@@ -24,7 +29,7 @@ RowLayout {
         label: "Refresh"
         symbol: "arrow.clockwise"
         enabled: !root.scanning
-        onClicked: root.appModel.scan.refresh(true)
+        onClicked: root.refreshRequested()
         Layout.topMargin: 8
         Layout.bottomMargin: 8
     }
@@ -47,7 +52,7 @@ RowLayout {
         label: "Export"
         symbol: "square.and.arrow.down"
         tip: "Save a Markdown report of the permissions and your notes"
-        onClicked: root.appModel.grantActions.exportMarkdown()
+        onClicked: root.actions.exportMarkdown()
     }
     QmButton {
         objectName: "markReviewedButton"
@@ -55,7 +60,7 @@ RowLayout {
         label: "Mark Reviewed"
         symbol: "checkmark.circle"
         enabled: !root.windowState.resultHasIssues
-        onClicked: root.appModel.baseline.markReviewed()
+        onClicked: root.markReviewedRequested()
     }
     Item {
         Layout.fillWidth: true

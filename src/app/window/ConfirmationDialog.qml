@@ -11,7 +11,7 @@ import Quillmere
 Popup {
     id: dialog
 
-    required property AppModel appModel
+    required property GrantActions actions
     required property WindowState windowState
 
     objectName: "confirmationDialog"
@@ -35,7 +35,7 @@ Popup {
         function onPendingActionChanged() { dialog.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (windowState.hasPendingAction) appModel.grantActions.cancelPendingAction()
+    onClosed: if (windowState.hasPendingAction) actions.cancelPendingAction()
     // Given afresh at each opening, so that its ring shows as for a Tab.
 
     // The dialog opens with the keyboard on Cancel, drawn with its ring.
@@ -83,7 +83,7 @@ Popup {
                 enabled: !dialog.windowState.pendingBusy
                 label: dialog.windowState.pendingConfirmTitle
                 destructive: true
-                onClicked: dialog.appModel.grantActions.performPendingAction()
+                onClicked: dialog.actions.performPendingAction()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
             }

@@ -18,6 +18,15 @@ FocusScope {
     required property AppModel appModel
     required property WindowState windowState
     readonly property string section: appModel.selection.viewMode
+    // The parts of the model the panes are handed.
+    readonly property Selection selection: appModel.selection
+    readonly property GrantActions actions: appModel.grantActions
+    readonly property AppTrust trust: appModel.trust
+    readonly property KeyedListModel removedGrants: appModel.baseline.removedGrantsModel
+    // For the helpers the panes make: their context menus, the fully-trust picker.
+    readonly property ModelSource modelSource: ModelSource {
+        model: root.appModel
+    }
 
     objectName: "contentArea"
 
@@ -38,8 +47,8 @@ FocusScope {
                 spacing: 0
                 SearchField {
                     objectName: "sharedSearch"
-                    text: root.appModel.selection.searchText
-                    onEdited: (text) => root.appModel.selection.searchText = text
+                    text: root.selection.searchText
+                    onEdited: (text) => root.selection.searchText = text
                     Layout.fillWidth: true
                     Layout.leftMargin: 12
                     Layout.rightMargin: 12
@@ -94,7 +103,7 @@ FocusScope {
             Timer {
                 interval: 0
                 running: true
-                onTriggered: root.appModel.selection.viewMode = "apps"
+                onTriggered: root.selection.viewMode = "apps"
             }
         }
     }
@@ -103,7 +112,14 @@ FocusScope {
         id: appsPane
         AppListPane {
             objectName: "pane-apps"
-            appModel: root.appModel
+            apps: root.appModel.lists.filteredAppGroupsModel
+            detail: root.appModel.selectedAppDetail
+            selection: root.selection
+            settings: root.appModel.settings
+            trust: root.trust
+            actions: root.actions
+            menus: root.modelSource
+            signature: SignatureLookup { model: root.appModel }
             appStoreMode: root.windowState.appStoreMode
             extensionsEnabled: root.windowState.extensionsEnabled
         }
@@ -113,7 +129,13 @@ FocusScope {
         id: trustedPane
         TrustedPane {
             objectName: "pane-trusted"
-            appModel: root.appModel
+            apps: root.appModel.lists.trustedAppGroupsModel
+            detail: root.appModel.selectedTrustedAppDetail
+            selection: root.selection
+            trust: root.trust
+            actions: root.actions
+            menus: root.modelSource
+            signature: SignatureLookup { model: root.appModel }
             extensionsEnabled: root.windowState.extensionsEnabled
         }
     }
@@ -122,7 +144,13 @@ FocusScope {
         id: recentChangesPane
         UtilityGrantView {
             objectName: "pane-recentChanges"
-            appModel: root.appModel
+            selection: root.selection
+            actions: root.actions
+            journal: root.appModel.journal
+            menus: root.modelSource
+            grantDetail: root.appModel.selectedGrantDetail
+            missingGrantCount: root.appModel.lists.missingGrantCount
+            removedGrants: root.removedGrants
             grants: root.appModel.lists.recentGrantsModel
             emptyText: "No changes since your last review."
             showRemoved: true
@@ -133,7 +161,13 @@ FocusScope {
         id: needsAttentionPane
         UtilityGrantView {
             objectName: "pane-needsAttention"
-            appModel: root.appModel
+            selection: root.selection
+            actions: root.actions
+            journal: root.appModel.journal
+            menus: root.modelSource
+            grantDetail: root.appModel.selectedGrantDetail
+            missingGrantCount: root.appModel.lists.missingGrantCount
+            removedGrants: root.removedGrants
             grants: root.appModel.lists.needsAttentionGrantsModel
             emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
             showDeletedAppsCleanup: true
@@ -144,7 +178,13 @@ FocusScope {
         id: highRiskPane
         UtilityGrantView {
             objectName: "pane-highRisk"
-            appModel: root.appModel
+            selection: root.selection
+            actions: root.actions
+            journal: root.appModel.journal
+            menus: root.modelSource
+            grantDetail: root.appModel.selectedGrantDetail
+            missingGrantCount: root.appModel.lists.missingGrantCount
+            removedGrants: root.removedGrants
             grants: root.appModel.lists.highRiskGrantsModel
             emptyText: "No high-risk permissions are granted."
         }
@@ -157,7 +197,8 @@ FocusScope {
             orientation: Qt.Horizontal
             ExtensionListPane {
                 id: extensionList
-                appModel: root.appModel
+                extensions: root.appModel.extensions
+                scan: root.appModel.scan
                 focus: true
                 SplitView.minimumWidth: 300
                 SplitView.fillWidth: true
@@ -165,7 +206,9 @@ FocusScope {
             }
             ExtensionDetailPane {
                 id: extensionDetail
-                appModel: root.appModel
+                extensions: root.appModel.extensions
+                actions: root.actions
+                menus: root.modelSource
                 Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
@@ -177,7 +220,12 @@ FocusScope {
         id: permissionsPane
         PermissionsView {
             objectName: "pane-permissions"
-            appModel: root.appModel
+            rows: root.appModel.lists.permissionListModel
+            chosen: root.appModel.selectedPermission
+            selection: root.selection
+            actions: root.actions
+            menus: root.modelSource
+            needsAccess: root.appModel.scan.appStoreNeedsFDA
             appStoreMode: root.windowState.appStoreMode
         }
     }
@@ -185,15 +233,24 @@ FocusScope {
     Component {
         id: securityCheckupPane
         SecurityCheckupView {
-            appModel: root.appModel
+            checkup: root.appModel.lists.securityCheckup
+            scan: root.appModel.scan
+            selection: root.selection
+            trust: root.trust
+            menus: root.modelSource
+            onAppScanRequested: (force) => root.appModel.scan.scanInstalledApps(force)
         }
     }
 
     Component {
         id: settingsPane
         SettingsView {
-            appModel: root.appModel
+            settings: root.appModel.settings
+            selection: root.selection
             windowState: root.windowState
+            fullyTrustedApps: root.appModel.lists.fullyTrustedAppsModel
+            trust: root.trust
+            pickerSource: root.modelSource
         }
     }
 

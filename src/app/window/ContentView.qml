@@ -33,7 +33,8 @@ Item {
     Component {
         id: fullDiskAccessState
         FullDiskAccessView {
-            appModel: root.appModel
+            actions: root.appModel.grantActions
+            onRefreshRequested: root.appModel.scan.refresh(false)
         }
     }
 
@@ -48,13 +49,19 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: IssueBar {
-                    appModel: root.appModel
+                    actions: root.appModel.grantActions
+                    journal: root.appModel.journal
+                    settings: root.appModel.settings
+                    snapshotError: root.appModel.baseline.snapshotError
                     windowState: frameState
                 }
             }
             ActionBar {
-                appModel: root.appModel
+                scan: root.appModel.scan
+                actions: root.appModel.grantActions
                 windowState: frameState
+                onRefreshRequested: root.appModel.scan.refresh(true)
+                onMarkReviewedRequested: root.appModel.baseline.markReviewed()
                 Layout.fillWidth: true
             }
             Divider {}
@@ -67,7 +74,7 @@ Item {
                 // in the pane takes (the lists never do) comes back.
                 SidebarView {
                     id: sidebar
-                    appModel: root.appModel
+                    selection: root.appModel.selection
                     windowState: frameState
                     focus: true
                     Layout.preferredWidth: 200
@@ -90,12 +97,12 @@ Item {
     }
 
     ConfirmationDialog {
-        appModel: root.appModel
+        actions: root.appModel.grantActions
         windowState: frameState
     }
 
     ActionAlert {
-        appModel: root.appModel
+        actions: root.appModel.grantActions
     }
 
     SaveDialog {
@@ -109,7 +116,8 @@ Item {
         onDismissed: root.appModel.selection.isShowingOnboarding = false
         page: Component {
             OnboardingView {
-                appModel: root.appModel
+                selection: root.appModel.selection
+                actions: root.appModel.grantActions
                 windowState: frameState
             }
         }
@@ -121,7 +129,7 @@ Item {
         onDismissed: root.appModel.selection.isShowingCleanupHelp = false
         page: Component {
             CleanupHelpView {
-                appModel: root.appModel
+                actions: root.appModel.grantActions
                 windowState: frameState
             }
         }
@@ -133,7 +141,7 @@ Item {
         onDismissed: root.appModel.selection.isShowingCoverage = false
         page: Component {
             CoverageView {
-                appModel: root.appModel
+                actions: root.appModel.grantActions
                 windowState: frameState
             }
         }

@@ -7,7 +7,10 @@ import Quillmere
 Item {
     id: root
 
-    required property AppModel appModel
+    required property GrantActions actions
+
+    // The holder scans again.
+    signal refreshRequested()
 
     objectName: "fullDiskAccessPage"
 
@@ -50,12 +53,12 @@ Item {
                 buttonStyle: "prominent"
                 label: "Open Settings"
                 symbol: "gearshape"
-                onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
+                onClicked: root.actions.openFullDiskAccessSettings()
             }
             QmButton {
                 label: "Scan Again"
                 symbol: "arrow.clockwise"
-                onClicked: root.appModel.scan.refresh(false)
+                onClicked: root.refreshRequested()
             }
         }
         Item {

@@ -7,7 +7,11 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property AppModel appModel
+    required property GrantActions actions
+    required property Journal journal
+    required property AppSettings settings
+    // The last-review snapshot's error, or null.
+    required property var snapshotError
     required property WindowState windowState
 
     objectName: "issueBar"
@@ -42,7 +46,7 @@ Rectangle {
             QmButton {
                 label: "Open Full Disk Access"
                 controlSize: "small"
-                onClicked: root.appModel.grantActions.openFullDiskAccessSettings()
+                onClicked: root.actions.openFullDiskAccessSettings()
             }
         }
 
@@ -109,27 +113,27 @@ Rectangle {
 
         SymbolLabel {
             objectName: "journalErrorLine"
-            visible: root.appModel.journal.journalError !== null && root.appModel.journal.journalError !== undefined
+            visible: root.journal.journalError !== null && root.journal.journalError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.journal.journalError : ""
+            text: visible ? root.journal.journalError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         SymbolLabel {
             objectName: "snapshotErrorLine"
-            visible: root.appModel.baseline.snapshotError !== null && root.appModel.baseline.snapshotError !== undefined
+            visible: root.snapshotError !== null && root.snapshotError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.baseline.snapshotError : ""
+            text: visible ? root.snapshotError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         SymbolLabel {
             objectName: "settingsErrorLine"
-            visible: root.appModel.settings.settingsError !== null && root.appModel.settings.settingsError !== undefined
+            visible: root.settings.settingsError !== null && root.settings.settingsError !== undefined
             symbol: "exclamationmark.triangle"
-            text: visible ? root.appModel.settings.settingsError : ""
+            text: visible ? root.settings.settingsError : ""
             pointSize: Theme.caption
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -9,7 +9,7 @@ import Quillmere
 FocusScope {
     id: root
 
-    required property AppModel appModel
+    required property Selection selection
     required property WindowState windowState
 
     objectName: "sidebar"
@@ -30,14 +30,14 @@ FocusScope {
         clip: true
         focus: true
         model: root.windowState.sections
-        selectedKey: root.appModel.selection.viewMode
+        selectedKey: root.selection.viewMode
         onKeyChosen: (section) => root.windowState.selectSection(section)
         Accessible.name: "Sections"
 
         delegate: SidebarRow {
             id: row
             width: ListView.view.width
-            selected: row.section === root.appModel.selection.viewMode
+            selected: row.section === root.selection.viewMode
             onChosen: (key) => list.choose(key)
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Grant.h"
+#include "GrantListModel.h"
 #include "JournalEntry.h"
 #include "KeyedListModel.h"
 
@@ -57,6 +58,8 @@ class SelectedGrantDetail : public QObject {
     Q_PROPERTY(bool isMissing READ isMissing NOTIFY offersChanged)
     Q_PROPERTY(bool canReveal READ canReveal NOTIFY offersChanged)
     Q_PROPERTY(bool canReset READ canReset NOTIFY offersChanged)
+    // The pane offers "Disable this permission" rather than "Remove in Settings".
+    Q_PROPERTY(bool offersDisable READ offersDisable NOTIFY offersChanged)
     Q_PROPERTY(QString note READ note NOTIFY journalChanged)
     // The journal status's raw value.
     Q_PROPERTY(QString status READ status NOTIFY journalChanged)
@@ -97,6 +100,7 @@ public:
     bool isMissing() const { return m_offers.isMissing; }
     bool canReveal() const { return m_offers.canReveal; }
     bool canReset() const { return m_offers.canReset; }
+    bool offersDisable() const { return qm::offersDisable(m_offers.isMissing, m_offers.canReset); }
     const QString &note() const { return m_journal.note; }
     const QString &status() const { return m_journal.status; }
     QVariant reviewDate() const { return m_journal.reviewDate ? QVariant(*m_journal.reviewDate) : QVariant(); }

@@ -34,6 +34,7 @@ QList<Role> grantRoles()
         {"grantID", [](const GrantRow &r) { return QVariant(r.grant.id()); }},
         {"isAutomatic", [](const GrantRow &r) { return QVariant(r.grant->isAutomaticGrant()); }},
         {"canReset", [](const GrantRow &r) { return QVariant(r.canReset); }},
+        {"offersDisable", [](const GrantRow &r) { return QVariant(r.offersDisable()); }},
         {"isTrusted", [](const GrantRow &r) { return QVariant(r.isTrusted); }},
     };
 }

@@ -10,6 +10,14 @@
 
 namespace qm {
 
+// Whether a view offers to disable the grant here (the destructive
+// "Disable"), rather than send the user to Privacy Settings: only when the
+// system tool can reset it and its app or file is still there.
+inline bool offersDisable(bool isMissing, bool canReset)
+{
+    return canReset && !isMissing;
+}
+
 // One row of a grant list: the grant with the badges its row shows.
 struct GrantRow {
     SharedGrant grant;
@@ -23,6 +31,8 @@ struct GrantRow {
     // Its app is trusted or fully trusted.
     bool isTrusted = false;
 
+    bool offersDisable() const { return qm::offersDisable(isMissing, canReset); }
+
     bool operator==(const GrantRow &) const = default;
 };
 
@@ -31,7 +41,7 @@ struct GrantRow {
 // riskRank, riskBand, state, lastModified, changeKind, isMissing,
 // journalStatus, reviewDue, grantID (the id again, for rows that declare it
 // as a required property, where "id" cannot be a name), isAutomatic,
-// canReset, isTrusted.
+// canReset, offersDisable, isTrusted.
 class GrantListModel final : public RecordListModel<GrantRow> {
 public:
     explicit GrantListModel(QObject *parent = nullptr);

@@ -20,6 +20,12 @@ struct InstalledAppRow {
     QString section;
     QString heading;
 
+    // The badge at the row's end: its word, its tone (a theme colour's name,
+    // as CodeSignature::tone) and the tip that explains it.
+    QString badgeText() const;
+    QString badgeTone() const;
+    QString badgeTip() const;
+
     bool operator==(const InstalledAppRow &) const = default;
 };
 
@@ -31,8 +37,9 @@ inline bool holdsPermissions(const InstalledApp &app, const QSet<QString> &holde
 }
 
 // An installed-app list keyed by the app's path. Roles: id, name, bundleID,
-// path, trust, signer, isTrustworthy, securityKey, isSecurityTrusted,
-// hasPermissions, section, heading.
+// path, trust, signer, signerText (CodeSignature::listText), isTrustworthy,
+// securityKey, isSecurityTrusted, hasPermissions, section, heading,
+// badgeText, badgeTone, badgeTip.
 class InstalledAppListModel final : public RecordListModel<InstalledAppRow> {
 public:
     explicit InstalledAppListModel(QObject *parent = nullptr);
