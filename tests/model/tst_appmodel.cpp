@@ -22,8 +22,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <stdexcept>
-
 using namespace qm;
 using namespace qm::test;
 
@@ -31,19 +29,12 @@ namespace {
 
 const QString userDb = QStringLiteral("/Users/me/Library/Application Support/com.apple.TCC/TCC.db");
 
-// The shared model fixture with this test's scans: the privacy scan may
-// throw, the timer's scan may find nothing changed, one extension is always
-// found, and app scans and signature checks are recorded.
+// The shared model fixture with this test's scans: one extension is always
+// found, the extensions may follow from a runner of the test's own, and the
+// folders each installed-apps scan looks in are recorded.
 struct Fixture : BaseModelFixture {
-    bool scanThrows = false;
-    // The timer's scan finds the stores as they were and reads nothing.
-    bool ticksFindNoChange = false;
     QList<QStringList> appScanFolders;
-    std::optional<QList<InstalledApp>> foundApps; // what an installed-apps scan finds, if not the one Editor
-    QStringList signatureChecks;
     std::shared_ptr<TaskRunner> extensionRunner; // none: the services' default
-    std::optional<int> scanTimeLimitMs;             // none: the services' default
-    QString storeBeingScanned;
 
     explicit Fixture(AppConfigValues edition = {})
         : BaseModelFixture(edition)
@@ -56,41 +47,14 @@ struct Fixture : BaseModelFixture {
     AppModelServices services() override
     {
         AppModelServices services = BaseModelFixture::services();
-        services.privacyScan = [this] {
-            ++scanCount;
-            if (scanThrows)
-                throw std::runtime_error("scanner failed");
-            return nextScan;
-        };
-        if (ticksFindNoChange)
-            services.privacyRescan = [] { return std::optional<ScanResult>(); };
         services.installedAppsScan = [this](const QStringList &folders) {
             appScanFolders.append(folders);
-            if (foundApps)
-                return *foundApps;
             return QList<InstalledApp>{InstalledApp{QStringLiteral("Editor"), QStringLiteral("com.example.editor"),
                                                     appsFolder + QStringLiteral("/Editor.app"), {}}};
         };
-        services.signatureCheck = [this](const QString &path) {
-            signatureChecks.append(path);
-            if (path.contains(QLatin1String("throws")))
-                throw std::runtime_error("check failed");
-            return CodeSignature{CodeSignature::Trust::otherSigned, std::nullopt};
-        };
         if (extensionRunner)
             services.extensionRunner = extensionRunner;
-        if (scanTimeLimitMs)
-            services.scanTimeLimitMs = *scanTimeLimitMs;
-        services.storeBeingScanned = [this] { return storeBeingScanned; };
         return services;
-    }
-
-    QStringList postedKeys() const
-    {
-        QStringList keys;
-        for (const NotificationRequest &request : notices->posted)
-            keys << request.userInfo.value(QStringLiteral("grantKey")).toString();
-        return keys;
     }
 };
 
@@ -198,430 +162,6 @@ private slots:
         QVERIFY(model.extensions()->extensions().isEmpty()); // no extension scan in this edition
     }
 
-    void atMostOneScanInFlight()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        model.scan()->backgroundRefresh(); // a tick that finds a scan in flight does nothing
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(f.work->tasks.isEmpty());
-        f.finishScan();
-
-        model.scan()->backgroundRefresh();
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
-        QVERIFY(model.scan()->isScanning());
-        model.scan()->backgroundRefresh();
-        QCOMPARE(f.scans->tasks.size(), 1);
-        f.finishScan();
-
-        model.scan()->refresh(true);
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
-        f.finishScan();
-        QCOMPARE(f.scanCount, 3);
-        QVERIFY(!model.scan()->isScanning());
-    }
-
-    // Refresh while a timer's scan runs only waits: nothing starts until that
-    // scan ends, whether it read the stores or failed, and then one Refresh
-    // runs, however often it was asked for: one forced scan of the stores,
-    // with the apps rescanned when any request asked for them.
-    void refreshDuringTickIsNotDropped_data()
-    {
-        QTest::addColumn<bool>("tickFails");
-        QTest::addColumn<bool>("rescanApps");
-        QTest::newRow("tick applied") << false << true;
-        QTest::newRow("tick failed") << true << true;
-        QTest::newRow("tick applied, the stores only") << false << false;
-    }
-    void refreshDuringTickIsNotDropped()
-    {
-        QFETCH(bool, tickFails);
-        QFETCH(bool, rescanApps);
-        Fixture f;
-        AppModel &model = f.start();
-        f.finishScan();
-        model.scan()->backgroundRefresh();
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
-
-        model.scan()->refresh(rescanApps);
-        model.scan()->refresh(false);
-        QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
-        QVERIFY(f.work->tasks.isEmpty());   // and no app scan beside it
-        QVERIFY(!model.scan()->isScanningApps());
-        QVERIFY(model.scan()->isShowingScanProgress()); // somebody waits for it now
-
-        f.scanThrows = tickFails;
-        f.finishScan();
-        QCOMPARE(f.scanCount, 2);
-        QVERIFY(model.scan()->isScanning());
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
-        QVERIFY(model.scan()->isShowingScanProgress());
-        QCOMPARE(f.work->tasks.size(), rescanApps ? 1 : 0); // the forced app scan, once
-        QCOMPARE(model.scan()->isScanningApps(), rescanApps);
-
-        f.scanThrows = false;
-        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
-        f.finishScan();
-        QCOMPARE(f.scanCount, 3);
-        QCOMPARE(model.scan()->displayGrants().size(), 1);
-        QVERIFY(!model.scan()->isScanning());
-        QVERIFY(f.scans->tasks.isEmpty()); // one follow-up, never more
-    }
-
-    // Two installed-apps scans in flight (a forced rescan over one still
-    // running): the indicator stays until the newer ends, and the older one's
-    // list never replaces the newer one's, in whichever order they end.
-    void olderAppScanNeverReplacesNewer()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        f.finishScan();
-        const auto apps = [&f](const QString &name) {
-            return QList<InstalledApp>{
-                InstalledApp{name, std::nullopt, f.appsFolder + QLatin1Char('/') + name + QStringLiteral(".app"), {}}};
-        };
-        const auto deliver = [&f](ManualTaskRunner::Task task, const QList<InstalledApp> &found) {
-            f.foundApps = found;
-            task.work();
-            QCoreApplication::processEvents();
-        };
-
-        // In the order they started.
-        model.scan()->scanInstalledApps(true);
-        model.scan()->scanInstalledApps(true);
-        QCOMPARE(f.work->tasks.size(), 2);
-        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Older")));
-        QVERIFY(model.scan()->isScanningApps());
-        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Newer")));
-        QVERIFY(!model.scan()->isScanningApps());
-        QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Newer")));
-
-        // The newer ends first.
-        model.scan()->scanInstalledApps(true);
-        model.scan()->scanInstalledApps(true);
-        deliver(f.work->tasks.takeLast(), apps(QStringLiteral("Latest")));
-        QVERIFY(!model.scan()->isScanningApps());
-        QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Latest")));
-        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Stale")));
-        QVERIFY(!model.scan()->isScanningApps());
-        QCOMPARE(model.scan()->installedApps(), apps(QStringLiteral("Latest")));
-    }
-
-    void failedScanStillHandsBack()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
-        f.finishScan();
-        const ScanResult previous = model.scan()->result();
-
-        f.scanThrows = true;
-        model.scan()->refresh(false);
-        f.finishScan();
-        QVERIFY(!model.scan()->isScanning());
-        QCOMPARE(model.scan()->result(), previous);
-
-        f.scanThrows = false;
-        model.scan()->refresh(false);
-        QVERIFY(model.scan()->isScanning()); // scanning did not stop for good
-    }
-
-    void resultAfterTheModelIsGoneIsDropped()
-    {
-        Fixture f;
-        f.start();
-        f.model.reset();
-        f.scans->runAll();
-        QCoreApplication::processEvents(); // must not touch the deleted model
-        QCOMPARE(f.scanCount, 1);
-    }
-
-    void newGrantNotices()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        const QString pathA = f.app("A"), pathB = f.app("B"), pathC = f.app("C");
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(pathA);
-        const Grant micB = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("b")).at(pathB);
-        const Grant camB = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b")).at(pathB);
-        const Grant camC = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c")).at(pathC);
-        Grant micBDenied = micB;
-        micBDenied.state = QStringLiteral("denied");
-
-        model.settings()->setNotifyOnNewGrants(true);
-        f.nextScan.grants = {camera};
-        f.finishScan(); // the first scan after launch only records
-        QVERIFY(f.notices->posted.isEmpty());
-
-        f.scanWith({camera, micB, camB}); // two new permissions, two notices
-        QCOMPARE(f.postedKeys(), (QStringList{micB.journalKey(), camB.journalKey()}));
-        QCOMPARE(f.notices->posted.first().title, QStringLiteral("New permission"));
-        QCOMPARE(f.notices->posted.first().body, QStringLiteral("b was granted Microphone."));
-        QVERIFY(f.notices->posted.at(0).identifier != f.notices->posted.at(1).identifier);
-
-        f.notices->posted.clear();
-        f.scanWith({camera, micBDenied, camB}); // withdrawn: no notice
-        f.scanWith({camera, micB, camB});       // granted again: announced again
-        QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
-
-        f.notices->posted.clear();
-        model.trust()->toggleFullyTrust(QStringLiteral("c"));
-        f.scanWith({camera, micB, camB, camC}); // fully trusted: silent, but known
-        QVERIFY(f.notices->posted.isEmpty());
-        model.trust()->toggleFullyTrust(QStringLiteral("c"));
-        f.scanWith({camera, micB, camB, camC});
-        QVERIFY(f.notices->posted.isEmpty());
-
-        model.settings()->setNotifyOnNewGrants(false);
-        f.scanWith({camera});
-        model.settings()->setNotifyOnNewGrants(true);
-        f.scanWith({camera, micB}); // granted while notices were off: announced now
-        QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
-
-        f.notices->posted.clear();
-        model.settings()->sendTestNotification();
-        QCOMPARE(f.postedKeys(), QStringList{QStringLiteral("test")});
-        QCOMPARE(f.notices->posted.first().body, QStringLiteral("Test App was granted Camera."));
-    }
-
-    // A store that fails for one scan (locked by its writer, say) keeps its
-    // grants known: they are not announced again when it reads once more.
-    void failedStoreKeepsItsKnownGrants()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-        QList<Grant> userGrants;
-        for (int i = 0; i < 5; ++i)
-            userGrants.append(TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("app%1").arg(i)));
-        Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("app0"));
-        screen.sourceDatabase = systemDb;
-        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("app0"));
-        mic.sourceDatabase = systemDb;
-        const Grant newUserGrant = TestGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("app1"));
-        const ScanIssue locked{userDb, QStringLiteral("database is locked"), std::nullopt};
-
-        model.settings()->setNotifyOnNewGrants(true);
-        f.nextScan.grants = userGrants + QList<Grant>{screen, mic};
-        f.finishScan();
-        f.scanWith({screen}, {locked});                 // the user's store failed, the system's was read
-        f.scanWith({screen, mic}, {locked});            // still failing
-        QCOMPARE(f.postedKeys(), QStringList{mic.journalKey()}); // mic came back in a store that read
-        f.notices->posted.clear();
-
-        f.scanWith(userGrants + QList<Grant>{screen, mic, newUserGrant});
-        QCOMPARE(f.postedKeys(), QStringList{newUserGrant.journalKey()});
-        f.notices->posted.clear();
-
-        f.scanWith({screen, mic}); // read fine and empty: those grants are gone
-        f.scanWith(userGrants + QList<Grant>{screen, mic});
-        QCOMPARE(f.postedKeys().size(), userGrants.size());
-    }
-
-    // A journal key is known whichever store held it: a grant that moves
-    // from one store to another is not announced, a new one beside it is.
-    void grantMovedToAnotherStoreIsNotNew()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("app0"));
-        Grant moved = camera;
-        moved.sourceDatabase = systemDb;
-        Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("app0"));
-        mic.sourceDatabase = systemDb;
-
-        model.settings()->setNotifyOnNewGrants(true);
-        f.scanWith({camera});
-        f.notices->posted.clear();
-        f.scanWith({moved, mic});
-        QCOMPARE(f.postedKeys(), QStringList{mic.journalKey()});
-        f.notices->posted.clear();
-        f.scanWith({camera, mic});
-        QVERIFY(f.notices->posted.isEmpty());
-    }
-
-    // A store that could not be read at launch (an issue, or preferences
-    // that fail quietly) holds grants nobody has seen yet: its first read
-    // only records them, as the first scan does; later grants are announced.
-    void storeUnreadAtLaunchOnlyRecordsItsFirstRead_data()
-    {
-        QTest::addColumn<bool>("quiet");
-        QTest::newRow("store with an issue") << false;
-        QTest::newRow("unreadable notification preferences") << true;
-    }
-    void storeUnreadAtLaunchOnlyRecordsItsFirstRead()
-    {
-        QFETCH(bool, quiet);
-        Fixture f;
-        AppModel &model = f.start();
-        const QString late = QStringLiteral("/Users/me/Library/Preferences/com.apple.ncprefs.plist");
-        auto inLate = [&](const QString &service, const QString &client) {
-            Grant grant = TestGrant(service, client);
-            grant.sourceDatabase = late;
-            return grant;
-        };
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a"));
-        const Grant chat = inLate(QStringLiteral("Notifications"), QStringLiteral("chat"));
-        const Grant mail = inLate(QStringLiteral("Notifications"), QStringLiteral("mail"));
-        const Grant news = inLate(QStringLiteral("Notifications"), QStringLiteral("news"));
-        auto scan = [&](const QList<Grant> &grants, bool lateFails) {
-            f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, grants, {}};
-            if (lateFails && quiet)
-                f.nextScan.unreadSources = {late};
-            else if (lateFails)
-                f.nextScan.issues = {ScanIssue{late, QStringLiteral("database is locked"), std::nullopt}};
-            model.scan()->refresh(false);
-            f.finishScan();
-        };
-
-        model.settings()->setNotifyOnNewGrants(true);
-        scan({camera}, true);
-        scan({camera}, true); // still failing
-        scan({camera, chat, mail}, false);
-        QVERIFY(f.notices->posted.isEmpty());
-        QCOMPARE(model.notices()->knownGrantKeys().size(), 3);
-
-        scan({camera}, true); // failing again keeps what it held
-        scan({camera, chat, mail, news}, false);
-        QCOMPARE(f.postedKeys(), QStringList{news.journalKey()});
-    }
-
-    // A scan held up past its time limit (its task here never runs until the
-    // test lets it) is given up: scanning stops, the store it was reading is
-    // an issue and shows no grants, a late result is dropped, and a later
-    // tick reads every store again.
-    void overlongScanIsGivenUp()
-    {
-        Fixture f;
-        f.scanTimeLimitMs = 100;
-        AppModel &model = f.start();
-        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
-        Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
-        screen.sourceDatabase = systemDb;
-        model.settings()->setNotifyOnNewGrants(true);
-        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb, systemDb}, {camera, screen}, {}};
-        f.finishScan();
-        QCOMPARE(model.scan()->result().grants.size(), 2);
-
-        f.storeBeingScanned = systemDb;
-        model.scan()->refresh(false);
-        QVERIFY(model.scan()->isScanning());
-        QTRY_VERIFY(!model.scan()->isScanning());
-        QVERIFY(!model.scan()->isShowingScanProgress());
-        const ScanIssue gaveUp{systemDb,
-                               QStringLiteral("Reading this store took too long, so the scan gave up on it. It is "
-                                              "read again on the next scan."),
-                               std::nullopt};
-        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{gaveUp});
-        QCOMPARE(model.scan()->result().grants, QList<Grant>{camera});
-
-        // While it still runs, a tick queues no second scan behind it.
-        model.scan()->backgroundRefresh();
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(!model.scan()->isScanning());
-
-        // Its result comes at last and is dropped: it is no longer what the window waits for.
-        f.nextScan.grants = {camera};
-        f.finishScan();
-        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{gaveUp});
-
-        f.nextScan.grants = {camera, screen};
-        model.scan()->backgroundRefresh();
-        QCOMPARE(f.scans->tasks.size(), 1);
-        f.finishScan();
-        QCOMPARE(model.scan()->result().issues, QList<ScanIssue>{});
-        QCOMPARE(model.scan()->result().grants.size(), 2);
-        QCOMPARE(f.postedKeys(), QStringList{}); // the store's grants were known all along
-    }
-
-    // The very first scan given up leaves nothing known: the first that
-    // reads only records its grants, as any first scan does.
-    void overlongFirstScanAnnouncesNothing()
-    {
-        Fixture f;
-        f.scanTimeLimitMs = 100;
-        AppModel &model = f.start();
-        model.settings()->setNotifyOnNewGrants(true);
-        QTRY_VERIFY(!model.scan()->isScanning());
-        QVERIFY(model.scan()->hasScanned());
-        QCOMPARE(model.scan()->result().issues.size(), 1);
-        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
-        f.finishScan(); // the given-up scan's own result, dropped
-        model.scan()->backgroundRefresh();
-        f.finishScan();
-        QCOMPARE(model.scan()->result().grants.size(), 1);
-        QCOMPARE(f.postedKeys(), QStringList{});
-    }
-
-    // A Refresh clicked while the timer's scan runs is kept when that scan is
-    // given up: one forced scan follows once the held-up task ends, or none
-    // when a scan started since has read the stores after it anyway.
-    void refreshQueuedBehindAGivenUpScanRuns_data()
-    {
-        QTest::addColumn<bool>("refreshedAfterGivingUp");
-        QTest::newRow("runs when the held-up task ends") << false;
-        QTest::newRow("answered by a later Refresh") << true;
-    }
-    void refreshQueuedBehindAGivenUpScanRuns()
-    {
-        QFETCH(bool, refreshedAfterGivingUp);
-        Fixture f;
-        f.scanTimeLimitMs = 1000; // long enough for the scans that follow to end in time
-        AppModel &model = f.startScanned();
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
-
-        model.scan()->backgroundRefresh();
-        model.scan()->refresh(true);
-        QVERIFY(model.scan()->isShowingScanProgress());
-        QTRY_VERIFY(!model.scan()->isScanning()); // given up
-        QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
-        if (refreshedAfterGivingUp) {
-            model.scan()->refresh(false);
-            QCOMPARE(f.scans->tasks.size(), 2);
-        }
-
-        // The held-up task ends at last: its own result is dropped.
-        const int scansBefore = f.scanCount;
-        f.scans->tasks.takeFirst().work();
-        QCoreApplication::processEvents();
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(model.scan()->isScanning() && model.scan()->isShowingScanProgress());
-        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
-
-        f.setNextScan({camera});
-        f.finishScan();
-        QCOMPARE(f.scanCount, scansBefore + 2);
-        QCOMPARE(model.scan()->result().grants, QList<Grant>{camera});
-        QVERIFY(model.scan()->result().issues.isEmpty());
-        QVERIFY(!model.scan()->isScanning());
-        QVERIFY(f.scans->tasks.isEmpty()); // never more than one
-    }
-
-    // A scan that throws still starts the Refresh asked for while it ran.
-    void refreshQueuedBehindAFailedScanRuns()
-    {
-        Fixture f;
-        AppModel &model = f.startScanned();
-        f.scanThrows = true;
-        model.scan()->backgroundRefresh();
-        model.scan()->refresh(false);
-        f.scans->runAll();
-        QCoreApplication::processEvents();
-        QVERIFY(model.scan()->isScanning());
-        QCOMPARE(f.scans->tasks.size(), 1);
-        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
-        f.scanThrows = false;
-        f.finishScan();
-        QVERIFY(!model.scan()->isScanning());
-        QVERIFY(f.scans->tasks.isEmpty());
-    }
-
     // The grants are applied as soon as they are read; the extensions follow
     // from their own runner, and a slow extension scan holds back no rescan.
     void extensionsFollowTheGrants()
@@ -646,154 +186,6 @@ private slots:
         QCOMPARE(model.extensions()->extensions().size(), 1);
         f.scanWith({});
         QCOMPARE(extensionRunner->tasks.size(), 1); // the next scan asks again
-    }
-
-    void tapSelectsTheGrant()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
-        f.nextScan.grants = {camera};
-        f.finishScan();
-        f.notices->click({{QStringLiteral("grantKey"), camera.journalKey()}});
-        QCoreApplication::processEvents();
-        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
-        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
-        model.selection()->setSelectedGrantID(std::nullopt);
-        f.notices->click({{QStringLiteral("grantKey"), QStringLiteral("test")}});
-        QCoreApplication::processEvents();
-        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
-    }
-
-    void changeMarkersPauseWhileAScanHasIssues()
-    {
-        Fixture f;
-        AppModel &model = f.start();
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
-        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
-        f.nextScan.grants = {camera};
-        f.finishScan();
-        const QByteArray baseline = readAll(f.baselinePath());
-
-        f.scanWith({camera, mic});
-        QCOMPARE(model.baseline()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
-
-        f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}});
-        QVERIFY(model.baseline()->changeMarkers().isEmpty());
-        QVERIFY(model.baseline()->removedGrants().isEmpty());
-        QCOMPARE(model.baseline()->snapshotError(), std::nullopt);
-        QCOMPARE(readAll(f.baselinePath()), baseline);
-
-        model.baseline()->markReviewed();
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
-        QCOMPARE(readAll(f.baselinePath()), baseline);
-
-        f.scanWith({camera, mic}); // the issue is gone: the old baseline counts again
-        QCOMPARE(model.baseline()->changeMarkers().size(), 1);
-        model.baseline()->markReviewed();
-        QVERIFY(model.baseline()->changeMarkers().isEmpty());
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
-        f.scanWith({camera});
-        QCOMPARE(model.baseline()->removedGrants().size(), 1);
-    }
-
-    void baselineFailureIsReported()
-    {
-        Fixture f;
-        QVERIFY(writeFile(f.supportFolder(), "a file where the folder should be"));
-        AppModel &model = f.start();
-        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
-        f.finishScan();
-        QVERIFY(model.baseline()->snapshotError().has_value());
-        QVERIFY(model.baseline()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
-        QVERIFY(model.journal()->journalError() == std::nullopt || model.journal()->journalError()->startsWith(QStringLiteral("Journal load failed: ")));
-    }
-
-    // A first baseline that could not be written is written by the next scan,
-    // even one that finds nothing changed, and the error then goes.
-    void baselineWriteIsRetried_data()
-    {
-        QTest::addColumn<bool>("byTick");
-        QTest::newRow("refresh") << false;
-        QTest::newRow("unchanged tick") << true;
-    }
-    void baselineWriteIsRetried()
-    {
-        QFETCH(bool, byTick);
-        Fixture f;
-        f.ticksFindNoChange = true;
-        // A link to nowhere where the folder should be: no folder can be made
-        // there, even by root, and the baseline stays absent all along, as it
-        // does when a full disk is freed.
-        QVERIFY(QDir().mkpath(QFileInfo(f.supportFolder()).absolutePath()));
-        QVERIFY(QFile::link(f.home.filePath(QStringLiteral("gone")), f.supportFolder()));
-        AppModel &model = f.start();
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
-        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
-        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {camera}, {}};
-        f.finishScan();
-        QVERIFY(model.baseline()->snapshotError().has_value());
-        const auto again = [&] {
-            if (byTick)
-                model.scan()->backgroundRefresh();
-            else
-                model.scan()->refresh(false);
-            f.finishScan();
-        };
-
-        again(); // still failing: still said
-        QVERIFY(model.baseline()->snapshotError().has_value());
-        QVERIFY(model.baseline()->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
-
-        QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("gone"))));
-        again();
-        QCOMPARE(model.baseline()->snapshotError(), std::nullopt);
-        QVERIFY(QFile::exists(f.baselinePath()));
-
-        f.scanWith({camera, mic}); // changes count from the baseline now written
-        QCOMPARE(model.baseline()->changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
-        QCOMPARE(model.baseline()->changeMarkers().size(), 1);
-    }
-
-    // A changed scan is compared with the baseline where it ran, and Mark
-    // Reviewed may rewrite the baseline before its result is handed back:
-    // the result then counts from what the user reviewed, and that baseline
-    // is never replaced. The scan's thread writes no baseline, not even the first.
-    void markReviewedWhileAScanIsPrepared_data()
-    {
-        QTest::addColumn<bool>("firstBaseline");
-        QTest::newRow("baseline rewritten") << false;
-        QTest::newRow("no baseline yet") << true;
-    }
-    void markReviewedWhileAScanIsPrepared()
-    {
-        QFETCH(bool, firstBaseline);
-        Fixture f;
-        AppModel &model = f.start();
-        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
-        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
-        const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
-        f.nextScan.grants = {camera};
-        f.finishScan();
-        f.scanWith({camera, mic});
-        QCOMPARE(model.baseline()->changeMarkers().keys(), QList<QString>{mic.journalKey()});
-        if (firstBaseline)
-            QVERIFY(QFile::remove(f.baselinePath()));
-
-        f.nextScan.grants = {camera, mic, screen};
-        model.scan()->refresh(false);
-        f.scans->runAll(); // scanned and prepared; the hand-back waits
-        QCOMPARE(QFile::exists(f.baselinePath()), !firstBaseline);
-        model.baseline()->markReviewed(); // the shown scan: camera and mic
-        const QByteArray reviewed = readAll(f.baselinePath());
-        QVERIFY(!reviewed.isEmpty());
-        QCoreApplication::processEvents();
-
-        QVERIFY(model.scan()->result().grants.contains(screen));
-        QCOMPARE(model.baseline()->changeMarkers().keys(), QList<QString>{screen.journalKey()});
-        QVERIFY(model.baseline()->removedGrants().isEmpty());
-        QCOMPARE(model.baseline()->snapshotError(), std::nullopt);
-        QCOMPARE(readAll(f.baselinePath()), reviewed);
     }
 
     // What the user changes while a scan is prepared (a setting, trust, the
@@ -836,21 +228,65 @@ private slots:
         QCOMPARE(model.journal()->entry(camera).status, JournalStatus::removeSoon);
     }
 
-    void selectionSurvivesUntilTheGrantIsGone()
+    // The edition that shows only the default apps looks for installed apps
+    // in the system's folders alone.
+    void appFoldersFollowTheEdition()
+    {
+        Fixture f({false, true, true, false});
+        AppModel &model = f.start();
+        model.scan()->scanInstalledApps(false);
+        f.finishWork();
+        QCOMPARE(f.appScanFolders.last(), (QStringList{QStringLiteral("/System/Applications"),
+                                                      QStringLiteral("/System/Applications/Utilities")}));
+        QCOMPARE(model.scan()->installedApps().size(), 1);
+    }
+
+    // The journal shares the support folder with the baseline: where that
+    // folder cannot be, its failure, if any, is its own.
+    void journalBesideAnUnusableSupportFolder()
     {
         Fixture f;
-        AppModel &model = f.start();
+        QVERIFY(writeFile(f.supportFolder(), "a file where the folder should be"));
+        AppModel &model = f.startScanned({TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))});
+        QVERIFY(model.baseline()->snapshotError().has_value());
+        QVERIFY(model.journal()->journalError() == std::nullopt || model.journal()->journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+    }
+
+    // What Mark Reviewed has to say is told where the actions tell theirs.
+    void markReviewedIsToldAsAnActionMessage_data()
+    {
+        QTest::addColumn<bool>("withIssue");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("scan with an issue") << true << QStringLiteral("Resolve scan issues before marking this scan reviewed.");
+        QTest::newRow("clean scan") << false << QStringLiteral("Current scan marked reviewed.");
+    }
+    void markReviewedIsToldAsAnActionMessage()
+    {
+        QFETCH(bool, withIssue);
+        QFETCH(QString, message);
+        Fixture f;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        QList<ScanIssue> issues;
+        if (withIssue)
+            issues = {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}};
+        AppModel &model = f.startScanned({camera}, issues);
+        model.baseline()->markReviewed();
+        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(message));
+    }
+
+    // A selected grant that a scan finds denied is still displayed, and its
+    // detail still shows it.
+    void selectedDeniedGrantKeepsItsDetail()
+    {
+        Fixture f;
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         Grant denied = camera;
         denied.state = QStringLiteral("denied");
-        f.nextScan.grants = {camera};
-        f.finishScan();
+        AppModel &model = f.startScanned({camera});
         model.selection()->setSelectedGrantID(camera.id());
         f.scanWith({denied});
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
         QVERIFY(model.selectedGrantDetail()->hasGrant());
-        f.scanWith({});
-        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
     }
 
     void trustFollowsItsSnapshot()
@@ -1175,69 +611,6 @@ private slots:
         model.trust()->toggleSecurityTrust(noId.securityKey());
         QCOMPARE(PlistUserDefaults(f.defaultsPath()).stringArrayForKey(AppTrust::securityTrustedAppsKey),
                  std::optional<QStringList>(QStringList{QStringLiteral("com.example.e")}));
-    }
-
-    void installedAppsAndSignatures()
-    {
-        Fixture f({false, true, true, false});
-        AppModel &model = f.start();
-        model.scan()->scanInstalledApps(false);
-        QCOMPARE(f.work->tasks.size(), 1);
-        model.scan()->scanInstalledApps(false); // one is running
-        QCOMPARE(f.work->tasks.size(), 1);
-        f.work->runAll();
-        QCoreApplication::processEvents();
-        QCOMPARE(f.appScanFolders.last(), (QStringList{QStringLiteral("/System/Applications"),
-                                                      QStringLiteral("/System/Applications/Utilities")}));
-        QCOMPARE(model.scan()->installedApps().size(), 1);
-        model.scan()->scanInstalledApps(false); // already scanned
-        QVERIFY(f.work->tasks.isEmpty());
-
-        model.signatures()->load(QStringLiteral("/x/A.app"));
-        model.signatures()->load(QStringLiteral("/x/A.app"));
-        model.signatures()->load(QStringLiteral("/x/throws.app"));
-        model.signatures()->load(QString());
-        QCOMPARE(f.work->tasks.size(), 2);
-        f.work->runAll();
-        QCoreApplication::processEvents();
-        QVERIFY(model.signatures()->verdicts().contains(QStringLiteral("/x/A.app")));
-        QVERIFY(model.signatures()->pending().isEmpty()); // also after the failed check
-        model.signatures()->load(QStringLiteral("/x/A.app"));
-        QVERIFY(f.work->tasks.isEmpty());
-    }
-
-    // A check that throws leaves a failure, not a wait: the path is not
-    // checked again by every row that looks, but Refresh asks again.
-    void failedSignatureCheckIsAnsweredAndRetriedByRefresh()
-    {
-        Fixture f;
-        AppModel &model = f.startScanned();
-        const QString path = QStringLiteral("/x/throws.app");
-        QSignalSpy changed(model.signatures(), &Signatures::verdictsChanged);
-        model.signatures()->load(path);
-        f.finishWork();
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(model.signatures()->failed(), QSet<QString>{path});
-        QVERIFY(model.signatures()->pending().isEmpty() && model.signatures()->verdicts().isEmpty());
-        model.signatures()->load(path);
-        QVERIFY(f.work->tasks.isEmpty());
-
-        // Refresh drops the failure with the verdicts, and the path is checked anew.
-        model.scan()->refresh(true);
-        QCOMPARE(changed.size(), 2);
-        QVERIFY(model.signatures()->failed().isEmpty());
-        f.finishScan(); // the next Refresh does not wait behind this one's scan
-        model.signatures()->load(path);
-        // A failure from before a drop is not kept.
-        model.signatures()->load(QStringLiteral("/x/throws-too.app"));
-        model.scan()->refresh(true);
-        QVERIFY(model.signatures()->pending().isEmpty());
-        f.finishWork();
-        QVERIFY(model.signatures()->failed().isEmpty());
-        model.signatures()->load(path);
-        f.finishWork();
-        QCOMPARE(model.signatures()->failed(), QSet<QString>{path});
-        QCOMPARE(f.signatureChecks.count(path), 3);
     }
 
     void defaultMacApps_data()

@@ -1,0 +1,184 @@
+// The reviewed baseline, following a scan state as the model wires it: the
+// change markers and removed grants, a baseline that cannot be written, and
+// Mark Reviewed, also while a scan is being prepared.
+#include "Baseline.h"
+#include "ObjectFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+const QString userDb = ObjectFixture::userDb;
+
+// The scan state with a baseline over the snapshot store, following each
+// applied scan as the model has it follow them.
+struct Fixture : ObjectFixture {
+    std::unique_ptr<Baseline> baseline;
+    std::unique_ptr<QSignalSpy> messages;
+
+    void build() override
+    {
+        ObjectFixture::build();
+        baseline = std::make_unique<Baseline>(snapshotStore, scan.get());
+        QObject::connect(scan.get(), &ScanState::scanApplied, baseline.get(), &Baseline::takeScanChanges);
+        QObject::connect(scan.get(), &ScanState::unchangedScanApplied, baseline.get(), &Baseline::followUnchangedScan);
+        messages = std::make_unique<QSignalSpy>(baseline.get(), &Baseline::message);
+    }
+
+    // What Mark Reviewed said last.
+    std::optional<QString> lastMessage() const
+    {
+        if (messages->isEmpty())
+            return std::nullopt;
+        return messages->last().at(0).toString();
+    }
+};
+
+} // namespace
+
+class BaselineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void changeMarkersPauseWhileAScanHasIssues()
+    {
+        Fixture f;
+        f.start();
+        Baseline &baseline = *f.baseline;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        const QByteArray stored = readAll(f.baselinePath());
+
+        f.scanWith({camera, mic});
+        QCOMPARE(baseline.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+
+        f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}});
+        QVERIFY(baseline.changeMarkers().isEmpty());
+        QVERIFY(baseline.removedGrants().isEmpty());
+        QCOMPARE(baseline.snapshotError(), std::nullopt);
+        QCOMPARE(readAll(f.baselinePath()), stored);
+
+        baseline.markReviewed();
+        QCOMPARE(f.lastMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
+        QCOMPARE(readAll(f.baselinePath()), stored);
+
+        f.scanWith({camera, mic}); // the issue is gone: the old baseline counts again
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+        baseline.markReviewed();
+        QVERIFY(baseline.changeMarkers().isEmpty());
+        QCOMPARE(f.lastMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
+        f.scanWith({camera});
+        QCOMPARE(baseline.removedGrants().size(), 1);
+    }
+
+    void baselineFailureIsReported()
+    {
+        Fixture f;
+        QVERIFY(writeFile(f.supportFolder(), "a file where the folder should be"));
+        f.start();
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
+        f.finishScan();
+        QVERIFY(f.baseline->snapshotError().has_value());
+        QVERIFY(f.baseline->snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+    }
+
+    // A first baseline that could not be written is written by the next scan,
+    // even one that finds nothing changed, and the error then goes.
+    void baselineWriteIsRetried_data()
+    {
+        QTest::addColumn<bool>("byTick");
+        QTest::newRow("refresh") << false;
+        QTest::newRow("unchanged tick") << true;
+    }
+    void baselineWriteIsRetried()
+    {
+        QFETCH(bool, byTick);
+        Fixture f;
+        f.ticksFindNoChange = true;
+        // A link to nowhere where the folder should be: no folder can be made
+        // there, even by root, and the baseline stays absent all along, as it
+        // does when a full disk is freed.
+        QVERIFY(QDir().mkpath(QFileInfo(f.supportFolder()).absolutePath()));
+        QVERIFY(QFile::link(f.home.filePath(QStringLiteral("gone")), f.supportFolder()));
+        ScanState &scan = f.start();
+        Baseline &baseline = *f.baseline;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb}, {camera}, {}};
+        f.finishScan();
+        QVERIFY(baseline.snapshotError().has_value());
+        const auto again = [&] {
+            if (byTick)
+                scan.backgroundRefresh();
+            else
+                scan.refresh(false);
+            f.finishScan();
+        };
+
+        again(); // still failing: still said
+        QVERIFY(baseline.snapshotError().has_value());
+        QVERIFY(baseline.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")));
+
+        QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("gone"))));
+        again();
+        QCOMPARE(baseline.snapshotError(), std::nullopt);
+        QVERIFY(QFile::exists(f.baselinePath()));
+
+        f.scanWith({camera, mic}); // changes count from the baseline now written
+        QCOMPARE(baseline.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+    }
+
+    // A changed scan is compared with the baseline where it ran, and Mark
+    // Reviewed may rewrite the baseline before its result is handed back:
+    // the result then counts from what the user reviewed, and that baseline
+    // is never replaced. The scan's thread writes no baseline, not even the first.
+    void markReviewedWhileAScanIsPrepared_data()
+    {
+        QTest::addColumn<bool>("firstBaseline");
+        QTest::newRow("baseline rewritten") << false;
+        QTest::newRow("no baseline yet") << true;
+    }
+    void markReviewedWhileAScanIsPrepared()
+    {
+        QFETCH(bool, firstBaseline);
+        Fixture f;
+        ScanState &scan = f.start();
+        Baseline &baseline = *f.baseline;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        f.scanWith({camera, mic});
+        QCOMPARE(baseline.changeMarkers().keys(), QList<QString>{mic.journalKey()});
+        if (firstBaseline)
+            QVERIFY(QFile::remove(f.baselinePath()));
+
+        f.nextScan.grants = {camera, mic, screen};
+        scan.refresh(false);
+        f.scans->runAll(); // scanned and prepared; the hand-back waits
+        QCOMPARE(QFile::exists(f.baselinePath()), !firstBaseline);
+        baseline.markReviewed(); // the shown scan: camera and mic
+        const QByteArray reviewed = readAll(f.baselinePath());
+        QVERIFY(!reviewed.isEmpty());
+        QCoreApplication::processEvents();
+
+        QVERIFY(scan.result().grants.contains(screen));
+        QCOMPARE(baseline.changeMarkers().keys(), QList<QString>{screen.journalKey()});
+        QVERIFY(baseline.removedGrants().isEmpty());
+        QCOMPARE(baseline.snapshotError(), std::nullopt);
+        QCOMPARE(readAll(f.baselinePath()), reviewed);
+    }
+};
+
+QTEST_GUILESS_MAIN(BaselineTest)
+#include "tst_baseline.moc"

@@ -1,0 +1,315 @@
+// The life of the scans, over the fake scans of the shared object fixture:
+// one scan in flight, a Refresh that waits for it, the time limit, the
+// installed apps, and the selection a scan may end.
+#include "ObjectFixture.h"
+
+#include <QTest>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+using Fixture = ObjectFixture;
+const QString userDb = ObjectFixture::userDb;
+
+} // namespace
+
+class ScanStateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void atMostOneScanInFlight()
+    {
+        Fixture f;
+        ScanState &scan = f.start();
+        scan.backgroundRefresh(); // a tick that finds a scan in flight does nothing
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(f.work->tasks.isEmpty());
+        f.finishScan();
+
+        scan.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
+        QVERIFY(scan.isScanning());
+        scan.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        f.finishScan();
+
+        scan.refresh(true);
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
+        f.finishScan();
+        QCOMPARE(f.scanCount, 3);
+        QVERIFY(!scan.isScanning());
+    }
+
+    // Refresh while a timer's scan runs only waits: nothing starts until that
+    // scan ends, whether it read the stores or failed, and then one Refresh
+    // runs, however often it was asked for: one forced scan of the stores,
+    // with the apps rescanned when any request asked for them.
+    void refreshDuringTickIsNotDropped_data()
+    {
+        QTest::addColumn<bool>("tickFails");
+        QTest::addColumn<bool>("rescanApps");
+        QTest::newRow("tick applied") << false << true;
+        QTest::newRow("tick failed") << true << true;
+        QTest::newRow("tick applied, the stores only") << false << false;
+    }
+    void refreshDuringTickIsNotDropped()
+    {
+        QFETCH(bool, tickFails);
+        QFETCH(bool, rescanApps);
+        Fixture f;
+        ScanState &scan = f.start();
+        f.finishScan();
+        scan.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
+
+        scan.refresh(rescanApps);
+        scan.refresh(false);
+        QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
+        QVERIFY(f.work->tasks.isEmpty());   // and no app scan beside it
+        QVERIFY(!scan.isScanningApps());
+        QVERIFY(scan.isShowingScanProgress()); // somebody waits for it now
+
+        f.scanThrows = tickFails;
+        f.finishScan();
+        QCOMPARE(f.scanCount, 2);
+        QVERIFY(scan.isScanning());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+        QVERIFY(scan.isShowingScanProgress());
+        QCOMPARE(f.work->tasks.size(), rescanApps ? 1 : 0); // the forced app scan, once
+        QCOMPARE(scan.isScanningApps(), rescanApps);
+
+        f.scanThrows = false;
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
+        f.finishScan();
+        QCOMPARE(f.scanCount, 3);
+        QCOMPARE(scan.displayGrants().size(), 1);
+        QVERIFY(!scan.isScanning());
+        QVERIFY(f.scans->tasks.isEmpty()); // one follow-up, never more
+    }
+
+    // The installed apps are scanned once, in the folders given, unless a
+    // rescan is forced; a request while one runs waits for it.
+    void installedAppsScannedOnce()
+    {
+        Fixture f;
+        ScanState &scan = f.start();
+        scan.scanInstalledApps(false);
+        QCOMPARE(f.work->tasks.size(), 1);
+        QVERIFY(scan.isScanningApps());
+        scan.scanInstalledApps(false); // one is running
+        QCOMPARE(f.work->tasks.size(), 1);
+        f.finishWork();
+        QCOMPARE(f.appScanFolders, QList<QStringList>{f.scanServices().appDirectories});
+        QCOMPARE(scan.installedApps().size(), 1);
+        QVERIFY(!scan.isScanningApps());
+        scan.scanInstalledApps(false); // already scanned
+        QVERIFY(f.work->tasks.isEmpty());
+        scan.scanInstalledApps(true);
+        QCOMPARE(f.work->tasks.size(), 1);
+    }
+
+    // Two installed-apps scans in flight (a forced rescan over one still
+    // running): the indicator stays until the newer ends, and the older one's
+    // list never replaces the newer one's, in whichever order they end.
+    void olderAppScanNeverReplacesNewer()
+    {
+        Fixture f;
+        ScanState &scan = f.start();
+        f.finishScan();
+        const auto apps = [&f](const QString &name) {
+            return QList<InstalledApp>{
+                InstalledApp{name, std::nullopt, f.appsFolder + QLatin1Char('/') + name + QStringLiteral(".app"), {}}};
+        };
+        const auto deliver = [&f](ManualTaskRunner::Task task, const QList<InstalledApp> &found) {
+            f.foundApps = found;
+            task.work();
+            QCoreApplication::processEvents();
+        };
+
+        // In the order they started.
+        scan.scanInstalledApps(true);
+        scan.scanInstalledApps(true);
+        QCOMPARE(f.work->tasks.size(), 2);
+        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Older")));
+        QVERIFY(scan.isScanningApps());
+        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Newer")));
+        QVERIFY(!scan.isScanningApps());
+        QCOMPARE(scan.installedApps(), apps(QStringLiteral("Newer")));
+
+        // The newer ends first.
+        scan.scanInstalledApps(true);
+        scan.scanInstalledApps(true);
+        deliver(f.work->tasks.takeLast(), apps(QStringLiteral("Latest")));
+        QVERIFY(!scan.isScanningApps());
+        QCOMPARE(scan.installedApps(), apps(QStringLiteral("Latest")));
+        deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Stale")));
+        QVERIFY(!scan.isScanningApps());
+        QCOMPARE(scan.installedApps(), apps(QStringLiteral("Latest")));
+    }
+
+    void failedScanStillHandsBack()
+    {
+        Fixture f;
+        ScanState &scan = f.start();
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
+        f.finishScan();
+        const ScanResult previous = scan.result();
+
+        f.scanThrows = true;
+        scan.refresh(false);
+        f.finishScan();
+        QVERIFY(!scan.isScanning());
+        QCOMPARE(scan.result(), previous);
+
+        f.scanThrows = false;
+        scan.refresh(false);
+        QVERIFY(scan.isScanning()); // scanning did not stop for good
+    }
+
+    void resultAfterTheModelIsGoneIsDropped()
+    {
+        Fixture f;
+        f.start();
+        f.scan.reset();
+        f.scans->runAll();
+        QCoreApplication::processEvents(); // must not touch the deleted scan state
+        QCOMPARE(f.scanCount, 1);
+    }
+
+    // A scan held up past its time limit (its task here never runs until the
+    // test lets it) is given up: scanning stops, the store it was reading is
+    // an issue and shows no grants, a late result is dropped, and a later
+    // tick reads every store again.
+    void overlongScanIsGivenUp()
+    {
+        Fixture f;
+        f.scanTimeLimitMs = 100;
+        ScanState &scan = f.start();
+        const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
+        screen.sourceDatabase = systemDb;
+        f.nextScan = ScanResult{QStringLiteral("2026-03-10T12:00:00Z"), {userDb, systemDb}, {camera, screen}, {}};
+        f.finishScan();
+        QCOMPARE(scan.result().grants.size(), 2);
+
+        f.storeBeingScanned = systemDb;
+        scan.refresh(false);
+        QVERIFY(scan.isScanning());
+        QTRY_VERIFY(!scan.isScanning());
+        QVERIFY(!scan.isShowingScanProgress());
+        const ScanIssue gaveUp{systemDb,
+                               QStringLiteral("Reading this store took too long, so the scan gave up on it. It is "
+                                              "read again on the next scan."),
+                               std::nullopt};
+        QCOMPARE(scan.result().issues, QList<ScanIssue>{gaveUp});
+        QCOMPARE(scan.result().grants, QList<Grant>{camera});
+
+        // While it still runs, a tick queues no second scan behind it.
+        scan.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(!scan.isScanning());
+
+        // Its result comes at last and is dropped: it is no longer what the window waits for.
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        QCOMPARE(scan.result().issues, QList<ScanIssue>{gaveUp});
+
+        f.nextScan.grants = {camera, screen};
+        scan.backgroundRefresh();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        f.finishScan();
+        QCOMPARE(scan.result().issues, QList<ScanIssue>{});
+        QCOMPARE(scan.result().grants.size(), 2);
+    }
+
+    // A Refresh clicked while the timer's scan runs is kept when that scan is
+    // given up: one forced scan follows once the held-up task ends, or none
+    // when a scan started since has read the stores after it anyway.
+    void refreshQueuedBehindAGivenUpScanRuns_data()
+    {
+        QTest::addColumn<bool>("refreshedAfterGivingUp");
+        QTest::newRow("runs when the held-up task ends") << false;
+        QTest::newRow("answered by a later Refresh") << true;
+    }
+    void refreshQueuedBehindAGivenUpScanRuns()
+    {
+        QFETCH(bool, refreshedAfterGivingUp);
+        Fixture f;
+        f.scanTimeLimitMs = 1000; // long enough for the scans that follow to end in time
+        ScanState &scan = f.startScanned();
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+
+        scan.backgroundRefresh();
+        scan.refresh(true);
+        QVERIFY(scan.isShowingScanProgress());
+        QTRY_VERIFY(!scan.isScanning()); // given up
+        QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
+        if (refreshedAfterGivingUp) {
+            scan.refresh(false);
+            QCOMPARE(f.scans->tasks.size(), 2);
+        }
+
+        // The held-up task ends at last: its own result is dropped.
+        const int scansBefore = f.scanCount;
+        f.scans->tasks.takeFirst().work();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QVERIFY(scan.isScanning() && scan.isShowingScanProgress());
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+
+        f.setNextScan({camera});
+        f.finishScan();
+        QCOMPARE(f.scanCount, scansBefore + 2);
+        QCOMPARE(scan.result().grants, QList<Grant>{camera});
+        QVERIFY(scan.result().issues.isEmpty());
+        QVERIFY(!scan.isScanning());
+        QVERIFY(f.scans->tasks.isEmpty()); // never more than one
+    }
+
+    // A scan that throws still starts the Refresh asked for while it ran.
+    void refreshQueuedBehindAFailedScanRuns()
+    {
+        Fixture f;
+        ScanState &scan = f.startScanned();
+        f.scanThrows = true;
+        scan.backgroundRefresh();
+        scan.refresh(false);
+        f.scans->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(scan.isScanning());
+        QCOMPARE(f.scans->tasks.size(), 1);
+        QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
+        f.scanThrows = false;
+        f.finishScan();
+        QVERIFY(!scan.isScanning());
+        QVERIFY(f.scans->tasks.isEmpty());
+    }
+
+    // A selected grant stays selected while it is displayed, denied or not,
+    // and the scan that no longer finds it ends the selection.
+    void selectionSurvivesUntilTheGrantIsGone()
+    {
+        Fixture f;
+        ScanState &scan = f.start();
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        Grant denied = camera;
+        denied.state = QStringLiteral("denied");
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        f.selection->setSelectedGrantID(camera.id());
+        f.scanWith({denied});
+        QCOMPARE(f.selection->selectedGrantID(), std::optional<QString>(camera.id()));
+        QCOMPARE(scan.displayedGrant(camera.id()), std::optional<Grant>(denied));
+        f.scanWith({});
+        QCOMPARE(f.selection->selectedGrantID(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(ScanStateTest)
+#include "tst_scanstate.moc"
