@@ -15,6 +15,7 @@
 #include "Journal.h"
 #include "KeyedListModel.h"
 #include "Lists.h"
+#include "NewGrantNotices.h"
 #include "PermissionListModel.h"
 #include "ProductPages.h"
 #include "SavePanel.h"
@@ -55,6 +56,13 @@ struct SignaturesForeign {
     QML_FOREIGN(qm::Signatures)
     QML_NAMED_ELEMENT(Signatures)
     QML_UNCREATABLE("The model owns the signature verdicts.")
+};
+
+struct NewGrantNoticesForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::NewGrantNotices)
+    QML_NAMED_ELEMENT(NewGrantNotices)
+    QML_UNCREATABLE("The model owns the notices.")
 };
 
 struct SelectionForeign {

@@ -74,7 +74,7 @@ AppModel::~AppModel() = default;
 void AppModel::build(const AppModelServices &services)
 {
     const AppConfigValues &config = services.config;
-    m_settings = new AppSettings(services.defaults, services.notifications, services.productWebSite,
+    m_settings = new AppSettings(services.defaults, services.productWebSite,
                                  services.workspace, this);
     m_selection = new Selection(m_settings, config.appStoreMode ? SidebarItem::securityCheckup : SidebarItem::apps,
                                 this, services.sectionPreselections);

@@ -10,6 +10,7 @@
 #include "GrantActions.h"
 #include "Journal.h"
 #include "Lists.h"
+#include "NewGrantNotices.h"
 #include "ScanState.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -20,7 +21,6 @@
 
 namespace qm {
 
-class NewGrantNotices;
 
 // Builds the objects of the app over its services and wires them together.
 // QML calls each published object directly; each alone changes its state.
@@ -33,6 +33,8 @@ class AppModel : public QObject {
     Q_PROPERTY(qm::Baseline *baseline READ baseline CONSTANT)
     // The code-signature verdicts of the installed apps.
     Q_PROPERTY(qm::Signatures *signatures READ signatures CONSTANT)
+    // New-grant notices, and the test notice Settings sends.
+    Q_PROPERTY(qm::NewGrantNotices *notices READ notices CONSTANT)
     Q_PROPERTY(qm::Selection *selection READ selection CONSTANT)
     Q_PROPERTY(qm::AppSettings *settings READ settings CONSTANT)
     Q_PROPERTY(qm::Journal *journal READ journal CONSTANT)

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(f.postedKeys(), QStringList{micB.journalKey()});
 
         f.notices->posted.clear();
-        f.settings->sendTestNotification();
+        f.grantNotices->sendTestNotification();
         QCOMPARE(f.postedKeys(), QStringList{QStringLiteral("test")});
         QCOMPARE(f.notices->posted.first().body, QStringLiteral("Test App was granted Camera."));
     }

@@ -123,7 +123,7 @@ struct ObjectFixture {
     // The scan state and what it reads; a subclass adds and wires its own.
     virtual void build()
     {
-        settings = std::make_unique<AppSettings>(defaults, notifications, QString(), std::make_shared<FakeWorkspace>());
+        settings = std::make_unique<AppSettings>(defaults, QString(), std::make_shared<FakeWorkspace>());
         settings->load(true);
         selection = std::make_unique<Selection>(settings.get(), config.appStoreMode ? SidebarItem::securityCheckup
                                                                                     : SidebarItem::apps);

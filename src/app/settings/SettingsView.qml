@@ -11,6 +11,7 @@ FocusScope {
     id: root
 
     required property AppSettings settings
+    required property NewGrantNotices notices
     required property Selection selection
     required property WindowState windowState
     // For the advanced sheet's fully trusted apps.
@@ -51,7 +52,7 @@ FocusScope {
                 QmButton {
                     label: "Send test notification"
                     Layout.alignment: Qt.AlignLeft
-                    onClicked: root.settings.sendTestNotification()
+                    onClicked: root.notices.sendTestNotification()
                 }
             }
 

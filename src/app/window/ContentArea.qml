@@ -246,6 +246,7 @@ FocusScope {
         id: settingsPane
         SettingsView {
             settings: root.appModel.settings
+            notices: root.appModel.notices
             selection: root.selection
             windowState: root.windowState
             fullyTrustedApps: root.appModel.lists.fullyTrustedAppsModel

@@ -56,4 +56,28 @@ void AppGroupDetail::show(const Content &content)
     }
 }
 
+AppGroupDetail::Content appDetailContent(const RowContext &context, const std::optional<AppGroup> &group)
+{
+    AppGroupDetail::Content content;
+    content.group = group;
+    if (!group)
+        return content;
+    content.isTrusted = context.isTrusted(group->id);
+    content.isFullyTrusted = context.fullyTrustedAppKeys.contains(group->id);
+    SharedGrants turnedOff;
+    SharedGrants refused;
+    for (const SharedGrant &grant : group->denied.shared()) {
+        if (context.changeKind(*grant) == GrantChangeKind::disabled)
+            turnedOff.append(grant);
+        else
+            refused.append(grant);
+    }
+    content.granted = grantRows(context, group->granted);
+    content.turnedOff = grantRows(context, turnedOff);
+    content.refused = grantRows(context, refused);
+    if (context.extensions)
+        content.extensions = AppGroupDetail::extensionsOf(*context.extensions, *group);
+    return content;
+}
+
 } // namespace qm

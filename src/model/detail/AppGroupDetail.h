@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppGroup.h"
+#include "RowContext.h"
 #include "GrantListModel.h"
 #include "InstalledExtension.h"
 #include "InstalledExtensionListModel.h"
@@ -102,5 +103,9 @@ private:
     GrantListModel *m_refused;
     InstalledExtensionListModel *m_extensions;
 };
+
+// What an app detail pane shows with this group: its denied grants split
+// into those turned off since the last review and those refused.
+AppGroupDetail::Content appDetailContent(const RowContext &context, const std::optional<AppGroup> &group);
 
 } // namespace qm

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppGroupListModel.h"
-#include "GrantListModel.h"
+#include "ListRows.h"
 #include "PermissionGroup.h"
 
 #include <QList>

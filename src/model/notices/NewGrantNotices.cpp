@@ -43,6 +43,12 @@ void NewGrantNotices::setActivateWindow(std::function<void()> activate)
         m_notifications->setActivateApplication(std::move(activate));
 }
 
+void NewGrantNotices::sendTestNotification()
+{
+    if (m_notifications)
+        m_notifications->notifyNewGrant(QStringLiteral("Test App"), QStringLiteral("Camera"), QStringLiteral("test"));
+}
+
 void NewGrantNotices::selectGrant(const QString &journalKey)
 {
     for (const Grant &grant : std::as_const(m_sources.scan->displayGrants())) {

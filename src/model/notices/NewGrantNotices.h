@@ -42,6 +42,8 @@ public:
 
     // The journal keys of every store, as the last applied scan left them.
     QSet<QString> knownGrantKeys() const;
+    // Posts a notice of a made-up grant, so the user sees what one looks like.
+    Q_INVOKABLE void sendTestNotification();
     // The displayed grant with this journal key becomes the selected one.
     void selectGrant(const QString &journalKey);
 

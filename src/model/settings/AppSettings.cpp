@@ -1,6 +1,5 @@
 #include "AppSettings.h"
 
-#include "NotificationManager.h"
 #include "ProductPages.h"
 #include "QmlValues.h"
 #include "UserDefaults.h"
@@ -9,9 +8,8 @@
 
 namespace qm {
 
-AppSettings::AppSettings(std::shared_ptr<UserDefaults> defaults, std::shared_ptr<NotificationManager> notifications,
-                         const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent)
-    : QObject(parent), m_defaults(std::move(defaults)), m_notifications(std::move(notifications)),
+AppSettings::AppSettings(std::shared_ptr<UserDefaults> defaults, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent)
+    : QObject(parent), m_defaults(std::move(defaults)),
       m_productPages(new ProductPages(productWebSite, std::move(workspace), this))
 {
 }
@@ -92,11 +90,6 @@ void AppSettings::setSettingsError(const std::optional<QString> &error)
 QVariant AppSettings::settingsErrorVariant() const
 {
     return optionalText(m_settingsError);
-}
-
-void AppSettings::sendTestNotification()
-{
-    m_notifications->notifyNewGrant(QStringLiteral("Test App"), QStringLiteral("Camera"), QStringLiteral("test"));
 }
 
 } // namespace qm

@@ -11,7 +11,6 @@
 
 namespace qm {
 
-class NotificationManager;
 class UserDefaults;
 class Workspace;
 
@@ -40,8 +39,7 @@ public:
     static inline const QString showAllPermissionsKey = QStringLiteral("showAllPermissions");
     static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
 
-    AppSettings(std::shared_ptr<UserDefaults> defaults, std::shared_ptr<NotificationManager> notifications,
-                const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent = nullptr);
+    AppSettings(std::shared_ptr<UserDefaults> defaults, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent = nullptr);
 
     // The stored values, without their change handlers: nothing is written
     // back. An unreadable file is reported unless told otherwise.
@@ -67,8 +65,6 @@ public:
     // value stays in effect for the session either way.
     void noteSettingsWrite(const std::optional<QString> &failure);
 
-    Q_INVOKABLE void sendTestNotification();
-
 signals:
     void notifyOnNewGrantsChanged();
     void advancedActionsEnabledChanged();
@@ -83,7 +79,6 @@ private:
     QVariant settingsErrorVariant() const;
 
     std::shared_ptr<UserDefaults> m_defaults;
-    std::shared_ptr<NotificationManager> m_notifications;
     ProductPages *m_productPages = nullptr;
     bool m_notifyOnNewGrants = false;
     bool m_advancedActionsEnabled = false;

@@ -1,19 +1,9 @@
 #pragma once
 
-#include "AppGroup.h"
 #include "KeyedListModel.h"
+#include "ListRows.h"
 
 namespace qm {
-
-// One row of an app list: the app group with its trust and missing badges.
-struct AppGroupRow {
-    AppGroup group;
-    bool isTrusted = false;
-    bool isFullyTrusted = false;
-    bool isMissing = false;
-
-    bool operator==(const AppGroupRow &) const = default;
-};
 
 // An app list keyed by the app key. Roles: id, appKey (the id again, for rows
 // that declare it as a required property), name, identifier, path,
@@ -26,5 +16,3 @@ public:
 };
 
 } // namespace qm
-
-Q_DECLARE_TYPEINFO(qm::AppGroupRow, Q_RELOCATABLE_TYPE);

@@ -2,41 +2,6 @@
 
 namespace qm {
 
-QString InstalledAppRow::badgeText() const
-{
-    if (app.signature.isTrustworthy())
-        return QStringLiteral("Identified");
-    if (isSecurityTrusted)
-        return QStringLiteral("Marked safe");
-    switch (app.signature.trust) {
-    case CodeSignature::Trust::unsigned_: return QStringLiteral("Unsigned");
-    case CodeSignature::Trust::invalid: return QStringLiteral("Invalid");
-    default: return QStringLiteral("Unrecognized");
-    }
-}
-
-QString InstalledAppRow::badgeTone() const
-{
-    if (app.signature.isTrustworthy() || isSecurityTrusted)
-        return QStringLiteral("green");
-    return app.signature.trust == CodeSignature::Trust::invalid ? QStringLiteral("red") : QStringLiteral("orange");
-}
-
-QString InstalledAppRow::badgeTip() const
-{
-    if (app.signature.isTrustworthy())
-        return QStringLiteral("macOS can name the developer who signed this app.");
-    if (isSecurityTrusted)
-        return QStringLiteral("You marked this app as safe, so it's no longer flagged.");
-    switch (app.signature.trust) {
-    case CodeSignature::Trust::unsigned_:
-        return QStringLiteral("No code signature, so the developer can't be identified.");
-    case CodeSignature::Trust::invalid:
-        return QStringLiteral("The code signature failed verification — this app may have been tampered with.");
-    default: return QStringLiteral("Signed, but by a certificate macOS doesn't recognize.");
-    }
-}
-
 namespace {
 
 using Role = RecordListModel<InstalledAppRow>::Role;

@@ -1,15 +1,12 @@
 #pragma once
 
 #include "AppGroup.h"
-#include "AppGroupDetail.h"
-#include "AppGroupListModel.h"
 #include "Grant.h"
 #include "GrantChangeKind.h"
-#include "GrantListModel.h"
 #include "InstalledApp.h"
-#include "InstalledAppListModel.h"
 #include "InstalledExtension.h"
 #include "JournalEntry.h"
+#include "ListRows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -74,8 +71,4 @@ QList<AppGroupRow> appGroupRows(const RowContext &context, const QList<AppGroup>
 // `holders`: the app keys of the apps that hold a listed permission.
 QList<InstalledAppRow> installedAppRows(const RowContext &context, const QList<InstalledApp> &apps,
                                         const QSet<QString> &holders);
-// What an app detail pane shows with this group: its denied grants split
-// into those turned off since the last review and those refused.
-AppGroupDetail::Content appDetailContent(const RowContext &context, const std::optional<AppGroup> &group);
-
 } // namespace qm

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "KeyedListModel.h"
+#include "ListRows.h"
+
+namespace qm {
+
+// A grant list keyed by Grant::id. Roles: id, journalKey, service, permission,
+// explanation, appName, appIdentifier (the app key), appPath, targetName,
+// riskRank, riskBand, state, lastModified, changeKind, isMissing,
+// journalStatus, reviewDue, grantID (the id again, for rows that declare it
+// as a required property, where "id" cannot be a name), isAutomatic,
+// canReset, offersDisable, isTrusted.
+class GrantListModel final : public RecordListModel<GrantRow> {
+public:
+    explicit GrantListModel(QObject *parent = nullptr);
+};
+
+} // namespace qm
+
