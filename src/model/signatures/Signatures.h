@@ -37,8 +37,8 @@ public:
     void drop();
 
 signals:
-    // Announced also when a drop found none held: whoever waits for a dropped
-    // check asks again.
+    // Announced also when a drop found no verdict but checks still running:
+    // whoever waits for a dropped check asks again.
     void verdictsChanged();
 
 private:
