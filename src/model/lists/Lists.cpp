@@ -323,9 +323,8 @@ void Lists::updatePermissionLists(const SearchMatcher &search)
         PermissionListModel::rowsFor(filtered, m_sources.selection->searchText(), m_sources.appStoreMode));
 }
 
-void Lists::updateDetails(int panes, const std::optional<AppGroup> &firstListedApp)
+void Lists::updateDetails(const RowContext &context, int panes, const std::optional<AppGroup> &firstListedApp)
 {
-    const RowContext context = rowContext();
     const Selection &selection = *m_sources.selection;
     if (panes & appDetailPane) {
         // With no app picked the Apps detail shows the first listed, the group
@@ -399,7 +398,7 @@ void Lists::updateListModels()
     std::optional<AppGroup> firstListed;
     if ((details & appDetailPane) && !selection.selectedAppKey() && !m_filteredAppGroupsModel->rows().isEmpty())
         firstListed = m_filteredAppGroupsModel->rows().first().group;
-    updateDetails(details, firstListed);
+    updateDetails(context, details, firstListed);
     if (searchChanged || stale)
         emit listsUpdated();
 }

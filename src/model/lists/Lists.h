@@ -139,7 +139,7 @@ private:
     std::optional<PermissionGroup> selectedPermissionGroup() const;
     void updateSecurityCheckup(const RowContext &context);
     void updatePermissionLists(const SearchMatcher &search);
-    void updateDetails(int panes, const std::optional<AppGroup> &firstListedApp);
+    void updateDetails(const RowContext &context, int panes, const std::optional<AppGroup> &firstListedApp);
     void updateSelectedGrantDetail();
 
     KeyedListModel *recentGrantsModelObject() const;
