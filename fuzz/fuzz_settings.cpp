@@ -22,7 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // and what was not is moved aside whole.
     const auto fully = defaults.stringArrayForKey(QStringLiteral("fullyTrustedApps"));
     const auto trusted = defaults.dataForKey(QStringLiteral("trustedApps"));
-    QM_FUZZ_REQUIRE(!defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true));
+    if (defaults.setBool(QStringLiteral("hasCompletedOnboarding"), true)) {
+        // Refused only when the file, rewritten, would pass the size it is
+        // read at: then it stays as it was, where it was.
+        QFile kept(path);
+        QM_FUZZ_REQUIRE(!defaults.unreadableFileMovedTo() && kept.open(QIODevice::ReadOnly)
+                        && kept.size() == qint64(size));
+        QM_FUZZ_REQUIRE(size == 0 || kept.readAll() == QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        return 0;
+    }
     const qm::PlistUserDefaults again(path);
     QM_FUZZ_REQUIRE(again.boolForKey(QStringLiteral("hasCompletedOnboarding")));
     QM_FUZZ_REQUIRE(again.stringArrayForKey(QStringLiteral("fullyTrustedApps")) == fully);

@@ -51,7 +51,9 @@ FileStamp FileStamp::at(int folderFd, const char *relativePath, std::int64_t *st
 
 bool FileStamp::isSettled(std::int64_t nowNs) const
 {
-    return error != 0 || nowNs - modifiedNs >= settleNs;
+    // A time well ahead of the clock (a clock set back since the write) is
+    // settled too: any later write stamps the clock's time, far from it.
+    return error != 0 || nowNs - modifiedNs >= settleNs || modifiedNs - nowNs >= settleNs;
 }
 
 } // namespace qm

@@ -32,7 +32,10 @@ struct FileStamp {
     static FileStamp at(int folderFd, const char *relativePath, std::int64_t *statusChangedNs = nullptr);
 
     // The file was last written long enough before `nowNs` (nanoseconds since
-    // the epoch) that a later write must give a different modification time.
+    // the epoch) that a later write must give a different modification time;
+    // or its time lies far enough after `nowNs` that a write now must, which
+    // a clock set back gives. A stamp that did not move is then unchanged,
+    // whatever the clock says.
     bool isSettled(std::int64_t nowNs) const;
 
     bool operator==(const FileStamp &) const = default;

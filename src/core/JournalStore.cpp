@@ -69,9 +69,10 @@ bool somethingAt(const QString &path)
 
 } // namespace
 
-JournalStore::JournalStore(QString fileURL, Clock clock)
+JournalStore::JournalStore(QString fileURL, Clock clock, qint64 maxFileBytes)
     : m_fileURL(std::move(fileURL))
     , m_clock(clock ? std::move(clock) : systemClock())
+    , m_maxFileBytes(maxFileBytes)
 {
 }
 
@@ -94,7 +95,7 @@ std::optional<QMap<QString, JournalEntry>> JournalStore::readFile() const
 {
     if (m_fileURL.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, maxFileBytes);
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, m_maxFileBytes);
     if (!bytes)
         return std::nullopt;
 
@@ -131,6 +132,12 @@ void JournalStore::save()
     FileLock lock;
     if (auto failure = lock.acquire(m_fileURL + QStringLiteral(".lock"), lockWaitMs, stamp))
         throw StoreError(StoreError::Kind::write, m_fileURL, *failure);
+    // What is no file of ours (a link to a device or a FIFO) goes aside first.
+    const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_fileURL, stamp);
+    if (cleared.error != 0)
+        throwMoveFailure(cleared.error);
+    if (!cleared.path.isEmpty())
+        m_movedTo = cleared.path;
 
     // Another copy of the app may have saved since this one read the file:
     // only this copy's own changes go over what the file holds now.
@@ -139,7 +146,15 @@ void JournalStore::save()
     bool readable = true;
     try {
         stored = readFile();
-    } catch (const StoreError &) {
+    } catch (const StoreError &error) {
+        // Only large, not unreadable: kept whole, never set aside.
+        if (error.kind() == StoreError::Kind::read && error.errorCode() == EFBIG)
+            throw StoreError(StoreError::Kind::write, m_fileURL,
+                             QStringLiteral("Could not write \"%1\": it is larger than %2 bytes, the most that is "
+                                            "read, so it was left as it is.")
+                                 .arg(QDir::toNativeSeparators(m_fileURL))
+                                 .arg(m_maxFileBytes),
+                             EFBIG);
         readable = false;
     }
     if (stored) {
@@ -164,11 +179,13 @@ void JournalStore::save()
     for (const JournalEntry *entry : ordered)
         records.append(encodeEntry(*entry, m_fileURL));
     const QByteArray bytes = QJsonDocument(records).toJson(QJsonDocument::Indented);
+    // Refused before anything is moved: the file stays as it was.
+    StoreFile::refuseOverLimit(m_fileURL, bytes.size(), m_maxFileBytes);
 
     // A journal we could not read is never written over.
     if (!readable && somethingAt(m_fileURL))
         m_movedTo = moveAsideUnreadFile(stamp);
-    StoreFile::write(m_fileURL, bytes);
+    StoreFile::write(m_fileURL, bytes, m_maxFileBytes);
     m_entries = std::move(merged);
     m_unsaved.clear();
 }
@@ -183,23 +200,48 @@ JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, 
     const QDateTime createdAt = existing != m_entries.constEnd() ? existing->createdAt : now;
 
     JournalEntry entry{key, note, status, createdAt, now, reviewDate};
+    const auto before = [&key](const QMap<QString, JournalEntry> &entries) {
+        const auto found = entries.constFind(key);
+        return found == entries.cend() ? std::nullopt : std::optional<JournalEntry>(*found);
+    };
+    const std::optional<JournalEntry> entryBefore = before(m_entries);
+    const std::optional<JournalEntry> unsavedBefore = before(m_unsaved);
     m_entries.insert(key, entry);
     m_unsaved.insert(key, entry);
-    save();
+    try {
+        save();
+    } catch (const StoreError &error) {
+        if (error.errorCode() == EFBIG) {
+            const auto restore = [&key](QMap<QString, JournalEntry> &entries, const std::optional<JournalEntry> &was) {
+                if (was)
+                    entries.insert(key, *was);
+                else
+                    entries.remove(key);
+            };
+            restore(m_entries, entryBefore);
+            restore(m_unsaved, unsavedBefore);
+        }
+        throw;
+    }
     return m_entries.value(key);
 }
 
 QString JournalStore::moveAsideUnreadFile(const QString &stamp)
 {
     const AtomicFile::Moved moved = AtomicFile::moveAside(m_fileURL, stamp);
-    if (moved.error == 0)
-        return moved.path;
-    const QString reason = moved.error == EEXIST ? QStringLiteral("too many earlier copies")
-                                                 : QString::fromLocal8Bit(std::strerror(moved.error));
+    if (moved.error != 0)
+        throwMoveFailure(moved.error);
+    return moved.path;
+}
+
+void JournalStore::throwMoveFailure(int error) const
+{
+    const QString reason = error == EEXIST ? QStringLiteral("too many earlier copies")
+                                           : QString::fromLocal8Bit(std::strerror(error));
     throw StoreError(StoreError::Kind::write, m_fileURL,
                      QStringLiteral("Could not move the unreadable journal \"%1\" aside: %2.")
                          .arg(QDir::toNativeSeparators(m_fileURL), reason),
-                     moved.error);
+                     error);
 }
 
 } // namespace qm

@@ -17,7 +17,8 @@ namespace qm {
 // one thread; every operation is synchronous. Failures throw StoreError.
 class JournalStore {
 public:
-    explicit JournalStore(QString fileURL = defaultFileURL(), Clock clock = systemClock());
+    explicit JournalStore(QString fileURL = defaultFileURL(), Clock clock = systemClock(),
+                          qint64 maxFileBytes = defaultMaxFileBytes);
     // A journal with no file, starting with these records: edits stay in
     // memory and nothing is ever read or written.
     static std::shared_ptr<JournalStore> inMemory(QMap<QString, JournalEntry> entries, Clock clock = systemClock());
@@ -26,8 +27,10 @@ public:
     static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }
     static QString defaultFileURL(const Paths &paths);
 
-    // Files larger than this are refused as unreadable.
-    static constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
+    // The most the journal file may hold: a larger file is not read, and a
+    // save that would make one is refused (see save()).
+    static constexpr qint64 defaultMaxFileBytes = 32 * 1024 * 1024;
+    qint64 maxFileBytes() const { return m_maxFileBytes; }
 
     const QMap<QString, JournalEntry> &entries() const { return m_entries; }
     const QString &fileURL() const { return m_fileURL; }
@@ -48,11 +51,16 @@ public:
     // records this store changed since its last save go over it (an entry
     // both changed takes the later write), and the records then hold every
     // copy's. A file that cannot be read then is first moved aside (see
-    // unreadableFileMovedTo), so a journal is never lost.
+    // unreadableFileMovedTo), so a journal is never lost; one that is only
+    // larger than maxFileBytes() is left as it is and the save fails. A save
+    // whose file would be larger than that fails too
+    // (StoreError::Kind::tooLarge), the file left as it was.
     void save();
     // Stores the record for the grant's journal key (keeping createdAt of an
     // existing one) and saves. When the save throws, the record stays in
-    // memory and the next successful save writes it.
+    // memory and the next successful save writes it; unless the journal
+    // cannot hold it (too large, in the file or with it): the record is then
+    // refused, the one before kept, so that it blocks no later save.
     JournalEntry upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
                              const std::optional<QDateTime> &reviewDate);
 
@@ -64,9 +72,11 @@ private:
     // The file's records; none when nothing is at the path. Throws StoreError.
     std::optional<QMap<QString, JournalEntry>> readFile() const;
     QString moveAsideUnreadFile(const QString &stamp);
+    [[noreturn]] void throwMoveFailure(int error) const;
 
     QString m_fileURL;
     Clock m_clock;
+    qint64 m_maxFileBytes;
     QMap<QString, JournalEntry> m_entries;
     // Changed by this store and not saved yet: all that a save lays over the file.
     QMap<QString, JournalEntry> m_unsaved;

@@ -1,11 +1,13 @@
 #include "ScanSnapshotStore.h"
 
+#include "AtomicFile.h"
 #include "BaselineReader.h"
 #include "IsoDate.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextOrder.h"
 
+#include <QDir>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -124,13 +128,13 @@ QDateTime decodeDocument(const QByteArray &bytes, const QString &path, const Tak
 // in pieces as it goes; any other is read whole as a document, after
 // `restart` has dropped what was taken. `read`, where given, gets what the
 // entries were read from.
-std::optional<QDateTime> readEntries(const QString &path, const Take &take, const std::function<void()> &restart,
-                                     ContentHash *read = nullptr)
+std::optional<QDateTime> readEntries(const QString &path, qint64 maxBytes, const Take &take,
+                                     const std::function<void()> &restart, ContentHash *read = nullptr)
 {
     BaselineReader reader(take);
     ContentHash pieces;
     bool plain = true;
-    const bool present = StoreFile::readIfPresent(path, ScanSnapshotStore::maxFileBytes, ContentHash::pieceSize,
+    const bool present = StoreFile::readIfPresent(path, maxBytes, ContentHash::pieceSize,
                                                   [&pieces, &reader, &plain](QByteArrayView piece) {
                                                       pieces.add(piece);
                                                       plain = reader.feed(piece);
@@ -146,7 +150,7 @@ std::optional<QDateTime> readEntries(const QString &path, const Take &take, cons
         }
     }
     restart();
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, ScanSnapshotStore::maxFileBytes);
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, maxBytes);
     if (!bytes)
         return std::nullopt;
     if (read)
@@ -260,9 +264,10 @@ private:
     QHash<QString, quint32> m_shared;
 };
 
-ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock)
+ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock, qint64 maxFileBytes)
     : m_fileURL(std::move(fileURL))
     , m_clock(clock ? std::move(clock) : systemClock())
+    , m_maxFileBytes(maxFileBytes)
 {
 }
 
@@ -285,7 +290,7 @@ std::optional<ScanSnapshot> ScanSnapshotStore::load() const
         return std::nullopt;
     ScanSnapshot snapshot;
     const std::optional<QDateTime> scannedAt = readEntries(
-        m_fileURL, [&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); },
+        m_fileURL, m_maxFileBytes, [&snapshot](GrantSnapshotEntry &&entry) { snapshot.grants.append(std::move(entry)); },
         [&snapshot] { snapshot.grants.clear(); });
     if (!scannedAt)
         return std::nullopt;
@@ -302,7 +307,7 @@ std::shared_ptr<const KeptBaseline> ScanSnapshotStore::kept() const
         known.add(piece);
         return true;
     };
-    if (!StoreFile::readIfPresent(m_fileURL, maxFileBytes, ContentHash::pieceSize, hash))
+    if (!StoreFile::readIfPresent(m_fileURL, m_maxFileBytes, ContentHash::pieceSize, hash))
         return nullptr;
     {
         const std::lock_guard lock(m_decoded->mutex);
@@ -315,7 +320,7 @@ std::shared_ptr<const KeptBaseline> ScanSnapshotStore::kept() const
     auto kept = std::make_shared<KeptBaseline>();
     ContentHash read;
     if (!readEntries(
-            m_fileURL, [&kept](GrantSnapshotEntry &&entry) { kept->add(entry); },
+            m_fileURL, m_maxFileBytes, [&kept](GrantSnapshotEntry &&entry) { kept->add(entry); },
             [&kept] { kept = std::make_shared<KeptBaseline>(); }, &read))
         return nullptr;
     kept->finish();
@@ -335,11 +340,23 @@ void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
     if (m_readOnly || m_fixedChanges)
         return;
     const QString date = StoreFile::encodeDate(scannedAt, m_fileURL, QStringLiteral("scannedAt"));
+    // The rule of every store: what is no file of ours (a link to a device
+    // or a FIFO, which the comparison refused to read) is moved aside, never
+    // replaced through the link.
+    const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(
+        m_fileURL, scannedAtNow().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
+    if (cleared.error != 0)
+        throw StoreError(StoreError::Kind::write, m_fileURL,
+                         QStringLiteral("Could not move \"%1\" aside, which is not a regular file: %2.")
+                             .arg(QDir::toNativeSeparators(m_fileURL),
+                                  cleared.error == EEXIST ? QStringLiteral("too many earlier copies")
+                                                          : QString::fromLocal8Bit(std::strerror(cleared.error))),
+                         cleared.error);
     if (count == 0) {
         QJsonObject root;
         root.insert(QStringLiteral("grants"), QJsonArray());
         root.insert(QStringLiteral("scannedAt"), date);
-        StoreFile::write(m_fileURL, QJsonDocument(root).toJson(QJsonDocument::Indented));
+        StoreFile::write(m_fileURL, QJsonDocument(root).toJson(QJsonDocument::Indented), m_maxFileBytes);
         return;
     }
     // The text QJsonDocument gives the whole object, made an entry at a time
@@ -370,7 +387,7 @@ void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
             ended = true;
         }
         return piece;
-    });
+    }, m_maxFileBytes);
 }
 
 void ScanSnapshotStore::saveBaseline(GrantsView grants) const

@@ -23,7 +23,8 @@ class KeptBaseline;
 // file anew. Failures throw StoreError.
 class ScanSnapshotStore {
 public:
-    explicit ScanSnapshotStore(QString fileURL = defaultFileURL(), Clock clock = systemClock());
+    explicit ScanSnapshotStore(QString fileURL = defaultFileURL(), Clock clock = systemClock(),
+                               qint64 maxFileBytes = defaultMaxFileBytes);
     // A store with no file that keeps nothing: every comparison gives
     // `changes`, and there is never a baseline to load or write.
     static ScanSnapshotStore fixed(ScanChanges changes);
@@ -32,10 +33,12 @@ public:
     static QString defaultFileURL() { return defaultFileURL(*defaultPaths()); }
     static QString defaultFileURL(const Paths &paths);
 
-    // Files larger than this are refused as unreadable. The store writes
-    // about 1.3 KB a grant: this leaves room for some 400,000 grants, so a
-    // baseline the app wrote can always be read back.
-    static constexpr qint64 maxFileBytes = 512 * 1024 * 1024;
+    // The most the baseline file may hold: a larger file is not read, and a
+    // write that would make one fails (StoreError::Kind::tooLarge), the file
+    // left as it was. The store writes about 1.3 KB a grant: this leaves room
+    // for some 400,000 grants.
+    static constexpr qint64 defaultMaxFileBytes = 512 * 1024 * 1024;
+    qint64 maxFileBytes() const { return m_maxFileBytes; }
 
     const QString &fileURL() const { return m_fileURL; }
     // While read-only nothing is written; reads and comparisons still work.
@@ -49,7 +52,9 @@ public:
     ScanChanges compareWithBaseline(GrantsView grants) const;
     // The same comparison, writing nothing: none when there is no baseline.
     std::optional<ScanChanges> compareWithStoredBaseline(GrantsView grants) const;
-    // Makes the grants the baseline, replacing any earlier one.
+    // Makes the grants the baseline, replacing any earlier one. Anything at
+    // the path that is not a regular file (a link to a device or a FIFO) is
+    // moved aside first, as the other stores do.
     void saveBaseline(GrantsView grants) const;
     // The stored baseline; none when there is no file.
     std::optional<ScanSnapshot> load() const;
@@ -68,6 +73,7 @@ private:
 
     QString m_fileURL;
     Clock m_clock;
+    qint64 m_maxFileBytes;
     bool m_readOnly = false;
     // Set: a fixed store (see fixed()).
     std::optional<ScanChanges> m_fixedChanges;

@@ -12,11 +12,12 @@ namespace qm {
 class StoreError : public std::exception {
 public:
     enum class Kind {
-        read,         // the file exists but could not be read
+        read,         // the file exists but could not be read (errorCode EFBIG: it is larger than its store reads)
         decode,       // the file's content is not the expected format
         createFolder, // the file's folder could not be created
         encode,       // the records cannot be written in the file's form
         write,        // the file could not be written (or moved aside)
+        tooLarge,     // the file would be larger than its store reads: not written
     };
 
     StoreError(Kind kind, QString path, QString description, int errorCode = 0);

@@ -27,8 +27,11 @@ void throwFailure(const std::optional<AtomicFile::Failure> &failure)
 {
     if (!failure)
         return;
-    const auto kind = failure->step == AtomicFile::Failure::Step::createFolder ? StoreError::Kind::createFolder
-                                                                               : StoreError::Kind::write;
+    StoreError::Kind kind = StoreError::Kind::write;
+    if (failure->step == AtomicFile::Failure::Step::createFolder)
+        kind = StoreError::Kind::createFolder;
+    else if (failure->step == AtomicFile::Failure::Step::tooLarge)
+        kind = StoreError::Kind::tooLarge;
     throw StoreError(kind, failure->path, failure->message, failure->error);
 }
 
@@ -48,6 +51,7 @@ bool readOrThrow(const QString &path, const FileReadResult &result, qint64 maxBy
         error = 0;
         break;
     case FileReadStatus::tooLarge:
+        // Told by its errno: a store keeps such a file as it is.
         error = EFBIG;
         break;
     case FileReadStatus::readError:
@@ -96,14 +100,19 @@ QString encodeDate(const QDateTime &date, const QString &path, const QString &re
     return text;
 }
 
-void write(const QString &path, const QByteArray &bytes)
+void write(const QString &path, const QByteArray &bytes, qint64 maxBytes)
 {
-    throwFailure(AtomicFile::write(path, bytes));
+    throwFailure(AtomicFile::write(path, bytes, maxBytes));
 }
 
-void write(const QString &path, const std::function<QByteArrayView()> &next)
+void refuseOverLimit(const QString &path, qint64 size, qint64 maxBytes)
 {
-    throwFailure(AtomicFile::write(path, next));
+    throwFailure(AtomicFile::overLimit(path, size, maxBytes));
+}
+
+void write(const QString &path, const std::function<QByteArrayView()> &next, qint64 maxBytes)
+{
+    throwFailure(AtomicFile::write(path, next, maxBytes));
 }
 
 Decoder::Decoder(QString path, QString context) : m_path(std::move(path)), m_context(std::move(context)) {}

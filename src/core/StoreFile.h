@@ -19,7 +19,8 @@ namespace qm {
 namespace StoreFile {
 
 // The whole file; none when nothing exists at the path. Folders, FIFOs and
-// devices are refused, so a read never blocks.
+// devices are refused, so a read never blocks. A file over `maxBytes` fails
+// to read with the errorCode EFBIG.
 std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes);
 // The same in pieces of `pieceSize` bytes handed to `take`, which returns
 // false to stop; false when nothing exists at the path.
@@ -30,10 +31,15 @@ QJsonValue parse(const QByteArray &bytes, const QString &path);
 // The strict date form of our files; a date it cannot hold fails to encode,
 // so we never write a file that we could not read back.
 QString encodeDate(const QDateTime &date, const QString &path, const QString &recordKey);
-// Atomic write into a folder created on demand.
-void write(const QString &path, const QByteArray &bytes);
+// Atomic write into a folder created on demand. `maxBytes` is the size the
+// store's reader takes: more fails as StoreError::Kind::tooLarge, and the
+// file stays as it was.
+void write(const QString &path, const QByteArray &bytes, qint64 maxBytes);
+// Throws what write() would for `size` bytes over `maxBytes`: for a store
+// that must know before it moves anything.
+void refuseOverLimit(const QString &path, qint64 size, qint64 maxBytes);
 // The same, the bytes made piece by piece as AtomicFile::write takes them.
-void write(const QString &path, const std::function<QByteArrayView()> &next);
+void write(const QString &path, const std::function<QByteArrayView()> &next, qint64 maxBytes);
 
 // Appends `text` as a JSON string, quotes included, in the bytes
 // QJsonDocument writes for it: for a file too large to build as a document.

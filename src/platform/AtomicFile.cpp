@@ -134,6 +134,87 @@ QString finalTarget(const QString &path)
     return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
+// Whether the two regular files hold the same bytes; read in pieces, so a
+// large file is never held whole.
+bool sameContent(const QByteArray &a, const QByteArray &b, off_t size)
+{
+    const int fdA = ::open(a.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fdA < 0)
+        return false;
+    const int fdB = ::open(b.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fdB < 0) {
+        ::close(fdA);
+        return false;
+    }
+    constexpr size_t pieceSize = 64 * 1024;
+    QByteArray pieceA(pieceSize, Qt::Uninitialized);
+    QByteArray pieceB(pieceSize, Qt::Uninitialized);
+    const auto fill = [](int fd, QByteArray &piece) -> ssize_t {
+        size_t filled = 0;
+        while (filled < size_t(piece.size())) {
+            const ssize_t n = ::read(fd, piece.data() + filled, size_t(piece.size()) - filled);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            filled += size_t(n);
+        }
+        return ssize_t(filled);
+    };
+    bool same = true;
+    off_t compared = 0;
+    for (;;) {
+        const ssize_t nA = fill(fdA, pieceA);
+        const ssize_t nB = fill(fdB, pieceB);
+        if (nA < 0 || nB < 0 || nA != nB || std::memcmp(pieceA.constData(), pieceB.constData(), size_t(nA)) != 0) {
+            same = false;
+            break;
+        }
+        compared += nA;
+        if (nA == 0)
+            break;
+    }
+    ::close(fdA);
+    ::close(fdB);
+    return same && compared == size;
+}
+
+// A copy set aside earlier beside `path` ("<name>.unreadable-…") that holds
+// the same bytes as the regular file there; empty when there is none.
+QString earlierCopyOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat file {};
+    if (::lstat(native.constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return QString();
+    const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
+    const QString folder = info.absolutePath();
+    DIR *listing = ::opendir(QFile::encodeName(folder).constData());
+    if (!listing)
+        return QString();
+    QString found;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QString candidate = folder + QLatin1Char('/') + name;
+        const QByteArray candidateNative = QFile::encodeName(candidate);
+        struct stat copy {};
+        if (::lstat(candidateNative.constData(), &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_size != file.st_size
+            || (copy.st_dev == file.st_dev && copy.st_ino == file.st_ino))
+            continue;
+        if (sameContent(native, candidateNative, file.st_size)) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
 // Gives the errno of a sync that lost data, 0 otherwise; as for the file, a
 // folder that cannot be opened or synced on this file system says nothing.
 int syncFolder(const QString &folder)
@@ -176,26 +257,53 @@ std::optional<Failure> createFolder(const QString &folder)
     return std::nullopt;
 }
 
-std::optional<Failure> write(const QString &path, const QByteArray &bytes)
+namespace {
+
+Failure tooLargeFailure(const QString &path, qint64 maxBytes)
 {
-    bool given = false;
-    return write(path, [&bytes, &given] {
-        if (given)
-            return QByteArrayView();
-        given = true;
-        return QByteArrayView(bytes);
-    });
+    return Failure{Failure::Step::tooLarge, path, EFBIG,
+                   QStringLiteral("Could not write \"%1\": it would be larger than %2 bytes, the most that is read "
+                                  "back, so the file was left as it was.")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(maxBytes)};
 }
 
-std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next)
+} // namespace
+
+std::optional<Failure> overLimit(const QString &path, qint64 size, qint64 maxBytes)
+{
+    if (size > maxBytes)
+        return tooLargeFailure(path, maxBytes);
+    return std::nullopt;
+}
+
+std::optional<Failure> write(const QString &path, const QByteArray &bytes, qint64 maxBytes)
+{
+    // Refused before anything is made or moved.
+    if (auto failure = overLimit(path, bytes.size(), maxBytes))
+        return failure;
+    bool given = false;
+    return write(
+        path,
+        [&bytes, &given] {
+            if (given)
+                return QByteArrayView();
+            given = true;
+            return QByteArrayView(bytes);
+        },
+        maxBytes);
+}
+
+std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next, qint64 maxBytes)
 {
     if (auto failure = createFolder(QFileInfo(path).absolutePath()))
         return failure;
 
-    auto writeFailure = [&path](int error) {
+    auto writeFailure = [&path](int error, const QString &reason = QString()) {
         return Failure{Failure::Step::write, path, error,
                        QStringLiteral("Could not write \"%1\": %2.")
-                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error)))};
+                           .arg(QDir::toNativeSeparators(path),
+                                reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : reason)};
     };
 
     // A file reached through a link is replaced where it leads, the link kept.
@@ -203,15 +311,19 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     const QByteArray nativeTarget = QFile::encodeName(target);
     // A new file is private; one that is replaced keeps the access its owner gave it.
     mode_t mode = 0600;
+    std::optional<gid_t> group;
     struct stat existing {};
     if (::stat(nativeTarget.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return writeFailure(EISDIR);
+        // A rename over a device or a FIFO would replace the node itself.
+        if (!S_ISREG(existing.st_mode))
+            return writeFailure(0, QStringLiteral("it is not a regular file"));
         // A file the user made read-only is not ours to replace.
         if (::access(nativeTarget.constData(), W_OK) != 0 && errno == EACCES)
             return writeFailure(EACCES);
-        if (S_ISREG(existing.st_mode))
-            mode = existing.st_mode & 0777;
+        mode = existing.st_mode & 0777;
+        group = existing.st_gid;
     }
 
     const QFileInfo targetInfo(target);
@@ -240,12 +352,18 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
         return writeFailure(error);
     };
 
+    // The group first: a change of group may clear mode bits. Only a process
+    // that belongs to the group (or the superuser) may keep it; for any
+    // other the file takes its default group, as a new file would.
+    if (group)
+        (void)::fchown(fd, uid_t(-1), *group);
     // Set whatever the process's mask.
     if (::fchmod(fd, mode) != 0)
         return abandon(errno);
     // Written and synced here: a write that stops part-way (a full disk, most
     // often) must name the system's reason.
     int error = 0;
+    qint64 total = 0;
     while (error == 0) {
         QByteArrayView piece;
         try {
@@ -258,6 +376,12 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
         }
         if (piece.isEmpty())
             break;
+        if (piece.size() > maxBytes - total) {
+            ::unlink(nativeTemporary.constData());
+            ::close(fd);
+            return tooLargeFailure(path, maxBytes);
+        }
+        total += piece.size();
         qsizetype written = 0;
         while (written < piece.size() && error == 0) {
             const ssize_t n = ::write(fd, piece.data() + written, size_t(piece.size() - written));
@@ -286,6 +410,13 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
 
 Moved moveAside(const QString &path, const QString &stamp)
 {
+    // Its bytes are kept already: the name is freed without a second copy.
+    if (const QString copy = earlierCopyOf(path); !copy.isEmpty()) {
+        if (::unlink(QFile::encodeName(path).constData()) == 0)
+            return Moved{copy, 0};
+        if (errno == ENOENT)
+            return Moved{QString(), ENOENT};
+    }
     const QFileInfo info(path);
     const QString base = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".unreadable-") + stamp;
     const QByteArray from = QFile::encodeName(path);
@@ -298,6 +429,20 @@ Moved moveAside(const QString &path, const QString &stamp)
             return Moved{QString(), error};
     }
     return Moved{QString(), EEXIST};
+}
+
+Moved moveAsideUnlessRegular(const QString &path, const QString &stamp)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0)
+        return {};
+    // Through links; a link that leads nowhere is left to the write.
+    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
+        return {};
+    if (S_ISREG(info.st_mode))
+        return {};
+    return moveAside(path, stamp);
 }
 
 } // namespace qm::AtomicFile

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace qm {
@@ -14,7 +15,8 @@ namespace qm {
 namespace AtomicFile {
 
 struct Failure {
-    enum class Step { createFolder, write };
+    // tooLarge: the bytes would pass the size given to write(); nothing was written.
+    enum class Step { createFolder, write, tooLarge };
     Step step = Step::write;
     QString path;  // the folder or file that failed
     int error = 0; // errno when the system reported one
@@ -26,30 +28,54 @@ struct Failure {
 // fails with ENOTDIR.
 std::optional<Failure> createFolder(const QString &folder);
 
+constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
+
 // Creates the file's folder when missing, then replaces the file with the
 // bytes: a reader finds the old file or the new one, never a mix, and once
 // this returns the new one survives a power cut (file and folder synced). A
-// new file is 0600; a file replaced keeps its permissions. The bytes go
+// new file is 0600; a file replaced keeps its permissions, and its group
+// where the process may set it. Only a regular file is ever replaced: a
+// FIFO, device or socket at the path (or where its links lead) fails the
+// write and stays as it is. More than `maxBytes` bytes fail it too, before
+// the file is touched: a store gives the size its reader takes, so that it
+// never writes a file it would refuse to read back. The bytes go
 // first to "<name>.quillmere-save-" and 12 random letters and digits beside
 // it, locked while written. What an interrupted write of the same name left
 // is removed first: only our own regular files of exactly that pattern, a
 // minute old at least and locked by no write still at work.
-std::optional<Failure> write(const QString &path, const QByteArray &bytes);
+std::optional<Failure> write(const QString &path, const QByteArray &bytes, qint64 maxBytes = noLimit);
+
+// The failure write() gives for `size` bytes over `maxBytes`, for a caller
+// that must know before it moves anything; none within the limit.
+std::optional<Failure> overLimit(const QString &path, qint64 size, qint64 maxBytes);
 
 // The same, with the bytes made as they are written, so that a large file is
 // never held whole: `next` gives the next piece, valid until it is called
 // again, and an empty piece once there is no more.
-std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next);
+std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next,
+                             qint64 maxBytes = noLimit);
 
 // Moves a file we could not read out of the way, so that no write replaces
 // it: to "<path>.unreadable-<stamp>", or with "-2", "-3", … added while that
-// name is taken. Nothing is ever replaced. Gives the new path, or the errno
-// of the failure (EEXIST when every name tried was taken).
+// name is taken. Nothing is ever replaced. A regular file whose bytes an
+// earlier copy beside it holds already is removed instead, so that the same
+// content is never set aside twice; the path is then that copy's. Gives the
+// new path, or the errno of the failure (EEXIST when every name tried was
+// taken).
 struct Moved {
     QString path;
     int error = 0;
 };
 Moved moveAside(const QString &path, const QString &stamp);
+
+// The rule every store follows before it writes its file: anything at the
+// path that is not a regular file, as far as its links lead (a FIFO, a
+// device, a socket, a folder, a link to one of them), is moved aside as
+// moveAside does, the link itself where it is one, so that the write puts a
+// file of ours in its place and never goes through to what it stands for. A
+// link that leads nowhere stays. Gives the new path when something was
+// moved, an empty one when nothing was.
+Moved moveAsideUnlessRegular(const QString &path, const QString &stamp);
 
 } // namespace AtomicFile
 

@@ -25,24 +25,37 @@ QString systemMessage(int error)
 }
 
 struct StoredValues {
-    enum class State { absent, read, unreadable };
+    // tooLarge: a file over the limit, unread but no worse than large.
+    enum class State { absent, read, unreadable, tooLarge };
     State state = State::absent;
     QVariantMap values;
     QString failure;
 };
 
-StoredValues readStoredValues(const QString &path)
+// A property list in XML is UTF-8 text: bytes that are not would come back
+// as replacement characters, the user's own lost.
+bool isTextOrBinary(const QByteArray &bytes)
 {
-    const FileReadResult file = readRegularFile(path, PlistUserDefaults::maxFileBytes);
+    return bytes.startsWith("bplist") || bytes.isValidUtf8();
+}
+
+StoredValues readStoredValues(const QString &path, qint64 maxBytes)
+{
+    const FileReadResult file = readRegularFile(path, maxBytes);
     if (file.status == FileReadStatus::notFound)
         return {};
-    if (!file.ok())
-        return {StoredValues::State::unreadable, {}, readFailureMessage(path, file, PlistUserDefaults::maxFileBytes)};
+    if (!file.ok()) {
+        const auto state = file.status == FileReadStatus::tooLarge ? StoredValues::State::tooLarge
+                                                                   : StoredValues::State::unreadable;
+        return {state, {}, readFailureMessage(path, file, maxBytes)};
+    }
     auto malformed = [&path](const QString &problem) {
         return StoredValues{StoredValues::State::unreadable, {},
                             QStringLiteral("The data in \"%1\" is not in the expected format: %2.")
                                 .arg(QDir::toNativeSeparators(path), problem)};
     };
+    if (!isTextOrBinary(file.bytes))
+        return malformed(QStringLiteral("it is not valid UTF-8 text"));
     const PropertyList plist = PropertyList::parse(file.bytes);
     if (plist.isNull())
         return malformed(QStringLiteral("it is not a property list"));
@@ -131,14 +144,15 @@ UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, 
     return {QSet<QString>(stored.cbegin(), stored.cend()), failure};
 }
 
-PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock)
+PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock, qint64 maxFileBytes)
     : m_filePath(std::move(filePath))
     , m_clock(clock ? std::move(clock) : systemClock())
+    , m_maxFileBytes(maxFileBytes)
 {
     if (m_filePath.isEmpty())
         return;
-    StoredValues stored = readStoredValues(m_filePath);
-    if (stored.state == StoredValues::State::unreadable)
+    StoredValues stored = readStoredValues(m_filePath, m_maxFileBytes);
+    if (stored.state != StoredValues::State::read && stored.state != StoredValues::State::absent)
         m_readFailure = stored.failure;
     m_values = std::move(stored.values);
 }
@@ -196,41 +210,76 @@ std::optional<QString> PlistUserDefaults::store(const QString &key, const QVaria
 {
     if (isReadOnly())
         return std::nullopt;
-    m_values.insert(key, value);
-    if (m_filePath.isEmpty())
+    if (m_filePath.isEmpty()) {
+        m_values.insert(key, value);
         return std::nullopt;
+    }
+    const Undo undo = undoFor(key);
+    m_values.insert(key, value);
     // Kept until a write succeeds, so the next good write carries it; it
     // replaces whatever was changed under the key before.
     m_unsaved.insert(key, {[value](const QVariant &) { return value; }});
-    return writeUnsaved();
+    return writeUnsaved(undo);
 }
 
 std::optional<QString> PlistUserDefaults::update(const QString &key, const ValueChange &change)
 {
     if (isReadOnly())
         return std::nullopt;
+    const Undo undo = undoFor(key);
     m_values.insert(key, change(m_values.value(key)));
     if (m_filePath.isEmpty())
         return std::nullopt;
     m_unsaved[key].append(change);
-    return writeUnsaved();
+    return writeUnsaved(undo);
 }
 
-std::optional<QString> PlistUserDefaults::writeUnsaved()
+PlistUserDefaults::Undo PlistUserDefaults::undoFor(const QString &key) const
 {
+    Undo undo{key, std::nullopt, std::nullopt};
+    if (const auto value = m_values.constFind(key); value != m_values.cend())
+        undo.value = *value;
+    if (const auto changes = m_unsaved.constFind(key); changes != m_unsaved.cend())
+        undo.unsaved = *changes;
+    return undo;
+}
+
+std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
+{
+    // A change that would make the file larger than it may be is refused
+    // for good: kept, it would fail every later write as well.
+    const auto refuse = [this, &undo](const QString &failure) {
+        if (undo.value)
+            m_values.insert(undo.key, *undo.value);
+        else
+            m_values.remove(undo.key);
+        if (undo.unsaved)
+            m_unsaved.insert(undo.key, *undo.unsaved);
+        else
+            m_unsaved.remove(undo.key);
+        return failure;
+    };
+    // A folder that is there already is left as its owner made it: one the
+    // user made read-only fails the write below, as the other stores do.
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (auto failure = AtomicFile::createFolder(folder))
         return failure->message;
-    // The folder is ours alone, also when something else made it first.
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
     const QString stamp = m_clock().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     FileLock lock;
     if (auto failure = lock.acquire(m_filePath + QStringLiteral(".lock"), lockWaitMs, stamp))
         return failure;
 
+    // What is no file of ours (a link to a device or a FIFO) goes aside
+    // first, as with every store.
+    const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_filePath, stamp);
+    if (cleared.error != 0)
+        return moveFailure(cleared.error);
+    if (!cleared.path.isEmpty())
+        m_movedTo = cleared.path;
+
     // What the file holds now, other copies' changes included; only our own
     // changes go over it, each made again over the value stored now.
-    StoredValues stored = readStoredValues(m_filePath);
+    StoredValues stored = readStoredValues(m_filePath, m_maxFileBytes);
     QVariantMap values = m_values;
     if (stored.state == StoredValues::State::read) {
         values = std::move(stored.values);
@@ -240,21 +289,35 @@ std::optional<QString> PlistUserDefaults::writeUnsaved()
                 value = change(value);
             values.insert(it.key(), value);
         }
-    } else if (stored.state == StoredValues::State::unreadable) {
+    } else if (stored.state == StoredValues::State::tooLarge) {
+        // Only large: neither moved aside nor written over.
+        return QStringLiteral("Could not write \"%1\": it is larger than %2 bytes, the most that is read, so it "
+                              "was left as it is.")
+            .arg(QDir::toNativeSeparators(m_filePath))
+            .arg(m_maxFileBytes);
+    }
+    const QByteArray bytes = PropertyList::fromVariant(values).toXml();
+    if (auto failure = AtomicFile::overLimit(m_filePath, bytes.size(), m_maxFileBytes))
+        return refuse(failure->message);
+    if (stored.state == StoredValues::State::unreadable) {
         const AtomicFile::Moved moved = AtomicFile::moveAside(m_filePath, stamp);
-        if (moved.error != 0) {
-            return QStringLiteral("Could not move the unreadable settings file \"%1\" aside: %2.")
-                .arg(QDir::toNativeSeparators(m_filePath),
-                     moved.error == EEXIST ? QStringLiteral("too many earlier copies") : systemMessage(moved.error));
-        }
+        if (moved.error != 0)
+            return moveFailure(moved.error);
         m_movedTo = moved.path;
     }
 
-    if (auto failure = AtomicFile::write(m_filePath, PropertyList::fromVariant(values).toXml()))
+    if (auto failure = AtomicFile::write(m_filePath, bytes, m_maxFileBytes))
         return failure->message;
     m_values = std::move(values);
     m_unsaved.clear();
     return std::nullopt;
+}
+
+QString PlistUserDefaults::moveFailure(int error) const
+{
+    return QStringLiteral("Could not move the unreadable settings file \"%1\" aside: %2.")
+        .arg(QDir::toNativeSeparators(m_filePath),
+             error == EEXIST ? QStringLiteral("too many earlier copies") : systemMessage(error));
 }
 
 std::shared_ptr<UserDefaults> standardUserDefaults()

@@ -81,10 +81,14 @@ private:
 // changed through update() is changed anew from what the file holds. A file
 // that cannot be read is moved aside (see unreadableFileMovedTo) before a
 // write, never written over; so is anything at the lock's path that is not a
-// regular file (a folder, a link, a FIFO), which would fail every write.
+// regular file (a folder, a link, a FIFO), which would fail every write. A
+// file that is only larger than the limit is neither: it stays as it is and
+// every write fails. A change that would make the file larger than the limit
+// is refused, and forgotten: the value is the one before.
 class PlistUserDefaults final : public UserDefaults {
 public:
-    explicit PlistUserDefaults(QString filePath, Clock clock = systemClock());
+    explicit PlistUserDefaults(QString filePath, Clock clock = systemClock(),
+                               qint64 maxFileBytes = defaultMaxFileBytes);
 
     bool boolForKey(const QString &key) const override;
     std::optional<QByteArray> dataForKey(const QString &key) const override;
@@ -104,17 +108,28 @@ public:
     // ~/.config/Quillmere/UserDefaults.plist
     static QString defaultFilePath();
 
-    // Files larger than this are refused as unreadable.
-    static constexpr qint64 maxFileBytes = 8 * 1024 * 1024;
+    // The most the file may hold: a larger file is not read, and no write
+    // makes one.
+    static constexpr qint64 defaultMaxFileBytes = 8 * 1024 * 1024;
+    qint64 maxFileBytes() const { return m_maxFileBytes; }
     // How long a write waits for another copy to finish its own.
     static constexpr int lockWaitMs = 5000;
 
 private:
+    // What a key held before a change, to restore when the change is refused.
+    struct Undo {
+        QString key;
+        std::optional<QVariant> value;
+        std::optional<QList<ValueChange>> unsaved;
+    };
+    Undo undoFor(const QString &key) const;
     std::optional<QString> store(const QString &key, const QVariant &value);
-    std::optional<QString> writeUnsaved();
+    std::optional<QString> writeUnsaved(const Undo &undo);
+    QString moveFailure(int error) const;
 
     QString m_filePath;
     Clock m_clock;
+    qint64 m_maxFileBytes;
     QVariantMap m_values;
     // Keys changed here that the file may not hold yet, each with its changes
     // in order, to be made again over what the file holds at the next write.

@@ -191,6 +191,29 @@ private slots:
         }
     }
 
+    // A clock set back leaves a store's time ahead of it: a stamp that did
+    // not move is unchanged all the same, and a write now still shows.
+    void storeAheadOfTheClockIsNotReadAgain()
+    {
+        ScannerFixture f;
+        const QString db = f.database(QStringLiteral("TCC.db"), {camera(QStringLiteral("com.example.a"))});
+        {
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(1), QFileDevice::FileModificationTime));
+        }
+        TCCScanner scanner = f.scanner({db});
+        QCOMPARE(clients(scanner.scan()), QStringList{QStringLiteral("com.example.a")});
+        QVERIFY(!scanner.scanIfChanged());
+        QVERIFY(!scanner.scanIfChanged());
+
+        Writer writer(db);
+        QVERIFY(writer.exec("UPDATE access SET client = 'com.example.b'"));
+        const std::optional<ScanResult> result = scanner.scanIfChanged();
+        QVERIFY(result);
+        QCOMPARE(clients(*result), QStringList{QStringLiteral("com.example.b")});
+    }
+
     void freshFilesAreNotTrusted()
     {
         ScannerFixture f;

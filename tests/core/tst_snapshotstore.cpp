@@ -502,7 +502,7 @@ private slots:
         QCOMPARE(store.compareWithBaseline(QList<Grant>({zoomCamera()})), ScanChanges{});
 
         QFile file(path);
-        QVERIFY(file.resize(ScanSnapshotStore::maxFileBytes + 1));
+        QVERIFY(file.resize(ScanSnapshotStore::defaultMaxFileBytes + 1));
         try {
             store.compareWithBaseline(QList<Grant>({zoomCamera()}));
             QFAIL("read a baseline past the limit");

@@ -119,7 +119,8 @@ private slots:
         QTest::newRow("empty") << "empty" << "is not in the expected format: it is not a property list.";
         QTest::newRow("malformed") << "malformed" << "is not in the expected format: it is not a property list.";
         QTest::newRow("list, not a dictionary") << "list" << "is not in the expected format: it does not hold a dictionary.";
-        QTest::newRow("too large") << "large" << "it is larger than 8388608 bytes.";
+        // Read with replacement characters, the user's bytes would be lost at the next write.
+        QTest::newRow("not UTF-8") << "utf8" << "is not in the expected format: it is not valid UTF-8 text.";
         QTest::newRow("FIFO") << "fifo" << "it is not a regular file.";
         QTest::newRow("folder") << "folder" << "it is not a regular file.";
         QTest::newRow("unreadable") << "denied" << qt_error_string(EACCES) + QLatin1Char('.');
@@ -138,17 +139,16 @@ private slots:
             content = "<?xml version=\"1.0\"?><plist><dict><key>hasCompletedOnboarding</key><tr";
         if (kind == QLatin1String("list"))
             QVERIFY(writePlist(path, QVariantList{QStringLiteral("hasCompletedOnboarding")}));
+        if (kind == QLatin1String("utf8"))
+            content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>note</key>"
+                      "<string>caf\xe9</string><key>hasCompletedOnboarding</key><true/></dict></plist>";
         if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(native.constData(), 0600), 0);
         if (kind == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-        if (kind == QLatin1String("empty") || kind == QLatin1String("malformed") || kind == QLatin1String("large")
+        if (kind == QLatin1String("empty") || kind == QLatin1String("malformed") || kind == QLatin1String("utf8")
             || kind == QLatin1String("denied"))
             QVERIFY(writeFile(path, content));
-        if (kind == QLatin1String("large")) {
-            QFile file(path);
-            QVERIFY(file.resize(PlistUserDefaults::maxFileBytes + 1));
-        }
         if (kind == QLatin1String("denied")) {
             if (::geteuid() == 0)
                 QSKIP("the superuser reads every file");

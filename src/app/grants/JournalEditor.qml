@@ -17,6 +17,7 @@ ColumnLayout {
     readonly property var statusNames: ["Expected", "Unknown", "Review later", "Remove soon"]
     readonly property string grantID: grant.id
     readonly property string storedNote: grant.note
+    readonly property bool noteRefused: root.journal.noteRefusal !== null && root.journal.refusedNoteGrantID === root.grantID
 
     objectName: "journalEditor"
     spacing: 10
@@ -129,8 +130,10 @@ ColumnLayout {
             if (following || text === root.storedNote)
                 return
             root.journal.updateNote(text, root.grantID)
-            // A failed save keeps the stored note; show it.
-            follow()
+            // A failed save keeps the stored note; show it. A note refused
+            // as too long stays as typed, the reason below it.
+            if (!root.noteRefused)
+                follow()
         }
 
         Component.onCompleted: follow()
@@ -146,6 +149,16 @@ ColumnLayout {
             text: "e.g. “Needed for the game macros I set up.”"
             color: Theme.tertiary
         }
+    }
+
+    PlainLabel {
+        objectName: "noteRefusalLine"
+        visible: root.noteRefused && note.text !== root.storedNote
+        text: visible ? root.journal.noteRefusal : ""
+        color: Theme.red
+        font.pointSize: Theme.caption
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
     }
 
     onStoredNoteChanged: note.follow()

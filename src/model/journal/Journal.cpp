@@ -7,6 +7,8 @@
 #include "RowContext.h"
 #include "StoreError.h"
 
+#include <QLocale>
+
 #include <utility>
 
 namespace qm {
@@ -45,6 +47,20 @@ QVariant Journal::journalErrorVariant() const
     return optionalText(m_journalError);
 }
 
+QVariant Journal::noteRefusalVariant() const
+{
+    return optionalText(m_noteRefusal);
+}
+
+void Journal::setNoteRefusal(const QString &grantID, const std::optional<QString> &refusal)
+{
+    if (m_noteRefusal == refusal && m_refusedNoteGrantID == grantID)
+        return;
+    m_noteRefusal = refusal;
+    m_refusedNoteGrantID = grantID;
+    emit noteRefusalChanged();
+}
+
 JournalEntry Journal::entry(const Grant &grant) const
 {
     return journalEntryOf(m_journalEntries, grant, now());
@@ -77,7 +93,27 @@ void Journal::updateNote(const QString &note, const QString &grantID)
     if (!grant)
         return;
     const JournalEntry current = entry(*grant);
-    updateJournal(*grant, note, current.status, current.reviewDate);
+    if (updateJournal(*grant, note, current.status, current.reviewDate) != Saved::tooLarge) {
+        setNoteRefusal(QString(), std::nullopt);
+        return;
+    }
+    setNoteRefusal(grantID, QStringLiteral("This note is too long to save: the journal holds at most %1 of notes "
+                                           "in all. The note saved before is kept.")
+                                .arg(mostHeld()));
+}
+
+QString Journal::mostHeld() const
+{
+    return QLocale::c().formattedDataSize(m_inputs.store->maxFileBytes(), 0, QLocale::DataSizeTraditionalFormat);
+}
+
+void Journal::updateEntry(const Grant &grant, const QString &note, JournalStatus status,
+                          const std::optional<QDateTime> &reviewDate)
+{
+    if (updateJournal(grant, note, status, reviewDate) == Saved::tooLarge)
+        setJournalError(QStringLiteral("Journal save failed: the journal holds at most %1 of notes in all, so the "
+                                       "change was not saved.")
+                            .arg(mostHeld()));
 }
 
 void Journal::updateStatus(const QString &status, const QString &grantID)
@@ -93,7 +129,7 @@ void Journal::updateStatus(const QString &status, const QString &grantID)
         // a daylight-saving change.
         reviewDate = storedForm(now().toTimeZone(calendarZone()).addDays(reviewLaterDays));
     }
-    updateJournal(*grant, current.note, *parsed, reviewDate);
+    updateEntry(*grant, current.note, *parsed, reviewDate);
 }
 
 void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
@@ -104,11 +140,11 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
     if (!grant)
         return;
     const JournalEntry current = entry(*grant);
-    updateJournal(*grant, current.note, JournalStatus::reviewLater, storedForm(date));
+    updateEntry(*grant, current.note, JournalStatus::reviewLater, storedForm(date));
 }
 
-void Journal::updateJournal(const Grant &grant, const QString &note, JournalStatus status,
-                            const std::optional<QDateTime> &reviewDate)
+Journal::Saved Journal::updateJournal(const Grant &grant, const QString &note, JournalStatus status,
+                                      const std::optional<QDateTime> &reviewDate)
 {
     // A store that keeps nothing (screenshot mode's): the edit lives in memory.
     if (m_inputs.store->isReadOnly()) {
@@ -120,15 +156,20 @@ void Journal::updateJournal(const Grant &grant, const QString &note, JournalStat
         entries.insert(key, JournalEntry{key, note, status, createdAt, stamp, reviewDate});
         setJournalEntries(entries);
         setJournalError(std::nullopt);
-        return;
+        return Saved::yes;
     }
 
     JournalStore &store = *m_inputs.store;
     try {
         store.upsertEntry(grant, note, status, reviewDate);
+    } catch (const StoreError &error) {
+        if (error.kind() == StoreError::Kind::tooLarge)
+            return Saved::tooLarge;
+        setJournalError(QStringLiteral("Journal save failed: ") + describe(error));
+        return Saved::failed;
     } catch (const std::exception &error) {
         setJournalError(QStringLiteral("Journal save failed: ") + describe(error));
-        return;
+        return Saved::failed;
     }
     setJournalEntries(store.entries());
     // A journal that could not be loaded was moved aside before this write;
@@ -140,6 +181,7 @@ void Journal::updateJournal(const Grant &grant, const QString &note, JournalStat
     } else {
         setJournalError(std::nullopt);
     }
+    return Saved::yes;
 }
 
 } // namespace qm

@@ -28,6 +28,11 @@ class Journal : public QObject {
     Q_OBJECT
     Q_PROPERTY(QMap<QString, qm::JournalEntry> journalEntries READ journalEntries NOTIFY journalEntriesChanged)
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
+    // Why the note last typed for the grant `refusedNoteGrantID` was not
+    // kept (null when it was): a note the journal cannot hold is refused at
+    // its field, the text left as typed and the note saved before kept.
+    Q_PROPERTY(QVariant noteRefusal READ noteRefusalVariant NOTIFY noteRefusalChanged)
+    Q_PROPERTY(QString refusedNoteGrantID READ refusedNoteGrantID NOTIFY noteRefusalChanged)
 
 public:
     static constexpr int reviewLaterDays = 90;
@@ -47,6 +52,8 @@ public:
     void setJournalEntries(const QMap<QString, JournalEntry> &entries);
     const std::optional<QString> &journalError() const { return m_journalError; }
     void setJournalError(const std::optional<QString> &error);
+    const std::optional<QString> &noteRefusal() const { return m_noteRefusal; }
+    const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
     // The grant's entry, or a fresh one when it has none.
     JournalEntry entry(const Grant &grant) const;
     QDateTime now() const;
@@ -63,15 +70,28 @@ public:
 signals:
     void journalEntriesChanged();
     void journalErrorChanged();
+    void noteRefusalChanged();
 
 private:
-    void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
-                       const std::optional<QDateTime> &reviewDate);
+    enum class Saved { yes, failed, tooLarge };
+    // `tooLarge`: refused because the journal cannot hold it (nothing was
+    // written and the entry is as before); the caller says so.
+    Saved updateJournal(const Grant &grant, const QString &note, JournalStatus status,
+                        const std::optional<QDateTime> &reviewDate);
+    // The same for a status or a date: a refusal is said in journalError.
+    void updateEntry(const Grant &grant, const QString &note, JournalStatus status,
+                     const std::optional<QDateTime> &reviewDate);
+    // The journal's limit, as people read sizes ("32 MB").
+    QString mostHeld() const;
+    void setNoteRefusal(const QString &grantID, const std::optional<QString> &refusal);
     QVariant journalErrorVariant() const;
+    QVariant noteRefusalVariant() const;
 
     Inputs m_inputs;
     QMap<QString, JournalEntry> m_journalEntries;
     std::optional<QString> m_journalError;
+    std::optional<QString> m_noteRefusal;
+    QString m_refusedNoteGrantID;
 };
 
 } // namespace qm

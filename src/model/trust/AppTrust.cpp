@@ -51,23 +51,27 @@ void AppTrust::loadMissingTrustedLastScan()
         m_missingTrustedLastScan = QSet<QString>(missing->cbegin(), missing->cend());
 }
 
-void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before)
+std::optional<QString> AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before)
 {
     const auto delta = KeyedDelta<QSet<QString>>::between(before, m_trustedApps);
-    emit settingsWritten(m_defaults->update(trustedAppsKey, [delta](const QVariant &stored) {
+    const std::optional<QString> failure = m_defaults->update(trustedAppsKey, [delta](const QVariant &stored) {
         // Stored data that does not decode holds no snapshots to keep.
         TrustedAppsRecord::Snapshots snapshots;
         if (stored.metaType().id() == QMetaType::QByteArray)
             snapshots = TrustedAppsRecord::decode(stored.toByteArray()).value_or(TrustedAppsRecord::Snapshots());
         delta.applyTo(snapshots);
         return QVariant(TrustedAppsRecord::encode(snapshots));
-    }));
+    });
     if (m_defaults->isReadOnly())
-        return;
+        return failure;
+    // What the settings keep now; a change they refused is no longer there.
     if (const auto data = m_defaults->dataForKey(trustedAppsKey)) {
         if (auto snapshots = TrustedAppsRecord::decode(*data))
             m_trustedApps = std::move(*snapshots);
+    } else {
+        m_trustedApps.clear();
     }
+    return failure;
 }
 
 void AppTrust::saveFullyTrusted(const QSet<QString> &before)
@@ -116,7 +120,7 @@ bool AppTrust::recordMissingTrustedApps()
         }
     }
     if (untrusted)
-        saveTrustedApps(before);
+        emit settingsWritten(saveTrustedApps(before));
 
     if (missingTrusted != m_missingTrustedLastScan)
         m_missingTrustedLastScan = writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan, missingTrusted);
@@ -208,9 +212,15 @@ void AppTrust::toggleTrust(const QString &appKey)
 void AppTrust::saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &before, const QString &appKey)
 {
     const QHash<QString, QSet<QString>> changed = m_trustedApps;
-    saveTrustedApps(before);
+    std::optional<QString> failure = saveTrustedApps(before);
+    // A trust the settings could not keep (they would grow past their limit)
+    // is said by the app's name, not dropped unseen.
+    if (failure && changed.contains(appKey) && !m_trustedApps.contains(appKey))
+        failure = QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(appKey), *failure);
+    emit settingsWritten(failure);
     if (m_trustedApps != changed) {
-        // Another running copy changed other apps' trust meanwhile.
+        // Another running copy changed other apps' trust meanwhile, or the
+        // change was refused.
         rebuildTrustedAppKeys();
         return;
     }
@@ -222,6 +232,15 @@ void AppTrust::saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &befor
     else
         keys.remove(appKey);
     setTrustedAppKeys(keys);
+}
+
+QString AppTrust::displayName(const QString &appKey) const
+{
+    for (const Grant &grant : m_shown->grantedGrants()) {
+        if (grant.app.bestIdentifier() == appKey)
+            return grant.app.bestDisplayName();
+    }
+    return appKey;
 }
 
 void AppTrust::toggleFullyTrust(const QString &appKey)

@@ -93,7 +93,10 @@ private:
     // Each save lays this copy's change since `before` over what is stored,
     // then takes the stored list as its own: other running copies' marks
     // show from then on, and none of them is undone.
-    void saveTrustedApps(const QHash<QString, QSet<QString>> &before);
+    // Gives the failure of the write, when it failed.
+    std::optional<QString> saveTrustedApps(const QHash<QString, QSet<QString>> &before);
+    // The app's name as its grants show it; its key when none is shown.
+    QString displayName(const QString &appKey) const;
     void saveFullyTrusted(const QSet<QString> &before);
     QSet<QString> writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
     QStringList trustedAppKeysList() const;
