@@ -703,13 +703,15 @@ private slots:
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::read);
         }
-        try {
-            store.saveBaseline(QList<Grant>({}));
-            QFAIL("wrote over a folder");
-        } catch (const StoreError &error) {
-            QCOMPARE(error.kind(), StoreError::Kind::write);
-        }
-        QVERIFY(QFileInfo(path).isDir());
+        // Mark Reviewed moves it aside whole, as every store does, and never writes into it.
+        QVERIFY(writeFile(path + QStringLiteral("/inside"), "kept"));
+        store.saveBaseline(QList<Grant>({}));
+        QVERIFY(QFileInfo(path).isFile());
+        const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("LastScan.json.unreadable-*")}, QDir::Dirs);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside.first() + QStringLiteral("/inside")),
+                 QByteArray("kept"));
+        QCOMPARE(store.compareWithBaseline(QList<Grant>({})), ScanChanges{});
     }
 
     void fileInPlaceOfTheFolder_data()

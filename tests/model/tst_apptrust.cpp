@@ -4,6 +4,7 @@
 #include "TestGrant.h"
 #include "UserDefaults.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +77,66 @@ private slots:
         QCOMPARE(trust.recordMissingTrustedApps(), alphaMissing);
         QCOMPARE(trust.trustedApps().contains(alpha), !alphaMissing);
         QCOMPARE(trust.missingTrustedLastScan().contains(beta), gone.contains(QStringLiteral("/Apps/Beta.app")));
+    }
+
+    // A trust mark keeps its app's journal keys; one the settings cannot
+    // hold is refused by the app's name and the file kept as it was, never
+    // written past what is read back nor dropped unseen.
+    void trustTheSettingsCannotHoldIsRefusedByName()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("defaults.plist"));
+        constexpr qint64 limit = 16 * 1024;
+        SharedGrants granted;
+        QList<Grant> scanned;
+        for (int i = 0; i < 3; ++i)
+            scanned.append(TestGrant(QStringLiteral("kTCCServiceCamera%1").arg(i), alpha).named(QStringLiteral("Alpha")));
+        // As many Apple Events targets as a large home gives one client.
+        for (int i = 0; i < 400; ++i)
+            scanned.append(TestGrant(QStringLiteral("kTCCServiceAppleEvents%1").arg(i), beta).named(QStringLiteral("Beta")));
+        for (const Grant &grant : std::as_const(scanned))
+            granted.append(grant);
+        struct Shown final : ShownGrants {
+            const QList<Grant> &scanned;
+            const SharedGrants &granted;
+            Shown(const QList<Grant> &s, const SharedGrants &g) : scanned(s), granted(g) {}
+            const QList<Grant> &scannedGrants() const override { return scanned; }
+            const QList<Grant> &displayGrants() const override { return scanned; }
+            const SharedGrants &grantedGrants() const override { return granted; }
+            std::optional<Grant> displayedGrant(const QString &) const override { return std::nullopt; }
+            bool isMissingAppOrFile(const Grant &) const override { return false; }
+        } shown(scanned, granted);
+        AppTrust trust(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        std::optional<QString> written;
+        connect(&trust, &AppTrust::settingsWritten, this, [&written](const std::optional<QString> &failure) { written = failure; });
+
+        trust.toggleTrust(alpha);
+        QCOMPARE(written, std::nullopt);
+        const QByteArray before = readAll(path);
+
+        trust.toggleTrust(beta);
+        QVERIFY(written);
+        QVERIFY2(written->startsWith(QStringLiteral("\u201CBeta\u201D was not trusted: ")), qPrintable(*written));
+        QVERIFY2(written->contains(QStringLiteral("larger than %1 bytes").arg(limit)), qPrintable(*written));
+        QCOMPARE(trust.trustedAppKeys(), QSet<QString>{alpha});
+        QVERIFY(!trust.trustedApps().contains(beta));
+        QCOMPARE(readAll(path), before);
+
+        // What was kept reads back with its keys, and later marks still save.
+        AppTrust relaunched(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        relaunched.loadTrustedApps();
+        QCOMPARE(relaunched.trustedApps().value(alpha).size(), 3);
+        trust.toggleTrust(alpha);
+        QCOMPARE(written, std::nullopt);
+        QVERIFY(trust.trustedAppKeys().isEmpty());
+    }
+
+private:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 

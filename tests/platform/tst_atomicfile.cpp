@@ -108,7 +108,7 @@ private slots:
     }
 
     // A new file is private; a file that is replaced, directly or where a
-    // link leads, keeps the permissions its owner gave it.
+    // link leads, keeps the permissions its owner gave it and its group.
     void replacingAFileKeepsItsMode_data()
     {
         QTest::addColumn<int>("mode");
@@ -127,6 +127,9 @@ private slots:
         const QString real = home.filePath(QStringLiteral("dotfiles/file.json"));
         QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("dotfiles"))));
         QVERIFY(writeFile(real, "old content that is longer"));
+        // A group the process is not in, which only the superuser may give.
+        const gid_t group = ::geteuid() == 0 ? 4242 : ::getegid();
+        QVERIFY(::chown(QFile::encodeName(real).constData(), uid_t(-1), group) == 0);
         QVERIFY(::chmod(QFile::encodeName(real).constData(), mode_t(mode)) == 0);
         const QString path = throughLink ? home.filePath(QStringLiteral("file.json")) : real;
         if (throughLink)
@@ -135,6 +138,9 @@ private slots:
         QCOMPARE(AtomicFile::write(path, "new"), std::nullopt);
         QCOMPARE(readAll(real), QByteArray("new"));
         QCOMPARE(modeOf(real), mode);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &info), 0);
+        QCOMPARE(info.st_gid, group);
         QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
         QCOMPARE(QDir(home.filePath(QStringLiteral("dotfiles"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"file.json"});

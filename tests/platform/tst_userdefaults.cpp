@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -108,6 +109,32 @@ private slots:
                                                      .arg(home.filePath(QStringLiteral(".config")), qt_error_string(ENOTDIR))));
         QVERIFY(defaults.boolForKey(onboarding));
         QCOMPARE(readAll(home.filePath(QStringLiteral(".config"))), QByteArray("not a folder"));
+    }
+
+    // A folder the app did not make keeps the mode its owner gave it: made
+    // read-only, it refuses the write, as the journal's and baseline's do.
+    void folderItDidNotMakeKeepsItsMode()
+    {
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral(".config/Quillmere"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/UserDefaults.plist");
+        QVERIFY(writePlist(path, QVariantMap{{onboarding, true}}));
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        QCOMPARE(::chmod(nativeFolder.constData(), 0555), 0);
+        const auto writable = qScopeGuard([&nativeFolder] { ::chmod(nativeFolder.constData(), 0700); });
+
+        PlistUserDefaults defaults(path);
+        const auto failure = defaults.setBool(hideDeleted, true);
+        struct stat info {};
+        QCOMPARE(::stat(nativeFolder.constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), 0555);
+        // The superuser writes into any folder; anyone else is refused, and says why.
+        if (::geteuid() != 0) {
+            QVERIFY(failure);
+            QVERIFY2(failure->contains(QDir::toNativeSeparators(folder)), qPrintable(*failure));
+            QVERIFY(PlistUserDefaults(path).boolForKey(onboarding));
+        }
     }
 
     // Whatever lies at the path and cannot be read is told at once, left

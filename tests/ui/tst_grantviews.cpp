@@ -736,6 +736,55 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
     }
 
+    // A note longer than the journal can hold is refused at its field: the
+    // text stays as typed with the reason below it, and the note saved
+    // before stays in the journal and on disk; a shorter one saves again.
+    void noteTooLongIsRefusedAtTheField()
+    {
+        struct SmallJournal : ModelFixture {
+            AppModelServices services() override
+            {
+                AppModelServices services = ModelFixture::services();
+                services.journalStore = std::make_shared<JournalStore>(
+                    services.journalStore->fileURL(), [this] { return clock; }, 4096);
+                return services;
+            }
+        } f;
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
+        AppModel &model = f.startScanned({grant});
+        model.selection()->setSelectedGrantID(grant.id());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        auto *editor = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("noteEditor")));
+        QVERIFY(editor);
+        editor->setProperty("text", QStringLiteral("Needed for calls"));
+        ui->settle();
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("Needed for calls"));
+        const QString file = f.home.filePath(QStringLiteral(".local/share/Quillmere/Journal.json"));
+        const QByteArray saved = readAll(file);
+        QVERIFY(saved.contains("Needed for calls"));
+        QVERIFY(!ui->named(QStringLiteral("noteRefusalLine")));
+
+        // A paste far past what the journal holds.
+        const QString pasted = QStringLiteral("Needed for calls ") + QString(8000, QLatin1Char('x'));
+        editor->setProperty("text", pasted);
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), pasted);
+        QCOMPARE(textOf(*ui, QStringLiteral("noteRefusalLine")),
+                 QStringLiteral("This note is too long to save: the journal holds at most 4 kB of notes in all. The "
+                                "note saved before is kept."));
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("Needed for calls"));
+        QCOMPARE(readAll(file), saved);
+        QCOMPARE(model.journal()->journalError(), std::nullopt);
+
+        // Cut back, it saves, and the reason goes.
+        editor->setProperty("text", QStringLiteral("Needed for video calls"));
+        ui->settle();
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("Needed for video calls"));
+        QVERIFY(!ui->named(QStringLiteral("noteRefusalLine")));
+        QVERIFY(readAll(file).contains("Needed for video calls"));
+    }
+
     // Typing a note changes the journal part of the detail alone: the Raw
     // section keeps its rows (the very same items) and where it was scrolled.
     void typingKeepsTheRawSection()
