@@ -309,9 +309,12 @@ private slots:
         QVERIFY(!defaults.dataForKey(QStringLiteral("texts")));
         QCOMPARE(defaults.dataForKey(QStringLiteral("blob")), std::optional<QByteArray>("{}"));
 
-        // Writes persist atomically, the file keeping the permissions it had in a private
-        // folder, and a read-only store writes nothing.
+        // Writes persist atomically, the file keeping the permissions it had and the
+        // folder, which the app did not make, its own; a read-only store writes nothing.
         struct stat info {};
+        const QByteArray folder = QFile::encodeName(home.filePath(QStringLiteral(".config/Quillmere")));
+        QCOMPARE(::stat(folder.constData(), &info), 0);
+        const mode_t folderModeBefore = info.st_mode & 0777;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         const mode_t modeBefore = info.st_mode & 0777;
         defaults.setBool(QStringLiteral("hideDeletedApps"), true);
@@ -321,8 +324,8 @@ private slots:
         QCOMPARE(reread.stringArrayForKey(QStringLiteral("fullyTrustedApps")), std::optional<QStringList>(QStringList{"x"}));
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, modeBefore);
-        QCOMPARE(::stat(QFile::encodeName(home.filePath(QStringLiteral(".config/Quillmere"))).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(::stat(folder.constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, folderModeBefore);
         const QByteArray before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         reread.setReadOnly(true);
         reread.setBool(QStringLiteral("hideDeletedApps"), false);
