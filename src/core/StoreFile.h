@@ -19,7 +19,8 @@ namespace qm {
 namespace StoreFile {
 
 // The whole file; none when nothing exists at the path. Folders, FIFOs and
-// devices are refused, so a read never blocks.
+// devices are refused, so a read never blocks; a link to nothing fails as
+// StoreError::Kind::brokenLink.
 std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes);
 // The same in pieces of `pieceSize` bytes handed to `take`, which returns
 // false to stop; false when nothing exists at the path.
@@ -30,7 +31,9 @@ QJsonValue parse(const QByteArray &bytes, const QString &path);
 // The strict date form of our files; a date it cannot hold fails to encode,
 // so we never write a file that we could not read back.
 QString encodeDate(const QDateTime &date, const QString &path, const QString &recordKey);
-// Atomic write into a folder created on demand.
+// Atomic write into a folder created on demand. A folder that could not be
+// synced after the file took its place fails as StoreError::Kind::notDurable:
+// the file is written then.
 void write(const QString &path, const QByteArray &bytes);
 // The same, the bytes made piece by piece as AtomicFile::write takes them.
 void write(const QString &path, const std::function<QByteArrayView()> &next);
