@@ -14,7 +14,9 @@ namespace qm {
 namespace AtomicFile {
 
 struct Failure {
-    enum class Step { createFolder, write };
+    // syncFolder: the new file took the old one's place, but the folder's
+    // sync failed, so a power cut may still bring the old one back.
+    enum class Step { createFolder, write, syncFolder };
     Step step = Step::write;
     QString path;  // the folder or file that failed
     int error = 0; // errno when the system reported one
@@ -33,7 +35,8 @@ std::optional<Failure> createFolder(const QString &folder);
 // first to "<name>.quillmere-save-" and 12 random letters and digits beside
 // it, locked while written. What an interrupted write of the same name left
 // is removed first: only our own regular files of exactly that pattern, a
-// minute old at least and locked by no write still at work.
+// minute old at least and locked by no write still at work. A link whose
+// folder is missing fails with the link named, and its folder is not made.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes);
 
 // The same, with the bytes made as they are written, so that a large file is

@@ -25,7 +25,9 @@ QString systemMessage(int error)
 }
 
 struct StoredValues {
-    enum class State { absent, read, unreadable };
+    // brokenLink: a link to nothing, said when the store opens; a write goes
+    // where it leads, or says why it cannot.
+    enum class State { absent, read, unreadable, brokenLink };
     State state = State::absent;
     QVariantMap values;
     QString failure;
@@ -34,8 +36,13 @@ struct StoredValues {
 StoredValues readStoredValues(const QString &path)
 {
     const FileReadResult file = readRegularFile(path, PlistUserDefaults::maxFileBytes);
-    if (file.status == FileReadStatus::notFound)
+    if (file.status == FileReadStatus::notFound) {
+        if (const auto link = brokenLinkAt(path))
+            return {StoredValues::State::brokenLink, {},
+                    QStringLiteral("Could not read \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(path), brokenLinkReason(*link))};
         return {};
+    }
     if (!file.ok())
         return {StoredValues::State::unreadable, {}, readFailureMessage(path, file, PlistUserDefaults::maxFileBytes)};
     auto malformed = [&path](const QString &problem) {
@@ -138,7 +145,7 @@ PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock)
     if (m_filePath.isEmpty())
         return;
     StoredValues stored = readStoredValues(m_filePath);
-    if (stored.state == StoredValues::State::unreadable)
+    if (stored.state == StoredValues::State::unreadable || stored.state == StoredValues::State::brokenLink)
         m_readFailure = stored.failure;
     m_values = std::move(stored.values);
 }
@@ -218,6 +225,7 @@ std::optional<QString> PlistUserDefaults::update(const QString &key, const Value
 
 std::optional<QString> PlistUserDefaults::writeUnsaved()
 {
+    m_notDurable = false;
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (auto failure = AtomicFile::createFolder(folder))
         return failure->message;
@@ -250,10 +258,15 @@ std::optional<QString> PlistUserDefaults::writeUnsaved()
         m_movedTo = moved.path;
     }
 
-    if (auto failure = AtomicFile::write(m_filePath, PropertyList::fromVariant(values).toXml()))
+    const auto failure = AtomicFile::write(m_filePath, PropertyList::fromVariant(values).toXml());
+    if (failure && failure->step != AtomicFile::Failure::Step::syncFolder)
         return failure->message;
+    // Written, even when not yet sure to survive a power cut (then said).
     m_values = std::move(values);
     m_unsaved.clear();
+    m_notDurable = failure.has_value();
+    if (failure)
+        return failure->message;
     return std::nullopt;
 }
 

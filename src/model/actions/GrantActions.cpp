@@ -546,7 +546,10 @@ void GrantActions::exportMarkdown()
     m_services.savePanel->run(exportPanelRequest(), [weak, report](const std::optional<QString> &path) {
         if (!weak || !path)
             return;
-        if (const auto failure = AtomicFile::write(*path, report))
+        const auto failure = AtomicFile::write(*path, report);
+        if (failure && failure->step == AtomicFile::Failure::Step::syncFolder)
+            weak->setActionMessage(QStringLiteral("Report exported, but not yet sure to last: ") + failure->message);
+        else if (failure)
             weak->setActionMessage(QStringLiteral("Export failed: ") + failure->message);
         else
             weak->setActionMessage(QStringLiteral("Report exported."));

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Grant.h"
 #include "JournalEntry.h"
+#include "JournalStore.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -19,8 +20,6 @@ namespace qm {
 
 class ShownGrants;
 
-class JournalStore;
-
 // The user's notes on grants: the entries as the journal file holds them,
 // the edits of a displayed grant, and why the file could not be read or
 // written. Review dates count in the days of the user's calendar zone.
@@ -28,6 +27,11 @@ class Journal : public QObject {
     Q_OBJECT
     Q_PROPERTY(QMap<QString, qm::JournalEntry> journalEntries READ journalEntries NOTIFY journalEntriesChanged)
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
+    // A review date refused where it was given, and the grant it was given
+    // for: the journal cannot keep it, so nothing was stored or kept for later.
+    // Empty when the last edit was not refused.
+    Q_PROPERTY(QString refusedGrantID READ refusedGrantID NOTIFY refusalChanged)
+    Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY refusalChanged)
 
 public:
     static constexpr int reviewLaterDays = 90;
@@ -47,6 +51,8 @@ public:
     void setJournalEntries(const QMap<QString, JournalEntry> &entries);
     const std::optional<QString> &journalError() const { return m_journalError; }
     void setJournalError(const std::optional<QString> &error);
+    const QString &refusedGrantID() const { return m_refusedGrantID; }
+    const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
     // The grant's entry, or a fresh one when it has none.
     JournalEntry entry(const Grant &grant) const;
     QDateTime now() const;
@@ -63,15 +69,19 @@ public:
 signals:
     void journalEntriesChanged();
     void journalErrorChanged();
+    void refusalChanged();
 
 private:
-    void updateJournal(const Grant &grant, const QString &note, JournalStatus status,
-                       const std::optional<QDateTime> &reviewDate);
+    // Stores the fields the edit sets, or refuses it, saying why.
+    void updateJournal(const Grant &grant, const JournalEdit &edit);
+    void setRefusal(const QString &grantID, const QString &reviewDate);
     QVariant journalErrorVariant() const;
 
     Inputs m_inputs;
     QMap<QString, JournalEntry> m_journalEntries;
     std::optional<QString> m_journalError;
+    QString m_refusedGrantID;
+    QString m_reviewDateRefusal;
 };
 
 } // namespace qm
