@@ -62,7 +62,7 @@ QJsonObject encodeEntry(const JournalEntry &entry, const QString &path)
     return object;
 }
 
-// The review date as the user's calendar names it, for a refusal.
+// The year of a date as the file would write it, in UTC.
 QString yearOf(const QDateTime &date)
 {
     return QString::number(date.toUTC().date().year());
@@ -126,9 +126,9 @@ std::optional<QString> JournalStore::refusal(const JournalEdit &edit)
         const QDateTime &date = **edit.reviewDate;
         if (!date.isValid())
             return QStringLiteral("This review date is not a real date, so it was not saved.");
-        const int year = date.toUTC().date().year();
         return QStringLiteral("The journal cannot keep a review date %1: pick one from the year 1 to 9999.")
-            .arg(year > 9999 ? QStringLiteral("in the year %1").arg(year) : QStringLiteral("before the year 1"));
+            .arg(date.toUTC().date().year() > 9999 ? QStringLiteral("in the year %1").arg(yearOf(date))
+                                                   : QStringLiteral("before the year 1"));
     }
     return std::nullopt;
 }
@@ -178,8 +178,8 @@ void JournalStore::load()
     // What was not saved yet still goes over what the file holds.
     for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
         const auto there = m_entries.constFind(it.key());
-        const auto stored = there != m_entries.cend() ? std::optional(*there) : std::nullopt;
-        m_entries.insert(it.key(), laidOver(it.key(), it.value(), stored));
+        const auto current = there != m_entries.cend() ? std::optional(*there) : std::nullopt;
+        m_entries.insert(it.key(), laidOver(it.key(), it.value(), current));
     }
 }
 

@@ -547,8 +547,9 @@ void GrantActions::exportMarkdown()
         if (!weak || !path)
             return;
         const auto failure = AtomicFile::write(*path, report);
+        // Written, but its folder did not sync: the text says so.
         if (failure && failure->step == AtomicFile::Failure::Step::syncFolder)
-            weak->setActionMessage(QStringLiteral("Report exported, but not yet sure to last: ") + failure->message);
+            weak->setActionMessage(failure->message);
         else if (failure)
             weak->setActionMessage(QStringLiteral("Export failed: ") + failure->message);
         else
