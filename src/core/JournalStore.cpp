@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileLock.h"
+#include "IsoDate.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextOrder.h"
@@ -61,6 +62,12 @@ QJsonObject encodeEntry(const JournalEntry &entry, const QString &path)
     return object;
 }
 
+// The year of a date as the file would write it, in UTC.
+QString yearOf(const QDateTime &date)
+{
+    return QString::number(date.toUTC().date().year());
+}
+
 bool somethingAt(const QString &path)
 {
     struct stat info {};
@@ -76,14 +83,66 @@ JournalStore::JournalStore(QString fileURL, Clock clock, qint64 maxFileBytes)
 {
 }
 
+JournalEdit JournalEdit::wholeEntry(const JournalEntry &entry)
+{
+    return JournalEdit{entry.note, entry.status, std::optional<std::optional<QDateTime>>(std::in_place, entry.reviewDate)};
+}
+
+void JournalEdit::add(const JournalEdit &later)
+{
+    if (later.note)
+        note = later.note;
+    if (later.status)
+        status = later.status;
+    if (later.reviewDate)
+        reviewDate = later.reviewDate;
+}
+
+JournalEntry JournalEdit::appliedTo(JournalEntry entry) const
+{
+    if (note)
+        entry.note = *note;
+    if (status)
+        entry.status = *status;
+    if (reviewDate)
+        entry.reviewDate = *reviewDate;
+    return entry;
+}
+
 std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry> entries, Clock clock)
 {
     auto store = std::make_shared<JournalStore>(QString(), std::move(clock));
     store->m_readOnly = true;
     // Unsaved for good: every load lays them over the journal it finds, which is none.
-    store->m_entries = entries;
-    store->m_unsaved = std::move(entries);
+    for (const JournalEntry &entry : std::as_const(entries))
+        store->m_unsaved.insert(entry.key, Unsaved{JournalEdit::wholeEntry(entry), entry.createdAt, entry.updatedAt});
+    store->m_entries = std::move(entries);
     return store;
+}
+
+std::optional<QString> JournalStore::refusal(const JournalEdit &edit)
+{
+    // The file's dates are "YYYY-MM-DDThh:mm:ssZ": no other year fits.
+    if (edit.reviewDate && *edit.reviewDate && IsoDate::format(**edit.reviewDate).isEmpty()) {
+        const QDateTime &date = **edit.reviewDate;
+        if (!date.isValid())
+            return QStringLiteral("This review date is not a real date, so it was not saved.");
+        return QStringLiteral("The journal cannot keep a review date %1: pick one from the year 1 to 9999.")
+            .arg(date.toUTC().date().year() > 9999 ? QStringLiteral("in the year %1").arg(yearOf(date))
+                                                   : QStringLiteral("before the year 1"));
+    }
+    return std::nullopt;
+}
+
+JournalEntry JournalStore::laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored)
+{
+    JournalEntry entry = change.fields.appliedTo(stored ? *stored : JournalEntry::placeholder(key, change.createdAt));
+    // Begun by whichever copy began it first; last changed by the later one.
+    if (!stored || change.createdAt < entry.createdAt)
+        entry.createdAt = change.createdAt;
+    if (!stored || entry.updatedAt < change.updatedAt)
+        entry.updatedAt = change.updatedAt;
+    return entry;
 }
 
 QString JournalStore::defaultFileURL(const Paths &paths)
@@ -118,8 +177,11 @@ void JournalStore::load()
     std::optional<QMap<QString, JournalEntry>> stored = readFile();
     m_entries = stored ? std::move(*stored) : QMap<QString, JournalEntry>();
     // What was not saved yet still goes over what the file holds.
-    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
-        m_entries.insert(it.key(), it.value());
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+        const auto there = m_entries.constFind(it.key());
+        const auto current = there != m_entries.cend() ? std::optional(*there) : std::nullopt;
+        m_entries.insert(it.key(), laidOver(it.key(), it.value(), current));
+    }
 }
 
 void JournalStore::save()
@@ -155,16 +217,17 @@ void JournalStore::save()
                                  .arg(QDir::toNativeSeparators(m_fileURL))
                                  .arg(m_maxFileBytes),
                              EFBIG);
-        readable = false;
+        // A link to nothing holds no journal to keep: the write goes where it
+        // leads, or says why it cannot.
+        readable = error.kind() == StoreError::Kind::brokenLink;
     }
     if (stored) {
         merged = std::move(*stored);
+        // Only the fields this copy changed: the others stay as the file has them.
         for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-            JournalEntry entry = it.value();
-            // Begun by whichever copy began it first.
-            if (const auto there = merged.constFind(it.key()); there != merged.cend() && there->createdAt < entry.createdAt)
-                entry.createdAt = there->createdAt;
-            merged.insert(it.key(), std::move(entry));
+            const auto there = merged.constFind(it.key());
+            const auto entry = there != merged.cend() ? std::optional(*there) : std::nullopt;
+            merged.insert(it.key(), laidOver(it.key(), it.value(), entry));
         }
     }
 
@@ -185,7 +248,16 @@ void JournalStore::save()
     // A journal we could not read is never written over.
     if (!readable && somethingAt(m_fileURL))
         m_movedTo = moveAsideUnreadFile(stamp);
-    StoreFile::write(m_fileURL, bytes, m_maxFileBytes);
+    try {
+        StoreFile::write(m_fileURL, bytes, m_maxFileBytes);
+    } catch (const StoreError &error) {
+        if (error.kind() != StoreError::Kind::notDurable)
+            throw;
+        // In place, if not yet sure to last: what it holds is saved.
+        m_entries = std::move(merged);
+        m_unsaved.clear();
+        throw;
+    }
     m_entries = std::move(merged);
     m_unsaved.clear();
 }
@@ -193,33 +265,49 @@ void JournalStore::save()
 JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
                                        const std::optional<QDateTime> &reviewDate)
 {
+    return edit(grant, JournalEdit{note, status, std::optional<std::optional<QDateTime>>(std::in_place, reviewDate)});
+}
+
+JournalEntry JournalStore::edit(const Grant &grant, const JournalEdit &edit)
+{
+    if (const auto refused = refusal(edit))
+        throw StoreError(StoreError::Kind::refused, m_fileURL, *refused);
     // Whole seconds, as the file keeps them, so memory and file agree.
     const QDateTime now = wholeSeconds(m_clock());
+    if (IsoDate::format(now).isEmpty())
+        throw StoreError(StoreError::Kind::refused, m_fileURL,
+                         QStringLiteral("The system clock reads the year %1, which the journal cannot keep, so the "
+                                        "change was not saved.")
+                             .arg(yearOf(now)));
     const QString key = grant.journalKey();
     const auto existing = m_entries.constFind(key);
-    const QDateTime createdAt = existing != m_entries.constEnd() ? existing->createdAt : now;
+    JournalEntry entry = existing != m_entries.constEnd() ? *existing : JournalEntry::placeholder(key, now);
+    entry = edit.appliedTo(entry);
+    entry.updatedAt = now;
 
-    JournalEntry entry{key, note, status, createdAt, now, reviewDate};
-    const auto before = [&key](const QMap<QString, JournalEntry> &entries) {
-        const auto found = entries.constFind(key);
-        return found == entries.cend() ? std::nullopt : std::optional<JournalEntry>(*found);
-    };
-    const std::optional<JournalEntry> entryBefore = before(m_entries);
-    const std::optional<JournalEntry> unsavedBefore = before(m_unsaved);
+    const auto entryBefore = existing != m_entries.constEnd() ? std::optional<JournalEntry>(*existing) : std::nullopt;
+    const auto unsavedFound = m_unsaved.constFind(key);
+    const auto unsavedBefore = unsavedFound != m_unsaved.constEnd() ? std::optional<Unsaved>(*unsavedFound) : std::nullopt;
     m_entries.insert(key, entry);
-    m_unsaved.insert(key, entry);
+
+    auto unsaved = m_unsaved.find(key);
+    if (unsaved == m_unsaved.end())
+        unsaved = m_unsaved.insert(key, Unsaved{JournalEdit(), entry.createdAt, now});
+    unsaved->fields.add(edit);
+    unsaved->updatedAt = now;
     try {
         save();
     } catch (const StoreError &error) {
         if (error.errorCode() == EFBIG) {
-            const auto restore = [&key](QMap<QString, JournalEntry> &entries, const std::optional<JournalEntry> &was) {
-                if (was)
-                    entries.insert(key, *was);
-                else
-                    entries.remove(key);
-            };
-            restore(m_entries, entryBefore);
-            restore(m_unsaved, unsavedBefore);
+            // The journal cannot hold it: refused whole, so it blocks no later save.
+            if (entryBefore)
+                m_entries.insert(key, *entryBefore);
+            else
+                m_entries.remove(key);
+            if (unsavedBefore)
+                m_unsaved.insert(key, *unsavedBefore);
+            else
+                m_unsaved.remove(key);
         }
         throw;
     }

@@ -13,6 +13,22 @@
 
 namespace qm {
 
+// What one edit of an entry sets: the fields given; the others stay as the
+// file holds them, so another copy's change to them is kept.
+struct JournalEdit {
+    std::optional<QString> note;
+    std::optional<JournalStatus> status;
+    // Set to none: the review date is cleared.
+    std::optional<std::optional<QDateTime>> reviewDate;
+
+    // Every field, as the record holds it.
+    static JournalEdit wholeEntry(const JournalEntry &entry);
+    // The fields of `later` laid over these.
+    void add(const JournalEdit &later);
+    // The entry with these fields set.
+    JournalEntry appliedTo(JournalEntry entry) const;
+};
+
 // The user's journal: every record in memory and in one JSON file. Used from
 // one thread; every operation is synchronous. Failures throw StoreError.
 class JournalStore {
@@ -56,13 +72,23 @@ public:
     // whose file would be larger than that fails too
     // (StoreError::Kind::tooLarge), the file left as it was.
     void save();
-    // Stores the record for the grant's journal key (keeping createdAt of an
-    // existing one) and saves. When the save throws, the record stays in
-    // memory and the next successful save writes it; unless the journal
-    // cannot hold it (too large, in the file or with it): the record is then
-    // refused, the one before kept, so that it blocks no later save.
+    // Sets the fields of the edit in the record for the grant's journal key
+    // (a new record starts from the placeholder), dates it now and saves.
+    // Only those fields go over what the file holds then. A value the file
+    // cannot hold is refused before anything changes (StoreError::Kind::
+    // refused): it never reaches memory, so it can never hold up a later
+    // save. When the save throws, the edit stays in memory and the next
+    // successful save writes it; unless the journal cannot hold it (too
+    // large, in the file or with it): the edit is then refused, the record
+    // before kept, so that it blocks no later save.
+    JournalEntry edit(const Grant &grant, const JournalEdit &edit);
+    // The same, setting note, status and review date alike.
     JournalEntry upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
                              const std::optional<QDateTime> &reviewDate);
+
+    // Why the journal file cannot hold a value of the edit, in a sentence
+    // for the field it was given in; none when it can.
+    static std::optional<QString> refusal(const JournalEdit &edit);
 
     // Where the last file that could not be read was moved to, next to the
     // journal as "Journal.json.unreadable-<UTC time>"; absent when none was.
@@ -78,8 +104,16 @@ private:
     Clock m_clock;
     qint64 m_maxFileBytes;
     QMap<QString, JournalEntry> m_entries;
-    // Changed by this store and not saved yet: all that a save lays over the file.
-    QMap<QString, JournalEntry> m_unsaved;
+    // Changed by this store and not saved yet: all that a save lays over the
+    // file, field by field.
+    struct Unsaved {
+        JournalEdit fields;
+        QDateTime createdAt;
+        QDateTime updatedAt;
+    };
+    // The entry `stored` (none: the file has no such key) with the change laid over it.
+    static JournalEntry laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored);
+    QMap<QString, Unsaved> m_unsaved;
     std::optional<QString> m_movedTo;
     bool m_readOnly = false;
 };

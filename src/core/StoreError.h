@@ -8,7 +8,7 @@
 namespace qm {
 
 // A failure of the journal or baseline store: reading, decoding, creating the
-// folder, encoding or writing their file.
+// folder, encoding or writing their file, or a value refused before any of it.
 class StoreError : public std::exception {
 public:
     enum class Kind {
@@ -18,6 +18,9 @@ public:
         encode,       // the records cannot be written in the file's form
         write,        // the file could not be written (or moved aside)
         tooLarge,     // the file would be larger than its store reads: not written
+        brokenLink,   // the path is a link to something missing (see brokenLinkAt)
+        notDurable,   // the new file is in place, but its folder could not be synced
+        refused,      // a value given cannot be held by the file; nothing changed
     };
 
     StoreError(Kind kind, QString path, QString description, int errorCode = 0);

@@ -28,10 +28,12 @@ void throwFailure(const std::optional<AtomicFile::Failure> &failure)
     if (!failure)
         return;
     StoreError::Kind kind = StoreError::Kind::write;
-    if (failure->step == AtomicFile::Failure::Step::createFolder)
-        kind = StoreError::Kind::createFolder;
-    else if (failure->step == AtomicFile::Failure::Step::tooLarge)
-        kind = StoreError::Kind::tooLarge;
+    switch (failure->step) {
+    case AtomicFile::Failure::Step::createFolder: kind = StoreError::Kind::createFolder; break;
+    case AtomicFile::Failure::Step::write: kind = StoreError::Kind::write; break;
+    case AtomicFile::Failure::Step::tooLarge: kind = StoreError::Kind::tooLarge; break;
+    case AtomicFile::Failure::Step::syncFolder: kind = StoreError::Kind::notDurable; break;
+    }
     throw StoreError(kind, failure->path, failure->message, failure->error);
 }
 
@@ -43,6 +45,11 @@ bool readOrThrow(const QString &path, const FileReadResult &result, qint64 maxBy
     case FileReadStatus::ok:
         return true;
     case FileReadStatus::notFound:
+        // A link to nothing is no empty store: the user's file is elsewhere, or gone.
+        if (const auto link = brokenLinkAt(path))
+            throw StoreError(StoreError::Kind::brokenLink, path,
+                             QStringLiteral("Could not read \"%1\": %2.").arg(native(path), brokenLinkReason(*link)),
+                             ENOENT);
         return false;
     case FileReadStatus::accessDenied:
         error = error ? error : EACCES;

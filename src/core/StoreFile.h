@@ -19,8 +19,9 @@ namespace qm {
 namespace StoreFile {
 
 // The whole file; none when nothing exists at the path. Folders, FIFOs and
-// devices are refused, so a read never blocks. A file over `maxBytes` fails
-// to read with the errorCode EFBIG.
+// devices are refused, so a read never blocks; a link to nothing fails as
+// StoreError::Kind::brokenLink. A file over `maxBytes` fails to read with the
+// errorCode EFBIG.
 std::optional<QByteArray> readIfPresent(const QString &path, qint64 maxBytes);
 // The same in pieces of `pieceSize` bytes handed to `take`, which returns
 // false to stop; false when nothing exists at the path.
@@ -33,7 +34,8 @@ QJsonValue parse(const QByteArray &bytes, const QString &path);
 QString encodeDate(const QDateTime &date, const QString &path, const QString &recordKey);
 // Atomic write into a folder created on demand. `maxBytes` is the size the
 // store's reader takes: more fails as StoreError::Kind::tooLarge, and the
-// file stays as it was.
+// file stays as it was. A folder that could not be synced after the file took
+// its place fails as StoreError::Kind::notDurable: the file is written then.
 void write(const QString &path, const QByteArray &bytes, qint64 maxBytes);
 // Throws what write() would for `size` bytes over `maxBytes`: for a store
 // that must know before it moves anything.

@@ -30,6 +30,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,8 +158,64 @@ bool settledFailure(sqlite3 *db)
     }
 }
 
+// A store in write-ahead-log mode: its header says so (format versions 2).
+bool inWalMode(const QByteArray &store)
+{
+    const int fd = ::open(store.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    unsigned char header[20] = {};
+    const bool read = ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    ::close(fd);
+    return read && header[18] == 2 && header[19] == 2;
+}
+
+// A store that only a program allowed to write it could bring into a state
+// to be read: SQLite's words for it ("attempt to write a readonly database",
+// "unable to open database file") would suggest that we tried to write the
+// user's store. Settled when the files we stamp show the change that frees
+// it; none when the failure is another.
+std::optional<ScannerError> stuckForReaders(sqlite3 *db)
+{
+    if (!db)
+        return std::nullopt;
+    const int extended = sqlite3_extended_errcode(db);
+    const int code = extended & 0xff;
+    if (code != SQLITE_READONLY && code != SQLITE_CANTOPEN)
+        return std::nullopt;
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return std::nullopt;
+    const QByteArray store(file);
+    const QString name = QFileInfo(QFile::decodeName(store)).fileName();
+    if (extended == SQLITE_READONLY_ROLLBACK) {
+        return ScannerError::sqlite(
+            QStringLiteral("%1 was left part-way through a change by a program that stopped while writing it, and "
+                           "%1-journal beside it holds what undoes that change. Only a program allowed to write the "
+                           "store can undo it, and this app only reads, so it was not read.")
+                .arg(name),
+            true);
+    }
+    // Readers of a store in this mode share an index beside it (-shm) that the
+    // first one makes; in a folder we may not write, we cannot.
+    struct stat info {};
+    const QByteArray index = store + "-shm";
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(store)).absolutePath());
+    if (::lstat(index.constData(), &info) != 0 && errno == ENOENT && ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) != 0
+        && inWalMode(store)) {
+        return ScannerError::sqlite(
+            QStringLiteral("%1 keeps its latest changes in a write-ahead log whose shared index, %1-shm, is missing, "
+                           "and this app may not make it in the store's folder, so it was not read. It can be read "
+                           "once the system opens the store again.")
+                .arg(name));
+    }
+    return std::nullopt;
+}
+
 ScannerError sqliteFailure(sqlite3 *db)
 {
+    if (auto stuck = stuckForReaders(db))
+        return *stuck;
     if (refusedOpen(db))
         return ScannerError::refused(refusalMessage());
     return ScannerError::sqlite(sqliteError(db), settledFailure(db));

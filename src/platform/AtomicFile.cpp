@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "FileRead.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -306,7 +308,13 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
                                 reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : reason)};
     };
 
-    // A file reached through a link is replaced where it leads, the link kept.
+    // A file reached through a link is replaced where it leads, the link kept;
+    // a folder it leads into that is gone is the user's to bring back.
+    if (const auto link = brokenLinkAt(path); link && !link->missingFolder.isEmpty()) {
+        return Failure{Failure::Step::write, path, ENOENT,
+                       QStringLiteral("Could not write \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(path), brokenLinkReason(*link))};
+    }
     const QString target = finalTarget(path);
     const QByteArray nativeTarget = QFile::encodeName(target);
     // A new file is private; one that is replaced keeps the access its owner gave it.
@@ -403,8 +411,12 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     ::close(fd);
     // The new name lives in the folder: until the folder reaches the disk, a
     // power cut can bring the old file back.
-    if (const int folderError = syncFolder(folder))
-        return writeFailure(folderError);
+    if (const int folderError = syncFolder(folder)) {
+        return Failure{Failure::Step::syncFolder, path, folderError,
+                       QStringLiteral("\"%1\" was written, but its folder could not be synced (%2), so the change "
+                                      "may not survive a power cut.")
+                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(folderError)))};
+    }
     return std::nullopt;
 }
 

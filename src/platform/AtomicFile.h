@@ -16,7 +16,9 @@ namespace AtomicFile {
 
 struct Failure {
     // tooLarge: the bytes would pass the size given to write(); nothing was written.
-    enum class Step { createFolder, write, tooLarge };
+    // syncFolder: the new file took the old one's place, but the folder's
+    // sync failed, so a power cut may still bring the old one back.
+    enum class Step { createFolder, write, tooLarge, syncFolder };
     Step step = Step::write;
     QString path;  // the folder or file that failed
     int error = 0; // errno when the system reported one
@@ -42,7 +44,8 @@ constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
 // first to "<name>.quillmere-save-" and 12 random letters and digits beside
 // it, locked while written. What an interrupted write of the same name left
 // is removed first: only our own regular files of exactly that pattern, a
-// minute old at least and locked by no write still at work.
+// minute old at least and locked by no write still at work. A link whose
+// folder is missing fails with the link named, and its folder is not made.
 std::optional<Failure> write(const QString &path, const QByteArray &bytes, qint64 maxBytes = noLimit);
 
 // The failure write() gives for `size` bytes over `maxBytes`, for a caller

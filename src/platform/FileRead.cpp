@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <algorithm>
@@ -276,6 +277,36 @@ FileReadResult readRegularFileWithin(const QString &folder, const QString &relat
     }
     // The path ended at a folder.
     return failure(FileReadStatus::notRegularFile);
+}
+
+std::optional<BrokenLink> brokenLinkAt(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    if (::stat(native.constData(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        return std::nullopt;
+    QFileInfo end(path);
+    for (int hops = 0; hops < 40 && end.isSymLink(); ++hops)
+        end.setFile(end.symLinkTarget());
+    if (end.isSymLink()) // a loop: no target to name
+        return std::nullopt;
+    BrokenLink link{QDir::cleanPath(end.absoluteFilePath()), QString()};
+    const QString folder = QFileInfo(link.target).absolutePath();
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        link.missingFolder = folder;
+    return link;
+}
+
+QString brokenLinkReason(const BrokenLink &link)
+{
+    if (!link.missingFolder.isEmpty())
+        return QStringLiteral("it is a link to \"%1\", and the folder \"%2\" it leads into does not exist")
+            .arg(QDir::toNativeSeparators(link.target), QDir::toNativeSeparators(link.missingFolder));
+    return QStringLiteral("it is a link to \"%1\", which does not exist").arg(QDir::toNativeSeparators(link.target));
 }
 
 QString readFailureMessage(const QString &path, const FileReadResult &result, qint64 maxBytes)

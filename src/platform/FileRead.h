@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -39,6 +40,19 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes, qsizetype p
 // the folder: a link that is absolute, climbs out of the folder or is part of
 // a loop leaves the file not found.
 FileReadResult readRegularFileWithin(const QString &folder, const QString &relativePath, qint64 maxBytes);
+
+// A link at the path that leads to nothing, which a read finds as no file at
+// all and a write cannot follow when the folder it leads into is missing.
+struct BrokenLink {
+    QString target; // where the link leads, through any further links
+    // The target's folder when that is what is missing; empty when the folder
+    // is there and only the file is not.
+    QString missingFolder;
+};
+// None unless the path is a link (or a chain of them) whose end is missing.
+std::optional<BrokenLink> brokenLinkAt(const QString &path);
+// What is wrong, to follow "Could not read "<path>": " and the like.
+QString brokenLinkReason(const BrokenLink &link);
 
 // Why a read failed, as our files say it: "Could not read "<path>": <reason>."
 // The same read's maxBytes names the limit of a file too large.

@@ -26,7 +26,9 @@ QString systemMessage(int error)
 
 struct StoredValues {
     // tooLarge: a file over the limit, unread but no worse than large.
-    enum class State { absent, read, unreadable, tooLarge };
+    // brokenLink: a link to nothing, said when the store opens; a write goes
+    // where it leads, or says why it cannot.
+    enum class State { absent, read, unreadable, tooLarge, brokenLink };
     State state = State::absent;
     QVariantMap values;
     QString failure;
@@ -42,8 +44,13 @@ bool isTextOrBinary(const QByteArray &bytes)
 StoredValues readStoredValues(const QString &path, qint64 maxBytes)
 {
     const FileReadResult file = readRegularFile(path, maxBytes);
-    if (file.status == FileReadStatus::notFound)
+    if (file.status == FileReadStatus::notFound) {
+        if (const auto link = brokenLinkAt(path))
+            return {StoredValues::State::brokenLink, {},
+                    QStringLiteral("Could not read \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(path), brokenLinkReason(*link))};
         return {};
+    }
     if (!file.ok()) {
         const auto state = file.status == FileReadStatus::tooLarge ? StoredValues::State::tooLarge
                                                                    : StoredValues::State::unreadable;
@@ -246,6 +253,7 @@ PlistUserDefaults::Undo PlistUserDefaults::undoFor(const QString &key) const
 
 std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
 {
+    m_notDurable = false;
     // A change that would make the file larger than it may be is refused
     // for good: kept, it would fail every later write as well.
     const auto refuse = [this, &undo](const QString &failure) {
@@ -306,10 +314,15 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
         m_movedTo = moved.path;
     }
 
-    if (auto failure = AtomicFile::write(m_filePath, bytes, m_maxFileBytes))
+    const auto failure = AtomicFile::write(m_filePath, bytes, m_maxFileBytes);
+    if (failure && failure->step != AtomicFile::Failure::Step::syncFolder)
         return failure->message;
+    // Written, even when not yet sure to survive a power cut (then said).
     m_values = std::move(values);
     m_unsaved.clear();
+    m_notDurable = failure.has_value();
+    if (failure)
+        return failure->message;
     return std::nullopt;
 }
 

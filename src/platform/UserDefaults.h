@@ -58,6 +58,9 @@ public:
     // Where a stored file that could not be read was moved before a write
     // took its place.
     virtual std::optional<QString> unreadableFileMovedTo() const { return std::nullopt; }
+    // The failure the last write gave came once the file was in place (its
+    // folder's sync failed): the values are stored, but a power cut may undo it.
+    virtual bool lastWriteNotDurable() const { return false; }
 
     // While read-only every write is dropped (screenshot mode persists nothing).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -103,6 +106,7 @@ public:
     std::optional<QString> readFailure() const override { return m_readFailure; }
     // Next to the file, as "UserDefaults.plist.unreadable-<UTC time>".
     std::optional<QString> unreadableFileMovedTo() const override { return m_movedTo; }
+    bool lastWriteNotDurable() const override { return m_notDurable; }
 
     const QString &filePath() const { return m_filePath; }
     // ~/.config/Quillmere/UserDefaults.plist
@@ -136,6 +140,7 @@ private:
     QHash<QString, QList<ValueChange>> m_unsaved;
     std::optional<QString> m_readFailure;
     std::optional<QString> m_movedTo;
+    bool m_notDurable = false;
 };
 
 // The app's standard store, shared by everything that reads or writes settings.

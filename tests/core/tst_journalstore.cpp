@@ -355,6 +355,169 @@ private slots:
         QCOMPARE(a.entries(), restarted.entries());
     }
 
+    // Two running copies change different fields of one entry, or different
+    // entries: each save writes only the fields its copy changed, so neither
+    // undoes the other's note, status or review date.
+    void twoCopiesKeepEachOthersFields_data()
+    {
+        QTest::addColumn<bool>("sameGrant");
+        QTest::addColumn<bool>("noteFirst");
+        QTest::newRow("status and date, then the other copy's note") << true << false;
+        QTest::newRow("note, then the other copy's status and date") << true << true;
+        QTest::newRow("different entries") << false << false;
+    }
+    void twoCopiesKeepEachOthersFields()
+    {
+        QFETCH(bool, sameGrant);
+        QFETCH(bool, noteFirst);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore statusCopy(path, clock.clock());
+        JournalStore noteCopy(path, clock.clock());
+        statusCopy.load();
+        noteCopy.load();
+        const Grant statusGrant = grantFor(QStringLiteral("com.example.a"));
+        const Grant noteGrant = sameGrant ? statusGrant : grantFor(QStringLiteral("com.example.b"));
+
+        JournalEdit later{std::nullopt, JournalStatus::reviewLater, std::nullopt};
+        later.reviewDate.emplace(utc(2025, 6, 1));
+        const JournalEdit note{QStringLiteral("from the other window"), std::nullopt, std::nullopt};
+        if (noteFirst) {
+            noteCopy.edit(noteGrant, note);
+            clock.set(utc(2025, 3, 1, 9, 0, 5));
+            statusCopy.edit(statusGrant, later);
+        } else {
+            statusCopy.edit(statusGrant, later);
+            clock.set(utc(2025, 3, 1, 9, 0, 5));
+            noteCopy.edit(noteGrant, note);
+        }
+
+        JournalStore restarted(path);
+        restarted.load();
+        const JournalEntry withStatus = restarted.entries().value(statusGrant.journalKey());
+        const JournalEntry withNote = restarted.entries().value(noteGrant.journalKey());
+        QCOMPARE(withNote.note, QStringLiteral("from the other window"));
+        QCOMPARE(withStatus.status, JournalStatus::reviewLater);
+        QCOMPARE(withStatus.reviewDate, std::optional(utc(2025, 6, 1)));
+        QCOMPARE(restarted.entries().size(), sameGrant ? 1 : 2);
+        if (sameGrant) {
+            QCOMPARE(withNote.createdAt, utc(2025, 3, 1, 9));
+            QCOMPARE(withNote.updatedAt, utc(2025, 3, 1, 9, 0, 5));
+        }
+        // The copy that saved last shows both.
+        QCOMPARE((noteFirst ? statusCopy : noteCopy).entries(), restarted.entries());
+    }
+
+    // A value the file cannot hold is refused before anything changes: it is
+    // never kept for a later save, so the saves after it, of other entries
+    // and of the same one, reach the file.
+    void aDateTheFileCannotHoldIsRefusedAndBlocksNothing_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("year 10001") << utc(10001, 1, 1)
+                                    << "The journal cannot keep a review date in the year 10001: pick one from the "
+                                       "year 1 to 9999.";
+        QTest::newRow("year 10000") << utc(10000, 12, 31) << "The journal cannot keep a review date in the year 10000: "
+                                                              "pick one from the year 1 to 9999.";
+        QTest::newRow("before year 1") << QDateTime(QDate(-1, 12, 31), QTime(12, 0), Qt::UTC)
+                                       << "The journal cannot keep a review date before the year 1: pick one from "
+                                          "the year 1 to 9999.";
+    }
+    void aDateTheFileCannotHoldIsRefusedAndBlocksNothing()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(QString, sentence);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        JournalStore store(path);
+        const Grant refused = grantFor(QStringLiteral("a"));
+        const Grant other = grantFor(QStringLiteral("b"));
+        store.upsertEntry(refused, QStringLiteral("before"), JournalStatus::expected, std::nullopt);
+        const QByteArray before = readAll(path);
+        const auto kept = store.entries();
+
+        JournalEdit edit{std::nullopt, JournalStatus::reviewLater, std::nullopt};
+        edit.reviewDate.emplace(date);
+        QCOMPARE(JournalStore::refusal(edit), std::optional(sentence));
+        try {
+            store.edit(refused, edit);
+            QFAIL("took a date it could not write");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::refused);
+            QCOMPARE(error.description(), sentence);
+        }
+        QCOMPARE(store.entries(), kept);
+        QCOMPARE(readAll(path), before);
+
+        store.edit(other, JournalEdit{QStringLiteral("other"), std::nullopt, std::nullopt});
+        store.edit(refused, JournalEdit{QStringLiteral("after"), std::nullopt, std::nullopt});
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries().value(other.journalKey()).note, QStringLiteral("other"));
+        const JournalEntry same = reread.entries().value(refused.journalKey());
+        QCOMPARE(same.note, QStringLiteral("after"));
+        QCOMPARE(same.status, JournalStatus::expected);
+        QCOMPARE(same.reviewDate, std::nullopt);
+    }
+
+    // A journal path that is a link to nothing is said to be so, never read
+    // as an empty journal. A save goes where the link leads, the link kept,
+    // or, when the folder it leads into is gone, says that, making nothing.
+    void aLinkToNothing_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("the folder it leads into is missing") << false;
+        QTest::newRow("only the file it leads to is missing") << true;
+    }
+    void aLinkToNothing()
+    {
+        QFETCH(bool, folderThere);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const QString elsewhere = home.filePath(QStringLiteral("Synced"));
+        const QString target = elsewhere + QStringLiteral("/Journal.json");
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Quillmere"))));
+        if (folderThere)
+            QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(target, path));
+
+        JournalStore store(path);
+        const QString reason = folderThere
+            ? QStringLiteral("it is a link to \"%1\", which does not exist").arg(target)
+            : QStringLiteral("it is a link to \"%1\", and the folder \"%2\" it leads into does not exist")
+                  .arg(target, elsewhere);
+        try {
+            store.load();
+            QFAIL("a link to nothing read as an empty journal");
+        } catch (const StoreError &error) {
+            QCOMPARE(error.kind(), StoreError::Kind::brokenLink);
+            QCOMPARE(error.description(), QStringLiteral("Could not read \"%1\": %2.").arg(path, reason));
+        }
+
+        const Grant grant = grantFor(QStringLiteral("a"));
+        if (folderThere) {
+            store.upsertEntry(grant, QStringLiteral("n"), JournalStatus::expected, std::nullopt);
+            QVERIFY(QFileInfo(path).isSymLink());
+            JournalStore reread(target);
+            reread.load();
+            QCOMPARE(reread.entries().value(grant.journalKey()).note, QStringLiteral("n"));
+            QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
+        } else {
+            try {
+                store.upsertEntry(grant, QStringLiteral("n"), JournalStatus::expected, std::nullopt);
+                QFAIL("wrote through a link into a missing folder");
+            } catch (const StoreError &error) {
+                QCOMPARE(error.kind(), StoreError::Kind::write);
+                QCOMPARE(error.description(), QStringLiteral("Could not write \"%1\": %2.").arg(path, reason));
+            }
+            QVERIFY(!QFileInfo::exists(elsewhere));
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
+        }
+    }
+
     void movingAsideNeverReplacesAnEarlierCopy()
     {
         TestHome home;
@@ -441,22 +604,6 @@ private slots:
         }
         QCOMPARE(store.entries().value(grant.journalKey()).note, QStringLiteral("note"));
         QCOMPARE(readAll(home.filePath(blocker)), QByteArray("not a folder"));
-    }
-
-    void aDateTheFileCannotHoldFailsToSave()
-    {
-        TestHome home;
-        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
-        JournalStore store(path);
-        store.upsertEntry(grantFor(QStringLiteral("a")), QString(), JournalStatus::expected, std::nullopt);
-        const QByteArray before = readAll(path);
-        try {
-            store.upsertEntry(grantFor(QStringLiteral("b")), QString(), JournalStatus::reviewLater, utc(10000, 1, 1));
-            QFAIL("wrote a date it could not read back");
-        } catch (const StoreError &error) {
-            QCOMPARE(error.kind(), StoreError::Kind::encode);
-        }
-        QCOMPARE(readAll(path), before);
     }
 
     void defaultLocations()

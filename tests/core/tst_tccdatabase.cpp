@@ -1,5 +1,6 @@
 #include "ScanSnapshotStore.h"
 #include "ScannerFixture.h"
+#include "Unprivileged.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -853,6 +854,80 @@ private slots:
                                 "Location data couldn't be read.|This locationd file looks protected on your macOS "
                                 "\u2014 grant Quillmere Full Disk Access and reopen.\n"
                                 "0"));
+    }
+
+    // Stores a read-only reader cannot read until a program allowed to write
+    // them has been at them: one whose writer stopped mid-change (its
+    // rollback journal is "hot"), and one in write-ahead-log mode without its
+    // shared index, in a folder we may not write. Each says why in our words,
+    // never SQLite's "attempt to write a readonly database" or "unable to
+    // open database file", which sound as if we had tried to write it.
+    void storesOnlyAWriterCanMakeReadable_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a writer stopped mid-change")
+            << false
+            << "TCC.db was left part-way through a change by a program that stopped while writing it, and "
+               "TCC.db-journal beside it holds what undoes that change. Only a program allowed to write the store "
+               "can undo it, and this app only reads, so it was not read.";
+        QTest::newRow("write-ahead log without its index, in a folder we may not write")
+            << true
+            << "TCC.db keeps its latest changes in a write-ahead log whose shared index, TCC.db-shm, is missing, and "
+               "this app may not make it in the store's folder, so it was not read. It can be read once the system "
+               "opens the store again.";
+    }
+    void storesOnlyAWriterCanMakeReadable()
+    {
+        QFETCH(bool, wal);
+        QFETCH(QString, message);
+        QList<Row> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append(tccRow(QStringLiteral("kTCCServiceCamera"), QStringLiteral("c%1").arg(i), 0, 2));
+        const QString original = f->database(QStringLiteral("original/TCC.db"), {});
+        const QString folder = f->path(QStringLiteral("stuck"));
+        const QString copy = folder + QStringLiteral("/TCC.db");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            // The files as a writer leaves them at this moment, copied while
+            // it still holds its transaction or its log.
+            TccDbBuilder writer(original);
+            if (wal) {
+                QVERIFY(writer.exec(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0")));
+                QVERIFY(writer.insertAll(rows));
+                QVERIFY(QFile::copy(original, copy));
+                QVERIFY(QFile::copy(original + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+            } else {
+                QVERIFY(writer.insertAll(rows));
+                // A small cache spills the change into the file, as a large one does.
+                QVERIFY(writer.exec(QStringLiteral("PRAGMA cache_size = 1; BEGIN;"
+                                                   " UPDATE access SET auth_value = 0, client = client || 'x'")));
+                QVERIFY(QFile::exists(original + QStringLiteral("-journal")));
+                QVERIFY(QFile::copy(original, copy));
+                QVERIFY(QFile::copy(original + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+                QVERIFY(writer.exec(QStringLiteral("ROLLBACK")));
+            }
+        }
+        QVERIFY(!QFile::exists(copy + QStringLiteral("-shm")));
+        // Readable by anyone, in a folder no one else may write.
+        for (const QString &path : {f->path(QString()), folder})
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0755) == 0);
+        for (const QString &file : QDir(folder).entryList(QDir::Files))
+            QVERIFY(::chmod(QFile::encodeName(folder + QLatin1Char('/') + file).constData(), 0644) == 0);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        std::optional<ScanResult> result;
+        {
+            Unprivileged nobody;
+            QVERIFY(nobody.isValid());
+            result = f->scanner({copy}).scan();
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QCOMPARE(result->issues, (QList<ScanIssue>{{copy, message, std::nullopt}}));
+        QCOMPARE(result->grants.size(), 0);
+        // Nothing beside the store was changed or made.
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 wal ? QStringList({"TCC.db", "TCC.db-wal"}) : QStringList({"TCC.db", "TCC.db-journal"}));
     }
 
     void refusedOpenIsAuthorizationDenied_data()

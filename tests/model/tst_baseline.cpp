@@ -2,6 +2,7 @@
 // change markers and removed grants, a baseline that cannot be written, and
 // Mark Reviewed, also while a scan is being prepared.
 #include "Baseline.h"
+#include "FailingFolderSync.h"
 #include "ObjectFixture.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace qm;
 using namespace qm::test;
@@ -135,6 +138,86 @@ private slots:
         f.scanWith({camera, mic}); // changes count from the baseline now written
         QCOMPARE(baseline.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
         QCOMPARE(baseline.changeMarkers().size(), 1);
+    }
+
+    // A baseline whose folder's sync fails once it is in place is written:
+    // nothing says it failed, and the window says it may not survive a power
+    // cut, both for the first baseline and for Mark Reviewed.
+    void aBaselineThatMayNotSurviveAPowerCut()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.supportFolder()));
+        f.start();
+        Baseline &baseline = *f.baseline;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        const QString notSure = QStringLiteral("\"%1\" was written, but its folder could not be synced (Input/output "
+                                               "error), so the change may not survive a power cut.")
+                                    .arg(f.baselinePath());
+        {
+            const FailingFolderSync failing(f.supportFolder(), EIO);
+            f.nextScan.grants = {camera};
+            f.finishScan();
+        }
+        QCOMPARE(baseline.snapshotError(), std::optional(notSure));
+        QVERIFY(QFile::exists(f.baselinePath()));
+
+        f.scanWith({camera, mic});
+        QCOMPARE(baseline.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
+        QCOMPARE(baseline.snapshotError(), std::nullopt);
+        {
+            const FailingFolderSync failing(f.supportFolder(), EIO);
+            baseline.markReviewed();
+        }
+        QCOMPARE(f.lastMessage(), std::optional(QStringLiteral("Current scan marked reviewed.")));
+        QCOMPARE(baseline.snapshotError(), std::optional(notSure));
+        QVERIFY(baseline.changeMarkers().isEmpty());
+        f.scanWith({camera, mic});
+        QVERIFY(baseline.changeMarkers().isEmpty());
+    }
+
+    // A baseline path that is a link to nothing is said to be one: the
+    // comparison does not quietly start a new baseline, and Mark Reviewed
+    // writes where the link leads, or says why it cannot.
+    void aLinkToNothing_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("the folder it leads into is missing") << false;
+        QTest::newRow("only the file is missing") << true;
+    }
+    void aLinkToNothing()
+    {
+        QFETCH(bool, folderThere);
+        Fixture f;
+        const QString elsewhere = f.home.filePath(QStringLiteral("Synced"));
+        const QString target = elsewhere + QStringLiteral("/LastScan.json");
+        QVERIFY(QDir().mkpath(f.supportFolder()));
+        if (folderThere)
+            QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(target, f.baselinePath()));
+        f.start();
+        Baseline &baseline = *f.baseline;
+        f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
+        f.finishScan();
+        const QString reason = folderThere
+            ? QStringLiteral("it is a link to \"%1\", which does not exist.").arg(target)
+            : QStringLiteral("it is a link to \"%1\", and the folder \"%2\" it leads into does not exist.")
+                  .arg(target, elsewhere);
+        QCOMPARE(baseline.snapshotError(),
+                 std::optional(QStringLiteral("Snapshot failed: Could not read \"%1\": %2").arg(f.baselinePath(), reason)));
+        QVERIFY(!QFileInfo::exists(target));
+
+        baseline.markReviewed();
+        QVERIFY(QFileInfo(f.baselinePath()).isSymLink());
+        if (folderThere) {
+            QCOMPARE(baseline.snapshotError(), std::nullopt);
+            QVERIFY(QFileInfo::exists(target));
+        } else {
+            QCOMPARE(baseline.snapshotError(),
+                     std::optional(QStringLiteral("Snapshot failed: Could not write \"%1\": %2")
+                                       .arg(f.baselinePath(), reason)));
+            QVERIFY(!QFileInfo::exists(elsewhere));
+        }
     }
 
     // A changed scan is compared with the baseline where it ran, and Mark

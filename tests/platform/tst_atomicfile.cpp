@@ -147,7 +147,8 @@ private slots:
     }
 
     // The rename that puts the new file in place lives in the folder, so the
-    // folder is synced after it; a folder that fails its sync fails the save.
+    // folder is synced after it; a folder that fails its sync fails the save,
+    // saying that the file is written but may not survive a power cut.
     void folderIsSyncedAfterTheRename()
     {
         TestHome home;
@@ -164,8 +165,46 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(failure->error, EIO);
         QCOMPARE(failure->path, path);
-        QVERIFY(failure->message.contains(path));
+        QCOMPARE(failure->step, AtomicFile::Failure::Step::syncFolder);
+        QCOMPARE(failure->message, QStringLiteral("\"%1\" was written, but its folder could not be synced "
+                                                  "(Input/output error), so the change may not survive a power cut.")
+                                       .arg(path));
+        QCOMPARE(readAll(path), QByteArray("newer"));
         QCOMPARE(fsyncWatch.folderSyncs, 2);
+    }
+
+    // A link to a folder that is gone: the save says so, and makes nothing
+    // there (it may be a disk not mounted now). One whose folder is there
+    // but not the file it names is written where it leads.
+    void aLinkToNothing_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("the folder it leads into is missing") << false;
+        QTest::newRow("only the file is missing") << true;
+    }
+    void aLinkToNothing()
+    {
+        QFETCH(bool, folderThere);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("file.json"));
+        const QString folder = home.filePath(QStringLiteral("elsewhere/deeper"));
+        if (folderThere)
+            QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(folder + QStringLiteral("/file.json"), path));
+        const auto failure = AtomicFile::write(path, "data");
+        QVERIFY(QFileInfo(path).isSymLink());
+        if (folderThere) {
+            QCOMPARE(failure, std::nullopt);
+            QCOMPARE(readAll(folder + QStringLiteral("/file.json")), QByteArray("data"));
+            return;
+        }
+        QVERIFY(failure);
+        QCOMPARE(failure->step, AtomicFile::Failure::Step::write);
+        QCOMPARE(failure->message,
+                 QStringLiteral("Could not write \"%1\": it is a link to \"%2/file.json\", and the folder \"%2\" it "
+                                "leads into does not exist.")
+                     .arg(path, folder));
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("elsewhere"))));
     }
 
     void fileWhereAFolderShouldBe()

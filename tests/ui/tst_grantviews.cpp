@@ -785,6 +785,49 @@ private slots:
         QVERIFY(readAll(file).contains("Needed for video calls"));
     }
 
+    // A review date the journal cannot keep, picked in the month grid, is
+    // refused beside the field with a sentence; the stored date stays, and
+    // the note typed next is saved and clears the sentence.
+    void anUnstorableReviewDateIsRefusedAtTheField()
+    {
+        ModelFixture f;
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
+        AppModel &model = f.startScanned({grant});
+        const QString journalFile = f.home.filePath(QStringLiteral(".local/share/Quillmere/Journal.json"));
+        model.selection()->setSelectedGrantID(grant.id());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QMetaObject::invokeMethod(ui->named(QStringLiteral("statusPicker")), "activated", Q_ARG(int, 2));
+        ui->settle();
+        const std::optional<QDateTime> stored = model.journal()->entry(grant).reviewDate;
+        QVERIFY(stored);
+        QVERIFY(!ui->named(QStringLiteral("reviewDateRefusal")));
+        const QByteArray before = readAll(journalFile);
+
+        // Ten thousand years of PageDown, at once.
+        ui->click(ui->named(QStringLiteral("dateFieldButton")));
+        QQuickItem *grid = ui->named(QStringLiteral("monthGrid"));
+        QVERIFY(grid);
+        grid->setProperty("cursor", QDateTime(QDate(10001, 1, 15), QTime(12, 0)));
+        grid->forceActiveFocus();
+        QTest::keyClick(ui->window(), Qt::Key_Return);
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("reviewDateRefusal")),
+                 QStringLiteral("The journal cannot keep a review date in the year 10001: pick one from the year 1 "
+                                "to 9999."));
+        QCOMPARE(model.journal()->entry(grant).reviewDate, stored);
+        QCOMPARE(model.journal()->journalError(), std::nullopt);
+        QCOMPARE(readAll(journalFile), before);
+
+        auto *editor = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("noteEditor")));
+        editor->forceActiveFocus();
+        QTest::keyClick(ui->window(), Qt::Key_O);
+        ui->settle();
+        QVERIFY(!ui->named(QStringLiteral("reviewDateRefusal")));
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("o"));
+        QVERIFY(readAll(journalFile).contains("\"note\": \"o\""));
+    }
+
     // Typing a note changes the journal part of the detail alone: the Raw
     // section keeps its rows (the very same items) and where it was scrolled.
     void typingKeepsTheRawSection()

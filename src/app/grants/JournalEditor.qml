@@ -67,6 +67,17 @@ ColumnLayout {
         }
     }
 
+    // A date the journal cannot keep is refused here, where it was picked.
+    PlainLabel {
+        objectName: "reviewDateRefusal"
+        visible: text !== ""
+        text: root.journal.refusedGrantID === root.grantID ? root.journal.reviewDateRefusal : ""
+        color: Theme.red
+        font.pointSize: Theme.caption
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
     // The texts wrap, so a narrow pane keeps them whole.
     ColumnLayout {
         spacing: 2

@@ -546,7 +546,11 @@ void GrantActions::exportMarkdown()
     m_services.savePanel->run(exportPanelRequest(), [weak, report](const std::optional<QString> &path) {
         if (!weak || !path)
             return;
-        if (const auto failure = AtomicFile::write(*path, report))
+        const auto failure = AtomicFile::write(*path, report);
+        // Written, but its folder did not sync: the text says so.
+        if (failure && failure->step == AtomicFile::Failure::Step::syncFolder)
+            weak->setActionMessage(failure->message);
+        else if (failure)
             weak->setActionMessage(QStringLiteral("Export failed: ") + failure->message);
         else
             weak->setActionMessage(QStringLiteral("Report exported."));

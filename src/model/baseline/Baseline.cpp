@@ -23,6 +23,13 @@ QString snapshotFailure(const std::exception &error)
     return QStringLiteral("Snapshot failed: ") + QString::fromLocal8Bit(error.what());
 }
 
+// The baseline was written, but its folder's sync failed: what the text says.
+const StoreError *notDurable(const std::exception &error)
+{
+    const auto *store = dynamic_cast<const StoreError *>(&error);
+    return store && store->kind() == StoreError::Kind::notDurable ? store : nullptr;
+}
+
 } // namespace
 
 Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, const ScanState *scan, QObject *parent)
@@ -90,6 +97,12 @@ void Baseline::compare()
     try {
         showChanges(m_store->compareWithBaseline(m_scan->grantedGrants()));
     } catch (const std::exception &error) {
+        // Only the first baseline is written here, and it holds no changes.
+        if (const StoreError *written = notDurable(error)) {
+            showChanges({});
+            setSnapshotError(written->description());
+            return;
+        }
         showFailure(snapshotFailure(error));
         m_comparisonFailed = true;
     }
@@ -112,6 +125,12 @@ void Baseline::takeScanChanges(const PreparedScan &scan)
     try {
         std::rethrow_exception(scan.failure);
     } catch (const std::exception &error) {
+        if (const StoreError *written = notDurable(error)) {
+            m_comparisonFailed = false;
+            showChanges({});
+            setSnapshotError(written->description());
+            return;
+        }
         showFailure(snapshotFailure(error));
     } catch (...) {
         showFailure(QStringLiteral("Snapshot failed."));
@@ -130,14 +149,20 @@ void Baseline::markReviewed()
         emit message(QStringLiteral("Resolve scan issues before marking this scan reviewed."));
         return;
     }
+    std::optional<QString> notSureToLast;
     try {
         m_store->saveBaseline(m_scan->grantedGrants());
     } catch (const std::exception &error) {
-        setSnapshotError(snapshotFailure(error));
-        return;
+        const StoreError *written = notDurable(error);
+        if (!written) {
+            setSnapshotError(snapshotFailure(error));
+            return;
+        }
+        notSureToLast = written->description();
     }
     m_stamp = FileStamp::of(m_store->fileURL());
     showChanges({});
+    setSnapshotError(notSureToLast);
     emit message(QStringLiteral("Current scan marked reviewed."));
 }
 

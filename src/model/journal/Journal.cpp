@@ -87,13 +87,21 @@ void Journal::load()
     }
 }
 
+void Journal::setRefusal(const QString &grantID, const QString &reviewDate)
+{
+    if (m_refusedGrantID == grantID && m_reviewDateRefusal == reviewDate)
+        return;
+    m_refusedGrantID = grantID;
+    m_reviewDateRefusal = reviewDate;
+    emit refusalChanged();
+}
+
 void Journal::updateNote(const QString &note, const QString &grantID)
 {
     const auto grant = m_inputs.shown->displayedGrant(grantID);
     if (!grant)
         return;
-    const JournalEntry current = entry(*grant);
-    if (updateJournal(*grant, note, current.status, current.reviewDate) != Saved::tooLarge) {
+    if (updateJournal(*grant, JournalEdit{note, std::nullopt, std::nullopt}) != Saved::tooLarge) {
         setNoteRefusal(QString(), std::nullopt);
         return;
     }
@@ -107,10 +115,9 @@ QString Journal::mostHeld() const
     return QLocale::c().formattedDataSize(m_inputs.store->maxFileBytes(), 0, QLocale::DataSizeTraditionalFormat);
 }
 
-void Journal::updateEntry(const Grant &grant, const QString &note, JournalStatus status,
-                          const std::optional<QDateTime> &reviewDate)
+void Journal::updateEntry(const Grant &grant, const JournalEdit &edit)
 {
-    if (updateJournal(grant, note, status, reviewDate) == Saved::tooLarge)
+    if (updateJournal(grant, edit) == Saved::tooLarge)
         setJournalError(QStringLiteral("Journal save failed: the journal holds at most %1 of notes in all, so the "
                                        "change was not saved.")
                             .arg(mostHeld()));
@@ -122,14 +129,13 @@ void Journal::updateStatus(const QString &status, const QString &grantID)
     const auto grant = m_inputs.shown->displayedGrant(grantID);
     if (!parsed || !grant)
         return;
-    const JournalEntry current = entry(*grant);
-    std::optional<QDateTime> reviewDate = current.reviewDate;
-    if (*parsed == JournalStatus::reviewLater && !reviewDate) {
+    JournalEdit edit{std::nullopt, *parsed, std::nullopt};
+    if (*parsed == JournalStatus::reviewLater && !entry(*grant).reviewDate) {
         // Calendar days in the user's zone: the same time of day, also across
         // a daylight-saving change.
-        reviewDate = storedForm(now().toTimeZone(calendarZone()).addDays(reviewLaterDays));
+        edit.reviewDate.emplace(storedForm(now().toTimeZone(calendarZone()).addDays(reviewLaterDays)));
     }
-    updateEntry(*grant, current.note, *parsed, reviewDate);
+    updateEntry(*grant, edit);
 }
 
 void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
@@ -139,21 +145,31 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
     const auto grant = m_inputs.shown->displayedGrant(grantID);
     if (!grant)
         return;
-    const JournalEntry current = entry(*grant);
-    updateEntry(*grant, current.note, JournalStatus::reviewLater, storedForm(date));
+    JournalEdit edit{std::nullopt, JournalStatus::reviewLater, std::nullopt};
+    edit.reviewDate.emplace(storedForm(date));
+    updateEntry(*grant, edit);
 }
 
-Journal::Saved Journal::updateJournal(const Grant &grant, const QString &note, JournalStatus status,
-                                      const std::optional<QDateTime> &reviewDate)
+Journal::Saved Journal::updateJournal(const Grant &grant, const JournalEdit &edit)
 {
+    // Refused where it was given: a value the file cannot hold is never kept
+    // for a later save, where it would fail every save after it.
+    if (const auto refused = JournalStore::refusal(edit)) {
+        setRefusal(grant.id(), *refused);
+        return Saved::refused;
+    }
+    setRefusal(QString(), QString());
+
     // A store that keeps nothing (screenshot mode's): the edit lives in memory.
     if (m_inputs.store->isReadOnly()) {
         const QString key = grant.journalKey();
         const QDateTime stamp = storedForm(now());
         const auto existing = m_journalEntries.constFind(key);
-        const QDateTime createdAt = existing != m_journalEntries.constEnd() ? existing->createdAt : stamp;
+        JournalEntry changed =
+            edit.appliedTo(existing != m_journalEntries.constEnd() ? *existing : JournalEntry::placeholder(key, stamp));
+        changed.updatedAt = stamp;
         QMap<QString, JournalEntry> entries = m_journalEntries;
-        entries.insert(key, JournalEntry{key, note, status, createdAt, stamp, reviewDate});
+        entries.insert(key, changed);
         setJournalEntries(entries);
         setJournalError(std::nullopt);
         return Saved::yes;
@@ -161,12 +177,18 @@ Journal::Saved Journal::updateJournal(const Grant &grant, const QString &note, J
 
     JournalStore &store = *m_inputs.store;
     try {
-        store.upsertEntry(grant, note, status, reviewDate);
+        store.edit(grant, edit);
     } catch (const StoreError &error) {
         if (error.kind() == StoreError::Kind::tooLarge)
             return Saved::tooLarge;
-        setJournalError(QStringLiteral("Journal save failed: ") + describe(error));
-        return Saved::failed;
+        if (error.kind() != StoreError::Kind::notDurable) {
+            setJournalError(QStringLiteral("Journal save failed: ") + describe(error));
+            return Saved::failed;
+        }
+        // Written, though not yet sure to survive a power cut: shown as saved, and said.
+        setJournalEntries(store.entries());
+        setJournalError(error.description());
+        return Saved::yes;
     } catch (const std::exception &error) {
         setJournalError(QStringLiteral("Journal save failed: ") + describe(error));
         return Saved::failed;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Grant.h"
 #include "JournalEntry.h"
+#include "JournalStore.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -19,8 +20,6 @@ namespace qm {
 
 class ShownGrants;
 
-class JournalStore;
-
 // The user's notes on grants: the entries as the journal file holds them,
 // the edits of a displayed grant, and why the file could not be read or
 // written. Review dates count in the days of the user's calendar zone.
@@ -33,6 +32,11 @@ class Journal : public QObject {
     // its field, the text left as typed and the note saved before kept.
     Q_PROPERTY(QVariant noteRefusal READ noteRefusalVariant NOTIFY noteRefusalChanged)
     Q_PROPERTY(QString refusedNoteGrantID READ refusedNoteGrantID NOTIFY noteRefusalChanged)
+    // A review date refused where it was given, and the grant it was given
+    // for: the journal cannot keep it, so nothing was stored or kept for later.
+    // Empty when the last edit was not refused.
+    Q_PROPERTY(QString refusedGrantID READ refusedGrantID NOTIFY refusalChanged)
+    Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY refusalChanged)
 
 public:
     static constexpr int reviewLaterDays = 90;
@@ -54,6 +58,8 @@ public:
     void setJournalError(const std::optional<QString> &error);
     const std::optional<QString> &noteRefusal() const { return m_noteRefusal; }
     const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
+    const QString &refusedGrantID() const { return m_refusedGrantID; }
+    const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
     // The grant's entry, or a fresh one when it has none.
     JournalEntry entry(const Grant &grant) const;
     QDateTime now() const;
@@ -71,19 +77,20 @@ signals:
     void journalEntriesChanged();
     void journalErrorChanged();
     void noteRefusalChanged();
+    void refusalChanged();
 
 private:
-    enum class Saved { yes, failed, tooLarge };
-    // `tooLarge`: refused because the journal cannot hold it (nothing was
-    // written and the entry is as before); the caller says so.
-    Saved updateJournal(const Grant &grant, const QString &note, JournalStatus status,
-                        const std::optional<QDateTime> &reviewDate);
-    // The same for a status or a date: a refusal is said in journalError.
-    void updateEntry(const Grant &grant, const QString &note, JournalStatus status,
-                     const std::optional<QDateTime> &reviewDate);
+    enum class Saved { yes, failed, tooLarge, refused };
+    // Stores the fields the edit sets, or refuses it, saying why. `tooLarge`:
+    // refused because the journal cannot hold it (nothing was written and the
+    // entry is as before); the caller says so.
+    Saved updateJournal(const Grant &grant, const JournalEdit &edit);
+    // The same for a status or a date: a refusal for size is said in journalError.
+    void updateEntry(const Grant &grant, const JournalEdit &edit);
     // The journal's limit, as people read sizes ("32 MB").
     QString mostHeld() const;
     void setNoteRefusal(const QString &grantID, const std::optional<QString> &refusal);
+    void setRefusal(const QString &grantID, const QString &reviewDate);
     QVariant journalErrorVariant() const;
     QVariant noteRefusalVariant() const;
 
@@ -92,6 +99,8 @@ private:
     std::optional<QString> m_journalError;
     std::optional<QString> m_noteRefusal;
     QString m_refusedNoteGrantID;
+    QString m_refusedGrantID;
+    QString m_reviewDateRefusal;
 };
 
 } // namespace qm

@@ -35,7 +35,9 @@ void AppSettings::writeBool(const QString &key, bool value)
 
 void AppSettings::noteSettingsWrite(const std::optional<QString> &failure)
 {
-    if (failure) {
+    if (failure && m_defaults->lastWriteNotDurable()) {
+        setSettingsError(*failure); // saved: the text says what is not sure
+    } else if (failure) {
         setSettingsError(QStringLiteral("Settings save failed: ") + *failure);
     } else if (const auto movedTo = m_defaults->unreadableFileMovedTo()) {
         setSettingsError(QStringLiteral("Settings load failed: the unreadable settings file was kept as \"%1\" and "

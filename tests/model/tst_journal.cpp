@@ -1,0 +1,262 @@
+// The journal as the window edits it, with more than one window on one file,
+// a value the file cannot hold, and files that are not what they seem: what
+// reaches the file, and what the window says.
+#include "AppSettings.h"
+#include "FailingFolderSync.h"
+#include "FakeWorkspace.h"
+#include "FixedClock.h"
+#include "Journal.h"
+#include "JournalStore.h"
+#include "SharedGrant.h"
+#include "ShownGrants.h"
+#include "TestGrant.h"
+#include "TestHome.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+
+using namespace qm;
+using namespace qm::test;
+
+namespace {
+
+// The grants a window shows: the journal edits only these.
+struct Shown final : ShownGrants {
+    QList<Grant> grants;
+    SharedGrants granted;
+    explicit Shown(QList<Grant> shown) : grants(std::move(shown))
+    {
+        for (const Grant &grant : std::as_const(grants))
+            granted.append(grant);
+    }
+    const QList<Grant> &scannedGrants() const override { return grants; }
+    const QList<Grant> &displayGrants() const override { return grants; }
+    const SharedGrants &grantedGrants() const override { return granted; }
+    std::optional<Grant> displayedGrant(const QString &grantID) const override
+    {
+        for (const Grant &grant : grants) {
+            if (grant.id() == grantID)
+                return grant;
+        }
+        return std::nullopt;
+    }
+    bool isMissingAppOrFile(const Grant &) const override { return false; }
+};
+
+const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.a"));
+const Grant microphone = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.b"));
+
+// One running copy of the app: its own store over the shared file, loaded
+// when the copy starts.
+struct Window {
+    std::shared_ptr<JournalStore> store;
+    Journal journal;
+    Window(const QString &path, const FixedClock &clock, const Shown &shown)
+        : store(std::make_shared<JournalStore>(path, clock.clock()))
+        , journal(Journal::Inputs{store, clock.clock(), QTimeZone::utc(), &shown})
+    {
+        journal.load();
+    }
+};
+
+QMap<QString, JournalEntry> fileEntries(const QString &path)
+{
+    JournalStore store(path);
+    store.load();
+    return store.entries();
+}
+
+} // namespace
+
+class JournalTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Two windows on one journal: what one saved of an entry stays when the
+    // other, loaded before that, saves another field of it or another entry.
+    void twoWindowsKeepEachOthersFields_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("sameGrant");
+        QTest::newRow("review date, then a note in the other window") << "date" << "note" << true;
+        QTest::newRow("note, then a review date in the other window") << "note" << "date" << true;
+        QTest::newRow("status, then a note in the other window") << "status" << "note" << true;
+        QTest::newRow("review date, then a note on another grant") << "date" << "note" << false;
+    }
+    void twoWindowsKeepEachOthersFields()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, sameGrant);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera, microphone});
+        Window one(path, clock, shown);
+        Window two(path, clock, shown);
+        const QDateTime date = utc(2026, 5, 1, 9);
+        const auto edit = [&](Window &window, const QString &what, const Grant &grant) {
+            if (what == QLatin1String("date"))
+                window.journal.updateReviewDate(date, grant.id());
+            else if (what == QLatin1String("status"))
+                window.journal.updateStatus(QStringLiteral("removeSoon"), grant.id());
+            else
+                window.journal.updateNote(QStringLiteral("noted in window two"), grant.id());
+        };
+        edit(one, first, camera);
+        edit(two, second, sameGrant ? camera : microphone);
+
+        const auto entries = fileEntries(path);
+        const JournalEntry byOne = entries.value(camera.journalKey());
+        const JournalEntry byTwo = entries.value((sameGrant ? camera : microphone).journalKey());
+        const QString noted = QStringLiteral("noted in window two");
+        if (first == QLatin1String("note")) {
+            QCOMPARE(byOne.note, noted); // window one's note, window two's date
+            QCOMPARE(byTwo.status, JournalStatus::reviewLater);
+            QCOMPARE(byTwo.reviewDate, std::optional(date));
+        } else {
+            QCOMPARE(byTwo.note, noted);
+            QCOMPARE(byOne.status, first == QLatin1String("date") ? JournalStatus::reviewLater : JournalStatus::removeSoon);
+            QCOMPARE(byOne.reviewDate, first == QLatin1String("date") ? std::optional(date) : std::nullopt);
+        }
+        QCOMPARE(entries.size(), sameGrant ? 1 : 2);
+        // The window that saved last shows what the file holds.
+        QCOMPARE(two.journal.journalEntries(), entries);
+        QCOMPARE(two.journal.journalError(), std::nullopt);
+    }
+
+    // A review date the journal cannot keep is refused where it was picked,
+    // with a sentence for that grant's field; it is never kept for a later
+    // save, so the notes after it, on another grant and on the same one,
+    // reach the file.
+    void aReviewDateTheJournalCannotKeepIsRefusedThere()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera, microphone});
+        Window window(path, clock, shown);
+        Journal &journal = window.journal;
+        journal.updateNote(QStringLiteral("first"), camera.id());
+        const QByteArray before = readAll(path);
+        QSignalSpy entriesChanged(&journal, &Journal::journalEntriesChanged);
+
+        journal.updateReviewDate(QDateTime(QDate(10001, 1, 1), QTime(9, 0), Qt::UTC), camera.id());
+        QCOMPARE(journal.refusedGrantID(), camera.id());
+        QCOMPARE(journal.reviewDateRefusal(),
+                 QStringLiteral("The journal cannot keep a review date in the year 10001: pick one from the year 1 to "
+                                "9999."));
+        QCOMPARE(journal.journalError(), std::nullopt);
+        QCOMPARE(entriesChanged.size(), 0);
+        QCOMPARE(readAll(path), before);
+
+        journal.updateNote(QStringLiteral("other"), microphone.id());
+        QCOMPARE(journal.refusedGrantID(), QString());
+        QCOMPARE(journal.reviewDateRefusal(), QString());
+        journal.updateNote(QStringLiteral("same"), camera.id());
+        QCOMPARE(journal.journalError(), std::nullopt);
+        const auto entries = fileEntries(path);
+        QCOMPARE(entries.value(microphone.journalKey()).note, QStringLiteral("other"));
+        QCOMPARE(entries.value(camera.journalKey()).note, QStringLiteral("same"));
+        QCOMPARE(entries.value(camera.journalKey()).status, JournalStatus::unknown);
+        QCOMPARE(entries.value(camera.journalKey()).reviewDate, std::nullopt);
+    }
+
+    // A journal path that is a link to nothing: the window says so when it
+    // loads, not an empty journal, and says why a save cannot go there.
+    void aLinkToNothingIsSaid()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const QString gone = home.filePath(QStringLiteral("Unmounted"));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Quillmere"))));
+        QVERIFY(QFile::link(gone + QStringLiteral("/Journal.json"), path));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window window(path, clock, shown);
+        const QString reason = QStringLiteral("it is a link to \"%1/Journal.json\", and the folder \"%1\" it leads into "
+                                              "does not exist.")
+                                   .arg(gone);
+        QCOMPARE(window.journal.journalError(),
+                 std::optional(QStringLiteral("Journal load failed: Could not read \"%1\": %2").arg(path, reason)));
+        window.journal.updateNote(QStringLiteral("n"), camera.id());
+        QCOMPARE(window.journal.journalError(),
+                 std::optional(QStringLiteral("Journal save failed: Could not write \"%1\": %2").arg(path, reason)));
+        QVERIFY(!QFileInfo::exists(gone));
+        QVERIFY(QFileInfo(path).isSymLink());
+    }
+
+    // A folder whose sync fails once the new file is in place: the change is
+    // saved and shown, and the window says it may not survive a power cut,
+    // never that it could not be written. The next good save clears it.
+    void aSaveThatMayNotSurviveAPowerCut()
+    {
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("Quillmere"));
+        const QString path = folder + QStringLiteral("/Journal.json");
+        QVERIFY(QDir().mkpath(folder));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window window(path, clock, shown);
+        {
+            const FailingFolderSync failing(folder, EIO);
+            window.journal.updateNote(QStringLiteral("kept"), camera.id());
+        }
+        QCOMPARE(window.journal.journalError(),
+                 std::optional(QStringLiteral("\"%1\" was written, but its folder could not be synced (Input/output "
+                                              "error), so the change may not survive a power cut.")
+                                   .arg(path)));
+        QCOMPARE(window.journal.entry(camera).note, QStringLiteral("kept"));
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("kept"));
+
+        window.journal.updateNote(QStringLiteral("kept, again"), camera.id());
+        QCOMPARE(window.journal.journalError(), std::nullopt);
+    }
+
+    // The settings say the same two things in their own line.
+    void settingsSayWhatIsWrongWithTheirFile()
+    {
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral(".config/Quillmere"));
+        const QString path = folder + QStringLiteral("/UserDefaults.plist");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(),
+                                 std::make_shared<FakeWorkspace>());
+            settings.load(true);
+            const FailingFolderSync failing(folder, EIO);
+            settings.setNotifyOnNewGrants(true);
+            QCOMPARE(settings.settingsError(),
+                     std::optional(QStringLiteral("\"%1\" was written, but its folder could not be synced "
+                                                  "(Input/output error), so the change may not survive a power cut.")
+                                       .arg(path)));
+        }
+        QVERIFY(PlistUserDefaults(path).boolForKey(QStringLiteral("notifyOnNewGrants")));
+
+        // A link to a folder that is gone.
+        QVERIFY(QFile::remove(path));
+        const QString gone = home.filePath(QStringLiteral("Unmounted"));
+        QVERIFY(QFile::link(gone + QStringLiteral("/UserDefaults.plist"), path));
+        AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(), std::make_shared<FakeWorkspace>());
+        settings.load(true);
+        const QString reason = QStringLiteral("it is a link to \"%1/UserDefaults.plist\", and the folder \"%1\" it "
+                                              "leads into does not exist.")
+                                   .arg(gone);
+        QCOMPARE(settings.settingsError(),
+                 std::optional(QStringLiteral("Settings load failed: Could not read \"%1\": %2").arg(path, reason)));
+        settings.setNotifyOnNewGrants(false);
+        QCOMPARE(settings.settingsError(),
+                 std::optional(QStringLiteral("Settings save failed: Could not write \"%1\": %2").arg(path, reason)));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(!QFileInfo::exists(gone));
+    }
+};
+
+QTEST_GUILESS_MAIN(JournalTest)
+#include "tst_journal.moc"
