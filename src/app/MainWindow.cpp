@@ -78,14 +78,6 @@ void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
         Qt::QueuedConnection);
 }
 
-void waitForScan(AppModel &model)
-{
-    // A scan that fails ends without a result: then there is nothing to wait for.
-    while (!model.scan()->hasScanned() && model.scan()->isScanning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    model.lists()->updateListModels();
-}
-
 void bringToFront(QWindow *window)
 {
     if (!window)

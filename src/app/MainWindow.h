@@ -29,9 +29,6 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
 // drawn its first frame (the progress state): at once when it is not shown.
 void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model);
 
-// Runs the event loop until the model's scan in flight has been applied and
-// the lists are made from it, so a window loaded next opens on its result.
-void waitForScan(AppModel &model);
 
 // Shows the window (restoring it when minimised), raises and activates it.
 void bringToFront(QWindow *window);

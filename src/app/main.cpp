@@ -22,15 +22,13 @@ int main(int argc, char *argv[])
     // Closing the one window ends the process.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    // Screenshot mode's services are chosen by standard(): the window opens
-    // on the demonstration data, found at once, and draws its apps' icons.
+    // Screenshot mode's services are chosen by standard(): the model starts
+    // showing the demonstration data; the window draws its apps' icons.
     const qm::AppModelServices services = qm::AppModelServices::standard();
     qm::AppModel model(services);
     qm::AppIcons::DrawnIcons drawnIcons;
-    if (services.config.demoScreenshotData) {
+    if (services.config.demoScreenshotData)
         drawnIcons = &qm::DemoScreenshotData::iconStyle;
-        qm::MainWindow::waitForScan(model);
-    }
 
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;

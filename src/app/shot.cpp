@@ -160,13 +160,11 @@ int main(int argc, char *argv[])
 
     const qm::AppModelServices services = qm::AppModelServices::standard();
     qm::AppModel model(services);
-    // The demonstration data is found at once: the window opens on it, with
-    // its apps' icons drawn.
+    // The model starts showing the demonstration data; the window draws its
+    // apps' icons.
     qm::AppIcons::DrawnIcons drawnIcons;
-    if (services.config.demoScreenshotData) {
+    if (services.config.demoScreenshotData)
         drawnIcons = &qm::DemoScreenshotData::iconStyle;
-        qm::MainWindow::waitForScan(model);
-    }
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"), std::move(drawnIcons));

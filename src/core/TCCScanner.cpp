@@ -1,5 +1,7 @@
 #include "TCCScanner.h"
 
+#include "CountText.h"
+
 #include "Catalog.h"
 #include "IsoDate.h"
 #include "MemoryHint.h"
@@ -586,8 +588,11 @@ QString plistValueText(const PlistNode &node)
     case PlistNode::Type::real: return QString::number(*node.toReal(), 'g', QLocale::FloatingPointShortest);
     case PlistNode::Type::date: return IsoDate::format(*node.toDate());
     case PlistNode::Type::data: return QString::fromLatin1(node.toData()->toBase64());
-    case PlistNode::Type::array: return QStringLiteral("(%1 items)").arg(node.count());
-    case PlistNode::Type::dictionary: return QStringLiteral("{%1 entries}").arg(node.members().size());
+    case PlistNode::Type::array:
+        return QLatin1Char('(') + CountText::of(node.count(), QStringLiteral("item")) + QLatin1Char(')');
+    case PlistNode::Type::dictionary:
+        return QLatin1Char('{') + CountText::of(node.members().size(), QStringLiteral("entry"), QStringLiteral("entries"))
+            + QLatin1Char('}');
     case PlistNode::Type::uid:
     case PlistNode::Type::none: break;
     }

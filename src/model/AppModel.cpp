@@ -96,6 +96,8 @@ void AppModel::build(const AppModelServices &services)
                          config.defaultMacAppsOnly},
                         {m_selectedGrantDetail, m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
+    if (services.scanSchedule)
+        m_scan->setSchedule(services.scanSchedule({m_scan, m_journal, m_baseline, m_trust, m_selection}));
 }
 
 void AppModel::wire()
@@ -120,10 +122,7 @@ void AppModel::start()
     // First values are stored without their change handlers: nothing is written back.
     m_settings->load(true);
     m_selection->setIsShowingOnboarding(!m_settings->hasCompletedOnboarding());
-    m_trust->loadTrustedApps();
-    m_trust->loadFullyTrusted();
-    m_trust->loadMissingTrustedLastScan();
-    m_trust->loadSecurityTrustedApps();
+    m_trust->load();
     m_notices->start();
     m_journal->load();
     m_scan->start();

@@ -20,8 +20,14 @@
 
 namespace qm {
 
+class AppTrust;
+class Baseline;
+class Journal;
 class JournalStore;
 class NotificationManager;
+class ScanSchedule;
+class ScanState;
+class Selection;
 class Pasteboard;
 class SavePanel;
 class Paths;
@@ -30,6 +36,15 @@ class TaskRunner;
 class ToolRunner;
 class UserDefaults;
 class Workspace;
+
+// The objects a schedule chosen by the services drives.
+struct ScheduledObjects {
+    ScanState *scan = nullptr;
+    Journal *journal = nullptr;
+    Baseline *baseline = nullptr;
+    AppTrust *trust = nullptr;
+    Selection *selection = nullptr;
+};
 
 // Everything the model takes from outside, so tests can replace any of it.
 // The scan functions run off the GUI thread; they must not touch the model.
@@ -72,6 +87,9 @@ struct AppModelServices {
     // What each section picks whenever it is assigned (screenshot mode's
     // examples); empty: sections pick nothing themselves.
     Preselections sectionPreselections;
+    // What the launch, Refresh and a first look at the apps do, made once
+    // the objects are; left empty, the stores and the apps are scanned.
+    std::function<std::unique_ptr<ScanSchedule>(const ScheduledObjects &objects)> scanSchedule;
     // The zone whose calendar days review dates count in, everywhere a review
     // is due or set (lists, summary, report, journal); left invalid, the system's.
     QTimeZone timeZone;

@@ -121,6 +121,27 @@ private slots:
         QCOMPARE(g.raw.value(QStringLiteral("Executable"), none), rawExecutable);
     }
 
+    // A nested value is shown by its size, a count that reads right for one.
+    void locationRawCounts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty array") << QVariant(QVariantList{}) << "(0 items)";
+        QTest::newRow("one item") << QVariant(QVariantList{1}) << "(1 item)";
+        QTest::newRow("two items") << QVariant(QVariantList{1, 2}) << "(2 items)";
+        QTest::newRow("one entry") << QVariant(QVariantMap{{"a", 1}}) << "{1 entry}";
+        QTest::newRow("two entries") << QVariant(QVariantMap{{"a", 1}, {"b", 2}}) << "{2 entries}";
+    }
+    void locationRawCounts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        const ScanResult result = scanLocation(
+            QVariantMap{{"k", QVariantMap{{"BundleId", QStringLiteral("com.example.maps")}, {"Extra", value}}}});
+        QCOMPARE(result.grants.size(), 1);
+        QCOMPARE(result.grants.first().raw.value(QStringLiteral("Extra")), text);
+    }
+
     void locationStates_data()
     {
         QTest::addColumn<QVariantMap>("entry");

@@ -416,13 +416,12 @@ private slots:
         QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppSettings::hideTrustedAppsKey, true}}));
         f.defaults = std::make_shared<PlistUserDefaults>(f.defaultsPath());
         const QByteArray before = readAll(f.defaultsPath());
+        f.watchTimerRuns = true;
         AppModel &model = f.start();
-        f.finishScan();
+        // The data set is shown at once: no scan and no timer.
         QVERIFY(model.scan()->hasScanned());
         QVERIFY(!model.scan()->isScanning());
-        // A tick finds the data unchanged.
-        f.tick();
-        QVERIFY(model.scan()->hasScanned() && !model.scan()->isScanning());
+        QVERIFY(!model.findChild<QTimer *>(QStringLiteral("watchTimer")));
         QCOMPARE(f.scanCount, 0);
         QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(!model.settings()->hideTrustedApps());
@@ -441,8 +440,7 @@ private slots:
         model.baseline()->markReviewed();
         model.scan()->refresh(true);
         model.scan()->scanInstalledApps(true);
-        f.finishScan();
-        f.finishWork();
+        QVERIFY(f.work->tasks.isEmpty());
         QVERIFY(model.settings()->notifyOnNewGrants());
         QCOMPARE(readAll(f.defaultsPath()), before);
         QVERIFY(!QFile::exists(f.journalPath()));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace qm;
 using namespace qm::test;
@@ -65,15 +66,14 @@ private slots:
         QCOMPARE(demo::iconStyle(demo::installedApps().last().path), std::nullopt);
         QCOMPARE(demo::iconStyle(QString()), std::nullopt);
 
-        // The services of screenshot mode scan the data set, at once, and
-        // bring the path check.
+        // The services of screenshot mode show the data set instead of
+        // scanning, and bring the path check; nothing reads this Mac.
         AppModelServices services;
         services.clock = [] { return utc(2026, 3, 10, 12); };
         demo::useIn(services);
-        QVERIFY(services.privacyScan && services.installedAppsScan && services.pathExists);
-        QVERIFY(!services.firstScanWhenShown);
+        QVERIFY(services.scanSchedule && services.pathExists);
         QCOMPARE(services.privacyScan(), demo::scanResult());
-        QCOMPARE(services.privacyRescan(), std::nullopt); // nothing changes
+        QCOMPARE(services.privacyRescan(), std::nullopt);
         QCOMPARE(services.installedAppsScan({}), demo::installedApps());
         QVERIFY(!services.extensionRunner);
         QVERIFY(services.pathExists(*demo::keyView().path));
@@ -108,15 +108,32 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    // The settings screenshot mode shows, whatever the user chose.
+    // The user's stored settings are read; four are replaced for the run,
+    // and the trust lists are the data set's. Nothing is written back.
+    void theSettings_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored on") << true;
+        QTest::newRow("stored off") << false;
+    }
     void theSettings()
     {
+        QFETCH(bool, stored);
         ActionFixture f;
-        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppSettings::hideDeletedAppsKey, true},
-                                                         {AppSettings::showAllPermissionsKey, true},
-                                                         {AppSettings::hideTrustedAppsKey, true},
-                                                         {AppTrust::fullyTrustedAppsKey, QStringList{demo::clipTapKey()}}}));
+        QVERIFY(writePlist(f.defaultsPath(), QVariantMap{{AppSettings::notifyOnNewGrantsKey, stored},
+                                                         {AppSettings::advancedActionsEnabledKey, stored},
+                                                         {AppSettings::hasCompletedOnboardingKey, stored},
+                                                         {AppSettings::hideDeletedAppsKey, stored},
+                                                         {AppSettings::showAllPermissionsKey, stored},
+                                                         {AppSettings::hideTrustedAppsKey, stored},
+                                                         {AppTrust::fullyTrustedAppsKey, QStringList{demo::clipTapKey()}},
+                                                         {AppTrust::securityTrustedAppsKey, QStringList{demo::clipTapKey()}}}));
+        const QByteArray before = readAll(f.defaultsPath());
         AppModel &model = screenshotFixture(f)->start();
+        // Read as stored.
+        QCOMPARE(model.settings()->notifyOnNewGrants(), stored);
+        QCOMPARE(model.settings()->advancedActionsEnabled(), stored);
+        // Replaced for this run.
         QVERIFY(model.settings()->hasCompletedOnboarding());
         QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(!model.settings()->hideDeletedApps());
@@ -124,18 +141,34 @@ private slots:
         QVERIFY(!model.settings()->showAllPermissions());
         QVERIFY(!model.selection()->appsHighRiskOnly());
         QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty());
+        QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
         QCOMPARE(model.settings()->settingsError(), std::nullopt);
+
+        model.settings()->setAdvancedActionsEnabled(!stored);
+        model.settings()->setNotifyOnNewGrants(!stored);
+        model.settings()->setHideDeletedApps(true);
+        QCOMPARE(model.settings()->advancedActionsEnabled(), !stored);
+        QCOMPARE(readAll(f.defaultsPath()), before);
     }
 
     void appliedAtStart()
     {
         ActionFixture f;
+        f.watchTimerRuns = true;
         AppModel &model = screenshotFixture(f)->start();
+        // Shown as the model starts: no scan, no timer, no progress.
+        QVERIFY(model.scan()->hasScanned());
+        QVERIFY(!model.scan()->isScanning() && !model.scan()->isShowingScanProgress());
+        QVERIFY(!model.scan()->isScanningApps());
+        QVERIFY(!model.findChild<QTimer *>(QStringLiteral("watchTimer")));
+        QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
         QCOMPARE(model.scan()->result(), demo::scanResult());
+        // App Security has its apps at once.
+        QCOMPARE(model.scan()->installedApps(), demo::installedApps());
         // The first section picks its example from the start.
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(demo::screenLensKey()));
         model.scan()->scanInstalledApps();
-        f.finishWork();
+        QVERIFY(f.work->tasks.isEmpty() && !model.scan()->isScanningApps());
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
         QCOMPARE(model.scan()->grantedGrants().size(), 7);
         QCOMPARE(model.baseline()->changeMarkers().size(), 5);
@@ -158,18 +191,55 @@ private slots:
         QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("- Rows: 8\n")));
         QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
 
-        // A refresh shows the same data; the journal is the one read at the start.
+        // A second showing yields the same lists; only the journal's dates move.
         const auto markers = model.baseline()->changeMarkers();
         f.clock = f.clock.addSecs(3600);
         model.scan()->refresh(true);
-        f.finishScan();
-        f.finishWork();
+        QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
+        QVERIFY(!model.scan()->isScanning());
         QCOMPARE(model.baseline()->changeMarkers(), markers);
         QCOMPARE(model.baseline()->removedGrants(), demo::removedGrants());
         QCOMPARE(model.scan()->result(), demo::scanResult());
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
-        QCOMPARE(model.journal()->entry(demo::keyViewInput()), keyView);
-        QCOMPARE(*keyView.reviewDate, f.clock.addSecs(-3600).addDays(-1));
+        QCOMPARE(model.journal()->entry(demo::keyViewInput()).updatedAt, f.clock);
+        QCOMPARE(*model.journal()->entry(demo::keyViewInput()).reviewDate, f.clock.addDays(-1));
+    }
+
+    // Each Refresh shows the data set again and picks the shown section's
+    // example, undoing whatever was changed since.
+    void refreshDiscardsChanges_data()
+    {
+        QTest::addColumn<bool>("rescanApps");
+        QTest::newRow("Refresh") << true;
+        QTest::newRow("Scan Again, or after an action") << false;
+    }
+    void refreshDiscardsChanges()
+    {
+        QFETCH(bool, rescanApps);
+        ActionFixture f;
+        AppModel &model = screenshotFixture(f)->start();
+        model.selection()->setViewMode(SidebarItem::highRisk);
+        model.selection()->setSearchText(QStringLiteral("Desk"));
+        model.selection()->setSelectedGrantID(demo::deskNotesDocuments().id());
+        model.journal()->updateNote(QStringLiteral("edited"), demo::backupVaultFullDisk().id());
+        model.baseline()->markReviewed();
+        model.trust()->toggleTrust(demo::backupVaultKey());
+        model.trust()->toggleFullyTrust(demo::deskNotesKey());
+        model.trust()->toggleSecurityTrust(demo::macroRunnerKey());
+        QVERIFY(model.baseline()->changeMarkers().isEmpty());
+
+        model.scan()->refresh(rescanApps);
+        QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::highRisk);
+        QCOMPARE(model.selection()->searchText(), QString());
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(demo::clipTapGrantID()));
+        QCOMPARE(model.baseline()->changeMarkers(), demo::changeMarkers());
+        QCOMPARE(model.baseline()->removedGrants(), demo::removedGrants());
+        QCOMPARE(model.journal()->journalEntries(), demo::journalEntries(f.clock));
+        QCOMPARE(model.trust()->trustedAppKeys(), QSet<QString>{demo::backupVaultKey()});
+        QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty());
+        QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
+        QCOMPARE(model.scan()->installedApps(), demo::installedApps());
     }
 
     void preselectionPerSection_data()
@@ -216,10 +286,9 @@ private slots:
         model.trust()->toggleSecurityTrust(demo::installedApps().first().securityKey());
         model.journal()->updateNote(QStringLiteral("edited"), demo::clipTapAccessibility().id());
         model.baseline()->markReviewed();
-        model.scan()->refresh(true);
-        f.finishScan();
-        f.finishWork();
         QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QStringLiteral("edited"));
+        model.scan()->refresh(true);
+        QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QString());
         QVERIFY(!QFile::exists(f.defaultsPath()));
         QVERIFY(!QFile::exists(f.supportFolder()));
         QVERIFY(f.notices->authorizationRequests.isEmpty() && f.notices->posted.isEmpty());

@@ -118,12 +118,15 @@ struct BaseModelFixture {
         // app lays them over the standard ones, with this fixture's
         // demonstration data; the runners stay the fixture's.
         if (config.demoScreenshotData) {
-            ScreenshotDataSet data;
-            if (screenshotData)
-                data = screenshotData(clock);
-            else
-                data.preselections = DemoScreenshotData::preselections();
-            DemoScreenshotData::useIn(chosen, data);
+            std::function<ScreenshotDataSet(const QDateTime &)> read = screenshotData;
+            if (!read) {
+                read = [](const QDateTime &) {
+                    ScreenshotDataSet data;
+                    data.preselections = DemoScreenshotData::preselections();
+                    return data;
+                };
+            }
+            DemoScreenshotData::useIn(chosen, read);
         }
         model = std::make_unique<AppModel>(std::move(chosen));
         if (!watchTimerRuns) {

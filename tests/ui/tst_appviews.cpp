@@ -814,6 +814,51 @@ private slots:
         QTRY_VERIFY2(near(hue(), QColor(QStringLiteral("#34c759")).hsvHue()), qPrintable(QString::number(hue())));
     }
 
+    // Screenshot mode's apps are present by the same path check everywhere:
+    // the detail panes of Apps and Trusted offer Show in Finder and show the
+    // signature row, as the grant detail says "Present".
+    void demoAppsArePresent_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("shownApp");
+        QTest::newRow("Apps") << "apps" << "ScreenLens Preview";
+        QTest::newRow("Trusted") << "trusted" << "Backup Vault";
+    }
+    void demoAppsArePresent()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, shownApp);
+        ModelFixture f(AppConfigValues{false, true, false, true});
+        f.screenshotData = &DemoScreenshotData::dataSet;
+        f.pathExists = &DemoScreenshotData::pathExists;
+        AppModel &model = f.start();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, section);
+        QCOMPARE(shownDetailName(*ui), shownApp);
+        QVERIFY(ui->named(QStringLiteral("showInFinder")));
+        QVERIFY(ui->named(QStringLiteral("signatureRow")));
+        QVERIFY(!ui->named(QStringLiteral("missingRow")));
+        ui->click(ui->named(QStringLiteral("showInFinder")));
+        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        QCOMPARE(f.workspace->revealed.size(), 1);
+    }
+
+    // A search that leaves one app counts it in the singular.
+    void oneAppListed()
+    {
+        ModelFixture f(AppConfigValues{false, true, false, true});
+        f.screenshotData = &DemoScreenshotData::dataSet;
+        f.pathExists = &DemoScreenshotData::pathExists;
+        AppModel &model = f.start();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QStringLiteral("7 apps"));
+        model.selection()->setSearchText(QStringLiteral("ClipTap"));
+        ui->settle();
+        QTRY_COMPARE(textOf(*ui, QStringLiteral("appCount")), QStringLiteral("1 app"));
+        QCOMPARE(listedApps(*ui), QStringList{DemoScreenshotData::clipTapKey()});
+    }
+
     // The trust control and the buttons that leave the pane.
     void appDetailActions()
     {

@@ -112,6 +112,50 @@ private slots:
         QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Sharing")));
     }
 
+    // Until the first extension scan answers, the pane and the app detail
+    // say the extensions are being looked for, never that there are none.
+    void lookingUntilTheFirstScanAnswers_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the scan finds one") << true;
+        QTest::newRow("the scan finds none") << false;
+    }
+    void lookingUntilTheFirstScanAnswers()
+    {
+        QFETCH(bool, found);
+        struct Fixture : ModelFixture {
+            std::shared_ptr<ManualTaskRunner> extensionScans = std::make_shared<ManualTaskRunner>();
+            AppModelServices services() override
+            {
+                AppModelServices services = ModelFixture::services();
+                services.extensionRunner = extensionScans;
+                return services;
+            }
+        } f;
+        const QString path = f.app(QStringLiteral("Cam"));
+        if (found)
+            f.nextExtensions = {makeExtension(QStringLiteral("share"), QStringLiteral("Sharing"), 1, path)};
+        AppModel &model = f.startScanned({TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.Cam")).at(path)});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("extensions"));
+        QVERIFY(!model.extensions()->hasScanned());
+        QVERIFY(ui->visibleText(QStringLiteral("Scanning…")));
+        QVERIFY(ui->named(QStringLiteral("extensionsScanning")));
+        QVERIFY(!ui->visibleText(QStringLiteral("No app extensions found.")));
+        showSection(model, ui, QStringLiteral("apps"));
+        QVERIFY(ui->named(QStringLiteral("extensionsPending")));
+        QVERIFY(ui->visibleText(QStringLiteral("Checking extensions…")));
+
+        f.extensionScans->runAll();
+        QTRY_VERIFY(model.extensions()->hasScanned());
+        ui->settle();
+        QVERIFY(!ui->named(QStringLiteral("extensionsPending")));
+        QCOMPARE(ui->named(QStringLiteral("extensionsGroup")) != nullptr, found);
+        showSection(model, ui, QStringLiteral("extensions"));
+        QVERIFY(!ui->named(QStringLiteral("extensionsScanning")));
+        QCOMPARE(ui->visibleText(QStringLiteral("No app extensions found.")) != nullptr, !found);
+    }
+
     void bothGroupingsAndTheSelection()
     {
         ModelFixture f;

@@ -337,6 +337,33 @@ Item {
                 }
             }
 
+            // The first extension scan has not answered: the app's extensions
+            // are still being looked for.
+            BoundLoader {
+                active: root.extensionsEnabled && root.detail.extensionsPending
+                visible: active
+                Layout.fillWidth: true
+                sourceComponent: ColumnLayout {
+                    spacing: 16
+                    Divider {}
+                    RowLayout {
+                        objectName: "extensionsPending"
+                        spacing: 8
+                        Spinner {
+                            running: true
+                            size: 16
+                            padding: 0
+                        }
+                        PlainLabel {
+                            text: "Checking extensions…"
+                            color: Theme.secondary
+                            font.pointSize: Theme.caption
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+
             Divider {}
 
             QmButton {

@@ -12,7 +12,7 @@ Rectangle {
     required property string name
     required property bool nameIsIdentifier
     required property var path
-    required property int grantedCount
+    required property string grantedCountText
     required property string highestRiskBand
     required property bool isTrusted
     required property bool isMissing
@@ -67,7 +67,7 @@ Rectangle {
                 objectName: "appRowCount"
                 y: nameText.implicitHeight + 1
                 width: parent.width
-                text: root.grantedCount + (root.grantedCount === 1 ? " permission" : " permissions")
+                text: root.grantedCountText
                 font.pointSize: Theme.caption
                 color: Theme.secondary
                 elide: Text.ElideRight

@@ -59,7 +59,7 @@ SplitView {
             }
             PlainLabel {
                 objectName: "appCount"
-                text: root.apps.count + " apps"
+                text: root.apps.countText
                 font.pointSize: Theme.caption
                 color: Theme.secondary
             }

@@ -12,6 +12,7 @@ Rectangle {
     required property var iconPath
     required property var symbol
     required property int itemCount
+    required property string itemCountText
     property bool selected: false
 
     signal chosen(string id)
@@ -22,7 +23,7 @@ Rectangle {
     color: selected ? Theme.selection : "transparent"
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: title + ", " + itemCount
+    Accessible.name: title + ", " + itemCountText
     Accessible.selected: selected
 
     RowLayout {

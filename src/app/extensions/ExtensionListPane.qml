@@ -11,7 +11,6 @@ FocusScope {
     id: root
 
     required property Extensions extensions
-    required property ScanState scan
     readonly property KeyedListModel groups: extensions.extensionGroupModel
     // The group the detail shows: the picked one, else the first.
     readonly property string shownID: extensions.extensionDetail.groupID
@@ -47,7 +46,7 @@ FocusScope {
                 text: root.extensions.extensionCount
                 font.pointSize: Theme.caption
                 color: Theme.secondary
-                Accessible.name: root.extensions.extensionCount + " extensions"
+                Accessible.name: root.extensions.extensionCountText
             }
             QmButton {
                 id: infoButton
@@ -83,14 +82,22 @@ FocusScope {
             Item {
                 Layout.fillHeight: true
             }
+            // Until the first extension scan answers, the list is being looked for.
+            Spinner {
+                indicatorName: "extensionsScanning"
+                running: !root.extensions.hasScanned
+                Layout.alignment: Qt.AlignHCenter
+            }
             Symbol {
+                visible: root.extensions.hasScanned
                 name: "puzzlepiece.extension"
                 size: Theme.largeTitle
                 color: Theme.secondary
                 Layout.alignment: Qt.AlignHCenter
             }
             PlainLabel {
-                text: root.scan.hasScanned ? "No app extensions found." : "Scanning…"
+                objectName: "extensionsEmptyText"
+                text: root.extensions.hasScanned ? "No app extensions found." : "Scanning…"
                 color: Theme.secondary
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

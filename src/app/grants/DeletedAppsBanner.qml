@@ -6,8 +6,8 @@ import Quillmere
 Rectangle {
     id: root
 
-    // How many grants belong to apps that are gone.
-    required property int count
+    // How many grants belong to apps that are gone, as a sentence.
+    required property string message
 
     signal helpRequested()
 
@@ -30,8 +30,7 @@ Rectangle {
         }
         PlainLabel {
             objectName: "deletedAppsText"
-            text: root.count + (root.count === 1 ? " permission belongs" : " permissions belong")
-                  + " to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an app do it for you."
+            text: root.message
             font.pointSize: Theme.callout
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -33,8 +33,7 @@ Rectangle {
         Item {
             id: toggle
             objectName: "removedGrantsToggle"
-            readonly property string title: root.count + " permission" + (root.count === 1 ? "" : "s")
-                                            + " removed since your last review"
+            readonly property string title: root.removed.countText + " removed since your last review"
             implicitWidth: toggleRow.implicitWidth
             implicitHeight: toggleRow.implicitHeight
             activeFocusOnTab: true

@@ -24,6 +24,7 @@ FocusScope {
     required property SelectedGrantDetail grantDetail
     // How many grants belong to apps that are gone, for the banner.
     required property int missingGrantCount
+    required property string missingGrantsText
     // The grants gone since the last review, for the note.
     required property KeyedListModel removedGrants
     required property string emptyText
@@ -41,7 +42,7 @@ FocusScope {
             sourceComponent: ColumnLayout {
                 spacing: 0
                 DeletedAppsBanner {
-                    count: root.missingGrantCount
+                    message: root.missingGrantsText
                     onHelpRequested: root.selection.showCleanupHelp()
                     Layout.fillWidth: true
                 }

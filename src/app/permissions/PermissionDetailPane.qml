@@ -91,7 +91,7 @@ Item {
 
             SectionLabel {
                 objectName: "permissionAppCount"
-                text: root.chosen.grantCount + " app" + (root.chosen.grantCount === 1 ? "" : "s") + " with this permission"
+                text: root.chosen.holdersHeading
                 Layout.fillWidth: true
             }
         }

@@ -13,6 +13,7 @@ Rectangle {
     required property string service
     required property string displayName
     required property int grantCount
+    required property string grantCountText
     // The list's current row, which is the chosen permission.
     readonly property bool selected: kind === "permission" && ListView.isCurrentItem
 
@@ -24,7 +25,7 @@ Rectangle {
     radius: 5
     color: selected ? Theme.fill(Theme.accent, 0.18) : "transparent"
     Accessible.role: kind === "none" ? Accessible.StaticText : Accessible.ListItem
-    Accessible.name: kind === "none" ? "None" : displayName + ", " + grantCount
+    Accessible.name: kind === "none" ? "None" : displayName + ", " + grantCountText
     Accessible.selected: selected
 
     PlainLabel {

@@ -150,6 +150,7 @@ FocusScope {
             menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.appModel.lists.missingGrantCount
+            missingGrantsText: root.appModel.lists.missingGrantsText
             removedGrants: root.removedGrants
             grants: root.appModel.lists.recentGrantsModel
             emptyText: "No changes since your last review."
@@ -167,6 +168,7 @@ FocusScope {
             menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.appModel.lists.missingGrantCount
+            missingGrantsText: root.appModel.lists.missingGrantsText
             removedGrants: root.removedGrants
             grants: root.appModel.lists.needsAttentionGrantsModel
             emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
@@ -184,6 +186,7 @@ FocusScope {
             menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.appModel.lists.missingGrantCount
+            missingGrantsText: root.appModel.lists.missingGrantsText
             removedGrants: root.removedGrants
             grants: root.appModel.lists.highRiskGrantsModel
             emptyText: "No high-risk permissions are granted."
@@ -198,7 +201,6 @@ FocusScope {
             ExtensionListPane {
                 id: extensionList
                 extensions: root.appModel.extensions
-                scan: root.appModel.scan
                 focus: true
                 SplitView.minimumWidth: 300
                 SplitView.fillWidth: true

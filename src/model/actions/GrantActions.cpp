@@ -375,7 +375,7 @@ void GrantActions::revealInFinder(const QString &grantID)
 
 void GrantActions::revealPath(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (path.isEmpty() || !m_sources.scan->pathCheck()(path)) {
         setActionMessage(QStringLiteral("This app is no longer on this Mac."));
         return;
     }

@@ -6,6 +6,8 @@
 #include "MissingPaths.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
+#include "ScreenshotDefaults.h"
+#include "ScreenshotSchedule.h"
 #include "SidebarItem.h"
 #include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
@@ -292,30 +294,39 @@ bool pathExists(const QString &path)
 
 namespace {
 
-// The settings of screenshot mode, whatever the user chose, and the data
-// set's trust in the form the trust code reads it; held in memory only.
-std::shared_ptr<UserDefaults> settings(const ScreenshotDataSet &data)
+// The settings of screenshot mode: the user's own, the welcome finished and
+// nothing hidden for this run, and the data set's trust in the form the
+// trust code reads it; nothing is written.
+std::shared_ptr<UserDefaults> settings(std::shared_ptr<const UserDefaults> user, const ScreenshotDataSet &data)
 {
-    auto defaults = std::make_shared<PlistUserDefaults>(QString());
-    defaults->setBool(AppSettings::hasCompletedOnboardingKey, true);
-    defaults->setBool(AppSettings::hideDeletedAppsKey, false);
-    defaults->setBool(AppSettings::hideTrustedAppsKey, false);
-    defaults->setBool(AppSettings::showAllPermissionsKey, false);
-    defaults->setData(AppTrust::trustedAppsKey, TrustedAppsRecord::encode(data.trustedPermissionSnapshots));
     QStringList securityTrusted(data.securityTrustedAppKeys.cbegin(), data.securityTrustedAppKeys.cend());
     securityTrusted.sort();
-    defaults->setStringArray(AppTrust::securityTrustedAppsKey, securityTrusted);
-    // Changes made in the window stay with the objects that made them.
-    defaults->setReadOnly(true);
-    return defaults;
+    return std::make_shared<ScreenshotDefaults>(
+        std::move(user),
+        QVariantMap{
+            {AppSettings::hasCompletedOnboardingKey, true},
+            {AppSettings::hideDeletedAppsKey, false},
+            {AppSettings::hideTrustedAppsKey, false},
+            {AppSettings::showAllPermissionsKey, false},
+            {AppTrust::trustedAppsKey, TrustedAppsRecord::encode(data.trustedPermissionSnapshots)},
+            {AppTrust::fullyTrustedAppsKey, QVariantList()},
+            {AppTrust::missingTrustedLastScanKey, QVariantList()},
+            {AppTrust::securityTrustedAppsKey, QVariant(securityTrusted).toList()},
+        });
 }
 
 } // namespace
 
-void useIn(AppModelServices &services, const ScreenshotDataSet &data)
+void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(const QDateTime &now)> &dataSetAt)
 {
-    // The scan finds the data set at once, before the window is shown, and
-    // every tick finds it unchanged.
+    const Clock clock = services.clock ? services.clock : systemClock();
+    // Read anew at every showing: the journal's dates move with the time.
+    auto read = [dataSetAt, clock] { return dataSetAt(clock()); };
+    const ScreenshotDataSet data = read();
+    services.scanSchedule = [read](const ScheduledObjects &objects) {
+        return std::make_unique<ScreenshotSchedule>(objects, read);
+    };
+    // Nothing reads this Mac's stores or folders, whoever asks.
     services.firstScanWhenShown = false;
     services.privacyScan = [result = data.scanResult] { return result; };
     services.privacyRescan = [] { return std::optional<ScanResult>(); };
@@ -324,8 +335,8 @@ void useIn(AppModelServices &services, const ScreenshotDataSet &data)
     // The data set has no extensions: none are looked for.
     services.extensionRunner.reset();
     services.extensionScan = {};
-    services.defaults = settings(data);
-    services.journalStore = JournalStore::inMemory(data.journalEntries, services.clock);
+    services.defaults = settings(services.defaults, data);
+    services.journalStore = JournalStore::inMemory(data.journalEntries, clock);
     services.snapshotStore =
         std::make_shared<ScanSnapshotStore>(ScanSnapshotStore::fixed({data.changeMarkers, data.removedGrants}));
     services.notifications = std::make_shared<NotificationManager>(std::make_shared<SilentNotificationService>());
@@ -336,7 +347,7 @@ void useIn(AppModelServices &services, const ScreenshotDataSet &data)
 
 void useIn(AppModelServices &services)
 {
-    useIn(services, dataSet(services.clock ? services.clock() : QDateTime::currentDateTimeUtc()));
+    useIn(services, &dataSet);
     services.pathExists = &pathExists;
 }
 

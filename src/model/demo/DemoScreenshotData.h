@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -98,14 +99,15 @@ ScreenshotDataSet dataSet(const QDateTime &now);
 // The fictitious apps (all but Retired Capture Tool) are present whatever
 // the disk holds; other paths as the disk says.
 bool pathExists(const QString &path);
-// Makes `services` those of screenshot mode showing `data`: scans that find
-// its grants and apps, no extension scan, its settings, journal and baseline
-// changes in stores that keep nothing, no notices, its preselections, and
-// every app shown, not only the default Mac apps. The first scan starts with
-// the model.
-void useIn(AppModelServices &services, const ScreenshotDataSet &data);
-// The same with the demonstration data, read at the services' clock, and
-// its path check.
+// Makes `services` those of screenshot mode showing the data set that
+// `dataSetAt` gives, read at the services' clock at launch and at every
+// Refresh: a schedule that shows it and scans nothing (no timer, no
+// extension scan), the user's settings read but with the welcome finished,
+// nothing hidden and its trust lists, all kept from being written, its journal
+// and baseline changes in stores that keep nothing, no notices, its
+// preselections, and every app shown, not only the default Mac apps.
+void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(const QDateTime &now)> &dataSetAt);
+// The same with the demonstration data and its path check.
 void useIn(AppModelServices &services);
 
 } // namespace DemoScreenshotData

@@ -1,7 +1,5 @@
 #include "AppGroupDetail.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace qm {
@@ -42,9 +40,10 @@ void AppGroupDetail::show(const Content &content)
         facts.nameIsIdentifier = group->nameIsIdentifier;
         facts.identifier = group->identifier;
         facts.path = group->path;
-        facts.pathExists = group->path && QFileInfo::exists(*group->path);
+        facts.pathExists = content.pathExists;
         facts.isTrusted = content.isTrusted;
         facts.isFullyTrusted = content.isFullyTrusted;
+        facts.extensionsPending = content.extensionsPending;
     }
     m_granted->setRows(content.granted);
     m_turnedOff->setRows(content.turnedOff);
@@ -62,8 +61,10 @@ AppGroupDetail::Content appDetailContent(const RowContext &context, const std::o
     content.group = group;
     if (!group)
         return content;
+    content.pathExists = !context.isMissing(group->path);
     content.isTrusted = context.isTrusted(group->id);
     content.isFullyTrusted = context.fullyTrustedAppKeys.contains(group->id);
+    content.extensionsPending = context.extensionsPending;
     SharedGrants turnedOff;
     SharedGrants refused;
     for (const SharedGrant &grant : group->denied.shared()) {

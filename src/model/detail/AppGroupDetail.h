@@ -29,12 +29,15 @@ class AppGroupDetail : public QObject {
     Q_PROPERTY(QString identifier READ identifier NOTIFY changed)
     // The bundle path, or null.
     Q_PROPERTY(QVariant path READ pathVariant NOTIFY changed)
-    // A bundle exists at the path (asked of the disk at every refresh).
+    // Something is at the path, by the same path check as every list and pane.
     Q_PROPERTY(bool pathExists READ pathExists NOTIFY changed)
     // There is a group and no bundle for it: no path, or nothing at the path.
     Q_PROPERTY(bool isMissing READ isMissing NOTIFY changed)
     Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY changed)
     Q_PROPERTY(bool isFullyTrusted READ isFullyTrusted NOTIFY changed)
+    // The app's extensions are still being looked for (the first extension
+    // scan has not answered).
+    Q_PROPERTY(bool extensionsPending READ extensionsPending NOTIFY changed)
     Q_PROPERTY(qm::KeyedListModel *granted READ granted CONSTANT)
     Q_PROPERTY(qm::KeyedListModel *turnedOff READ turnedOff CONSTANT)
     Q_PROPERTY(qm::KeyedListModel *refused READ refused CONSTANT)
@@ -44,8 +47,11 @@ public:
     // Everything shown with a group, worked out by the model.
     struct Content {
         std::optional<AppGroup> group;
+        // Something is at the group's path.
+        bool pathExists = false;
         bool isTrusted = false;
         bool isFullyTrusted = false;
+        bool extensionsPending = false;
         QList<GrantRow> granted;
         QList<GrantRow> turnedOff;
         QList<GrantRow> refused;
@@ -67,6 +73,7 @@ public:
     bool isMissing() const { return m_facts.hasGroup && !m_facts.pathExists; }
     bool isTrusted() const { return m_facts.isTrusted; }
     bool isFullyTrusted() const { return m_facts.isFullyTrusted; }
+    bool extensionsPending() const { return m_facts.extensionsPending; }
     GrantListModel *granted() const { return m_granted; }
     GrantListModel *turnedOff() const { return m_turnedOff; }
     GrantListModel *refused() const { return m_refused; }
@@ -91,6 +98,7 @@ private:
         bool pathExists = false;
         bool isTrusted = false;
         bool isFullyTrusted = false;
+        bool extensionsPending = false;
 
         bool operator==(const Facts &) const = default;
     };

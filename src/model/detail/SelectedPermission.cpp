@@ -1,6 +1,13 @@
 #include "SelectedPermission.h"
 
+#include "CountText.h"
+
 namespace qm {
+
+QString SelectedPermission::holdersHeading() const
+{
+    return CountText::of(grantCount(), QStringLiteral("app")) + QStringLiteral(" with this permission");
+}
 
 SelectedPermission::SelectedPermission(QObject *parent)
     : QObject(parent)

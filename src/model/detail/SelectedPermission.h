@@ -23,6 +23,8 @@ class SelectedPermission : public QObject {
     Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
     Q_PROPERTY(QString riskBand READ riskBand NOTIFY changed)
     Q_PROPERTY(int grantCount READ grantCount NOTIFY changed)
+    // "1 app with this permission", "2 apps with this permission".
+    Q_PROPERTY(QString holdersHeading READ holdersHeading NOTIFY changed)
     Q_PROPERTY(qm::KeyedListModel *grants READ grants CONSTANT)
 
 public:
@@ -37,6 +39,7 @@ public:
     QString explanation() const { return m_group ? m_group->explanation : QString(); }
     QString riskBand() const;
     int grantCount() const { return m_group ? int(m_group->grants.size()) : 0; }
+    QString holdersHeading() const;
     GrantListModel *grants() { return &m_grants; }
 
     void set(const std::optional<QString> &listKey, const std::optional<PermissionGroup> &group,

@@ -1,5 +1,7 @@
 #include "ExtensionGroupDetail.h"
 
+#include "CountText.h"
+
 namespace qm {
 
 ExtensionGroupDetail::ExtensionGroupDetail(QObject *parent)
@@ -15,11 +17,7 @@ QString ExtensionGroupDetail::countHeading() const
 
 QString ExtensionGroupDetail::countHeading(qsizetype count, ExtensionGrouping grouping)
 {
-    QString text = QString::number(count)
-        + (grouping == ExtensionGrouping::byApp ? QStringLiteral(" extension") : QStringLiteral(" app"));
-    if (count != 1)
-        text += QLatin1Char('s');
-    return text;
+    return CountText::of(count, grouping == ExtensionGrouping::byApp ? QStringLiteral("extension") : QStringLiteral("app"));
 }
 
 void ExtensionGroupDetail::show(const std::optional<ExtensionGroup> &group, ExtensionGrouping grouping)

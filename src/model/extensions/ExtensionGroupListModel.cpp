@@ -1,5 +1,7 @@
 #include "ExtensionGroupListModel.h"
 
+#include "CountText.h"
+
 namespace qm {
 
 namespace {
@@ -15,6 +17,8 @@ QList<Role> extensionGroupRoles()
         {"iconPath", [](const ExtensionGroup &g) { return optionalRole(g.iconPath); }},
         {"symbol", [](const ExtensionGroup &g) { return optionalRole(g.symbol); }},
         {"itemCount", [](const ExtensionGroup &g) { return QVariant(g.itemCount()); }},
+        {"itemCountText",
+         [](const ExtensionGroup &g) { return QVariant(CountText::of(g.itemCount(), QStringLiteral("extension"))); }},
     };
 }
 

@@ -1,5 +1,7 @@
 #include "Extensions.h"
 
+#include "CountText.h"
+
 #include "ExtensionGroupDetail.h"
 #include "ExtensionGroupListModel.h"
 #include "ExtensionGroups.h"
@@ -14,9 +16,15 @@ Extensions::Extensions(std::shared_ptr<TaskRunner> runner, Scan scan, QObject *p
     : QObject(parent), m_runner(std::move(runner)), m_scan(std::move(scan)), m_extensionGroupModel(new ExtensionGroupListModel(this)),
       m_extensionDetail(new ExtensionGroupDetail(this))
 {
+    m_hasScanned = !m_runner || !m_scan;
     connect(this, &Extensions::extensionsChanged, this, &Extensions::updateExtensionGroups);
     connect(this, &Extensions::extensionGroupingChanged, this, &Extensions::updateExtensionGroups);
     connect(this, &Extensions::selectedExtensionGroupIDChanged, this, &Extensions::updateExtensionGroups);
+}
+
+QString Extensions::extensionCountText() const
+{
+    return CountText::of(m_extensions.size(), QStringLiteral("extension"));
 }
 
 void Extensions::setExtensions(const QList<InstalledExtension> &extensions)
@@ -87,7 +95,9 @@ void Extensions::startScan(int priority)
     runThenHandBack(*m_runner, TaskRunner::Priority(priority), this, m_scan,
                     [](Extensions &self, TaskResult<QList<InstalledExtension>> extensions) {
                         self.m_isScanning = false;
+                        // A scan that failed has answered too: it found none.
                         self.setExtensions(extensions ? *extensions : QList<InstalledExtension>());
+                        assignAndNotify(&self, self.m_hasScanned, true, &Extensions::hasScannedChanged);
                     });
 }
 

@@ -31,6 +31,11 @@ class Extensions : public QObject {
     Q_PROPERTY(QString extensionGrouping READ extensionGroupingRaw WRITE setExtensionGroupingRaw NOTIFY extensionGroupingChanged)
     Q_PROPERTY(QVariant selectedExtensionGroupID READ selectedExtensionGroupIDVariant WRITE setSelectedExtensionGroupIDVariant NOTIFY selectedExtensionGroupIDChanged)
     Q_PROPERTY(int extensionCount READ extensionCount NOTIFY extensionsChanged)
+    // The first extension scan has answered: until then an empty list says
+    // the extensions are still being looked for, not that there are none.
+    Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY hasScannedChanged)
+    // "1 extension", "2 extensions".
+    Q_PROPERTY(QString extensionCountText READ extensionCountText NOTIFY extensionsChanged)
     // The extension list reads the groups through this list model, which
     // resets only when the groups change.
     Q_PROPERTY(qm::KeyedListModel *extensionGroupModel READ extensionGroupModelObject CONSTANT)
@@ -41,7 +46,8 @@ class Extensions : public QObject {
 public:
     using Scan = std::function<QList<InstalledExtension>()>;
 
-    // Without a runner (extensions turned off), nothing is ever scanned.
+    // Without a runner (extensions turned off), nothing is ever scanned, and
+    // nothing is waited for.
     explicit Extensions(std::shared_ptr<TaskRunner> runner = {}, Scan scan = {}, QObject *parent = nullptr);
 
     // Scans the extensions at this priority, unless a scan still runs: one
@@ -51,6 +57,8 @@ public:
     const QList<InstalledExtension> &extensions() const { return m_extensions; }
     void setExtensions(const QList<InstalledExtension> &extensions);
     int extensionCount() const { return int(m_extensions.size()); }
+    bool hasScanned() const { return m_hasScanned; }
+    QString extensionCountText() const;
     ExtensionGrouping extensionGrouping() const { return m_extensionGrouping; }
     void setExtensionGrouping(ExtensionGrouping grouping);
     const std::optional<QString> &selectedExtensionGroupID() const { return m_selectedExtensionGroupID; }
@@ -63,6 +71,7 @@ public:
 
 signals:
     void extensionsChanged();
+    void hasScannedChanged();
     void extensionGroupingChanged();
     void selectedExtensionGroupIDChanged();
     void extensionGroupsChanged();
@@ -79,6 +88,7 @@ private:
     std::shared_ptr<TaskRunner> m_runner;
     Scan m_scan;
     bool m_isScanning = false;
+    bool m_hasScanned = false;
     QList<InstalledExtension> m_extensions;
     ExtensionGrouping m_extensionGrouping = ExtensionGrouping::byExtension;
     std::optional<QString> m_selectedExtensionGroupID;

@@ -1,5 +1,7 @@
 #include "AppGroupListModel.h"
 
+#include "CountText.h"
+
 namespace qm {
 
 namespace {
@@ -16,6 +18,8 @@ QList<Role> appGroupRoles()
         {"identifier", [](const AppGroupRow &r) { return QVariant(r.group.identifier); }},
         {"path", [](const AppGroupRow &r) { return optionalRole(r.group.path); }},
         {"grantedCount", [](const AppGroupRow &r) { return QVariant(int(r.group.granted.size())); }},
+        {"grantedCountText",
+         [](const AppGroupRow &r) { return QVariant(CountText::of(r.group.granted.size(), QStringLiteral("permission"))); }},
         {"deniedCount", [](const AppGroupRow &r) { return QVariant(int(r.group.denied.size())); }},
         {"hasHighRisk", [](const AppGroupRow &r) { return QVariant(r.group.hasHighRisk()); }},
         {"highestRiskBand", [](const AppGroupRow &r) { return QVariant(riskBandRawValue(r.group.highestRiskBand())); }},
@@ -32,6 +36,7 @@ QList<Role> appGroupRoles()
 AppGroupListModel::AppGroupListModel(QObject *parent)
     : RecordListModel<AppGroupRow>([](const AppGroupRow &row) { return row.group.id; }, appGroupRoles(), parent)
 {
+    setCountNoun(QStringLiteral("app"));
 }
 
 } // namespace qm

@@ -1,6 +1,20 @@
 #include "KeyedListModel.h"
 
+#include "CountText.h"
+
 namespace qm {
+
+QString KeyedListModel::countText() const
+{
+    return m_singular.isEmpty() ? QString() : CountText::of(count(), m_singular, m_plural);
+}
+
+void KeyedListModel::setCountNoun(const QString &singular, const QString &plural)
+{
+    m_singular = singular;
+    m_plural = plural;
+    emit countChanged();
+}
 
 int KeyedListModel::indexOf(const QString &id) const
 {

@@ -24,11 +24,17 @@ namespace qm {
 class KeyedListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The count with the noun of what the list holds, such as "1 app";
+    // empty for a list that names none.
+    Q_PROPERTY(QString countText READ countText NOTIFY countChanged)
 
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int count() const { return rowCount(); }
+    QString countText() const;
+    // What one row is ("app"), and several when not the singular with "s".
+    void setCountNoun(const QString &singular, const QString &plural = QString());
     // The row of the record with this id, or -1.
     Q_INVOKABLE int indexOf(const QString &id) const;
     Q_INVOKABLE QString idAt(int row) const;
@@ -47,6 +53,8 @@ protected:
 
 private:
     int m_resetCount = 0;
+    QString m_singular;
+    QString m_plural;
 };
 
 // The list model of one kind of record. Roles are a table of names with the

@@ -1,5 +1,7 @@
 #include "PermissionListModel.h"
 
+#include "CountText.h"
+
 #include <algorithm>
 
 namespace qm {
@@ -23,6 +25,8 @@ QList<Role> permissionListRoles()
         {"band", [](const PermissionListRow &r) { return QVariant(riskBandRawValue(r.band)); }},
         {"displayName", [](const PermissionListRow &r) { return QVariant(r.group.displayName); }},
         {"grantCount", [](const PermissionListRow &r) { return QVariant(r.group.grantCount); }},
+        {"grantCountText",
+         [](const PermissionListRow &r) { return QVariant(CountText::of(r.group.grantCount, QStringLiteral("app"))); }},
     };
 }
 

@@ -22,6 +22,7 @@ RemovedGrantListModel::RemovedGrantListModel(QObject *parent)
     : RecordListModel<GrantSnapshotEntry>([](const GrantSnapshotEntry &e) { return e.key; }, removedGrantRoles(),
                                           parent)
 {
+    setCountNoun(QStringLiteral("permission"));
 }
 
 } // namespace qm

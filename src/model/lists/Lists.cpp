@@ -1,5 +1,7 @@
 #include "Lists.h"
 
+#include "CountText.h"
+
 #include "AppGroupDetail.h"
 #include "AppGroupListModel.h"
 #include "AppSettings.h"
@@ -126,6 +128,8 @@ void Lists::follow()
     if (m_sources.extensions) {
         connect(m_sources.extensions, &Extensions::extensionsChanged, this,
                 [this] { scheduleDetailUpdate(appDetailPane | trustedAppDetailPane); });
+        connect(m_sources.extensions, &Extensions::hasScannedChanged, this,
+                [this] { scheduleDetailUpdate(appDetailPane | trustedAppDetailPane); });
     }
     connect(selection, &Selection::searchTextChanged, this, [this] { scheduleListUpdate(0); });
     // A selection shows only in its detail pane: the lists stay as they are.
@@ -169,6 +173,16 @@ bool Lists::reviewDueChangedSinceListUpdate() const
     });
 }
 
+QString Lists::missingGrantsText(qsizetype count)
+{
+    return CountText::of(count, QStringLiteral("permission"))
+        + CountText::agreeing(count,
+                              QStringLiteral(" belongs to an app no longer on this Mac. Removing it takes a few manual "
+                                             "steps — macOS doesn't let an app do it for you."),
+                              QStringLiteral(" belong to apps no longer on this Mac. Removing these takes a few manual "
+                                             "steps — macOS doesn't let an app do it for you."));
+}
+
 int Lists::missingGrantCount() const
 {
     if (!m_knownMissingGrantCount) {
@@ -207,7 +221,8 @@ RowContext Lists::rowContext() const
                       journal.now(),
                       journal.calendarZone(),
                       [actions](const Grant &grant) { return actions->canReset(grant); },
-                      m_sources.extensions ? &m_sources.extensions->extensions() : nullptr};
+                      m_sources.extensions ? &m_sources.extensions->extensions() : nullptr,
+                      m_sources.extensions && !m_sources.extensions->hasScanned()};
 }
 
 QList<AppGroup> Lists::trustedAppGroups() const

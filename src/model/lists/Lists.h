@@ -57,6 +57,8 @@ class Lists : public QObject {
     // The App Security pane's lists, searched by its own field, and its summary.
     Q_PROPERTY(qm::SecurityCheckup *securityCheckup READ securityCheckup CONSTANT)
     Q_PROPERTY(int missingGrantCount READ missingGrantCount NOTIFY listsUpdated)
+    // The deleted-apps banner's sentence for missingGrantCount.
+    Q_PROPERTY(QString missingGrantsText READ missingGrantsText NOTIFY listsUpdated)
 
 public:
     // What the lists derive from.
@@ -96,6 +98,8 @@ public:
     // The granted grants whose app or file is gone; worked out when first read
     // after an update and kept until the next: every view that opens reads it.
     int missingGrantCount() const;
+    QString missingGrantsText() const { return missingGrantsText(missingGrantCount()); }
+    static QString missingGrantsText(qsizetype count);
     // The apps the user may fully trust, as the picker offers them.
     QList<FullyTrustableApp> fullyTrustableApps() const;
 

@@ -1,5 +1,7 @@
 #include "SecurityCheckup.h"
 
+#include "CountText.h"
+
 #include "TextQuery.h"
 
 namespace qm {
@@ -45,13 +47,15 @@ void SecurityCheckup::setQuery(const QString &query)
 
 QString SecurityCheckup::summary() const
 {
-    const QString total = QString::number(m_total);
+    const QString apps = CountText::of(m_total, QStringLiteral("app"));
     if (flagged() > 0)
-        return QStringLiteral("%1 of %2 apps macOS can't identify").arg(flagged()).arg(total);
+        return QString::number(flagged()) + QStringLiteral(" of ") + apps + QStringLiteral(" macOS can't identify");
     // Apps the user vouched for are not apps with an identified developer.
     if (!m_trustedByYou.isEmpty())
-        return QStringLiteral("All %1 apps are identified or marked safe by you").arg(total);
-    return QStringLiteral("All %1 apps have an identified developer").arg(total);
+        return CountText::agreeing(m_total, apps + QStringLiteral(" is identified or marked safe by you"),
+                                   QStringLiteral("All ") + apps + QStringLiteral(" are identified or marked safe by you"));
+    return CountText::agreeing(m_total, apps + QStringLiteral(" has an identified developer"),
+                               QStringLiteral("All ") + apps + QStringLiteral(" have an identified developer"));
 }
 
 void SecurityCheckup::setLists(int total, QList<InstalledAppRow> needingLook, QList<InstalledAppRow> trustedByYou,

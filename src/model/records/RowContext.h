@@ -52,6 +52,8 @@ struct RowContext {
     std::function<bool(const Grant &grant)> canReset;
     // The installed extensions, when the app detail lists them.
     const QList<InstalledExtension> *extensions = nullptr;
+    // They are listed but the first extension scan has not answered yet.
+    bool extensionsPending = false;
 
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
     // The grant's entry, or a fresh one dated now.

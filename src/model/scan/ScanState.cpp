@@ -51,10 +51,23 @@ bool sameScan(const ScanResult &a, const ScanResult &b)
         && a.unreadSources == b.unreadSources;
 }
 
+// The stores' own schedule: ScanState's scans.
+class StoreScanSchedule final : public ScanSchedule {
+public:
+    explicit StoreScanSchedule(ScanState &scan) : m_scan(scan) {}
+    void start() override { m_scan.startScanning(); }
+    void refresh(bool rescanApps) override { m_scan.scanStores(rescanApps); }
+    void scanInstalledApps(bool force) override { m_scan.scanApps(force); }
+
+private:
+    ScanState &m_scan;
+};
+
 } // namespace
 
 ScanState::ScanState(Services services, Sources sources, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_sources(sources), m_scanProgressDelay(new QTimer(this))
+    : QObject(parent), m_services(std::move(services)), m_sources(sources),
+      m_schedule(std::make_unique<StoreScanSchedule>(*this)), m_scanProgressDelay(new QTimer(this))
 {
     // Left to the disk, the app paths may be looked at all in one go.
     m_pathsOnDisk = !m_services.pathExists;
@@ -75,13 +88,33 @@ ScanState::~ScanState() = default;
 
 // --- when scans run -------------------------------------------------------------
 
+void ScanState::setSchedule(std::unique_ptr<ScanSchedule> schedule)
+{
+    m_schedule = std::move(schedule);
+}
+
 void ScanState::start()
+{
+    m_schedule->start();
+}
+
+void ScanState::refresh(bool rescanApps)
+{
+    m_schedule->refresh(rescanApps);
+}
+
+void ScanState::scanInstalledApps(bool force)
+{
+    m_schedule->scanInstalledApps(force);
+}
+
+void ScanState::startScanning()
 {
     if (m_services.firstScanWhenShown) {
         m_awaitsFirstScan = true;
         return;
     }
-    refresh(false);
+    scanStores(false);
     startWatching();
 }
 
@@ -89,11 +122,11 @@ void ScanState::startFirstScan()
 {
     if (!std::exchange(m_awaitsFirstScan, false))
         return;
-    refresh(false);
+    scanStores(false);
     startWatching();
 }
 
-void ScanState::refresh(bool rescanApps)
+void ScanState::scanStores(bool rescanApps)
 {
     if (m_isScanning) {
         // The scan in flight may have read the stores before this request:
@@ -105,7 +138,7 @@ void ScanState::refresh(bool rescanApps)
         return;
     }
     if (rescanApps || std::exchange(m_queuedRefreshRescansApps, false))
-        scanInstalledApps(true);
+        scanApps(true);
     startScan(false);
     startScanTask(int(TaskRunner::Priority::userInitiated), false);
 }
@@ -201,7 +234,7 @@ void ScanState::startScanTask(int priority, bool background)
         // Refresh asked for while it ran starts once the scanner is free.
         const auto queued = qScopeGuard([&self] {
             if (!self.m_isScanning && std::exchange(self.m_refreshQueued, false))
-                self.refresh(false);
+                self.scanStores(false);
         });
         if (generation != self.m_scanGeneration)
             return;
@@ -260,7 +293,15 @@ void ScanState::giveUpScan()
         emit firstScanGivenUp();
 }
 
-void ScanState::scanInstalledApps(bool force)
+void ScanState::showInstalledApps(const QList<InstalledApp> &apps)
+{
+    // An app scan still running hands back into an older generation.
+    m_shownAppScanGeneration = ++m_appScanGeneration;
+    setInstalledApps(apps);
+    setIsScanningApps(false);
+}
+
+void ScanState::scanApps(bool force)
 {
     if (!force && !(m_installedApps.isEmpty() && !m_isScanningApps))
         return;

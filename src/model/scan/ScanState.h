@@ -9,6 +9,7 @@
 #include "PreparedScan.h"
 #include "ScanIssue.h"
 #include "ScanResult.h"
+#include "ScanSchedule.h"
 #include "SharedGrant.h"
 #include "ShownGrants.h"
 
@@ -95,17 +96,31 @@ public:
     ~ScanState() override;
 
     // --- when scans run ---------------------------------------------------
-    // The launch: scans now and starts the watch timer, or waits for startFirstScan().
+    // What start(), refresh() and scanInstalledApps() do from now on; until
+    // one is given, the stores' own schedule (the scans* functions below).
+    void setSchedule(std::unique_ptr<ScanSchedule> schedule);
+    // The launch, a Refresh and a first look at the apps, as the schedule does them.
     void start();
+    Q_INVOKABLE void refresh(bool rescanApps = false);
+    Q_INVOKABLE void scanInstalledApps(bool force = false);
+
+    // The stores' schedule. The launch: scans now and starts the watch
+    // timer, or waits for startFirstScan().
+    void startScanning();
     bool awaitsFirstScan() const { return m_awaitsFirstScan; }
     // Starts the first scan and the watch timer; later calls do nothing.
     void startFirstScan();
-    Q_INVOKABLE void refresh(bool rescanApps = false);
+    // Scans the stores, the apps first when asked; waits for a scan in flight.
+    void scanStores(bool rescanApps);
     // The watch timer's scan: quiet, and skipped while another runs.
     void backgroundRefresh();
-    Q_INVOKABLE void scanInstalledApps(bool force = false);
-    // Applies a result found here (a scan given up, say).
+    // Scans the application folders when forced or when no apps are known yet.
+    void scanApps(bool force);
+
+    // Applies a result found here (a scan given up, or one handed in).
     void applyScan(const ScanResult &result);
+    // Shows these installed apps as found, with no app scan running.
+    void showInstalledApps(const QList<InstalledApp> &apps);
 
     // --- what the last scan brought ---------------------------------------
     const ScanResult &result() const { return m_result; }
@@ -177,6 +192,7 @@ private:
 
     Services m_services;
     Sources m_sources;
+    std::unique_ptr<ScanSchedule> m_schedule;
     // The app paths are looked at on the disk itself, so they may be asked all in one go.
     bool m_pathsOnDisk = false;
 

@@ -43,6 +43,8 @@ public:
     // Every assignment announces itself through viewModeAssigned, also of the
     // section already shown.
     void setViewMode(SidebarItem mode);
+    // What the shown section picks as it is assigned, picked again.
+    void preselectShownSection() { preselect(m_viewMode); }
     const std::optional<QString> &selectedGrantID() const { return m_selectedGrantID; }
     void setSelectedGrantID(const std::optional<QString> &id);
     const std::optional<QString> &selectedAppKey() const { return m_selectedAppKey; }

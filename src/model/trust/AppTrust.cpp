@@ -30,6 +30,14 @@ bool AppTrust::isFullyTrusted(const QString &appKey) const
     return m_fullyTrustedAppKeys.contains(appKey);
 }
 
+void AppTrust::load()
+{
+    loadTrustedApps();
+    loadFullyTrusted();
+    loadMissingTrustedLastScan();
+    loadSecurityTrustedApps();
+}
+
 void AppTrust::loadTrustedApps()
 {
     const auto data = m_defaults->dataForKey(trustedAppsKey);
@@ -312,7 +320,7 @@ QStringList AppTrust::securityTrustedAppsList() const
 void AppTrust::loadSecurityTrustedApps()
 {
     if (const auto marks = m_defaults->stringArrayForKey(securityTrustedAppsKey))
-        m_securityTrustedApps = QSet<QString>(marks->cbegin(), marks->cend());
+        setSecurityTrustedApps(QSet<QString>(marks->cbegin(), marks->cend()));
 }
 
 void AppTrust::setSecurityTrustedApps(const QSet<QString> &keys)

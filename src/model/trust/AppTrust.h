@@ -49,8 +49,9 @@ public:
     bool isTrusted(const QString &appKey) const;
     bool isFullyTrusted(const QString &appKey) const;
 
-    // The stored lists, read once at start; an absent or unreadable value
-    // leaves its list empty and is not written back.
+    // The stored lists, read at start; an absent or unreadable value leaves
+    // its list as it is (empty at start) and is not written back.
+    void load();
     void loadTrustedApps();
     void loadFullyTrusted();
     void loadMissingTrustedLastScan();
