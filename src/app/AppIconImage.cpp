@@ -50,8 +50,7 @@ void AppIconImage::recheck()
     const auto style = m_icons ? m_icons->drawnIcon(m_path) : std::nullopt;
     const QString symbol = style ? style->symbol : QString();
     const QString color = style ? style->color : QString();
-    // exists() follows links, as the file-existence test of the platform does.
-    const bool lookUp = !style && !m_path.isEmpty() && QFileInfo::exists(m_path);
+    const bool lookUp = !style && !m_path.isEmpty() && (m_icons ? m_icons->appExists(m_path) : QFileInfo::exists(m_path));
     const QImage image = lookUp ? AppIconCache::icon(m_path) : QImage();
     // The cache hands out the same image for a path every time.
     if (symbol == m_demoSymbol && color == m_demoColor && image.cacheKey() == m_image.cacheKey())

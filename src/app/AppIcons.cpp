@@ -2,6 +2,7 @@
 
 #include "AppIconImage.h"
 
+#include <QFileInfo>
 #include <QQmlEngine>
 
 namespace qm {
@@ -25,6 +26,17 @@ void AppIcons::setDrawnIcons(DrawnIcons icons)
 std::optional<DemoAppIconStyle> AppIcons::drawnIcon(const QString &path) const
 {
     return m_drawn && !path.isEmpty() ? m_drawn(path) : std::nullopt;
+}
+
+void AppIcons::setPathCheck(PathCheck check)
+{
+    m_exists = std::move(check);
+}
+
+bool AppIcons::appExists(const QString &path) const
+{
+    // exists() follows links, as the file-existence test of the platform does.
+    return m_exists ? m_exists(path) : QFileInfo::exists(path);
 }
 
 void AppIcons::recheckAll()

@@ -33,6 +33,12 @@ public:
     void setDrawnIcons(DrawnIcons icons);
     std::optional<DemoAppIconStyle> drawnIcon(const QString &path) const;
 
+    // Whether an app is at a path, as the model's lists and panes decide it;
+    // empty: the disk is asked.
+    using PathCheck = std::function<bool(const QString &path)>;
+    void setPathCheck(PathCheck check);
+    bool appExists(const QString &path) const;
+
     // Every icon shown asks the disk again, as after a scan has looked at
     // it: an app deleted or put back shows so in every place at once. Only
     // an icon whose answer changed draws again.
@@ -43,6 +49,7 @@ public:
 
 private:
     DrawnIcons m_drawn;
+    PathCheck m_exists;
     QSet<AppIconImage *> m_live;
 };
 

@@ -30,6 +30,7 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
 {
     AppIcons *icons = AppIcons::of(&engine);
     icons->setDrawnIcons(std::move(drawnIcons));
+    icons->setPathCheck(model.scan()->pathCheck());
     engine.addUrlInterceptor(&interceptor);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QVariantMap properties{{QStringLiteral("appModel"), QVariant::fromValue(static_cast<QObject *>(&model))}};

@@ -121,7 +121,8 @@ private slots:
         QCOMPARE(g.raw.value(QStringLiteral("Executable"), none), rawExecutable);
     }
 
-    // A nested value is shown by its size, a count that reads right for one.
+    // A nested value among the raw fields is shown by its size, a count that
+    // reads right for one.
     void locationRawCounts_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -137,9 +138,9 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, text);
         const ScanResult result = scanLocation(
-            QVariantMap{{"k", QVariantMap{{"BundleId", QStringLiteral("com.example.maps")}, {"Extra", value}}}});
+            QVariantMap{{"k", QVariantMap{{"BundleId", QStringLiteral("com.example.maps")}, {"Authorized", value}}}});
         QCOMPARE(result.grants.size(), 1);
-        QCOMPARE(result.grants.first().raw.value(QStringLiteral("Extra")), text);
+        QCOMPARE(result.grants.first().raw.value(QStringLiteral("Authorized")), text);
     }
 
     void locationStates_data()

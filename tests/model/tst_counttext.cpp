@@ -1,12 +1,14 @@
 #include "CountText.h"
 #include "ExtensionRecords.h"
 #include "ModelFixture.h"
+#include "RemovedGrantListModel.h"
 
 #include <QAbstractItemModel>
 #include <QTest>
 
 #include <functional>
 #include <map>
+#include <string>
 
 using namespace qm;
 using namespace qm::test;
@@ -72,9 +74,9 @@ struct Fixture : BaseModelFixture {
 // was made to hold `count` of what it counts.
 using Place = std::function<QString(Fixture &f, int count)>;
 
-const std::map<QString, Place> &places()
+const std::map<std::string, Place> &places()
 {
-    static const std::map<QString, Place> table{
+    static const std::map<std::string, Place> table{
         {"Apps list total",
          [](Fixture &f, int n) { return f.shown(cameraGrants(n)).lists()->filteredAppGroupsModel()->countText(); }},
         {"Trusted list total",
@@ -239,7 +241,7 @@ private slots:
         QFETCH(QString, place);
         QFETCH(int, count);
         QFETCH(QString, expected);
-        const auto it = places().find(place);
+        const auto it = places().find(place.toStdString());
         QVERIFY2(it != places().end(), qPrintable(place));
         Fixture f;
         QCOMPARE(it->second(f, count), expected);

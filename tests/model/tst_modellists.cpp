@@ -767,8 +767,8 @@ private slots:
         QTest::newRow("some unidentified") << t({T::unsigned_, T::invalid, T::otherSigned, T::apple})
                                            << QList<bool>{false, true, false, false}
                                            << "2 of 4 apps macOS can't identify" << true << QList<int>{2, 1, 1};
-        QTest::newRow("one flagged still reads apps") << t({T::unsigned_}) << QList<bool>{false}
-                                                      << "1 of 1 apps macOS can't identify" << true
+        QTest::newRow("one flagged, one app") << t({T::unsigned_}) << QList<bool>{false}
+                                              << "1 of 1 app macOS can't identify" << true
                                                       << QList<int>{1, 0, 0};
         QTest::newRow("rest marked safe") << t({T::unsigned_, T::apple}) << QList<bool>{true, false}
                                           << "All 2 apps are identified or marked safe by you" << false

@@ -144,6 +144,7 @@ struct BaseModelFixture {
             work->runAll();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents(); // the extensions follow the grants
+        QCoreApplication::processEvents(); // and the panes their answer
     }
 
     // Runs a reset (or any other work) that was started, and delivers its outcome.

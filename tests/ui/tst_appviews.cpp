@@ -350,7 +350,8 @@ private slots:
 
         QString selected;
         QCOMPARE(listedApps(*ui, &selected), rows);
-        QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QString::number(rows.size()) + QStringLiteral(" apps"));
+        QCOMPARE(textOf(*ui, QStringLiteral("appCount")),
+                 QString::number(rows.size()) + (rows.size() == 1 ? QStringLiteral(" app") : QStringLiteral(" apps")));
         // Nothing picked: the first row shows as selected and in the detail.
         QCOMPARE(selected, rows.value(0));
         QQuickItem *identifier = ui->named(QStringLiteral("appDetailIdentifier"));
@@ -462,7 +463,7 @@ private slots:
         showSection(model, ui, QStringLiteral("apps"));
         QVERIFY(!ui->named(QStringLiteral("highRiskOnly")));
         QVERIFY(ui->named(QStringLiteral("hideTrusted")));
-        QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QStringLiteral("1 apps"));
+        QCOMPARE(textOf(*ui, QStringLiteral("appCount")), QStringLiteral("1 app"));
     }
 
     // A rescan that changes nothing keeps the list, its scroll position, the

@@ -881,10 +881,13 @@ private slots:
         QTest::addColumn<QString>("note");
 
         const QString bannerTail = QStringLiteral(
-            " to apps no longer on this Mac. Removing these takes a few manual steps — macOS doesn't let an "
-            "app do it for you.");
-        QTest::newRow("needs attention, one") << "needsAttention" << 1 << 1 << "1 permission belongs" + bannerTail << "";
-        QTest::newRow("needs attention, two") << "needsAttention" << 2 << 0 << "2 permissions belong" + bannerTail << "";
+            " takes a few manual steps — macOS doesn't let an app do it for you.");
+        QTest::newRow("needs attention, one")
+            << "needsAttention" << 1 << 1
+            << "1 permission belongs to an app no longer on this Mac. Removing it" + bannerTail << "";
+        QTest::newRow("needs attention, two")
+            << "needsAttention" << 2 << 0
+            << "2 permissions belong to apps no longer on this Mac. Removing these" + bannerTail << "";
         QTest::newRow("recent changes, one removed")
             << "recentChanges" << 1 << 1 << "" << "1 permission removed since your last review";
         QTest::newRow("recent changes, two removed")

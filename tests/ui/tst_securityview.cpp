@@ -91,8 +91,8 @@ private slots:
         QCOMPARE(f.appScanCount, 1);
         QVERIFY(!ui->visibleText(QStringLiteral("Checking installed apps…")));
         QVERIFY(!ui->named(QStringLiteral("securityScanIndicator"), false));
-        QCOMPARE(model.lists()->securityCheckup()->summary(), QStringLiteral("All 1 apps have an identified developer"));
-        QVERIFY(ui->visibleText(QStringLiteral("All 1 apps have an identified developer")));
+        QCOMPARE(model.lists()->securityCheckup()->summary(), QStringLiteral("1 app has an identified developer"));
+        QVERIFY(ui->visibleText(QStringLiteral("1 app has an identified developer")));
         QVERIFY(ui->named(QStringLiteral("securitySearch")));
         QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 1 with a named developer"));
         QVERIFY(!ui->named(QStringLiteral("securitySection-needingLook")));
