@@ -1,6 +1,9 @@
 #include "KeyboardFocus.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
+
+#include <algorithm>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -70,6 +73,176 @@ void KeyboardFocus::focusStop(QQuickItem *stop, Qt::FocusReason reason)
 
 namespace {
 
+// A row of a list view: the view, the row's item (a child of the view's
+// content) and its index.
+struct RowPlace {
+    QQuickItem *view = nullptr;
+    QQuickItem *row = nullptr;
+    int index = -1;
+};
+
+bool isListView(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickItemView");
+}
+
+// The innermost list row that holds the item, the item itself included.
+RowPlace rowOf(QQuickItem *item)
+{
+    for (QQuickItem *row = item; row && row->parentItem(); row = row->parentItem()) {
+        QQuickItem *content = row->parentItem();
+        QQuickItem *view = content->parentItem();
+        if (!isListView(view) || view->property("contentItem").value<QQuickItem *>() != content)
+            continue;
+        int index = -1;
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index),
+                                  Q_ARG(qreal, row->x() + row->width() / 2), Q_ARG(qreal, row->y() + row->height() / 2));
+        if (index >= 0)
+            return {view, row, index};
+    }
+    return {};
+}
+
+int rowCount(QQuickItem *view)
+{
+    return view->property("count").toInt();
+}
+
+// Scrolls the view just enough to make the row at `index`, and hands it back.
+QQuickItem *rowAt(QQuickItem *view, int index)
+{
+    constexpr int contain = 4; // ItemView.Contain
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+    return row;
+}
+
+bool takesTab(const QQuickItem *item)
+{
+    return item && item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
+bool within(const QQuickItem *item, const QQuickItem *area)
+{
+    return item && area && (item == area || area->isAncestorOf(item));
+}
+
+// The first and the last stop inside an item (the item itself included), or null.
+QQuickItem *firstStopIn(QQuickItem *area)
+{
+    if (!area || !area->isVisible())
+        return nullptr;
+    if (takesTab(area))
+        return area;
+    QQuickItem *next = area->nextItemInFocusChain(true);
+    return next && area->isAncestorOf(next) ? next : nullptr;
+}
+
+QQuickItem *lastStopIn(QQuickItem *area)
+{
+    QQuickItem *stop = firstStopIn(area);
+    constexpr int most = 200;
+    for (int i = 0; stop && i < most; ++i) {
+        QQuickItem *next = stop->nextItemInFocusChain(true);
+        if (!next || next == stop || !area->isAncestorOf(next))
+            break;
+        stop = next;
+    }
+    return stop;
+}
+
+// The stops just after and just before everything inside the view, the
+// view itself included.
+QQuickItem *stopAfter(QQuickItem *view)
+{
+    QQuickItem *stop = view;
+    constexpr int most = 2000;
+    for (int i = 0; i < most; ++i) {
+        QQuickItem *next = stop->nextItemInFocusChain(true);
+        if (!next || next == stop)
+            return nullptr;
+        if (!within(next, view))
+            return next;
+        stop = next;
+    }
+    return nullptr;
+}
+
+QQuickItem *stopBefore(QQuickItem *view)
+{
+    // The first stop inside the view in the tree's order (or, with none
+    // inside, the first after it); the chain reaches it from the stop before.
+    QQuickItem *first = takesTab(view) ? view : view->nextItemInFocusChain(true);
+    constexpr int most = 200;
+    for (int i = 0; first && i < most; ++i) {
+        QQuickItem *previous = KeyboardFocus::previousStop(first);
+        if (!previous || !within(previous, view))
+            return previous;
+        first = previous;
+    }
+    return nullptr;
+}
+
+// The first (or last) stop of the rows from `index` on (or back), each
+// made and scrolled to in turn; null when none of them has one.
+QQuickItem *rowStopFrom(QQuickItem *view, int index, bool back)
+{
+    const int count = rowCount(view);
+    for (int i = index; i >= 0 && i < count; i += back ? -1 : 1) {
+        if (QQuickItem *stop = back ? lastStopIn(rowAt(view, i)) : firstStopIn(rowAt(view, i)))
+            return stop;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *KeyboardFocus::nextStop(QQuickItem *item, bool back)
+{
+    if (!item)
+        return nullptr;
+    // A list's current row holds the focus for its list, which is the stop.
+    if (back && !item->activeFocusOnTab()) {
+        if (QQuickItem *stop = stopOf(item))
+            item = stop;
+    }
+    QQuickItem *to = back ? previousStop(item) : item->nextItemInFocusChain(true);
+    // A list makes only the rows on screen, in no set order among its
+    // children: the chain through its rows is the rows' order, each row's
+    // stops in turn, the list scrolled to each row as it is reached. Tab
+    // goes from the list itself to its first row, and on from its last
+    // row's last stop out of the list; Shift+Tab retraces it.
+    const RowPlace from = rowOf(item);
+    if (from.view && from.row && (from.row == item || from.row->isAncestorOf(item))) {
+        const bool staysInRow = back ? within(to, from.row) : (to && from.row->isAncestorOf(to));
+        if (staysInRow && to != item)
+            return to;
+        if (QQuickItem *stop = rowStopFrom(from.view, from.index + (back ? -1 : 1), back))
+            return stop;
+        if (back)
+            return takesTab(from.view) ? from.view : stopBefore(from.view);
+        return stopAfter(from.view);
+    }
+    const RowPlace into = rowOf(to);
+    if (into.view && !within(item, into.view)) {
+        // Into a list from before it or from after it.
+        if (QQuickItem *stop = rowStopFrom(into.view, back ? rowCount(into.view) - 1 : 0, back))
+            return stop;
+        if (back)
+            return takesTab(into.view) ? into.view : stopBefore(into.view);
+        return stopAfter(into.view);
+    }
+    if (into.view && item == into.view && !back) {
+        if (QQuickItem *stop = rowStopFrom(into.view, 0, false))
+            return stop;
+        return stopAfter(into.view);
+    }
+    return to;
+}
+
+namespace {
+
 class TabChainFilter : public QObject {
 public:
     using QObject::QObject;
@@ -89,12 +262,57 @@ protected:
             return false;
         // A focused item outside the chain (given the focus by a click) is
         // left to Qt's own walk.
-        QQuickItem *to = back ? KeyboardFocus::previousStop(focused) : focused->nextItemInFocusChain(true);
+        QQuickItem *to = KeyboardFocus::nextStop(focused, back);
         if (!to || to == focused)
             return false;
         KeyboardFocus::focusStop(to, back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return true;
     }
+};
+
+// Scrolls every flickable around the item, innermost first, by no more than
+// it takes to show the item with `margin` to spare, never past the content's
+// ends; an item taller than the view shows its top.
+void revealInFlickables(QQuickItem *item, qreal margin)
+{
+    for (QQuickItem *content = item ? item->parentItem() : nullptr; content; content = content->parentItem()) {
+        QQuickItem *flick = content->parentItem();
+        if (!flick || !flick->inherits("QQuickFlickable")
+            || flick->property("contentItem").value<QQuickItem *>() != content)
+            continue;
+        const qreal height = flick->height();
+        if (height <= 0)
+            continue;
+        const qreal contentY = flick->property("contentY").toReal();
+        const qreal originY = flick->property("originY").toReal();
+        const qreal lowest = originY - flick->property("topMargin").toReal();
+        const qreal highest = std::max(lowest, originY + flick->property("contentHeight").toReal()
+                                                   + flick->property("bottomMargin").toReal() - height);
+        // In the content's coordinates, which are contentY's.
+        const QRectF shown = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+        const qreal spare = std::min(margin, std::max<qreal>(0, (height - shown.height()) / 2));
+        qreal to = contentY;
+        if (shown.bottom() + spare > contentY + height)
+            to = shown.bottom() + spare - height;
+        if (shown.top() - spare < to)
+            to = shown.top() - spare;
+        to = std::clamp(to, lowest, highest);
+        if (!qFuzzyCompare(to + 1, contentY + 1))
+            flick->setProperty("contentY", to);
+    }
+}
+
+class FocusInView : public QObject {
+public:
+    explicit FocusInView(QQuickWindow *window) : QObject(window), m_window(window)
+    {
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
+            revealInFlickables(m_window->activeFocusItem(), 8);
+        });
+    }
+
+private:
+    QQuickWindow *m_window;
 };
 
 // The popup an item is shown in: the overlay's child that holds it (a
@@ -147,6 +365,17 @@ void KeyboardFocus::followOneTabChain(QQuickWindow *window)
 {
     if (window)
         window->installEventFilter(new TabChainFilter(window));
+}
+
+void KeyboardFocus::keepFocusInView(QQuickWindow *window)
+{
+    if (window)
+        new FocusInView(window);
+}
+
+void KeyboardFocus::revealItem(QQuickItem *item)
+{
+    revealInFlickables(item, 8);
 }
 
 void KeyboardFocus::keepRingsThroughPopups(QQuickWindow *window)

@@ -31,6 +31,12 @@ public:
     // Tab's steps; null when Tab from the item never comes back to it.
     static QQuickItem *previousStop(QQuickItem *item);
 
+    // The stop Tab (or, `back`, Shift+Tab) goes to from the item. Through a
+    // list it goes row by row in the rows' order, scrolling the list to each
+    // row it reaches, so every control of every row is reached however few
+    // rows the list has made.
+    static QQuickItem *nextStop(QQuickItem *item, bool back);
+
     // Gives a stop reached by Tab or Shift+Tab the focus itself: a list or
     // scroll area would hand it on to the control inside that had it last,
     // which is a stop of its own, so the area would be skipped.
@@ -40,6 +46,13 @@ public:
     // reverse, through focusStop(). Qt's own backward walk cannot be trusted
     // to be Tab's reverse (it lands after a note that handles Tab itself).
     static void followOneTabChain(QQuickWindow *window);
+
+    // Whatever gives a control the focus (Tab, a click, a choice made
+    // elsewhere), every list and scroll area around it scrolls just enough
+    // to show it.
+    static void keepFocusInView(QQuickWindow *window);
+    // The same for one item, for a view that shows a control it did not focus.
+    Q_INVOKABLE static void revealItem(QQuickItem *item);
 
     // A control that showed its focus ring as a popup (a sheet, a popover,
     // a menu) took the focus from it shows the ring again when the popup

@@ -53,6 +53,7 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
         model.notices()->setActivateWindow([window] { bringToFront(window); });
         KeyboardFocus::followOneTabChain(window);
         KeyboardFocus::keepRingsThroughPopups(window);
+        KeyboardFocus::keepFocusInView(window);
     }
     startFirstScanWhenDrawn(window, model);
 }

@@ -210,7 +210,61 @@ private slots:
                                                .arg(markRatio, 0, 'f', 2)));
         const double titleRatio = contrast(title->property("color").value<QColor>(), fill);
         QVERIFY2(titleRatio >= 4.5, qPrintable(QString::number(titleRatio, 'f', 2)));
+        // Every entry at the window's text size.
+        const qreal body = m_theme->property("body").toReal();
+        for (QQuickItem *line : menuItems(menu)) {
+            auto *text = line ? line->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (text && text->inherits("QQuickText"))
+                QCOMPARE(text->property("font").value<QFont>().pointSizeF(), body);
+        }
         ui->key(Qt::Key_Escape);
+    }
+
+    // Text selected in a field, in the window and in a sheet, reads at
+    // 4.5:1 on its selection.
+    void selectedTextReads_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("advanced");
+        QTest::newRow("shared search, journal, values") << "highRisk" << false;
+        QTest::newRow("App Security search") << "securityCheckup" << false;
+        QTest::newRow("sheet") << "settings" << true;
+    }
+
+    void selectedTextReads()
+    {
+        QFETCH(QString, section);
+        QFETCH(bool, advanced);
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        f.installedApps.append(InstalledApp{QStringLiteral("App"), QStringLiteral("com.example.app"), *grants.at(0).app.path,
+                                            CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+        AppModel &model = f.startScanned(grants);
+        model.selection()->setSelectedGrantID(grants.at(0).id());
+        auto ui = showSection(model, section);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        if (advanced) {
+            model.selection()->setIsShowingAdvanced(true);
+            ui->frame();
+            ui->click(ui->visibleText(QStringLiteral("Add an app…")));
+            ui->frame();
+        }
+        const QList<QQuickItem *> fields = ui->items([](QQuickItem *item) {
+            return item->isVisible() && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+                && item->property("selectionColor").isValid()
+                && (!item->property("readOnly").toBool() || item->property("selectByMouse").toBool());
+        });
+        QVERIFY(!fields.isEmpty());
+        for (QQuickItem *field : fields) {
+            const QColor ground = field->property("selectionColor").value<QColor>();
+            const QColor text = field->property("selectedTextColor").value<QColor>();
+            const double ratio = contrast(text, ground);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 %2: %3 on %4, %5").arg(
+                QString::fromLatin1(field->metaObject()->className()), field->objectName(), text.name(), ground.name())
+                .arg(ratio, 0, 'f', 2)));
+        }
     }
 
     // A filled button's focus ring stands apart from the fill: as the

@@ -157,6 +157,90 @@ QList<Grant> walkGrants(ModelFixture &f)
     return grants;
 }
 
+
+// A home of many apps, more than any list shows at once: each installed,
+// present, unsigned (so App Security offers "Mark safe" on every row), with
+// an extension and a Camera grant, so that Camera's detail lists them all;
+// the last two are gone from disk, for Needs attention.
+QList<Grant> manyGrants(ModelFixture &f, int count = 42)
+{
+    QList<Grant> grants;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("App %1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString key = QStringLiteral("com.example.many%1").arg(i);
+        const bool gone = i >= count - 2;
+        const QString path = gone ? f.home.filePath(QStringLiteral("Applications/%1.app").arg(name))
+                                  : makeBundle(f.home.filePath(QStringLiteral("Applications")), name + QStringLiteral(".app"), key);
+        Grant g = TestGrant(camera, key).at(path).withRank(gone ? 10 : 90);
+        g.app.displayName = name;
+        grants.append(g);
+        if (gone)
+            continue;
+        f.installedApps.append(InstalledApp{name, key, path, CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+        f.nextExtensions.append(makeExtension(name, QStringLiteral("Sharing"), 11, path, key));
+    }
+    return grants;
+}
+
+// The list row that holds the item: the list and the row's index; a null
+// list when the item is in none.
+std::pair<QQuickItem *, int> listRowOf(QQuickItem *item)
+{
+    for (QQuickItem *row = item; row && row->parentItem(); row = row->parentItem()) {
+        QQuickItem *content = row->parentItem();
+        QQuickItem *view = content->parentItem();
+        if (!view || !view->inherits("QQuickItemView") || view->property("contentItem").value<QQuickItem *>() != content)
+            continue;
+        int index = -1;
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index),
+                                  Q_ARG(qreal, row->x() + row->width() / 2), Q_ARG(qreal, row->y() + row->height() / 2));
+        if (index >= 0)
+            return {view, index};
+    }
+    return {nullptr, -1};
+}
+
+// Where the focused item is not shown whole: inside each list and scroll
+// area around it (an item taller than the area needs its top in view) and
+// inside the window. Empty when it is.
+QString outOfView(QQuickItem *item)
+{
+    const QRectF at = sceneRect(item);
+    const QRectF window(QPointF(0, 0), QSizeF(item->window()->size()));
+    if (at.top() < window.top() - 1 || at.bottom() > window.bottom() + 1)
+        return QStringLiteral("outside the window, at y %1").arg(at.y());
+    for (QQuickItem *content = item->parentItem(); content; content = content->parentItem()) {
+        QQuickItem *flick = content->parentItem();
+        if (!flick || !flick->inherits("QQuickFlickable") || flick->property("contentItem").value<QQuickItem *>() != content)
+            continue;
+        const QRectF area = sceneRect(flick);
+        const bool fits = at.height() <= area.height() + 1;
+        const bool shown = fits ? at.top() >= area.top() - 1 && at.bottom() <= area.bottom() + 1
+                                : at.top() >= area.top() - 1 && at.top() < area.bottom();
+        if (!shown)
+            return QStringLiteral("at y %1..%2 outside %3 %4 at y %5..%6")
+                .arg(at.top()).arg(at.bottom()).arg(QString::fromLatin1(flick->metaObject()->className()), flick->objectName())
+                .arg(area.top()).arg(area.bottom());
+    }
+    return {};
+}
+
+// The stops inside a list's row, in the chain's order.
+QStringList rowStops(QQuickItem *row, const std::function<QString(QQuickItem *)> &name)
+{
+    QStringList stops;
+    if (!row || !row->isVisible())
+        return stops;
+    const auto takes = [](QQuickItem *item) { return item->activeFocusOnTab() && item->isVisible() && item->isEnabled(); };
+    QQuickItem *stop = takes(row) ? row : row->nextItemInFocusChain(true);
+    for (int i = 0; i < 100 && stop && (stop == row || row->isAncestorOf(stop)); ++i) {
+        if (stops.contains(name(stop)))
+            break;
+        stops << name(stop);
+        stop = stop->nextItemInFocusChain(true);
+    }
+    return stops;
+}
 } // namespace
 
 class KeyboardTest : public QObject {
@@ -289,6 +373,11 @@ private slots:
             const QRectF window(QPointF(0, 0), QSizeF(ui->window()->size()));
             QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1: menu at %2,%3").arg(QLatin1String(key)).arg(shown.x()).arg(shown.y())));
             QVERIFY2(!scrolledAway || inList(), key);
+            // Below the row, or above it where there is no room below: never over it.
+            const qreal overlap = std::min(shown.bottom(), at.bottom()) - std::max(shown.top(), at.top());
+            QVERIFY2(overlap <= 1, qPrintable(QStringLiteral("%1: menu at y %2..%3 over the row at y %4..%5")
+                                                  .arg(QLatin1String(key)).arg(shown.top()).arg(shown.bottom())
+                                                  .arg(at.top()).arg(at.bottom())));
             QVERIFY2(qAbs(shown.left() - at.left()) <= 2 && shown.top() <= at.bottom() + 2 && shown.bottom() >= at.top() - 2,
                      qPrintable(QStringLiteral("%1: menu at %2,%3, row at %4,%5")
                                     .arg(QLatin1String(key)).arg(shown.x()).arg(shown.y()).arg(at.x()).arg(at.y())));
@@ -492,6 +581,192 @@ private slots:
         }
     }
 
+    // The fully trusted apps picker decides its place as it opens and keeps
+    // it while apps are added from it one after another: inside its sheet,
+    // never over the app just added (which shows in the form), and the
+    // picker's own current row in view.
+    void pickerStaysPutAsAppsAreAdded_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("many");
+        for (const bool many : {false, true}) {
+            for (const QSize size : {QSize(1280, 820), QSize(1040, 640)})
+                QTest::addRow("%dx%d%s", size.width(), size.height(), many ? ", 42 apps" : "") << size << many;
+        }
+    }
+
+    void pickerStaysPutAsAppsAreAdded()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, many);
+        ModelFixture f;
+        const QList<Grant> grants = many ? manyGrants(f) : walkGrants(f);
+        AppModel &model = f.startScanned(grants);
+        auto ui = showSection(model, QStringLiteral("settings"), size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        model.selection()->setIsShowingAdvanced(true);
+        ui->frame();
+        QTRY_VERIFY(popupOpen(*ui, QStringLiteral("advancedSheet")));
+        QQuickItem *add = ui->named(QStringLiteral("addFullyTrustedApp"));
+        QVERIFY(add);
+        add->forceActiveFocus(Qt::TabFocusReason);
+        ui->key(Qt::Key_Space);
+        ui->frame();
+        QObject *popover = ui->popup(QStringLiteral("fullyTrustPopover"));
+        QVERIFY(popover && popover->property("opened").toBool());
+        auto *box = popover->property("background").value<QQuickItem *>();
+        QQuickItem *form = ui->named(QStringLiteral("advancedForm"));
+        QQuickItem *sheet = ui->named(QStringLiteral("advancedSettings"));
+        QQuickItem *list = ui->named(QStringLiteral("fullyTrustCandidates"));
+        QVERIFY(box && form && sheet && list);
+        const QRectF placed = sceneRect(box);
+        const auto where = [](const QRectF &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QVERIFY2(sceneRect(sheet).contains(placed), qPrintable(where(placed)));
+        const int adds = std::min(many ? 12 : 3, list->property("count").toInt());
+        QVERIFY(adds >= 3);
+        for (int i = 0; i < adds; ++i) {
+            ui->key(Qt::Key_Down);
+            auto *current = list->property("currentItem").value<QQuickItem *>();
+            QVERIFY(current);
+            const QString key = current->property("key").toString();
+            ui->key(Qt::Key_Space);
+            ui->frame();
+            QVERIFY(popover->property("opened").toBool());
+            const QRectF shown = sceneRect(box);
+            QVERIFY2(qAbs(shown.y() - placed.y()) <= 1 && qAbs(shown.x() - placed.x()) <= 1,
+                     qPrintable(QStringLiteral("add %1: opened at %2, now at %3").arg(i).arg(where(placed), where(shown))));
+            QVERIFY2(sceneRect(sheet).contains(shown), qPrintable(where(shown)));
+            QQuickItem *added = nullptr;
+            for (QQuickItem *row : visibleNamed(*ui, QStringLiteral("fullyTrustedRow"))) {
+                QQuickItem *keyText = visibleChild(row, QStringLiteral("fullyTrustedKey"));
+                if (keyText && keyText->property("value").toString() == key)
+                    added = row;
+            }
+            QVERIFY2(added, qPrintable(key));
+            const QRectF addedAt = sceneRect(added);
+            QVERIFY2(sceneRect(form).adjusted(-1, -1, 1, 1).contains(addedAt),
+                     qPrintable(QStringLiteral("add %1: %2 at %3").arg(i).arg(key, where(addedAt))));
+            QVERIFY2(!addedAt.intersects(shown.adjusted(1, 1, -1, -1)),
+                     qPrintable(QStringLiteral("add %1: %2 at %3 under the picker at %4").arg(i).arg(key, where(addedAt), where(shown))));
+            auto *now = list->property("currentItem").value<QQuickItem *>();
+            if (now)
+                QVERIFY2(sceneRect(list).adjusted(-1, -1, 1, 1).contains(sceneRect(now)), qPrintable(where(sceneRect(now))));
+        }
+        ui->key(Qt::Key_Escape);
+        QTRY_VERIFY(!popover->property("opened").toBool());
+        QCOMPARE(focused(*ui), add);
+    }
+
+    // "Hide deleted apps…" shows the setting it names with the keyboard on
+    // it and its ring.
+    void hideDeletedAppsFocusesItsSetting()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = walkGrants(f);
+        AppModel &model = f.startScanned(grants);
+        // The gone app.
+        model.selection()->setSelectedAppKey(grants.at(4).client);
+        auto ui = showSection(model, QStringLiteral("apps"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        QQuickItem *button = ui->named(QStringLiteral("hideDeletedAppsButton"));
+        QVERIFY(button && button->isVisible());
+        button->forceActiveFocus(Qt::TabFocusReason);
+        ui->key(Qt::Key_Space);
+        ui->frame();
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), QStringLiteral("settings"));
+        QQuickItem *toggle = ui->named(QStringLiteral("hideDeletedAppsToggle"));
+        QVERIFY(toggle);
+        QTRY_COMPARE(focused(*ui), toggle);
+        QVERIFY(toggle->property("visualFocus").toBool());
+        QVERIFY(outOfView(toggle).isEmpty());
+        // Once: the section shown again later starts as it always does.
+        QVERIFY(model.selection()->settingToFocus().isEmpty());
+    }
+
+    // The alert that tells an identifier was copied has its OK button
+    // focused, with its ring; Return or Escape closes it and the ring is
+    // back on the list it was asked from.
+    void alertTakesTheKeyboard_data()
+    {
+        QTest::addColumn<Qt::Key>("close");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Escape") << Qt::Key_Escape;
+        QTest::newRow("Space") << Qt::Key_Space;
+    }
+
+    void alertTakesTheKeyboard()
+    {
+        QFETCH(Qt::Key, close);
+        ModelFixture f;
+        AppModel &model = f.startScanned(walkGrants(f));
+        auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("sidebarRow-highRisk")));
+        ui->key(Qt::Key_Right);
+        ui->key(Qt::Key_Home);
+        QQuickItem *list = ui->named(QStringLiteral("grantList"));
+        QVERIFY(list && list->hasActiveFocus());
+        ui->key(Qt::Key_Menu);
+        QObject *menu = ui->popup(QStringLiteral("grantContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        for (int i = 0; i < 10 && focused(*ui)->property("title").toString() != QStringLiteral("Copy Identifier"); ++i)
+            ui->key(Qt::Key_Down);
+        QCOMPARE(focused(*ui)->property("title").toString(), QStringLiteral("Copy Identifier"));
+        ui->key(Qt::Key_Return);
+        ui->frame();
+        QTRY_VERIFY(popupOpen(*ui, QStringLiteral("actionAlert")));
+        QVERIFY(ui->visibleText(QStringLiteral("Identifier copied.")));
+        QQuickItem *ok = ui->named(QStringLiteral("actionAlertOK"));
+        QVERIFY(ok);
+        QTRY_COMPARE(focused(*ui), ok);
+        QVERIFY(ok->property("visualFocus").toBool());
+        QVERIFY(visibleChild(ok, QStringLiteral("buttonFocusRing")));
+        ui->key(close);
+        QTRY_VERIFY(!popupOpen(*ui, QStringLiteral("actionAlert")));
+        QVERIFY(!model.grantActions()->actionMessage());
+        QVERIFY(list->hasActiveFocus());
+        QVERIFY(ringShown(focused(*ui)));
+    }
+
+    // With no app at all the Apps list is no Tab stop, and the detail does
+    // not ask for a choice there is none to make.
+    void emptyAppsListIsNoStop()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned({});
+        auto ui = showSection(model, QStringLiteral("apps"), QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), 0);
+        QVERIFY(!list->activeFocusOnTab());
+        QCOMPARE(textOf(*ui, QStringLiteral("appDetailEmpty")), QStringLiteral("No apps to show"));
+        // Round the window: every stop has a name.
+        ui->click(ui->named(QStringLiteral("sidebarRow-apps")));
+        QQuickItem *start = focused(*ui);
+        QVERIFY(start);
+        for (int i = 0; i < 60; ++i) {
+            ui->key(Qt::Key_Tab);
+            QQuickItem *now = focused(*ui);
+            QVERIFY(now);
+            QVERIFY2(now != list, "the empty list took the focus");
+            QVERIFY2(!accessibleName(now).isEmpty() || !now->property("label").toString().isEmpty(),
+                     qPrintable(stopName(now)));
+            if (now == start)
+                break;
+        }
+    }
+
     // The whole window by keyboard, over names long, right to left and in
     // CJK: in every section and every popup, and in a section shown by a
     // choice made in another, Shift+Tab visits Tab's stops in reverse; each
@@ -502,14 +777,18 @@ private slots:
     {
         QTest::addColumn<QString>("place");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("many");
         const char *places[] = {"apps", "permissions", "securityCheckup", "extensions", "recentChanges",
                                 "needsAttention", "highRisk", "trusted", "learn", "settings",
                                 "sheet welcome", "sheet coverage", "sheet cleanupHelp", "sheet advanced",
                                 "picker", "menu and confirmation", "apps from securityCheckup",
                                 "permissions from apps"};
-        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
-            for (const char *place : places)
-                QTest::addRow("%s, %dx%d", place, size.width(), size.height()) << QString::fromLatin1(place) << size;
+        for (const bool many : {false, true}) {
+            for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+                for (const char *place : places)
+                    QTest::addRow("%s, %dx%d%s", place, size.width(), size.height(), many ? ", 42 apps" : "")
+                        << QString::fromLatin1(place) << size << many;
+            }
         }
     }
 
@@ -517,9 +796,10 @@ private slots:
     {
         QFETCH(QString, place);
         QFETCH(QSize, size);
+        QFETCH(bool, many);
         Watchdog watchdog(std::chrono::seconds(90));
         ModelFixture f;
-        const QList<Grant> grants = walkGrants(f);
+        const QList<Grant> grants = many ? manyGrants(f) : walkGrants(f);
         AppModel &model = f.startScanned(grants);
         QMap<QString, GrantChangeKind> markers;
         for (const Grant &g : grants)
@@ -546,13 +826,36 @@ private slots:
             QTest::keyClick(ui->window(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             ui->settle();
         };
-        // Tab round from the focused stop, then Shift+Tab round back.
+        // Tab round from the focused stop, then Shift+Tab round back. Each
+        // stop is shown whole where it lies; every control of every row of
+        // each list met on the way is among the stops, however many rows
+        // the list has.
         auto roundTrip = [&](const QString &where) {
+            QSet<QQuickItem *> lists;
+            QSet<QString> rowStopsSeen;
+            const auto rowKey = [](QQuickItem *view, int index, const QString &stop) {
+                return QStringLiteral("%1/%2/%3").arg(quintptr(view)).arg(index).arg(stop);
+            };
+            auto look = [&](const QString &how) {
+                QQuickItem *now = focused(*ui);
+                if (!now)
+                    return;
+                const QString away = outOfView(now);
+                QVERIFY2(away.isEmpty(), qPrintable(QStringLiteral("%1, %2: %3 %4").arg(where, how, stopName(now), away)));
+                if (now->inherits("QQuickItemView"))
+                    lists.insert(now);
+                const auto [view, index] = listRowOf(now);
+                if (view) {
+                    lists.insert(view);
+                    rowStopsSeen.insert(rowKey(view, index, stopName(now)));
+                }
+            };
             press(Qt::Key_Tab, where);
             QQuickItem *start = focused(*ui);
             QVERIFY2(start, qPrintable(where));
+            look(QStringLiteral("Tab"));
             QList<QQuickItem *> forward{start};
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < 600; ++i) {
                 press(Qt::Key_Tab, where);
                 QQuickItem *now = focused(*ui);
                 if (now == start)
@@ -564,6 +867,7 @@ private slots:
                     QFAIL(qPrintable(QStringLiteral("%1: Tab comes back to %2 before %3, after:\n%4")
                                          .arg(where, stopName(now), stopName(start), stops.join(QLatin1Char('\n')))));
                 }
+                look(QStringLiteral("Tab"));
                 forward.append(now);
             }
             QCOMPARE(focused(*ui), start);
@@ -574,9 +878,24 @@ private slots:
             for (qsizetype i = 0; i < forward.size(); ++i) {
                 visited << stopName(focused(*ui));
                 press(Qt::Key_Backtab, where);
+                look(QStringLiteral("Shift+Tab"));
             }
             QCOMPARE(visited, expected);
             QCOMPARE(focused(*ui), start);
+            for (QQuickItem *view : std::as_const(lists)) {
+                const int count = view->property("count").toInt();
+                for (int index = 0; index < count; ++index) {
+                    constexpr int contain = 4;
+                    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+                    QQuickItem *row = nullptr;
+                    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+                    for (const QString &stop : rowStops(row, stopName)) {
+                        QVERIFY2(rowStopsSeen.contains(rowKey(view, index, stop)),
+                                 qPrintable(QStringLiteral("%1: Tab never reaches %2 of row %3 of %4 (%5 rows)")
+                                                .arg(where, stop).arg(index).arg(view->objectName()).arg(count)));
+                    }
+                }
+            }
         };
         auto tabToLabel = [&](const QString &label) -> QQuickItem * {
             for (int i = 0; i < 200; ++i) {

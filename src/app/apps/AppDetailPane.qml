@@ -20,6 +20,8 @@ Item {
     // The verdict on the shown app's signature: the pane sets its path.
     required property SignatureLookup signature
     property bool extensionsEnabled: true
+    // The list beside it has no rows: there is nothing to select.
+    property bool listIsEmpty: false
     // Whether the extensions group is open, kept while its group is not made.
     property bool extensionsExpanded: false
 
@@ -54,7 +56,7 @@ Item {
         anchors.margins: 24
         sourceComponent: EmptySelection {
             objectName: "appDetailEmpty"
-            text: "Select an app"
+            text: root.listIsEmpty ? "No apps to show" : "Select an app"
         }
     }
 
@@ -68,14 +70,6 @@ Item {
         contentHeight: column.implicitHeight + 36
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: PaneScrollBar {}
-
-        // Keeps a row that takes the keyboard focus in view.
-        FocusReveal {
-            id: rowReveal
-            flickable: flick
-            margin: 4
-            followsFocus: false
-        }
 
         ColumnLayout {
             id: column
@@ -251,9 +245,10 @@ Item {
                         Layout.rightMargin: 8
                     }
                     QmButton {
+                        objectName: "hideDeletedAppsButton"
                         label: "Hide deleted apps…"
                         controlSize: "small"
-                        onClicked: root.selection.viewMode = "settings"
+                        onClicked: root.selection.showSetting("hideDeletedApps")
                     }
                 }
             }
@@ -265,7 +260,8 @@ Item {
                 grants: root.detail.granted
                 heading: "Granted permissions"
                 Layout.fillWidth: true
-                onRowFocused: (row) => rowReveal.reveal(row)
+                // The whole row, not only its button, comes into view.
+                onRowFocused: (row) => KeyboardFocus.revealItem(row)
                 onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
                 onNavigate: (service) => root.showPermission(service)
                 onDisableRequested: (grantID) => root.requestDisable(grantID)
@@ -281,7 +277,8 @@ Item {
                     heading: "Previously enabled — now turned off"
                     denied: true
                     leadingDivider: true
-                    onRowFocused: (row) => rowReveal.reveal(row)
+                    // The whole row, not only its button, comes into view.
+                    onRowFocused: (row) => KeyboardFocus.revealItem(row)
                     onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
                     onNavigate: (service) => root.showPermission(service)
                     onDisableRequested: (grantID) => root.requestDisable(grantID)
@@ -298,7 +295,8 @@ Item {
                     heading: "Requested but not granted"
                     denied: true
                     leadingDivider: true
-                    onRowFocused: (row) => rowReveal.reveal(row)
+                    // The whole row, not only its button, comes into view.
+                    onRowFocused: (row) => KeyboardFocus.revealItem(row)
                     onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
                     onNavigate: (service) => root.showPermission(service)
                     onDisableRequested: (grantID) => root.requestDisable(grantID)

@@ -68,6 +68,7 @@ SplitView {
         AppGroupList {
             id: list
             objectName: "appList"
+            Accessible.name: "Apps"
             model: root.apps
             storedKey: root.selection.selectedAppKey
             detailKey: root.detail.appKey
@@ -89,6 +90,7 @@ SplitView {
         signature: root.signature
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         detail: root.detail
+        listIsEmpty: root.apps.count === 0
         extensionsEnabled: root.extensionsEnabled
         SplitView.minimumWidth: 360
         SplitView.preferredWidth: 440

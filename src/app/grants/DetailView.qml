@@ -69,11 +69,6 @@ FocusScope {
                 anchors.bottom: flick.bottom
             }
 
-            // A control reached by Tab scrolls into view.
-            FocusReveal {
-                flickable: flick
-            }
-
             ColumnLayout {
                 id: column
                 x: 4

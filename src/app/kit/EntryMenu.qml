@@ -13,6 +13,8 @@ Menu {
 
     // What the entries are made from; the pane that holds the menu hands it on.
     required property ModelSource menus
+    // The entries read at the window's text size.
+    font.pointSize: Theme.body
     readonly property MenuEntryList entries: MenuEntryList {
         model: menu.menus
         onCountChanged: if (menu.opened && count === 0) menu.close()
@@ -44,14 +46,30 @@ Menu {
     }
 
     // Where the pointer is, or, asked for from the keyboard with the row
-    // (`at`), below it.
+    // (`at`), below it; near the window's bottom, above it: never over the
+    // row it is for. The side is decided here, from the entries' heights,
+    // before the menu is shown.
     function openAt(at) {
         if (menu.entries.count === 0)
             return
-        if (at)
-            menu.popup(at, 0, at.height)
-        else
+        if (!at) {
             menu.popup()
+            return
+        }
+        let wanted = menu.topPadding + menu.bottomPadding
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i)
+            if (entry)
+                wanted += entry.implicitHeight
+        }
+        const win = at.Window.window
+        const rowTop = at.mapToItem(null, 0, 0).y
+        const below = win ? win.height - (rowTop + at.height) : Infinity
+        const above = rowTop
+        if (wanted > below && (wanted <= above || above > below))
+            menu.popup(at, 0, -wanted)
+        else
+            menu.popup(at, 0, at.height)
     }
 
     // Set while a chosen entry closes the menu: the entry runs after the

@@ -110,7 +110,8 @@ ListView {
         list.positionViewAtIndex(row, ListView.Contain)
     }
 
-    activeFocusOnTab: true
+    // An empty list is no Tab stop: there is nothing on it to name or pick.
+    activeFocusOnTab: count > 0
     keyNavigationEnabled: false
     boundsBehavior: Flickable.StopAtBounds
     highlightFollowsCurrentItem: true

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Quillmere
 
 // A vertical scroll area for a column of content, or a list, as wide as the
-// area. It keeps the control that has keyboard focus in view, and while its
+// area. The control that has keyboard focus is kept in view (as in every
+// flickable, by KeyboardFocus), and while its
 // content is taller than itself it shows its scroll bar (PaneScrollBar) and
 // takes focus by Tab so the arrow and page keys scroll it: give it
 // an Accessible.name, which that stop is announced by.
@@ -35,13 +36,6 @@ ScrollView {
         border.width: 2
         // Not while a control inside has the focus: that control draws its own.
         visible: root.Window.activeFocusItem === root
-
-        // Held here, not among the area's children: the first child the area
-        // is given must be its content, so that a list can scroll as the
-        // area's own flickable.
-        FocusReveal {
-            flickable: root.flickable
-        }
     }
 
     function scrollTo(y) {

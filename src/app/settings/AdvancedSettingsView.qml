@@ -97,6 +97,7 @@ SheetPage {
 
                 FullyTrustedSection {
                     id: trusted
+                    form: scroll.flickable
                     apps: root.fullyTrustedApps
                     trust: root.trust
                     pickerSource: root.pickerSource

@@ -15,9 +15,51 @@ FormSection {
     // For the picker's candidates.
     required property ModelSource pickerSource
     property bool showPicker: false
+    // The scrolling form the section is in: the picker is given its room there.
+    property Flickable form: null
     readonly property bool pickerOpen: popover.opened
 
     objectName: "fullyTrustedSection"
+
+    // The picker's place is decided as it opens: below the button, with the
+    // form scrolled (and given room past its end, for as long as the picker
+    // is open) so that the whole picker fits there inside the sheet. It then
+    // stays in that place however many apps are added.
+    readonly property real pickerRoom: 360 + popover.arrowSize + popover.windowMargin + 8
+    property real buttonTop: NaN
+    function buttonTopInForm(): real {
+        return add.mapToItem(root.form.contentItem, 0, 0).y
+    }
+    function openPicker() {
+        const form = root.form
+        if (form) {
+            form.bottomMargin = root.pickerRoom
+            const top = root.buttonTopInForm()
+            const bottom = top + add.height + root.pickerRoom
+            const highest = form.contentHeight + form.bottomMargin - form.height
+            if (bottom > form.contentY + form.height)
+                form.contentY = Math.max(0, Math.min(bottom - form.height, top - 8, highest))
+            root.buttonTop = top
+        }
+        root.showPicker = true
+    }
+    function keepButtonInPlace() {
+        const form = root.form
+        if (!form || isNaN(root.buttonTop))
+            return
+        const top = root.buttonTopInForm()
+        const highest = form.contentHeight + form.bottomMargin - form.height
+        form.contentY = Math.max(0, Math.min(form.contentY + top - root.buttonTop, highest))
+        root.buttonTop = top
+    }
+    function releaseRoom() {
+        root.buttonTop = NaN
+        const form = root.form
+        if (!form)
+            return
+        form.bottomMargin = 0
+        form.contentY = Math.max(0, Math.min(form.contentY, form.contentHeight - form.height))
+    }
     title: "Fully trusted apps"
 
     FormCaption {
@@ -79,7 +121,12 @@ FormSection {
         objectName: "addFullyTrustedApp"
         label: "Add an app…"
         Layout.alignment: Qt.AlignLeft
-        onClicked: root.showPicker = true
+        onClicked: root.openPicker()
+        // While the picker is open, an app added above the button pushes the
+        // button down by its row: the form scrolls by as much, so the button,
+        // and the picker under it, stay where they opened, and the app just
+        // added shows right above the button, clear of the picker.
+        onYChanged: root.keepButtonInPlace()
 
         Popover {
             id: popover
@@ -89,6 +136,7 @@ FormSection {
             padding: 0
             shown: root.showPicker
             onDismissed: root.showPicker = false
+            onClosed: root.releaseRoom()
 
             // A new picker, with an empty search, each time it opens.
             contentItem: BoundLoader {

@@ -21,6 +21,19 @@ FocusScope {
 
     objectName: "pane-settings"
 
+    // Shown to point at one setting (from a button elsewhere that names
+    // it): the focus goes there, with its ring, once the pane is in the
+    // window.
+    readonly property var focusable: ({ "hideDeletedApps": hideDeletedApps })
+    function focusAskedSetting() {
+        const control = root.focusable[root.selection.settingToFocus] as Item
+        if (!control || !root.Window.window)
+            return
+        control.forceActiveFocus(Qt.TabFocusReason)
+        root.selection.settingFocused()
+    }
+    Component.onCompleted: Qt.callLater(root.focusAskedSetting)
+
     ScrollArea {
         id: scroll
         objectName: "settingsScroll"
@@ -71,6 +84,8 @@ FocusScope {
                     text: "Off by default. macOS grants some access automatically — via entitlements or system policy — and keeps internal access types that never appear in System Settings. Off shows only the standard permissions you granted; on adds the rest (automatic ones are tagged “Automatic”)."
                 }
                 FormToggle {
+                    id: hideDeletedApps
+                    objectName: "hideDeletedAppsToggle"
                     label: "Hide permissions from deleted apps"
                     value: root.settings.hideDeletedApps
                     onEdited: (value) => root.settings.hideDeletedApps = value

@@ -32,6 +32,9 @@ Popup {
     }
     Component.onCompleted: follow()
     onClosed: if (hasMessage) actions.actionMessage = null
+    // Its one button has the keyboard, with its ring: Return, Space or
+    // Escape closes the alert and the focus goes back where it came from.
+    onOpened: ok.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -62,6 +65,9 @@ Popup {
             Layout.fillWidth: true
         }
         QmButton {
+            id: ok
+            objectName: "actionAlertOK"
+            focus: true
             buttonStyle: "prominent"
             label: "OK"
             onClicked: alert.close()

@@ -15,6 +15,9 @@ ApplicationWindow {
     minimumHeight: 640
     visible: true
     color: Theme.windowBackground
+    // Selected text in every field: white on the accent, well over 4.5:1.
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.white
 
     ContentView {
         anchors.fill: parent

@@ -147,4 +147,21 @@ void Selection::showCoverage()
     setIsShowingCoverage(true);
 }
 
+void Selection::showSetting(const QString &setting)
+{
+    if (m_settingToFocus != setting) {
+        m_settingToFocus = setting;
+        emit settingToFocusChanged();
+    }
+    setViewMode(SidebarItem::settings);
+}
+
+void Selection::settingFocused()
+{
+    if (m_settingToFocus.isEmpty())
+        return;
+    m_settingToFocus.clear();
+    emit settingToFocusChanged();
+}
+
 } // namespace qm

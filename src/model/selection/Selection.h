@@ -32,6 +32,9 @@ class Selection : public QObject {
     Q_PROPERTY(bool isShowingCleanupHelp READ isShowingCleanupHelp WRITE setIsShowingCleanupHelp NOTIFY isShowingCleanupHelpChanged)
     Q_PROPERTY(bool isShowingCoverage READ isShowingCoverage WRITE setIsShowingCoverage NOTIFY isShowingCoverageChanged)
     Q_PROPERTY(bool isShowingAdvanced READ isShowingAdvanced WRITE setIsShowingAdvanced NOTIFY isShowingAdvancedChanged)
+    // The setting the Settings section is to put the keyboard focus on as it
+    // is next shown (named as AppSettings names it); empty for none.
+    Q_PROPERTY(QString settingToFocus READ settingToFocus NOTIFY settingToFocusChanged)
 
 public:
     // Completing the welcome is stored in the settings. The first section's
@@ -77,6 +80,11 @@ public:
     Q_INVOKABLE void showOnboarding();
     Q_INVOKABLE void showCleanupHelp();
     Q_INVOKABLE void showCoverage();
+    // Shows the Settings section with the focus on the named setting.
+    Q_INVOKABLE void showSetting(const QString &setting);
+    // The Settings section has put the focus on it.
+    Q_INVOKABLE void settingFocused();
+    QString settingToFocus() const { return m_settingToFocus; }
 
 signals:
     void viewModeChanged();
@@ -93,6 +101,7 @@ signals:
     void isShowingCleanupHelpChanged();
     void isShowingCoverageChanged();
     void isShowingAdvancedChanged();
+    void settingToFocusChanged();
 
 private:
     QString viewModeRaw() const { return Sidebar::rawValue(m_viewMode); }
@@ -123,6 +132,7 @@ private:
     bool m_isShowingCleanupHelp = false;
     bool m_isShowingCoverage = false;
     bool m_isShowingAdvanced = false;
+    QString m_settingToFocus;
     Preselections m_preselections;
 };
 
