@@ -831,58 +831,64 @@ private slots:
         // each list met on the way is among the stops, however many rows
         // the list has.
         auto roundTrip = [&](const QString &where) {
-            QSet<QQuickItem *> lists;
-            QSet<QString> rowStopsSeen;
-            const auto rowKey = [](QQuickItem *view, int index, const QString &stop) {
-                return QStringLiteral("%1/%2/%3").arg(quintptr(view)).arg(index).arg(stop);
+            QList<QPointer<QQuickItem>> lists;
+            const auto noteList = [&](QQuickItem *view) {
+                if (!lists.contains(view))
+                    lists.append(view);
             };
-            auto look = [&](const QString &how) {
+            // A stop is told by its name and, in a list, its row: a list
+            // lets go of the rows it scrolls away from and makes them anew.
+            const auto stopKey = [](QQuickItem *view, int index, const QString &stop) {
+                return view ? QStringLiteral("%1 in row %2 of %3").arg(stop).arg(index).arg(quintptr(view)) : stop;
+            };
+            auto look = [&](const QString &how) -> QString {
                 QQuickItem *now = focused(*ui);
                 if (!now)
-                    return;
+                    return QStringLiteral("(nothing)");
                 const QString away = outOfView(now);
-                QVERIFY2(away.isEmpty(), qPrintable(QStringLiteral("%1, %2: %3 %4").arg(where, how, stopName(now), away)));
+                if (!away.isEmpty())
+                    QTest::qFail(qPrintable(QStringLiteral("%1, %2: %3 %4").arg(where, how, stopName(now), away)), __FILE__, __LINE__);
                 if (now->inherits("QQuickItemView"))
-                    lists.insert(now);
+                    noteList(now);
                 const auto [view, index] = listRowOf(now);
-                if (view) {
-                    lists.insert(view);
-                    rowStopsSeen.insert(rowKey(view, index, stopName(now)));
-                }
+                if (view)
+                    noteList(view);
+                return stopKey(view, index, stopName(now));
             };
             press(Qt::Key_Tab, where);
-            QQuickItem *start = focused(*ui);
-            QVERIFY2(start, qPrintable(where));
-            look(QStringLiteral("Tab"));
-            QList<QQuickItem *> forward{start};
+            QVERIFY2(focused(*ui), qPrintable(where));
+            const QString start = look(QStringLiteral("Tab"));
+            if (QTest::currentTestFailed())
+                return;
+            QStringList forward{start};
             for (int i = 0; i < 600; ++i) {
                 press(Qt::Key_Tab, where);
-                QQuickItem *now = focused(*ui);
+                const QString now = look(QStringLiteral("Tab"));
+                if (QTest::currentTestFailed())
+                    return;
                 if (now == start)
                     break;
-                if (!now || forward.contains(now)) {
-                    QStringList stops;
-                    for (QQuickItem *stop : std::as_const(forward))
-                        stops << stopName(stop);
+                if (forward.contains(now))
                     QFAIL(qPrintable(QStringLiteral("%1: Tab comes back to %2 before %3, after:\n%4")
-                                         .arg(where, stopName(now), stopName(start), stops.join(QLatin1Char('\n')))));
-                }
-                look(QStringLiteral("Tab"));
+                                         .arg(where, now, start, forward.join(QLatin1Char('\n')))));
                 forward.append(now);
             }
-            QCOMPARE(focused(*ui), start);
+            QCOMPARE(look(QStringLiteral("Tab")), start);
             QStringList expected, visited;
             for (qsizetype i = forward.size() - 1; i >= 0; --i)
-                expected << stopName(forward.at(i));
+                expected << forward.at(i);
             expected.prepend(expected.takeLast());
             for (qsizetype i = 0; i < forward.size(); ++i) {
-                visited << stopName(focused(*ui));
+                visited << look(QStringLiteral("Shift+Tab"));
+                if (QTest::currentTestFailed())
+                    return;
                 press(Qt::Key_Backtab, where);
-                look(QStringLiteral("Shift+Tab"));
             }
             QCOMPARE(visited, expected);
-            QCOMPARE(focused(*ui), start);
+            QCOMPARE(look(QStringLiteral("Shift+Tab")), start);
+            const QSet<QString> seen(forward.cbegin(), forward.cend());
             for (QQuickItem *view : std::as_const(lists)) {
+                QVERIFY(view);
                 const int count = view->property("count").toInt();
                 for (int index = 0; index < count; ++index) {
                     constexpr int contain = 4;
@@ -890,7 +896,7 @@ private slots:
                     QQuickItem *row = nullptr;
                     QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
                     for (const QString &stop : rowStops(row, stopName)) {
-                        QVERIFY2(rowStopsSeen.contains(rowKey(view, index, stop)),
+                        QVERIFY2(seen.contains(stopKey(view, index, stop)),
                                  qPrintable(QStringLiteral("%1: Tab never reaches %2 of row %3 of %4 (%5 rows)")
                                                 .arg(where, stop).arg(index).arg(view->objectName()).arg(count)));
                     }

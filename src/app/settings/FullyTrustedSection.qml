@@ -47,9 +47,10 @@ FormSection {
         const form = root.form
         if (!form || isNaN(root.buttonTop))
             return
+        // Not held to the content's end: the form's height follows the rows
+        // only once its own layout has taken them, just after this.
         const top = root.buttonTopInForm()
-        const highest = form.contentHeight + form.bottomMargin - form.height
-        form.contentY = Math.max(0, Math.min(form.contentY + top - root.buttonTop, highest))
+        form.contentY = Math.max(0, form.contentY + top - root.buttonTop)
         root.buttonTop = top
     }
     function releaseRoom() {

@@ -32,7 +32,11 @@ FocusScope {
         control.forceActiveFocus(Qt.TabFocusReason)
         root.selection.settingFocused()
     }
-    Component.onCompleted: Qt.callLater(root.focusAskedSetting)
+    Timer {
+        interval: 0
+        running: root.selection.settingToFocus !== ""
+        onTriggered: root.focusAskedSetting()
+    }
 
     ScrollArea {
         id: scroll

@@ -34,7 +34,8 @@ Popup {
     onClosed: if (hasMessage) actions.actionMessage = null
     // Its one button has the keyboard, with its ring: Return, Space or
     // Escape closes the alert and the focus goes back where it came from.
-    onOpened: ok.forceActiveFocus(Qt.TabFocusReason)
+    property Item okButton: null
+    onOpened: if (okButton) okButton.forceActiveFocus(Qt.TabFocusReason)
 
     background: Rectangle {
         color: Theme.windowBackground
@@ -65,13 +66,17 @@ Popup {
             Layout.fillWidth: true
         }
         QmButton {
-            id: ok
             objectName: "actionAlertOK"
             focus: true
             buttonStyle: "prominent"
             label: "OK"
             onClicked: alert.close()
             Layout.alignment: Qt.AlignRight
+            Component.onCompleted: alert.okButton = this
+            // However it gets the focus back (the menu that asked for the
+            // action closing after the alert opened hands it over as a
+            // popup's), its ring shows: Return and Escape act here.
+            onActiveFocusChanged: if (activeFocus && focusReason !== Qt.MouseFocusReason) focusReason = Qt.TabFocusReason
         }
     }
 }
