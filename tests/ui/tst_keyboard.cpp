@@ -158,6 +158,18 @@ QList<Grant> walkGrants(ModelFixture &f)
 }
 
 
+// Whether the walks run over this home and size: all of them, unless CTest
+// shares them out over several runs (QM_WALK_HOMES "few" or "many",
+// QM_WALK_SIZE such as "1040x640"), which then run side by side.
+bool walksOver(bool many, QSize size)
+{
+    const QByteArray homes = qgetenv("QM_WALK_HOMES");
+    const QByteArray only = qgetenv("QM_WALK_SIZE");
+    if (!homes.isEmpty() && homes != (many ? QByteArray("many") : QByteArray("few")))
+        return false;
+    return only.isEmpty() || only == QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+}
+
 // A home of many apps, more than any list shows at once: each installed,
 // present, unsigned (so App Security offers "Mark safe" on every row), with
 // an extension and a Camera grant, so that Camera's detail lists them all;
@@ -590,8 +602,10 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("many");
         for (const bool many : {false, true}) {
-            for (const QSize size : {QSize(1280, 820), QSize(1040, 640)})
-                QTest::addRow("%dx%d%s", size.width(), size.height(), many ? ", 42 apps" : "") << size << many;
+            for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+                if (walksOver(many, size))
+                    QTest::addRow("%dx%d%s", size.width(), size.height(), many ? ", 42 apps" : "") << size << many;
+            }
         }
     }
 
@@ -785,6 +799,8 @@ private slots:
                                 "permissions from apps"};
         for (const bool many : {false, true}) {
             for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+                if (!walksOver(many, size))
+                    continue;
                 for (const char *place : places)
                     QTest::addRow("%s, %dx%d%s", place, size.width(), size.height(), many ? ", 42 apps" : "")
                         << QString::fromLatin1(place) << size << many;
