@@ -675,6 +675,44 @@ private slots:
         QCOMPARE(focused(*ui), add);
     }
 
+    // A control that takes the focus other than by Tab (a click, a call
+    // from elsewhere) is scrolled into view as well, in a list and in a
+    // scroll area.
+    void focusTakenOtherwiseComesIntoView_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("App Security row") << "securityCheckup" << "markSafeButton";
+        QTest::newRow("permission's app row") << "permissions" << "linkRowAction";
+    }
+
+    void focusTakenOtherwiseComesIntoView()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, control);
+        ModelFixture f;
+        AppModel &model = f.startScanned(manyGrants(f));
+        auto ui = showSection(model, section, QSize(1040, 640));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("sidebarRow-") + section));
+        ui->key(Qt::Key_Right);
+        ui->key(Qt::Key_Home);
+        ui->frame();
+        // A row the list has made below what it shows.
+        QQuickItem *hidden = nullptr;
+        for (QQuickItem *item : visibleNamed(*ui, control)) {
+            if (!outOfView(item).isEmpty() && (!hidden || sceneRect(item).y() < sceneRect(hidden).y()))
+                hidden = item;
+        }
+        QVERIFY(hidden);
+        hidden->forceActiveFocus(Qt::MouseFocusReason);
+        ui->frame();
+        QCOMPARE(focused(*ui), hidden);
+        QVERIFY2(outOfView(hidden).isEmpty(), qPrintable(outOfView(hidden)));
+    }
+
     // "Hide deleted apps…" shows the setting it names with the keyboard on
     // it and its ring.
     void hideDeletedAppsFocusesItsSetting()

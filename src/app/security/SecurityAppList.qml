@@ -65,9 +65,6 @@ KeyedListView {
         isCurrent: path === root.currentPath
         showFocus: root.showsRing
         onPressed: root.choose(row.path)
-        // The keyboard's row follows the focus, so the menu key opens this
-        // row's menu.
-        onControlFocused: root.currentPath = row.path
         onMenuRequested: root.openMenu(row.path)
         onShowAppRequested: (bundleID) => root.selection.showApp(bundleID)
         onMarkToggled: (securityKey) => root.trust.toggleSecurityTrust(securityKey)

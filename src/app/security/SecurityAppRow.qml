@@ -31,8 +31,6 @@ Column {
 
     signal menuRequested()
     signal pressed()
-    // The row's button took the keyboard focus (Tab reached it, say).
-    signal controlFocused()
     // The holder acts on these: show the app in the Apps section, mark it
     // safe or unmark it.
     signal showAppRequested(string bundleID)
@@ -168,7 +166,6 @@ Column {
                     tip: root.isSecurityTrusted ? "Flag this app again" : "You've vetted this one — stop flagging it"
                     Accessible.name: (root.isSecurityTrusted ? "Unmark " : "Mark safe ") + root.name
                     onClicked: root.toggleMark()
-                    onActiveFocusChanged: if (activeFocus) root.controlFocused()
                 }
             }
             Item {
