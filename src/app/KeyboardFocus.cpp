@@ -306,8 +306,12 @@ class FocusInView : public QObject {
 public:
     explicit FocusInView(QQuickWindow *window) : QObject(window), m_window(window)
     {
+        // A Tab stop only: a list's row that holds the focus for its list
+        // is placed by its list, which keeps where the user scrolled it.
         connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
-            revealInFlickables(m_window->activeFocusItem(), 8);
+            QQuickItem *item = m_window->activeFocusItem();
+            if (item && item->isVisible() && item->activeFocusOnTab())
+                revealInFlickables(item, 8);
         });
     }
 

@@ -3,6 +3,7 @@
 
 #include "BundleBuilder.h"
 #include "ExtensionRecords.h"
+#include "KeyboardFocus.h"
 #include "SidebarItem.h"
 
 #include <chrono>
@@ -899,6 +900,9 @@ private slots:
                 QQuickItem *now = focused(*ui);
                 if (!now)
                     return QStringLiteral("(nothing)");
+                // A list's row that holds the focus for its list: the list is the stop.
+                if (QQuickItem *stop = KeyboardFocus::stopOf(now))
+                    now = stop;
                 const QString away = outOfView(now);
                 if (!away.isEmpty())
                     QTest::qFail(qPrintable(QStringLiteral("%1, %2: %3 %4").arg(where, how, stopName(now), away)), __FILE__, __LINE__);

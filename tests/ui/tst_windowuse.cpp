@@ -502,7 +502,8 @@ private slots:
         QTest::addColumn<int>("candidates");
         QTest::addColumn<QString>("side");
         QTest::newRow("room below for its rows") << 0 << 6 << "below";
-        QTest::newRow("room above only") << 16 << 6 << "above";
+        // The form scrolls to make the room below, where the picker opens.
+        QTest::newRow("room above only, until the form scrolls") << 16 << 6 << "below";
         QTest::newRow("room for its rows on neither side") << 1 << 40 << "roomier";
     }
 

@@ -52,15 +52,20 @@ Menu {
     function openAt(at) {
         if (menu.entries.count === 0)
             return
+        // As wide as its widest entry: none is cut.
+        let wanted = menu.topPadding + menu.bottomPadding
+        let widest = 0
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i)
+            if (entry) {
+                wanted += entry.implicitHeight
+                widest = Math.max(widest, entry.implicitWidth)
+            }
+        }
+        menu.width = Math.max(menu.implicitWidth, widest + menu.leftPadding + menu.rightPadding)
         if (!at) {
             menu.popup()
             return
-        }
-        let wanted = menu.topPadding + menu.bottomPadding
-        for (let i = 0; i < menu.count; ++i) {
-            const entry = menu.itemAt(i)
-            if (entry)
-                wanted += entry.implicitHeight
         }
         const win = at.Window.window
         const rowTop = at.mapToItem(null, 0, 0).y
