@@ -46,10 +46,7 @@ QList<IssueSummary> summarize(const QList<ScanIssue> &issues)
 
 bool hasAccessIssue(const QList<ScanIssue> &issues)
 {
-    return std::any_of(issues.cbegin(), issues.cend(), [](const ScanIssue &issue) {
-        return issue.message.contains(QLatin1String("full disk access"), Qt::CaseInsensitive)
-            || issue.message.contains(QLatin1String("authorization denied"), Qt::CaseInsensitive);
-    });
+    return std::any_of(issues.cbegin(), issues.cend(), [](const ScanIssue &issue) { return issue.isAccessDenied(); });
 }
 
 } // namespace IssueSummaries

@@ -40,7 +40,7 @@ inline const QString accessAdvice = QStringLiteral("Grant Full Disk Access to Qu
 
 // One summary per key, ordered by message in plain text order.
 QList<IssueSummary> summarize(const QList<ScanIssue> &issues);
-// Some message speaks of Full Disk Access or of a refused read (any letter case).
+// Some store was refused to this app: Full Disk Access would let it be read.
 bool hasAccessIssue(const QList<ScanIssue> &issues);
 
 } // namespace IssueSummaries

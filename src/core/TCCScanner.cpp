@@ -481,7 +481,8 @@ ScanIssue scanIssue(const QString &sourceDatabase, const ScannerError &error)
     if (text.contains(authorizationDeniedText, Qt::CaseInsensitive))
         return {sourceDatabase, QStringLiteral("Authorization denied while reading TCC.db."),
                 QStringLiteral("Grant Full Disk Access to the app running this command, quit and reopen it, "
-                               "then run the scanner again.")};
+                               "then run the scanner again."),
+                ScanIssue::Kind::accessDenied};
     return {sourceDatabase, text, std::nullopt};
 }
 
@@ -1094,9 +1095,8 @@ ScanResult TCCScanner::scanAll(bool &failedForNow, QList<QStringList> &refused)
         }
     }
 
-    const bool accessBlocked = std::any_of(issues.cbegin(), issues.cend(), [](const ScanIssue &issue) {
-        return issue.message.contains(authorizationDeniedText, Qt::CaseInsensitive);
-    });
+    const bool accessBlocked =
+        std::any_of(issues.cbegin(), issues.cend(), [](const ScanIssue &issue) { return issue.isAccessDenied(); });
 
     if (!m_options.locationClientsPaths.isEmpty()) {
         std::optional<StoreReadError> lastError;

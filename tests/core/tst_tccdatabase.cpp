@@ -952,6 +952,8 @@ private slots:
         QCOMPARE(result.issues.size(), 1);
         QCOMPARE(result.issues.first().message, message);
         QCOMPARE(result.issues.first().recoverySuggestion.has_value(), suggested);
+        // The refusal is carried as a kind, so that nothing after the scan reads its words.
+        QCOMPARE(result.issues.first().isAccessDenied(), suggested);
         if (suggested)
             QCOMPARE(*result.issues.first().recoverySuggestion,
                      QStringLiteral("Grant Full Disk Access to the app running this command, quit and reopen it, "

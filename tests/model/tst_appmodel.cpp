@@ -268,7 +268,7 @@ private slots:
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         QList<ScanIssue> issues;
         if (withIssue)
-            issues = {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}};
+            issues = {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt, ScanIssue::Kind::accessDenied}};
         AppModel &model = f.startScanned({camera}, issues);
         model.baseline()->markReviewed();
         QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(message));

@@ -63,7 +63,7 @@ private slots:
         f.scanWith({camera, mic});
         QCOMPARE(baseline.changeMarkers().value(mic.journalKey()), GrantChangeKind::new_);
 
-        f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt}});
+        f.scanWith({camera, mic}, {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt, ScanIssue::Kind::accessDenied}});
         QVERIFY(baseline.changeMarkers().isEmpty());
         QVERIFY(baseline.removedGrants().isEmpty());
         QCOMPARE(baseline.snapshotError(), std::nullopt);

@@ -301,8 +301,9 @@ private slots:
         QTest::newRow("refused, nothing read") << false << false << QStringList{refused} << true << false << QStringList{refused};
         QTest::newRow("refused, denied rows read") << false << true << QStringList{refused} << false << false << QStringList{refused};
         QTest::newRow("another issue") << false << false << QStringList{notFound} << false << false << QStringList{notFound};
+        // Only a refused read counts, whatever another issue's words say.
         QTest::newRow("access mention stays") << false << false << QStringList{fda, notFound} << false << false << QStringList{fda, notFound};
-        QTest::newRow("store edition refused") << true << false << QStringList{fda, refused, notFound} << false << true << QStringList{notFound};
+        QTest::newRow("store edition refused") << true << false << QStringList{fda, refused, notFound} << false << true << QStringList{fda, notFound};
         QTest::newRow("store edition, rows read") << true << true << QStringList{refused} << false << false << QStringList{};
     }
 
@@ -317,9 +318,11 @@ private slots:
         AppConfigValues edition;
         edition.appStoreMode = appStore;
         Fixture f(edition);
+        const QString refused = QStringLiteral("Authorization denied while reading TCC.db.");
         QList<ScanIssue> issues;
         for (const QString &message : messages)
-            issues.append(ScanIssue{userDb, message, QStringLiteral("authorization denied, full disk access")});
+            issues.append(ScanIssue{userDb, message, QStringLiteral("authorization denied, full disk access"),
+                                    message == refused ? ScanIssue::Kind::accessDenied : ScanIssue::Kind::unreadable});
         QList<Grant> grants;
         if (readDeniedRows)
             grants.append(TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A")).withState(QStringLiteral("denied")));

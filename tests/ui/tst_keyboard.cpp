@@ -456,8 +456,9 @@ private slots:
         const ScanIssue location{QStringLiteral("/var/db/locationd/clients.plist"),
                                  QStringLiteral("Location data couldn't be read."), std::nullopt};
         AppModel &model = f.startScanned(threeGrants(f.home),
-                                         {ScanIssue{userDb, message, std::nullopt},
-                                          ScanIssue{systemDb, message, std::nullopt}, location});
+                                         {ScanIssue{userDb, message, std::nullopt, ScanIssue::Kind::accessDenied},
+                                          ScanIssue{systemDb, message, std::nullopt, ScanIssue::Kind::accessDenied},
+                                          location});
         auto ui = showSection(model, QStringLiteral("highRisk"), size);
         QVERIFY(ui->isLoaded());
         ui->frame();

@@ -304,7 +304,7 @@ private slots:
         {
             ModelFixture f(edition);
             AppModel &model = f.startScanned(
-                {}, {ScanIssue{systemDb, QStringLiteral("authorization denied"), std::nullopt}});
+                {}, {ScanIssue{systemDb, QStringLiteral("authorization denied"), std::nullopt, ScanIssue::Kind::accessDenied}});
             QVERIFY(model.scan()->appStoreNeedsFDA());
             std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("permissions"));

@@ -13,7 +13,7 @@ const QString deniedAdvice = QStringLiteral("Grant Full Disk Access in System Se
 
 ScanIssue denied(const QString &source)
 {
-    return ScanIssue{source, deniedMessage, deniedAdvice};
+    return ScanIssue{source, deniedMessage, deniedAdvice, ScanIssue::Kind::accessDenied};
 }
 
 AppConfigValues appStoreEdition()

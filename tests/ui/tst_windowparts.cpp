@@ -92,11 +92,13 @@ private slots:
         QTest::addColumn<QList<ScanIssue>>("issues");
         QTest::addColumn<bool>("access");
 
-        QTest::newRow("scanner sentence") << QList<ScanIssue>{issue("/a", deniedMessage)} << true;
-        QTest::newRow("any letter case, other words")
-            << QList<ScanIssue>{issue("/a", "Read failed: AUTHORIZATION DENIED here")} << true;
+        ScanIssue refused = issue("/a", deniedMessage);
+        refused.kind = ScanIssue::Kind::accessDenied;
+        QTest::newRow("a refused read") << QList<ScanIssue>{issue("/d", "Database not found."), refused} << true;
+        // The kind decides, never the words: the same sentences of another kind do not count.
+        QTest::newRow("the scanner's sentence, not refused") << QList<ScanIssue>{issue("/a", deniedMessage)} << false;
         QTest::newRow("full disk access in the message")
-            << QList<ScanIssue>{issue("/a", "Needs Full Disk Access")} << true;
+            << QList<ScanIssue>{issue("/a", "Needs Full Disk Access")} << false;
         QTest::newRow("only the suggestion mentions it")
             << QList<ScanIssue>{issue("/l", "Location data couldn't be read.", QStringLiteral("Give Full Disk Access."))}
             << false;

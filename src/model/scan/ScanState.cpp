@@ -9,7 +9,6 @@
 #include "Selection.h"
 #include "Signatures.h"
 #include "TaskRunner.h"
-#include "TextQuery.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -22,13 +21,9 @@ namespace qm {
 
 namespace {
 
-const QString authorizationDenied = QStringLiteral("authorization denied");
-const QString fullDiskAccess = QStringLiteral("full disk access");
-
-bool anyIssueSays(const QList<ScanIssue> &issues, const QString &text)
+bool anyAccessDenied(const QList<ScanIssue> &issues)
 {
-    return std::any_of(issues.cbegin(), issues.cend(),
-                       [&text](const ScanIssue &issue) { return TextQuery::contains(issue.message, text); });
+    return std::any_of(issues.cbegin(), issues.cend(), [](const ScanIssue &issue) { return issue.isAccessDenied(); });
 }
 
 // What the scan task hands back: the scan, and what could be made of it
@@ -536,14 +531,14 @@ bool ScanState::shouldShowFullDiskAccessState() const
 {
     if (m_services.appStoreMode || !m_result.grants.isEmpty())
         return false;
-    return anyIssueSays(m_result.issues, authorizationDenied);
+    return anyAccessDenied(m_result.issues);
 }
 
 bool ScanState::appStoreNeedsFDA() const
 {
     if (!m_services.appStoreMode || !m_result.grants.isEmpty())
         return false;
-    return anyIssueSays(m_result.issues, authorizationDenied);
+    return anyAccessDenied(m_result.issues);
 }
 
 QList<ScanIssue> ScanState::appWideIssues() const
@@ -553,7 +548,7 @@ QList<ScanIssue> ScanState::appWideIssues() const
     // That edition asks for Full Disk Access in the permissions pane instead.
     QList<ScanIssue> issues;
     for (const ScanIssue &issue : std::as_const(m_result.issues)) {
-        if (!TextQuery::contains(issue.message, authorizationDenied) && !TextQuery::contains(issue.message, fullDiskAccess))
+        if (!issue.isAccessDenied())
             issues.append(issue);
     }
     return issues;
