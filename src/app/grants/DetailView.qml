@@ -115,7 +115,7 @@ FocusScope {
                     InfoRow { label: "Permission"; value: root.shown.permission; Layout.fillWidth: true }
                     InfoRow {
                         label: "Risk"
-                        value: ({ high: "High", medium: "Medium", low: "Low" })[root.shown.riskBand] || "Unknown"
+                        value: RiskBands.name(root.shown.riskBand)
                         Layout.fillWidth: true
                     }
                     InfoRow { label: "State"; value: root.stateTitle(root.shown.state); Layout.fillWidth: true }

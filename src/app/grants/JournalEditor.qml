@@ -13,8 +13,7 @@ ColumnLayout {
     // The selected grant's detail.
     required property SelectedGrantDetail grant
 
-    readonly property var statuses: ["expected", "unknown", "reviewLater", "removeSoon"]
-    readonly property var statusNames: ["Expected", "Unknown", "Review later", "Remove soon"]
+    readonly property var statuses: root.journal.statusValues
     readonly property string grantID: grant.id
     readonly property string storedNote: grant.note
     readonly property bool noteRefused: root.journal.noteRefusal !== null && root.journal.refusedNoteGrantID === root.grantID
@@ -36,7 +35,7 @@ ColumnLayout {
             objectName: "statusPicker"
             Layout.preferredWidth: 150
             font.pointSize: Theme.body
-            model: root.statusNames
+            model: root.journal.statusNames
             Accessible.name: "Status"
             currentIndex: root.statuses.indexOf(root.grant.status)
             // Drawn as text: the style's image indicator is never released.

@@ -7,6 +7,6 @@ Badge {
     property bool isSelected: false
 
     objectName: "riskBadge"
-    text: band === "high" ? "High" : band === "medium" ? "Medium" : band === "low" ? "Low" : "Unknown"
+    text: RiskBands.name(band)
     tint: band === "high" ? Theme.red : band === "medium" ? Theme.orange : band === "low" ? Theme.gray : Theme.purple
 }

@@ -47,6 +47,22 @@ QVariant Journal::journalErrorVariant() const
     return optionalText(m_journalError);
 }
 
+QStringList Journal::statusValues()
+{
+    QStringList values;
+    for (JournalStatus status : allJournalStatuses())
+        values.append(journalStatusRawValue(status));
+    return values;
+}
+
+QStringList Journal::statusNames()
+{
+    QStringList names;
+    for (JournalStatus status : allJournalStatuses())
+        names.append(journalStatusDisplayName(status));
+    return names;
+}
+
 QVariant Journal::noteRefusalVariant() const
 {
     return optionalText(m_noteRefusal);

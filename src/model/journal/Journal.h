@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 #include <QVariant>
 
@@ -37,6 +38,10 @@ class Journal : public QObject {
     // Empty when the last edit was not refused.
     Q_PROPERTY(QString refusedGrantID READ refusedGrantID NOTIFY refusalChanged)
     Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY refusalChanged)
+    // The statuses a user can pick, in the picker's order: their raw values
+    // and, at the same places, their names.
+    Q_PROPERTY(QStringList statusValues READ statusValues CONSTANT)
+    Q_PROPERTY(QStringList statusNames READ statusNames CONSTANT)
 
 public:
     static constexpr int reviewLaterDays = 90;
@@ -60,6 +65,8 @@ public:
     const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
     const QString &refusedGrantID() const { return m_refusedGrantID; }
     const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
+    static QStringList statusValues();
+    static QStringList statusNames();
     // The grant's entry, or a fresh one when it has none.
     JournalEntry entry(const Grant &grant) const;
     QDateTime now() const;

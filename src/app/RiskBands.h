@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace qm {
+
+// The names of the risk bands, for the views that are handed a band's raw
+// value ("high", "medium", "low", "unknown"): named once, in the catalogue.
+class RiskBands : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // "High", "Medium", "Low"; "Unknown" for any other value.
+    Q_INVOKABLE static QString name(const QString &band);
+};
+
+} // namespace qm
