@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "GrantListModel.h"
 #include "Groupings.h"
+#include "ListRows.h"
 #include "ModelFollower.h"
 
 namespace qm {
@@ -94,14 +95,15 @@ QList<MenuEntry> extensionMenu(const InstalledExtension &extension)
     return menu;
 }
 
-QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions)
+QList<MenuEntry> securityAppMenu(const InstalledAppRow &row)
 {
+    const InstalledApp &app = row.app;
     QList<MenuEntry> menu;
-    if (hasPermissions && app.bundleID)
+    if (row.canShowPermissions())
         menu << entry(QStringLiteral("Show its permissions"), MenuAction::showApp, *app.bundleID);
     menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFileManager, app.path);
-    if (!app.signature.isTrustworthy()) {
-        menu << entry(model.trust()->isSecurityTrusted(app) ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
+    if (row.canMarkSafe()) {
+        menu << entry(row.isSecurityTrusted ? QStringLiteral("Unmark as safe") : QStringLiteral("Mark as safe"),
                       MenuAction::toggleSecurityTrust, app.securityKey());
     }
     return menu;
@@ -237,8 +239,11 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
         for (const InstalledApp &installed : model.scan()->installedApps()) {
             if (installed.path != path)
                 continue;
-            const bool holds = holdsPermissions(installed, appKeys(model.scan()->appGroups()));
-            return ContextMenus::securityAppMenu(model, installed, holds);
+            InstalledAppRow row;
+            row.app = installed;
+            row.isSecurityTrusted = model.trust()->isSecurityTrusted(installed);
+            row.hasPermissions = holdsPermissions(installed, appKeys(model.scan()->appGroups()));
+            return ContextMenus::securityAppMenu(row);
         }
         return QList<MenuEntry>();
     });

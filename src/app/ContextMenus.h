@@ -15,6 +15,7 @@ class AppModel;
 struct Grant;
 struct InstalledExtension;
 struct InstalledApp;
+struct InstalledAppRow;
 
 // What choosing a menu entry does: one model operation, given the entry's
 // argument where it takes one.
@@ -56,8 +57,8 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
 QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant);
 // Read-only: System Settings, the containing app, the identifier.
 QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
-// The menu of an App Security row; hasPermissions as the row shows it.
-QList<MenuEntry> securityAppMenu(const AppModel &model, const InstalledApp &app, bool hasPermissions);
+// The menu of an App Security row: what the row offers, as the row decides it.
+QList<MenuEntry> securityAppMenu(const InstalledAppRow &row);
 
 // Runs what the entry stands for; a divider or a disabled entry does nothing.
 void perform(AppModel &model, const MenuEntry &entry);

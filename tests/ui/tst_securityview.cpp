@@ -427,6 +427,57 @@ private slots:
         QCOMPARE(rings(), QStringList{QStringLiteral("securityRow-") + first.path});
     }
 
+    // A row and its context menu offer the same: the permissions of an app
+    // that holds some, a safe mark (or its undoing) for one macOS cannot
+    // identify.
+    void rowAndMenuOfferAlike_data()
+    {
+        QTest::addColumn<int>("trust");
+        QTest::addColumn<bool>("holds");
+        QTest::addColumn<bool>("marked");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("identified, holding permissions")
+            << int(Trust::developerID) << true << false << QStringList{"Show its permissions", "Show in Finder"};
+        QTest::newRow("unsigned, holding none") << int(Trust::unsigned_) << false << false
+                                                << QStringList{"Show in Finder", "Mark as safe"};
+        QTest::newRow("marked safe") << int(Trust::unsigned_) << true << true
+                                     << QStringList{"Show its permissions", "Show in Finder", "Unmark as safe"};
+    }
+    void rowAndMenuOfferAlike()
+    {
+        QFETCH(int, trust);
+        QFETCH(bool, holds);
+        QFETCH(bool, marked);
+        QFETCH(QStringList, entries);
+        ModelFixture f;
+        const InstalledApp app = installed(QStringLiteral("Cam"), QStringLiteral("com.ex.cam"), Trust(trust));
+        f.installedApps = {app};
+        QList<Grant> grants;
+        if (holds)
+            grants.append(TestGrant(camera, QStringLiteral("com.ex.cam")).at(app.path).withRank(90));
+        AppModel &model = f.startScanned(grants);
+        if (marked)
+            model.trust()->toggleSecurityTrust(app.securityKey());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
+        f.work->runAll();
+        ui->settle();
+
+        QQuickItem *row = rowOf(*ui, app);
+        QVERIFY(row);
+        const auto shown = [row](const char *name) {
+            auto *item = row->findChild<QQuickItem *>(QString::fromLatin1(name));
+            return item && item->isVisible();
+        };
+        QCOMPARE(shown("permissionsLink"), entries.contains(QStringLiteral("Show its permissions")));
+        QCOMPARE(shown("markSafeButton"), entries.last().endsWith(QStringLiteral("as safe")));
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, row->mapToScene(QPointF(4, row->height() / 2)).toPoint());
+        ui->settle();
+        QObject *menu = ui->popup(QStringLiteral("securityContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu), entries);
+    }
+
     // The context menu, and the keyboard's cursor: Down moves it, Space marks
     // the app, Return opens its permissions.
     void menuAndKeyboard()

@@ -15,10 +15,11 @@ Column {
     required property string path
     required property string trust
     required property string signerText
-    required property bool isTrustworthy
     required property string securityKey
     required property bool isSecurityTrusted
     required property bool hasPermissions
+    required property bool canShowPermissions
+    required property bool canMarkSafe
     // The key of the row's section, and its heading on the section's first row.
     required property string section
     required property string heading
@@ -39,12 +40,12 @@ Column {
     // Asks to show the app in the Apps section; nothing for an app without
     // permissions or without a bundle identifier.
     function openPermissions() {
-        if (hasPermissions && typeof bundleID === "string")
+        if (canShowPermissions)
             showAppRequested(bundleID)
     }
 
     function toggleMark() {
-        if (!isTrustworthy)
+        if (canMarkSafe)
             markToggled(securityKey)
     }
 
@@ -125,7 +126,7 @@ Column {
                 Item {
                     id: link
                     objectName: "permissionsLink"
-                    visible: root.hasPermissions
+                    visible: root.canShowPermissions
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: linkRow.implicitWidth
@@ -157,7 +158,7 @@ Column {
                 QmButton {
                     id: markButton
                     objectName: "markSafeButton"
-                    visible: !root.isTrustworthy
+                    visible: root.canMarkSafe
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     buttonStyle: "bordered"

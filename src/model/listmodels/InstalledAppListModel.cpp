@@ -20,6 +20,8 @@ QList<Role> installedAppRoles()
         {"securityKey", [](const InstalledAppRow &r) { return QVariant(r.app.securityKey()); }},
         {"isSecurityTrusted", [](const InstalledAppRow &r) { return QVariant(r.isSecurityTrusted); }},
         {"hasPermissions", [](const InstalledAppRow &r) { return QVariant(r.hasPermissions); }},
+        {"canShowPermissions", [](const InstalledAppRow &r) { return QVariant(r.canShowPermissions()); }},
+        {"canMarkSafe", [](const InstalledAppRow &r) { return QVariant(r.canMarkSafe()); }},
         {"section", [](const InstalledAppRow &r) { return QVariant(r.section); }},
         {"heading", [](const InstalledAppRow &r) { return QVariant(r.heading); }},
         {"badgeText", [](const InstalledAppRow &r) { return QVariant(r.badgeText()); }},

@@ -67,6 +67,10 @@ struct InstalledAppRow {
     QString badgeText() const;
     QString badgeTone() const;
     QString badgeTip() const;
+    // What the row and its menu offer: the app's permissions, when it holds
+    // any; a safe mark, for an app macOS cannot identify.
+    bool canShowPermissions() const { return hasPermissions && app.bundleID.has_value(); }
+    bool canMarkSafe() const { return !app.signature.isTrustworthy(); }
 
     bool operator==(const InstalledAppRow &) const = default;
 };
