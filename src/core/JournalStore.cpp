@@ -210,13 +210,10 @@ void JournalStore::save()
         stored = readFile();
     } catch (const StoreError &error) {
         // Only large, not unreadable: kept whole, never set aside.
-        if (error.kind() == StoreError::Kind::read && error.errorCode() == EFBIG)
-            throw StoreError(StoreError::Kind::write, m_fileURL,
-                             QStringLiteral("Could not write \"%1\": it is larger than %2 bytes, the most that is "
-                                            "read, so it was left as it is.")
-                                 .arg(QDir::toNativeSeparators(m_fileURL))
-                                 .arg(m_maxFileBytes),
-                             EFBIG);
+        if (error.kind() == StoreError::Kind::read && error.errorCode() == EFBIG) {
+            const AtomicFile::Failure kept = AtomicFile::alreadyOverLimit(m_fileURL, m_maxFileBytes);
+            throw StoreError(StoreError::Kind::write, m_fileURL, kept.message, kept.error);
+        }
         // A link to nothing holds no journal to keep: the write goes where it
         // leads, or says why it cannot.
         readable = error.kind() == StoreError::Kind::brokenLink;

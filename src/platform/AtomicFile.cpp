@@ -272,6 +272,15 @@ Failure tooLargeFailure(const QString &path, qint64 maxBytes)
 
 } // namespace
 
+Failure alreadyOverLimit(const QString &path, qint64 maxBytes)
+{
+    return Failure{Failure::Step::write, path, EFBIG,
+                   QStringLiteral("Could not write \"%1\": it is larger than %2 bytes, the most that is read, so it "
+                                  "was left as it is.")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(maxBytes)};
+}
+
 std::optional<Failure> overLimit(const QString &path, qint64 size, qint64 maxBytes)
 {
     if (size > maxBytes)
@@ -310,11 +319,8 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
 
     // A file reached through a link is replaced where it leads, the link kept;
     // a folder it leads into that is gone is the user's to bring back.
-    if (const auto link = brokenLinkAt(path); link && !link->missingFolder.isEmpty()) {
-        return Failure{Failure::Step::write, path, ENOENT,
-                       QStringLiteral("Could not write \"%1\": %2.")
-                           .arg(QDir::toNativeSeparators(path), brokenLinkReason(*link))};
-    }
+    if (const auto link = brokenLinkAt(path); link && !link->missingFolder.isEmpty())
+        return writeFailure(ENOENT, brokenLinkReason(*link));
     const QString target = finalTarget(path);
     const QByteArray nativeTarget = QFile::encodeName(target);
     // A new file is private; one that is replaced keeps the access its owner gave it.

@@ -52,6 +52,10 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes, qint6
 // that must know before it moves anything; none within the limit.
 std::optional<Failure> overLimit(const QString &path, qint64 size, qint64 maxBytes);
 
+// The failure of a save over a file already larger than `maxBytes`: only
+// large, not unreadable, so it is neither moved aside nor written over.
+Failure alreadyOverLimit(const QString &path, qint64 maxBytes);
+
 // The same, with the bytes made as they are written, so that a large file is
 // never held whole: `next` gives the next piece, valid until it is called
 // again, and an empty piece once there is no more.

@@ -299,10 +299,7 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
         }
     } else if (stored.state == StoredValues::State::tooLarge) {
         // Only large: neither moved aside nor written over.
-        return QStringLiteral("Could not write \"%1\": it is larger than %2 bytes, the most that is read, so it "
-                              "was left as it is.")
-            .arg(QDir::toNativeSeparators(m_filePath))
-            .arg(m_maxFileBytes);
+        return AtomicFile::alreadyOverLimit(m_filePath, m_maxFileBytes).message;
     }
     const QByteArray bytes = PropertyList::fromVariant(values).toXml();
     if (auto failure = AtomicFile::overLimit(m_filePath, bytes.size(), m_maxFileBytes))
