@@ -1,5 +1,5 @@
 #include "AppTrust.h"
-#include "ShownGrants.h"
+#include "GrantsOnlyShown.h"
 #include "SharedGrant.h"
 #include "TestGrant.h"
 #include "UserDefaults.h"
@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace qm;
+using qm::test::GrantsOnlyShown;
 using qm::test::TestGrant;
 
 namespace {
@@ -51,7 +52,7 @@ private slots:
         for (const Grant &grant : scanned)
             granted.append(grant);
         const QSet<QString> missing(gone.cbegin(), gone.cend());
-        struct Shown final : ShownGrants {
+        struct Shown final : GrantsOnlyShown {
             const QList<Grant> &scanned;
             const SharedGrants &granted;
             const QSet<QString> &missing;
@@ -97,7 +98,7 @@ private slots:
             scanned.append(TestGrant(QStringLiteral("kTCCServiceAppleEvents%1").arg(i), beta).named(QStringLiteral("Beta")));
         for (const Grant &grant : std::as_const(scanned))
             granted.append(grant);
-        struct Shown final : ShownGrants {
+        struct Shown final : GrantsOnlyShown {
             const QList<Grant> &scanned;
             const SharedGrants &granted;
             Shown(const QList<Grant> &s, const SharedGrants &g) : scanned(s), granted(g) {}

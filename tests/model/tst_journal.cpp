@@ -8,7 +8,7 @@
 #include "Journal.h"
 #include "JournalStore.h"
 #include "SharedGrant.h"
-#include "ShownGrants.h"
+#include "GrantsOnlyShown.h"
 #include "TestGrant.h"
 #include "TestHome.h"
 #include "UserDefaults.h"
@@ -27,7 +27,7 @@ using namespace qm::test;
 namespace {
 
 // The grants a window shows: the journal edits only these.
-struct Shown final : ShownGrants {
+struct Shown final : GrantsOnlyShown {
     QList<Grant> grants;
     SharedGrants granted;
     explicit Shown(QList<Grant> shown) : grants(std::move(shown))

@@ -1926,6 +1926,37 @@ private slots:
         QCOMPARE(apps->index(apps->indexOf(QStringLiteral("com.ex.a"))).data(apps->roleFor("firstGrantID")).toString(),
                  automatic.id());
     }
+
+    // The grant pane never waits a turn: it is right the moment the
+    // selection, the grants, the app paths or the journal change.
+    void grantPaneFollowsAtOnce()
+    {
+        Fixture f;
+        const QString path = f.app(QStringLiteral("A"));
+        const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(path);
+        const Grant other = TestGrant(microphone, QStringLiteral("com.ex.b")).at(f.app(QStringLiteral("B")));
+        AppModel &model = f.startWith({grant, other});
+        const SelectedGrantDetail *pane = model.selectedGrantDetail();
+        model.selection()->setSelectedGrantID(grant.id());
+        QCOMPARE(pane->id(), grant.id());
+        QVERIFY(!pane->isMissing());
+        QVERIFY(pane->canReveal());
+
+        model.journal()->updateNote(QStringLiteral("kept"), grant.id());
+        QCOMPARE(pane->note(), QStringLiteral("kept"));
+
+        // A scan that finds the stores as they were, and the app deleted.
+        QVERIFY(QDir(path).removeRecursively());
+        model.scan()->applyScan(f.nextScan);
+        QVERIFY(pane->isMissing());
+        QVERIFY(!pane->canReveal());
+        QCOMPARE(pane->note(), QStringLiteral("kept"));
+
+        ScanResult without = f.nextScan;
+        without.grants = {other};
+        model.scan()->applyScan(without);
+        QVERIFY(!pane->hasGrant());
+    }
 };
 
 QTEST_GUILESS_MAIN(ModelListsTest)

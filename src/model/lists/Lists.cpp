@@ -7,18 +7,18 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
-#include "DefaultMacApps.h"
 #include "Extensions.h"
 #include "FullyTrustableAppListModel.h"
 #include "GrantActions.h"
 #include "GrantListModel.h"
-#include "Groupings.h"
 #include "Journal.h"
+#include "ListMaker.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
 #include "ScanState.h"
 #include "SearchMatcher.h"
 #include "SearchedLists.h"
+#include "ShownGrants.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -30,37 +30,6 @@
 namespace qm {
 
 namespace {
-
-bool rowMatches(const GrantRow &row, const SearchMatcher &search)
-{
-    return search.matches(*row.grant);
-}
-
-bool rowMatches(const AppGroupRow &row, const SearchMatcher &search)
-{
-    return search.matches(row.group.name) || search.matches(row.group.identifier);
-}
-
-// The rows the search keeps, with their ids, copying only those; a list the
-// search keeps whole is shared.
-template <typename Row>
-IdentifiedRows<Row> matchingRows(const IdentifiedRows<Row> &list, const SearchMatcher &search)
-{
-    const QList<Row> &rows = list.rows;
-    qsizetype first = 0;
-    while (first < rows.size() && rowMatches(rows.at(first), search))
-        ++first;
-    if (first == rows.size())
-        return list;
-    IdentifiedRows<Row> kept{rows.first(first), list.ids.first(first)};
-    for (qsizetype i = first + 1; i < rows.size(); ++i) {
-        if (rowMatches(rows.at(i), search)) {
-            kept.rows.append(rows.at(i));
-            kept.ids.append(list.ids.at(i));
-        }
-    }
-    return kept;
-}
 
 template <typename Model, typename Row>
 IdentifiedRows<Row> identified(const Model &model, QList<Row> rows)
@@ -78,12 +47,6 @@ void setIdentifiedRows(Model &model, IdentifiedRows<Row> list)
     model.setRows(std::move(list.rows), std::move(list.ids));
 }
 
-std::optional<AppGroup> groupWithId(const QList<AppGroup> &groups, const QString &id)
-{
-    const auto it = std::find_if(groups.cbegin(), groups.cend(), [&id](const AppGroup &g) { return g.id == id; });
-    return it == groups.cend() ? std::nullopt : std::optional<AppGroup>(*it);
-}
-
 } // namespace
 
 Lists::Lists(Sources sources, Details details, QObject *parent)
@@ -98,6 +61,7 @@ Lists::Lists(Sources sources, Details details, QObject *parent)
     // Before any view hears of the update, so that it reads the new count.
     connect(this, &Lists::listsUpdated, this, [this] { m_knownMissingGrantCount.reset(); });
     follow();
+    updateSelectedGrantDetail();
 }
 
 void Lists::follow()
@@ -139,10 +103,15 @@ void Lists::follow()
     connect(selection, &Selection::selectedPermissionServiceChanged, this,
             [this] { scheduleDetailUpdate(permissionDetailPane); });
 
+    // The grant pane follows at once, never a turn late, so that it never
+    // shows a grant that is gone.
     connect(selection, &Selection::selectedGrantIDChanged, this, &Lists::updateSelectedGrantDetail);
     connect(scan, &ScanState::resultChanged, this, &Lists::updateSelectedGrantDetail);
-    connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::updateSelectedGrantDetail);
-    connect(this, &Lists::listsUpdated, this, &Lists::updateSelectedGrantDetail);
+    connect(scan, &ScanState::unchangedScanApplied, this, [this](bool pathsChanged) {
+        if (pathsChanged)
+            updateSelectedGrantDetail();
+    });
+    connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::showSelectedGrantEntry);
 }
 
 void Lists::followUnchangedScan(bool pathsChanged)
@@ -183,21 +152,30 @@ QString Lists::missingGrantsText(qsizetype count)
                                              "steps — macOS doesn't let an app do it for you."));
 }
 
+template <typename Make>
+auto Lists::withListInput(Make make) const
+{
+    const RowContext context = rowContext();
+    const ListSelection selection = listSelection();
+    return make(ListInput{context, grantVisibility(), selection, shown(), m_sources.appStoreMode,
+                          m_sources.defaultMacAppsOnly});
+}
+
 int Lists::missingGrantCount() const
 {
-    if (!m_knownMissingGrantCount) {
-        const ScanState &scan = *m_sources.scan;
-        m_knownMissingGrantCount = m_sources.settings->hideDeletedApps()
-            ? 0
-            : int(std::count_if(scan.grantedGrants().cbegin(), scan.grantedGrants().cend(),
-                                [&scan](const Grant &grant) { return scan.isMissingAppOrFile(grant); }));
-    }
+    if (!m_knownMissingGrantCount)
+        m_knownMissingGrantCount = withListInput([](const ListInput &input) { return ListMaker(input).missingGrantCount(); });
     return *m_knownMissingGrantCount;
 }
 
 QList<FullyTrustableApp> Lists::fullyTrustableApps() const
 {
-    return qm::fullyTrustableApps(rowContext(), m_sources.scan->appGroups());
+    return withListInput([](const ListInput &input) { return ListMaker(input).fullyTrustableApps(); });
+}
+
+const ShownGrants &Lists::shown() const
+{
+    return *m_sources.scan;
 }
 
 GrantVisibility Lists::grantVisibility() const
@@ -213,8 +191,8 @@ RowContext Lists::rowContext() const
     const GrantActions *actions = m_sources.actions;
     return RowContext{journal.journalEntries(),
                       m_sources.baseline->changeMarkers(),
-                      m_sources.scan->missingPathCache(),
-                      m_sources.scan->pathCheck(),
+                      shown().missingPathCache(),
+                      shown().pathCheck(),
                       trust.trustedAppKeys(),
                       trust.fullyTrustedAppKeys(),
                       trust.securityTrustedApps(),
@@ -225,58 +203,11 @@ RowContext Lists::rowContext() const
                       m_sources.extensions && !m_sources.extensions->hasScanned()};
 }
 
-QList<AppGroup> Lists::trustedAppGroups() const
+ListSelection Lists::listSelection() const
 {
-    QList<AppGroup> groups;
-    for (const AppGroup &group : m_sources.scan->appGroups()) {
-        if (m_sources.trust->isTrusted(group.id))
-            groups.append(group);
-    }
-    return groups;
-}
-
-std::optional<AppGroup> Lists::selectedAppGroup(const RowContext &context) const
-{
-    const QList<AppGroup> &groups = m_sources.scan->appGroups();
-    std::optional<QString> key = m_sources.selection->selectedAppKey();
-    if (!key) {
-        const QList<AppGroup> filtered =
-            searched(listedAppGroups(context, groups, grantVisibility(), m_sources.selection->appsHighRiskOnly()),
-                     SearchMatcher(m_sources.selection->searchText()));
-        if (filtered.isEmpty())
-            return std::nullopt;
-        key = filtered.first().id;
-    }
-    // Looked up unfiltered: a selected app the filters hide stays shown.
-    return groupWithId(groups, *key);
-}
-
-std::optional<AppGroup> Lists::selectedTrustedAppGroup() const
-{
-    const QList<AppGroup> &groups = m_sources.scan->appGroups();
-    std::optional<QString> key = m_sources.selection->selectedTrustedAppKey();
-    if (!key) {
-        const auto first = std::find_if(groups.cbegin(), groups.cend(),
-                                        [this](const AppGroup &g) { return m_sources.trust->isTrusted(g.id); });
-        if (first == groups.cend())
-            return std::nullopt;
-        key = first->id;
-    }
-    return groupWithId(groups, *key);
-}
-
-std::optional<PermissionGroup> Lists::selectedPermissionGroup() const
-{
-    const QList<PermissionGroup> &groups = m_sources.scan->permissionGroups();
-    std::optional<QString> key = m_sources.selection->selectedPermissionService();
-    if (!key) {
-        if (groups.isEmpty())
-            return std::nullopt;
-        key = groups.first().id;
-    }
-    const auto it = std::find_if(groups.cbegin(), groups.cend(),
-                                 [&key](const PermissionGroup &g) { return g.id == *key; });
-    return it == groups.cend() ? std::nullopt : std::optional<PermissionGroup>(*it);
+    const Selection &selection = *m_sources.selection;
+    return ListSelection{selection.searchText(), selection.appsHighRiskOnly(), selection.selectedAppKey(),
+                         selection.selectedTrustedAppKey(), selection.selectedPermissionService()};
 }
 
 void Lists::scheduleListUpdate(int parts)
@@ -307,56 +238,22 @@ void Lists::postListUpdate()
         Qt::QueuedConnection);
 }
 
-void Lists::updateSecurityCheckup(const RowContext &context)
-{
-    // In that edition the checkup covers the default Mac apps alone.
-    QList<InstalledApp> covered = m_sources.scan->installedApps();
-    if (m_sources.defaultMacAppsOnly)
-        covered.removeIf([](const InstalledApp &app) { return !DefaultMacApps::isDefaultMacApp(app); });
-    QList<InstalledApp> needingLook;
-    QList<InstalledApp> trustedByYou;
-    QList<InstalledApp> verified;
-    for (const InstalledApp &app : std::as_const(covered)) {
-        if (app.signature.isTrustworthy())
-            verified.append(app);
-        else if (m_sources.trust->isSecurityTrusted(app))
-            trustedByYou.append(app);
-        else
-            needingLook.append(app);
-    }
-    const QSet<QString> holders = appKeys(m_sources.scan->appGroups());
-    m_securityCheckup->setLists(int(covered.size()), installedAppRows(context, needingLook, holders),
-                                installedAppRows(context, trustedByYou, holders),
-                                installedAppRows(context, verified, holders));
-}
-
-void Lists::updatePermissionLists(const SearchMatcher &search)
+void Lists::updatePermissionLists(const ListMaker &maker, const SearchMatcher &search)
 {
     const QList<PermissionGroupSummary> filtered = searchedSummaries(m_unsearched.permissionGroups, search);
     m_filteredPermissionGroupsModel->setRows(filtered);
-    m_permissionListModel->setRows(
-        PermissionListModel::rowsFor(filtered, m_sources.selection->searchText(), m_sources.appStoreMode));
+    m_permissionListModel->setRows(maker.permissionRows(filtered));
 }
 
-void Lists::updateDetails(const RowContext &context, int panes, const std::optional<AppGroup> &firstListedApp)
+void Lists::updateDetails(const ListMaker &maker, int panes, const std::optional<AppGroup> &firstListedApp)
 {
-    const Selection &selection = *m_sources.selection;
-    if (panes & appDetailPane) {
-        // With no app picked the Apps detail shows the first listed, the group
-        // its unfiltered lookup would find.
-        m_details.app->show(
-            appDetailContent(context, selection.selectedAppKey() ? selectedAppGroup(context) : firstListedApp));
-    }
+    if (panes & appDetailPane)
+        m_details.app->show(maker.appDetail(firstListedApp));
     if (panes & trustedAppDetailPane)
-        m_details.trustedApp->show(appDetailContent(context, selectedTrustedAppGroup()));
+        m_details.trustedApp->show(maker.trustedAppDetail());
     if (panes & permissionDetailPane) {
-        // Shown unfiltered: the search text alone leaves it.
-        const std::optional<PermissionGroup> shown = selectedPermissionGroup();
-        // Without a stored key the shown group is the first one, so its key is the list's.
-        const std::optional<QString> key = selection.selectedPermissionService()
-            ? selection.selectedPermissionService()
-            : (shown ? std::optional<QString>(shown->id) : std::nullopt);
-        m_details.permission->set(key, shown, shown ? grantRows(context, shown->grants) : QList<GrantRow>());
+        const PermissionDetailContent shown = maker.permissionDetail();
+        m_details.permission->set(shown.key, shown.group, shown.rows);
     }
 }
 
@@ -367,53 +264,52 @@ void Lists::updateListModels()
     int details = std::exchange(m_staleDetails, 0);
     // Called with nothing marked, the lists are filtered again as a search would.
     const bool searchChanged = std::exchange(m_searchStale, false) || (stale == 0 && details == 0);
-    const RowContext context = rowContext();
-    const GrantVisibility visibility = grantVisibility();
-    const ScanState &scan = *m_sources.scan;
-    const Selection &selection = *m_sources.selection;
-    if (stale & grantListsPart) {
-        m_listsUpdatedAt = context.now;
-        m_listedJournal = m_sources.journal->journalEntries();
-        SectionGrantRows rows = sectionGrantRows(context, scan.grantedByRisk(), visibility);
-        m_unsearched.recent = identified(*m_recentGrantsModel, std::move(rows.recent));
-        m_unsearched.needsAttention = identified(*m_needsAttentionGrantsModel, std::move(rows.needsAttention));
-        m_unsearched.highRisk = identified(*m_highRiskGrantsModel, std::move(rows.highRisk));
-    }
-    if (stale & appListsPart) {
-        m_unsearched.appGroups = identified(
-            *m_filteredAppGroupsModel,
-            appGroupRows(context, listedAppGroups(context, scan.appGroups(), visibility, selection.appsHighRiskOnly())));
-        m_trustedAppGroupsModel->setRows(appGroupRows(context, trustedAppGroups()));
-    }
-    if (stale & permissionListsPart)
-        m_unsearched.permissionGroups = scan.permissionGroups();
-    if (stale & securityCheckupPart)
-        updateSecurityCheckup(context);
-    if (stale & fullyTrustedPart)
-        m_fullyTrustedAppsModel->setRows(
-            fullyTrustedApps(m_sources.trust->fullyTrustedAppKeys(), scan.appGroups(), scan.grantedGrants()));
-    if (stale & (grantListsPart | appListsPart | permissionListsPart))
-        details = appDetailPane | trustedAppDetailPane | permissionDetailPane;
+    withListInput([&](const ListInput &input) {
+        const ListMaker maker(input);
+        if (stale & grantListsPart) {
+            m_listsUpdatedAt = input.context.now;
+            m_listedJournal = m_sources.journal->journalEntries();
+            SectionGrantRows rows = maker.sectionGrantRows();
+            m_unsearched.recent = identified(*m_recentGrantsModel, std::move(rows.recent));
+            m_unsearched.needsAttention = identified(*m_needsAttentionGrantsModel, std::move(rows.needsAttention));
+            m_unsearched.highRisk = identified(*m_highRiskGrantsModel, std::move(rows.highRisk));
+        }
+        if (stale & appListsPart) {
+            m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
+            m_trustedAppGroupsModel->setRows(maker.trustedAppRows());
+        }
+        if (stale & permissionListsPart)
+            m_unsearched.permissionGroups = input.shown.permissionGroups();
+        if (stale & securityCheckupPart) {
+            SecurityCheckupRows checkup = maker.securityCheckupRows();
+            m_securityCheckup->setLists(checkup.total, std::move(checkup.needingLook), std::move(checkup.trustedByYou),
+                                        std::move(checkup.identified));
+        }
+        if (stale & fullyTrustedPart)
+            m_fullyTrustedAppsModel->setRows(maker.fullyTrustedApps());
+        if (stale & (grantListsPart | appListsPart | permissionListsPart))
+            details = appDetailPane | trustedAppDetailPane | permissionDetailPane;
 
-    const SearchMatcher search(selection.searchText());
-    if (searchChanged || (stale & grantListsPart)) {
-        setIdentifiedRows(*m_recentGrantsModel, matchingRows(m_unsearched.recent, search));
-        setIdentifiedRows(*m_needsAttentionGrantsModel, matchingRows(m_unsearched.needsAttention, search));
-        setIdentifiedRows(*m_highRiskGrantsModel, matchingRows(m_unsearched.highRisk, search));
-    }
-    if (searchChanged || (stale & appListsPart)) {
-        setIdentifiedRows(*m_filteredAppGroupsModel, matchingRows(m_unsearched.appGroups, search));
-        // The Apps detail follows the list when no app is picked. A picked
-        // app and the other details do not depend on it.
-        if (!selection.selectedAppKey())
-            details |= appDetailPane;
-    }
-    if (searchChanged || (stale & permissionListsPart))
-        updatePermissionLists(search);
-    std::optional<AppGroup> firstListed;
-    if ((details & appDetailPane) && !selection.selectedAppKey() && !m_filteredAppGroupsModel->rows().isEmpty())
-        firstListed = m_filteredAppGroupsModel->rows().first().group;
-    updateDetails(context, details, firstListed);
+        const SearchMatcher search(input.selection.searchText);
+        if (searchChanged || (stale & grantListsPart)) {
+            setIdentifiedRows(*m_recentGrantsModel, searchedRows(m_unsearched.recent, search));
+            setIdentifiedRows(*m_needsAttentionGrantsModel, searchedRows(m_unsearched.needsAttention, search));
+            setIdentifiedRows(*m_highRiskGrantsModel, searchedRows(m_unsearched.highRisk, search));
+        }
+        if (searchChanged || (stale & appListsPart)) {
+            setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
+            // The Apps detail follows the list when no app is picked. A picked
+            // app and the other details do not depend on it.
+            if (!input.selection.appKey)
+                details |= appDetailPane;
+        }
+        if (searchChanged || (stale & permissionListsPart))
+            updatePermissionLists(maker, search);
+        std::optional<AppGroup> firstListed;
+        if ((details & appDetailPane) && !input.selection.appKey && !m_filteredAppGroupsModel->rows().isEmpty())
+            firstListed = m_filteredAppGroupsModel->rows().first().group;
+        updateDetails(maker, details, firstListed);
+    });
     if (searchChanged || stale)
         emit listsUpdated();
 }
@@ -421,15 +317,22 @@ void Lists::updateListModels()
 void Lists::updateSelectedGrantDetail()
 {
     const std::optional<QString> &id = m_sources.selection->selectedGrantID();
-    const std::optional<Grant> grant = id ? m_sources.scan->displayedGrant(*id) : std::nullopt;
-    if (!grant) {
+    m_selectedGrant = id ? shown().displayedGrant(*id) : std::nullopt;
+    if (!m_selectedGrant) {
         m_details.grant->clear();
         return;
     }
     const GrantActions &actions = *m_sources.actions;
-    m_details.grant->show(*grant, m_sources.journal->entry(*grant),
-                          {m_sources.scan->isMissingAppOrFile(*grant), actions.canReveal(grant->id()),
-                           actions.canResetPermission(grant->id())});
+    m_selectedGrantOffers = {shown().isMissingAppOrFile(*m_selectedGrant), actions.canReveal(m_selectedGrant->id()),
+                             actions.canReset(*m_selectedGrant)};
+    showSelectedGrantEntry();
+}
+
+void Lists::showSelectedGrantEntry()
+{
+    // Only the entry can have changed: the grant in hand is still the one shown.
+    if (m_selectedGrant)
+        m_details.grant->show(*m_selectedGrant, m_sources.journal->entry(*m_selectedGrant), m_selectedGrantOffers);
 }
 
 // clang-format off

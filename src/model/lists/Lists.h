@@ -10,9 +10,11 @@
 #include "SecurityCheckup.h"
 #include "FullyTrustableApp.h"
 #include "JournalEntry.h"
+#include "ListInput.h"
 #include "PermissionGroup.h"
 #include "RowContext.h"
 #include "SectionLists.h"
+#include "SelectedGrantDetail.h"
 #include "UnsearchedLists.h"
 
 #include <QDateTime>
@@ -25,6 +27,7 @@
 namespace qm {
 
 class AppGroupDetail;
+class ListMaker;
 class AppSettings;
 class AppTrust;
 class Baseline;
@@ -33,14 +36,15 @@ class GrantActions;
 class Journal;
 class ScanState;
 class SearchMatcher;
-class SelectedGrantDetail;
 class SelectedPermission;
 class Selection;
+class ShownGrants;
 
-// The long lists of the sections and the detail panes that follow them,
-// derived here and nowhere else: each list from the scan, the baseline, the
-// journal, the trust, the settings and the selection it is given, once per
-// event-loop turn after one of them changed, then announced by listsUpdated.
+// The long lists of the sections and the detail panes that follow them: it
+// follows the scan, the baseline, the journal, the trust, the settings and
+// the selection it is given, gathers what they hold into a ListInput once
+// per event-loop turn after one of them changed, has a ListMaker make the
+// rows and hands them to the list models, then announces listsUpdated.
 // QML sees each list as a keyed list (count, indexOf, idAt) and reads its roles.
 class Lists : public QObject {
     Q_OBJECT
@@ -63,6 +67,7 @@ class Lists : public QObject {
 public:
     // What the lists derive from.
     struct Sources {
+        // Followed by its signals; read as the ShownGrants it implements.
         const ScanState *scan = nullptr;
         const Baseline *baseline = nullptr;
         const Journal *journal = nullptr;
@@ -71,7 +76,7 @@ public:
         const Selection *selection = nullptr;
         // None when the app details list no extensions.
         const Extensions *extensions = nullptr;
-        // Whether a grant can be reset.
+        // Whether a grant can be reset or revealed.
         const GrantActions *actions = nullptr;
         bool appStoreMode = false;
         bool defaultMacAppsOnly = false;
@@ -134,17 +139,21 @@ private:
     void followJournal();
     // A review date came due, or stopped being due, since the lists were made.
     bool reviewDueChangedSinceListUpdate() const;
+    const ShownGrants &shown() const;
     GrantVisibility grantVisibility() const;
     // What the rows show beside their grant or app, as the state stands now.
     RowContext rowContext() const;
-    QList<AppGroup> trustedAppGroups() const;
-    std::optional<AppGroup> selectedAppGroup(const RowContext &context) const;
-    std::optional<AppGroup> selectedTrustedAppGroup() const;
-    std::optional<PermissionGroup> selectedPermissionGroup() const;
-    void updateSecurityCheckup(const RowContext &context);
-    void updatePermissionLists(const SearchMatcher &search);
-    void updateDetails(const RowContext &context, int panes, const std::optional<AppGroup> &firstListedApp);
+    ListSelection listSelection() const;
+    // `make` called with the ListInput of the state as it stands now.
+    template <typename Make>
+    auto withListInput(Make make) const;
+    void updatePermissionLists(const ListMaker &maker, const SearchMatcher &search);
+    void updateDetails(const ListMaker &maker, int panes, const std::optional<AppGroup> &firstListedApp);
+    // The grant pane: looked up again when the selection, the grants or the
+    // app paths change, and only shown again with its new entry when the
+    // journal does.
     void updateSelectedGrantDetail();
+    void showSelectedGrantEntry();
 
     KeyedListModel *recentGrantsModelObject() const;
     KeyedListModel *needsAttentionGrantsModelObject() const;
@@ -178,6 +187,9 @@ private:
     // The journal the grant lists were last made with, and when.
     QMap<QString, JournalEntry> m_listedJournal;
     QDateTime m_listsUpdatedAt;
+    // The grant the grant pane shows, and what the pane offers for it.
+    std::optional<Grant> m_selectedGrant;
+    SelectedGrantDetail::Offers m_selectedGrantOffers;
 };
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "ListRows.h"
 #include "PermissionGroup.h"
+#include "SearchMatcher.h"
 
 #include <QList>
 
@@ -24,5 +25,38 @@ struct UnsearchedLists {
     IdentifiedRows<AppGroupRow> appGroups;
     QList<PermissionGroup> permissionGroups;
 };
+
+// A grant row stays when the search finds its grant; an app row, its app's
+// name or identifier.
+inline bool searchKeeps(const GrantRow &row, const SearchMatcher &search)
+{
+    return search.matches(*row.grant);
+}
+
+inline bool searchKeeps(const AppGroupRow &row, const SearchMatcher &search)
+{
+    return search.matches(row.group.name) || search.matches(row.group.identifier);
+}
+
+// The rows the search keeps, with their ids, copying only those; a list the
+// search keeps whole is shared.
+template <typename Row>
+IdentifiedRows<Row> searchedRows(const IdentifiedRows<Row> &list, const SearchMatcher &search)
+{
+    const QList<Row> &rows = list.rows;
+    qsizetype first = 0;
+    while (first < rows.size() && searchKeeps(rows.at(first), search))
+        ++first;
+    if (first == rows.size())
+        return list;
+    IdentifiedRows<Row> kept{rows.first(first), list.ids.first(first)};
+    for (qsizetype i = first + 1; i < rows.size(); ++i) {
+        if (searchKeeps(rows.at(i), search)) {
+            kept.rows.append(rows.at(i));
+            kept.ids.append(list.ids.at(i));
+        }
+    }
+    return kept;
+}
 
 } // namespace qm

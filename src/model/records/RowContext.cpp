@@ -1,5 +1,6 @@
 #include "RowContext.h"
 
+#include "GrantStanding.h"
 #include "MissingPaths.h"
 
 namespace qm {
@@ -66,6 +67,21 @@ bool RowContext::isMissing(const std::optional<QString> &path) const
     return isMissingPath(path, missingPathCache, pathExists);
 }
 
+bool RowContext::isChangedSinceReview(const Grant &grant) const
+{
+    return qm::isChangedSinceReview(changeMarkers, grant);
+}
+
+bool RowContext::isAppOrFileMissing(const Grant &grant) const
+{
+    return qm::isAppOrFileMissing(grant, missingPathCache, pathExists);
+}
+
+bool RowContext::isReviewDue(const Grant &grant) const
+{
+    return qm::isReviewDue(journalEntries, grant, now, zone);
+}
+
 bool RowContext::isTrusted(const QString &appKey) const
 {
     return trustedAppKeys.contains(appKey) || fullyTrustedAppKeys.contains(appKey);
@@ -79,11 +95,12 @@ GrantRow grantRow(const RowContext &context, SharedGrant grant)
     const auto marker = context.changeMarkers.constFind(grant.journalKey());
     const std::optional<GrantChangeKind> change =
         marker != context.changeMarkers.constEnd() ? std::optional<GrantChangeKind>(*marker) : std::nullopt;
-    const bool missing = context.isMissing(grant->app.path);
+    const bool missing = context.isAppOrFileMissing(*grant);
+    const bool reviewDue = context.isReviewDue(*grant);
     const bool canReset = context.canReset && context.canReset(*grant);
     const bool trusted = context.isTrusted(grant->app.bestIdentifier());
     return GrantRow{std::move(grant), change, missing, hasEntry ? entry->status : JournalStatus::unknown,
-                    hasEntry && entry->isReviewDue(context.now, context.zone), canReset, trusted};
+                    reviewDue, canReset, trusted};
 }
 
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)

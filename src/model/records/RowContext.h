@@ -59,6 +59,10 @@ struct RowContext {
     // The grant's entry, or a fresh one dated now.
     JournalEntry entry(const Grant &grant) const;
     bool isMissing(const std::optional<QString> &path) const;
+    // The grant's standing (GrantStanding.h) as this state has it.
+    bool isChangedSinceReview(const Grant &grant) const;
+    bool isAppOrFileMissing(const Grant &grant) const;
+    bool isReviewDue(const Grant &grant) const;
     // Trusted, or fully trusted.
     bool isTrusted(const QString &appKey) const;
 };

@@ -12,7 +12,7 @@ bool isVisible(const RowContext &context, const Grant &grant, const GrantVisibil
 {
     if (!visibility.showAllPermissions && !grant.isEverydayPermission())
         return false;
-    if (visibility.hideDeletedApps && context.isMissing(grant.app.path))
+    if (visibility.hideDeletedApps && context.isAppOrFileMissing(grant))
         return false;
     return !(visibility.hideTrustedApps && context.trustedAppKeys.contains(grant.app.bestIdentifier()));
 }
@@ -20,11 +20,10 @@ bool isVisible(const RowContext &context, const Grant &grant, const GrantVisibil
 // Whether a grant's row belongs in Needs attention, as grantRow() would make it.
 bool needsAttention(const RowContext &context, const Grant &grant)
 {
-    if (context.isMissing(grant.app.path))
+    if (context.isAppOrFileMissing(grant) || context.isReviewDue(grant))
         return true;
     const auto entry = context.journalEntries.constFind(grant.journalKey());
-    return entry != context.journalEntries.constEnd()
-        && (entry->status == JournalStatus::removeSoon || entry->isReviewDue(context.now, context.zone));
+    return entry != context.journalEntries.constEnd() && entry->status == JournalStatus::removeSoon;
 }
 
 // The grants of a list's rows, for the sort orders.
@@ -57,7 +56,7 @@ SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedG
         const bool highRisk = grant->riskBand() == RiskBand::high;
         // Most grants land in no list: whether one does is looked up first,
         // and its whole row made only then.
-        const bool changed = context.changeMarkers.contains(grant.journalKey());
+        const bool changed = context.isChangedSinceReview(*grant);
         const bool attention = needsAttention(context, *grant);
         if (!highRisk && !changed && !attention)
             continue;

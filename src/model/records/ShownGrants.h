@@ -1,17 +1,23 @@
 #pragma once
 
+#include "AppGroup.h"
 #include "Grant.h"
+#include "InstalledApp.h"
+#include "PermissionGroup.h"
 #include "SharedGrant.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qm {
 
 // The grants the last applied scan shows, read-only: what the objects that
-// name or judge a grant need of the scan, without depending on how scans run.
+// name, judge or list a grant need of the scan, without depending on how
+// scans run.
 class ShownGrants {
 public:
     virtual ~ShownGrants() = default;
@@ -20,10 +26,21 @@ public:
     virtual const QList<Grant> &displayGrants() const = 0;
     // The displayed grants that count as granted.
     virtual const SharedGrants &grantedGrants() const = 0;
+    // The granted grants in the risk order, shared by the section lists' rows.
+    virtual const QList<SharedGrant> &grantedByRisk() const = 0;
     // The displayed grant of this id; the first of equal ids.
     virtual std::optional<Grant> displayedGrant(const QString &grantID) const = 0;
     // Decided by the grant's app path alone.
     virtual bool isMissingAppOrFile(const Grant &grant) const = 0;
+    // Path -> missing, as the last look found the grants' app paths.
+    virtual const QHash<QString, bool> &missingPathCache() const = 0;
+    // How a path the cache has not seen is looked at.
+    virtual const std::function<bool(const QString &path)> &pathCheck() const = 0;
+    // The app and permission groupings of the displayed grants.
+    virtual const QList<AppGroup> &appGroups() const = 0;
+    virtual const QList<PermissionGroup> &permissionGroups() const = 0;
+    // The apps the last installed-apps scan found.
+    virtual const QList<InstalledApp> &installedApps() const = 0;
 };
 
 } // namespace qm

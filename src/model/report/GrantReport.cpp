@@ -2,6 +2,7 @@
 
 #include "Baseline.h"
 #include "GrantSort.h"
+#include "GrantStanding.h"
 #include "Journal.h"
 #include "MarkdownReport.h"
 #include "ScanState.h"
@@ -16,10 +17,12 @@ bool filterMatches(const GrantReportSources &sources, const Grant &grant, GrantF
     // Only the journal filters need the grant's entry; the others skip its lookup.
     switch (filter) {
     case GrantFilter::all: return true;
-    case GrantFilter::changes: return sources.baseline->changeKind(grant).has_value();
-    case GrantFilter::missingApp: return sources.scan->isMissingAppOrFile(grant);
+    case GrantFilter::changes: return isChangedSinceReview(sources.baseline->changeMarkers(), grant);
+    case GrantFilter::missingApp:
+        return isAppOrFileMissing(grant, sources.scan->missingPathCache(), sources.scan->pathCheck());
     case GrantFilter::needsNote: return journal.entry(grant).note.trimmed().isEmpty();
-    case GrantFilter::reviewDue: return journal.entry(grant).isReviewDue(journal.now(), journal.calendarZone());
+    case GrantFilter::reviewDue:
+        return isReviewDue(journal.journalEntries(), grant, journal.now(), journal.calendarZone());
     case GrantFilter::reviewLater: return journal.entry(grant).status == JournalStatus::reviewLater;
     case GrantFilter::removeSoon: return journal.entry(grant).status == JournalStatus::removeSoon;
     case GrantFilter::highRisk: return grant.riskBand() == RiskBand::high;
@@ -55,8 +58,9 @@ QString grantReport(const GrantReportSources &sources)
     for (const qsizetype place : places) {
         const Grant &grant = shown.at(place);
         const JournalEntry entry = journal.entry(grant);
-        content.rows.append({&grant, entry, sources.baseline->changeKind(grant), entry.isReviewDue(moment, zone),
-                             sources.scan->isMissingAppOrFile(grant)});
+        content.rows.append({&grant, entry, sources.baseline->changeKind(grant),
+                             isReviewDue(journal.journalEntries(), grant, moment, zone),
+                             isAppOrFileMissing(grant, sources.scan->missingPathCache(), sources.scan->pathCheck())});
     }
     return markdownReport(content);
 }

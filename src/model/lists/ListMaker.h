@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AppGroupDetail.h"
+#include "FullyTrustableApp.h"
+#include "ListInput.h"
+#include "ListRows.h"
+#include "PermissionGroup.h"
+#include "PermissionListModel.h"
+#include "SectionLists.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace qm {
+
+// The App Security checkup's three lists before its own search, and how
+// many apps it covers.
+struct SecurityCheckupRows {
+    int total = 0;
+    QList<InstalledAppRow> needingLook;
+    QList<InstalledAppRow> trustedByYou;
+    QList<InstalledAppRow> identified;
+};
+
+// What the permission pane shows: the list's key (the picked one, else the
+// first permission's), the group looked up unsearched, and its rows.
+struct PermissionDetailContent {
+    std::optional<QString> key;
+    std::optional<PermissionGroup> group;
+    QList<GrantRow> rows;
+};
+
+// Makes the rows of every list and the content of the app and permission
+// panes from one ListInput, and from nothing else: each answer is a function
+// of the input, so it can be checked without the objects the input is
+// gathered from.
+class ListMaker {
+public:
+    explicit ListMaker(const ListInput &input) : m_input(input) {}
+
+    // The recent, needs-attention and high-risk lists before the search.
+    SectionGrantRows sectionGrantRows() const;
+    // The Apps list before the search: the groups the settings and the
+    // high-risk switch leave.
+    QList<AppGroupRow> appRows() const;
+    QList<AppGroupRow> trustedAppRows() const;
+    SecurityCheckupRows securityCheckupRows() const;
+    // Every fully trusted app, and the apps the user may still fully trust.
+    QList<FullyTrustableApp> fullyTrustedApps() const;
+    QList<FullyTrustableApp> fullyTrustableApps() const;
+    // The granted grants whose app or file is gone; none while they are hidden.
+    int missingGrantCount() const;
+    // The Permissions list's rows for these searched groups.
+    QList<PermissionListRow> permissionRows(const QList<PermissionGroupSummary> &searched) const;
+
+    // The Apps pane: the picked app, looked up unsearched so that one the
+    // filters hide stays shown, else `firstListed`, the Apps list's first row.
+    AppGroupDetail::Content appDetail(const std::optional<AppGroup> &firstListed) const;
+    // The Trusted Apps pane: the picked app, else the first trusted one.
+    AppGroupDetail::Content trustedAppDetail() const;
+    PermissionDetailContent permissionDetail() const;
+
+private:
+    bool isTrusted(const QString &appKey) const { return m_input.context.isTrusted(appKey); }
+
+    const ListInput &m_input;
+};
+
+} // namespace qm

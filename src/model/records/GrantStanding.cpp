@@ -1,0 +1,22 @@
+#include "GrantStanding.h"
+
+namespace qm {
+
+bool isChangedSinceReview(const QMap<QString, GrantChangeKind> &changeMarkers, const Grant &grant)
+{
+    return changeMarkers.contains(grant.journalKey());
+}
+
+bool isAppOrFileMissing(const Grant &grant, const QHash<QString, bool> &missingPathCache, const PathCheck &exists)
+{
+    return isMissingPath(grant.app.path, missingPathCache, exists);
+}
+
+bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now,
+                 const QTimeZone &zone)
+{
+    const auto entry = entries.constFind(grant.journalKey());
+    return entry != entries.constEnd() && entry->isReviewDue(now, zone);
+}
+
+} // namespace qm

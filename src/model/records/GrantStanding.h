@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Grant.h"
+#include "GrantChangeKind.h"
+#include "JournalEntry.h"
+#include "MissingPaths.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QTimeZone>
+
+namespace qm {
+
+// Whether a grant counts as changed since the last review, as missing, or as
+// due for review: the section lists, their rows and the report's filters all
+// ask these, so a grant is never in a list that the report filter leaves out.
+
+// The baseline marked it (new, changed or turned off).
+bool isChangedSinceReview(const QMap<QString, GrantChangeKind> &changeMarkers, const Grant &grant);
+// Its app or file is gone; an app without a path counts as gone.
+bool isAppOrFileMissing(const Grant &grant, const QHash<QString, bool> &missingPathCache, const PathCheck &exists);
+// Its journal entry asks for a review on the user's day of `now` or before;
+// a grant without an entry never does.
+bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now,
+                 const QTimeZone &zone);
+
+} // namespace qm
