@@ -12,11 +12,16 @@ bool isAppOrFileMissing(const Grant &grant, const QHash<QString, bool> &missingP
     return isMissingPath(grant.app.path, missingPathCache, exists);
 }
 
+bool isReviewDue(const JournalEntry *entry, const QDateTime &now, const QTimeZone &zone)
+{
+    return entry && entry->isReviewDue(now, zone);
+}
+
 bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now,
                  const QTimeZone &zone)
 {
     const auto entry = entries.constFind(grant.journalKey());
-    return entry != entries.constEnd() && entry->isReviewDue(now, zone);
+    return isReviewDue(entry != entries.constEnd() ? &*entry : nullptr, now, zone);
 }
 
 } // namespace qm

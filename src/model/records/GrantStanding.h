@@ -22,7 +22,9 @@ bool isChangedSinceReview(const QMap<QString, GrantChangeKind> &changeMarkers, c
 // Its app or file is gone; an app without a path counts as gone.
 bool isAppOrFileMissing(const Grant &grant, const QHash<QString, bool> &missingPathCache, const PathCheck &exists);
 // Its journal entry asks for a review on the user's day of `now` or before;
-// a grant without an entry never does.
+// a grant without an entry (none given) never does.
+bool isReviewDue(const JournalEntry *entry, const QDateTime &now, const QTimeZone &zone);
+// The same, its entry looked up among these.
 bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now,
                  const QTimeZone &zone);
 

@@ -77,9 +77,15 @@ bool RowContext::isAppOrFileMissing(const Grant &grant) const
     return qm::isAppOrFileMissing(grant, missingPathCache, pathExists);
 }
 
-bool RowContext::isReviewDue(const Grant &grant) const
+const JournalEntry *RowContext::entryOrNone(const Grant &grant) const
 {
-    return qm::isReviewDue(journalEntries, grant, now, zone);
+    const auto entry = journalEntries.constFind(grant.journalKey());
+    return entry != journalEntries.constEnd() ? &*entry : nullptr;
+}
+
+bool RowContext::isReviewDue(const JournalEntry *entry) const
+{
+    return qm::isReviewDue(entry, now, zone);
 }
 
 bool RowContext::isTrusted(const QString &appKey) const
@@ -90,17 +96,16 @@ bool RowContext::isTrusted(const QString &appKey) const
 GrantRow grantRow(const RowContext &context, SharedGrant grant)
 {
     // The entry looked up, not copied: a grant without one shows a fresh entry's status.
-    const auto entry = context.journalEntries.constFind(grant.journalKey());
-    const bool hasEntry = entry != context.journalEntries.constEnd();
+    const JournalEntry *entry = context.entryOrNone(*grant);
     const auto marker = context.changeMarkers.constFind(grant.journalKey());
     const std::optional<GrantChangeKind> change =
         marker != context.changeMarkers.constEnd() ? std::optional<GrantChangeKind>(*marker) : std::nullopt;
     const bool missing = context.isAppOrFileMissing(*grant);
-    const bool reviewDue = context.isReviewDue(*grant);
+    const bool reviewDue = context.isReviewDue(entry);
     const bool canReset = context.canReset && context.canReset(*grant);
     const bool trusted = context.isTrusted(grant->app.bestIdentifier());
-    return GrantRow{std::move(grant), change, missing, hasEntry ? entry->status : JournalStatus::unknown,
-                    reviewDue, canReset, trusted};
+    return GrantRow{std::move(grant), change, missing, entry ? entry->status : JournalStatus::unknown, reviewDue,
+                    canReset, trusted};
 }
 
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)

@@ -59,10 +59,13 @@ struct RowContext {
     // The grant's entry, or a fresh one dated now.
     JournalEntry entry(const Grant &grant) const;
     bool isMissing(const std::optional<QString> &path) const;
-    // The grant's standing (GrantStanding.h) as this state has it.
+    // The grant's entry among journalEntries, or none.
+    const JournalEntry *entryOrNone(const Grant &grant) const;
+    // The grant's standing (GrantStanding.h) as this state has it; review
+    // due of the grant's entry or none, looked up once by the caller.
     bool isChangedSinceReview(const Grant &grant) const;
     bool isAppOrFileMissing(const Grant &grant) const;
-    bool isReviewDue(const Grant &grant) const;
+    bool isReviewDue(const JournalEntry *entry) const;
     // Trusted, or fully trusted.
     bool isTrusted(const QString &appKey) const;
 };

@@ -20,10 +20,10 @@ bool isVisible(const RowContext &context, const Grant &grant, const GrantVisibil
 // Whether a grant's row belongs in Needs attention, as grantRow() would make it.
 bool needsAttention(const RowContext &context, const Grant &grant)
 {
-    if (context.isAppOrFileMissing(grant) || context.isReviewDue(grant))
+    if (context.isAppOrFileMissing(grant))
         return true;
-    const auto entry = context.journalEntries.constFind(grant.journalKey());
-    return entry != context.journalEntries.constEnd() && entry->status == JournalStatus::removeSoon;
+    const JournalEntry *entry = context.entryOrNone(grant);
+    return entry && (entry->status == JournalStatus::removeSoon || context.isReviewDue(entry));
 }
 
 // The grants of a list's rows, for the sort orders.
