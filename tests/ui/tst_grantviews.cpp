@@ -485,17 +485,21 @@ private slots:
         if (trust == QLatin1String("fully"))
             model.trust()->toggleFullyTrust(grant.app.bestIdentifier());
 
-        QCOMPARE(titles(ContextMenus::grantMenu(model, grant)), grantMenu);
-        QCOMPARE(titles(ContextMenus::appMenu(model, grant)), appMenu);
-        QCOMPARE(titles(ContextMenus::permissionMenu(model, camera, grant)), permissionMenu);
+        const ScanState &shown = *model.scan();
+        const GrantActions &actions = *model.grantActions();
+        const AppSettings &settings = *model.settings();
+        const AppTrust &marks = *model.trust();
+        QCOMPARE(titles(ContextMenus::grantMenu(shown, actions, settings, grant)), grantMenu);
+        QCOMPARE(titles(ContextMenus::appMenu(marks, actions, settings, grant)), appMenu);
+        QCOMPARE(titles(ContextMenus::permissionMenu(shown, actions, camera, grant)), permissionMenu);
         // Without a grant: no app menu, only the settings link.
-        QVERIFY(ContextMenus::appMenu(model, std::nullopt).isEmpty());
-        QCOMPARE(titles(ContextMenus::permissionMenu(model, camera, std::nullopt)),
+        QVERIFY(ContextMenus::appMenu(marks, actions, settings, std::nullopt).isEmpty());
+        QCOMPARE(titles(ContextMenus::permissionMenu(shown, actions, camera, std::nullopt)),
                  QStringList{"Open in Privacy Settings"});
-        const auto fullyEntry = ContextMenus::appMenu(model, grant).first();
+        const auto fullyEntry = ContextMenus::appMenu(marks, actions, settings, grant).first();
         QCOMPARE(fullyEntry.enabled, trust != QLatin1String("fully"));
         // Each entry that can be chosen runs an action.
-        for (const MenuEntry &entry : ContextMenus::grantMenu(model, grant)) {
+        for (const MenuEntry &entry : ContextMenus::grantMenu(shown, actions, settings, grant)) {
             if (!entry.divider)
                 QVERIFY2(entry.action != MenuAction::none, qPrintable(entry.title));
         }
