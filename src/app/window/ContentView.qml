@@ -20,7 +20,7 @@ Item {
     }
 
     IssueBarState {
-        id: issueState
+        id: issueBarState
         scan: root.appModel.scan
         journal: root.appModel.journal
         baseline: root.appModel.baseline
@@ -32,7 +32,7 @@ Item {
         anchors.fill: parent
         focus: true
         sourceComponent: !root.appModel.scan.hasScanned ? progressState
-                       : issueState.showFullDiskAccessState ? fullDiskAccessState
+                       : issueBarState.showFullDiskAccessState ? fullDiskAccessState
                        : mainLayout
     }
 
@@ -56,7 +56,7 @@ Item {
             spacing: 0
 
             BoundLoader {
-                active: issueState.showIssueBar
+                active: issueBarState.showIssueBar
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: IssueBar {
@@ -64,14 +64,14 @@ Item {
                     journal: root.appModel.journal
                     settings: root.appModel.settings
                     snapshotError: root.appModel.baseline.snapshotError
-                    issueState: issueState
+                    issueState: issueBarState
                 }
             }
             ActionBar {
                 scan: root.appModel.scan
                 actions: root.appModel.grantActions
                 windowState: frameState
-                issueState: issueState
+                issueState: issueBarState
                 onRefreshRequested: root.appModel.scan.refresh(true)
                 onMarkReviewedRequested: root.appModel.baseline.markReviewed()
                 Layout.fillWidth: true
