@@ -255,8 +255,9 @@ FocusScope {
         }
     }
 
-    // Which pane shows which section; the sections themselves, and which of
-    // them this edition shows, are the selection's.
+    // Which pane shows which section, by raw value. What a section is, and
+    // which of them this edition shows, is decided in C++: the selection
+    // never holds a section the edition leaves out.
     readonly property var panes: ({
         "apps": appsPane,
         "permissions": permissionsPane,
