@@ -1,10 +1,8 @@
 #include "ContextMenus.h"
 
-#include "AppModel.h"
-#include "GrantListModel.h"
 #include "Groupings.h"
 #include "ListRows.h"
-#include "ModelFollower.h"
+#include "ShownGrants.h"
 
 namespace qm {
 
@@ -26,57 +24,60 @@ MenuEntry divider()
 
 } // namespace
 
-QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
+QList<MenuEntry> grantMenu(const ShownGrants &shown, const GrantActions &actions, const AppSettings &settings,
+                           const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (offersDisable(model.scan()->isMissingAppOrFile(grant), model.grantActions()->canResetPermission(id)))
+    if (offersDisable(shown.isMissingAppOrFile(grant), actions.canResetPermission(id)))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
-    if (model.grantActions()->canReveal(id))
+    if (actions.canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << divider();
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (model.grantActions()->canCopyPath(id))
+    if (actions.canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, id);
-    if (model.settings()->advancedActionsEnabled() && model.grantActions()->canMoveToTrash(id))
+    if (settings.advancedActionsEnabled() && actions.canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App/File to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
 
-QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &grant)
+QList<MenuEntry> appMenu(const AppTrust &trust, const GrantActions &actions, const AppSettings &settings,
+                         const std::optional<Grant> &grant)
 {
     if (!grant)
         return {};
     const QString id = grant->id();
     const QString key = grant->app.bestIdentifier();
     QList<MenuEntry> menu;
-    if (model.trust()->isFullyTrusted(key)) {
+    if (trust.isFullyTrusted(key)) {
         MenuEntry mark = entry(QStringLiteral("Fully trusted ✓"), MenuAction::none);
         mark.enabled = false;
         menu << mark;
-    } else if (model.trust()->isTrusted(key)) {
+    } else if (trust.isTrusted(key)) {
         menu << entry(QStringLiteral("Remove Trusted mark"), MenuAction::toggleTrust, key);
     } else {
         menu << entry(QStringLiteral("Mark as Trusted"), MenuAction::toggleTrust, key);
     }
     menu << divider();
-    if (model.grantActions()->canReveal(id))
+    if (actions.canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (model.grantActions()->canCopyPath(id))
+    if (actions.canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
-    if (model.settings()->advancedActionsEnabled() && model.grantActions()->canMoveToTrash(id))
+    if (settings.advancedActionsEnabled() && actions.canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
 
-QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant)
+QList<MenuEntry> permissionMenu(const ShownGrants &shown, const GrantActions &actions, const QString &service,
+                                const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
     if (grant && grant->isGranted()
-        && offersDisable(model.scan()->isMissingAppOrFile(*grant), model.grantActions()->canResetPermission(grant->id())))
+        && offersDisable(shown.isMissingAppOrFile(*grant), actions.canResetPermission(grant->id())))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -109,12 +110,11 @@ QList<MenuEntry> securityAppMenu(const InstalledAppRow &row)
     return menu;
 }
 
-void perform(AppModel &model, const MenuEntry &entry)
+void perform(GrantActions &actions, AppTrust *trust, Selection *selection, const MenuEntry &entry)
 {
     if (entry.divider || !entry.enabled)
         return;
     const QString &argument = entry.argument;
-    GrantActions &actions = *model.grantActions();
     switch (entry.action) {
     case MenuAction::none:
         break;
@@ -140,7 +140,8 @@ void perform(AppModel &model, const MenuEntry &entry)
         actions.requestMoveToTrash(argument);
         break;
     case MenuAction::toggleTrust:
-        model.trust()->toggleTrust(argument);
+        if (trust)
+            trust->toggleTrust(argument);
         break;
     case MenuAction::openLoginItemsExtensions:
         actions.openLoginItemsExtensions();
@@ -152,80 +153,114 @@ void perform(AppModel &model, const MenuEntry &entry)
         actions.copyToPasteboard(argument);
         break;
     case MenuAction::showApp:
-        model.selection()->showApp(argument);
+        if (selection)
+            selection->showApp(argument);
         break;
     case MenuAction::toggleSecurityTrust:
-        model.trust()->toggleSecurityTrust(argument);
+        if (trust)
+            trust->toggleSecurityTrust(argument);
         break;
     }
 }
 
 } // namespace ContextMenus
 
-namespace {
-
-std::optional<Grant> displayed(const AppModel &model, const QString &grantID)
+template <typename Object>
+void MenuEntryList::replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes)
 {
-    return grantID.isEmpty() ? std::nullopt : model.scan()->displayedGrant(grantID);
-}
-
-} // namespace
-
-QObject *MenuEntryList::model() const
-{
-    return m_model.data();
-}
-
-void MenuEntryList::setModel(QObject *model)
-{
-    AppModel *app = modelOf(model);
-    if (app == m_model)
+    if (input == field)
         return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_model = app;
-    if (app) {
-        // Everything a menu's entries depend on: the grants and what they
-        // allow, the trust marks, the advanced switch and the extensions.
-        m_connections << connect(app->lists(), &Lists::listsUpdated, this, &MenuEntryList::rebuild);
-        m_connections << connect(app->settings(), &AppSettings::advancedActionsEnabledChanged, this,
-                                 &MenuEntryList::rebuild);
-        for (auto signal : {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
-                            &AppTrust::securityTrustedAppsChanged})
-            m_connections << connect(app->trust(), signal, this, &MenuEntryList::rebuild);
-        m_connections << connect(app->extensions(), &Extensions::extensionsChanged, this, &MenuEntryList::rebuild);
+    if (field)
+        disconnect(field, nullptr, this, nullptr);
+    field = input;
+    if (input) {
+        for (auto change : changes)
+            connect(input, change, this, &MenuEntryList::rebuild);
     }
-    emit modelChanged();
+    emit inputsChanged();
     rebuild();
+}
+
+// Everything a menu's entries depend on: the grants shown and what they
+// allow (the lists announce them), the trust marks, the advanced switch and
+// the extensions.
+
+void MenuEntryList::setScan(ScanState *scan)
+{
+    replaceInput<ScanState>(m_scan, scan, {});
+}
+
+void MenuEntryList::setLists(Lists *lists)
+{
+    replaceInput<Lists>(m_lists, lists, {&Lists::listsUpdated});
+}
+
+void MenuEntryList::setActions(GrantActions *actions)
+{
+    replaceInput<GrantActions>(m_actions, actions, {});
+}
+
+void MenuEntryList::setTrust(AppTrust *trust)
+{
+    replaceInput<AppTrust>(m_trust, trust,
+                           {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
+                            &AppTrust::securityTrustedAppsChanged});
+}
+
+void MenuEntryList::setSettings(AppSettings *settings)
+{
+    replaceInput<AppSettings>(m_settings, settings, {&AppSettings::advancedActionsEnabledChanged});
+}
+
+void MenuEntryList::setSelection(Selection *selection)
+{
+    replaceInput<Selection>(m_selection, selection, {});
+}
+
+void MenuEntryList::setExtensions(Extensions *extensions)
+{
+    replaceInput<Extensions>(m_extensions, extensions, {&Extensions::extensionsChanged});
+}
+
+std::optional<Grant> MenuEntryList::displayed(const QString &grantID) const
+{
+    return grantID.isEmpty() ? std::nullopt : m_scan->displayedGrant(grantID);
 }
 
 void MenuEntryList::showGrantMenu(const QString &grantID)
 {
-    show([grantID](const AppModel &model) {
-        const auto grant = displayed(model, grantID);
-        return grant ? ContextMenus::grantMenu(model, *grant) : QList<MenuEntry>();
+    show([this, grantID] {
+        if (!m_scan || !m_actions || !m_settings)
+            return QList<MenuEntry>();
+        const auto grant = displayed(grantID);
+        return grant ? ContextMenus::grantMenu(*m_scan, *m_actions, *m_settings, *grant) : QList<MenuEntry>();
     });
 }
 
 void MenuEntryList::showAppMenu(const QString &grantID)
 {
-    show([grantID](const AppModel &model) { return ContextMenus::appMenu(model, displayed(model, grantID)); });
+    show([this, grantID] {
+        if (!m_scan || !m_trust || !m_actions || !m_settings)
+            return QList<MenuEntry>();
+        return ContextMenus::appMenu(*m_trust, *m_actions, *m_settings, displayed(grantID));
+    });
 }
 
 void MenuEntryList::showPermissionMenu(const QString &service, const QString &grantID)
 {
-    show([service, grantID](const AppModel &model) {
-        return ContextMenus::permissionMenu(model, service, displayed(model, grantID));
+    show([this, service, grantID] {
+        if (!m_scan || !m_actions)
+            return QList<MenuEntry>();
+        return ContextMenus::permissionMenu(*m_scan, *m_actions, service, displayed(grantID));
     });
 }
 
 void MenuEntryList::showExtensionMenu(const QString &extensionID)
 {
-    show([extensionID](const AppModel &model) {
-        if (extensionID.isEmpty())
+    show([this, extensionID] {
+        if (!m_extensions || extensionID.isEmpty())
             return QList<MenuEntry>();
-        for (const InstalledExtension &extension : model.extensions()->extensions()) {
+        for (const InstalledExtension &extension : m_extensions->extensions()) {
             if (extension.id == extensionID)
                 return ContextMenus::extensionMenu(extension);
         }
@@ -235,14 +270,16 @@ void MenuEntryList::showExtensionMenu(const QString &extensionID)
 
 void MenuEntryList::showSecurityAppMenu(const QString &path)
 {
-    show([path](const AppModel &model) {
-        for (const InstalledApp &installed : model.scan()->installedApps()) {
+    show([this, path] {
+        if (!m_scan || !m_trust)
+            return QList<MenuEntry>();
+        for (const InstalledApp &installed : m_scan->installedApps()) {
             if (installed.path != path)
                 continue;
             InstalledAppRow row;
             row.app = installed;
-            row.isSecurityTrusted = model.trust()->isSecurityTrusted(installed);
-            row.hasPermissions = holdsPermissions(installed, appKeys(model.scan()->appGroups()));
+            row.isSecurityTrusted = m_trust->isSecurityTrusted(installed);
+            row.hasPermissions = holdsPermissions(installed, appKeys(m_scan->appGroups()));
             return ContextMenus::securityAppMenu(row);
         }
         return QList<MenuEntry>();
@@ -251,11 +288,11 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
 
 void MenuEntryList::trigger(int row)
 {
-    if (!m_model || row < 0 || row >= m_entries.size())
+    if (!m_actions || row < 0 || row >= m_entries.size())
         return;
-    // A copy: the action may change the model, and with it these entries.
+    // A copy: the action may change what the entries are made of, and with it these entries.
     const MenuEntry entry = m_entries.at(row);
-    ContextMenus::perform(*m_model, entry);
+    ContextMenus::perform(*m_actions, m_trust, m_selection, entry);
 }
 
 void MenuEntryList::clear()
@@ -272,8 +309,8 @@ void MenuEntryList::show(Builder build)
 void MenuEntryList::rebuild()
 {
     QList<MenuEntry> entries;
-    if (m_build && m_model)
-        entries = m_build(*m_model);
+    if (m_build)
+        entries = m_build();
     if (entries == m_entries)
         return;
     const bool counted = entries.size() != m_entries.size();

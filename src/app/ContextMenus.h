@@ -1,5 +1,13 @@
 #pragma once
 
+#include "AppSettings.h"
+#include "AppTrust.h"
+#include "Extensions.h"
+#include "GrantActions.h"
+#include "Lists.h"
+#include "ScanState.h"
+#include "Selection.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QPointer>
@@ -11,7 +19,7 @@
 
 namespace qm {
 
-class AppModel;
+class ShownGrants;
 struct Grant;
 struct InstalledExtension;
 struct InstalledApp;
@@ -52,27 +60,47 @@ struct MenuEntry {
 // whose condition holds are listed, so a hidden entry leaves no gap.
 namespace ContextMenus {
 
-QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant);
-QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &grant);
-QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, const std::optional<Grant> &grant);
+QList<MenuEntry> grantMenu(const ShownGrants &shown, const GrantActions &actions, const AppSettings &settings,
+                           const Grant &grant);
+QList<MenuEntry> appMenu(const AppTrust &trust, const GrantActions &actions, const AppSettings &settings,
+                         const std::optional<Grant> &grant);
+QList<MenuEntry> permissionMenu(const ShownGrants &shown, const GrantActions &actions, const QString &service,
+                                const std::optional<Grant> &grant);
 // Read-only: System Settings, the containing app, the identifier.
 QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
 // The menu of an App Security row: what the row offers, as the row decides it.
 QList<MenuEntry> securityAppMenu(const InstalledAppRow &row);
 
-// Runs what the entry stands for; a divider or a disabled entry does nothing.
-void perform(AppModel &model, const MenuEntry &entry);
+// Runs what the entry stands for; a divider or a disabled entry does nothing,
+// and so does an entry whose trust marks or selection are not given.
+void perform(GrantActions &actions, AppTrust *trust, Selection *selection, const MenuEntry &entry);
 
 } // namespace ContextMenus
 
 // The entries of one menu, as the menu makes its items from them. It keeps
-// what it was asked to show and builds it again whenever the model changes
-// something a menu depends on, resetting only when the entries differ. A
-// grant is named by its id; an unknown or empty id counts as no grant.
+// what it was asked to show and builds it again whenever one of the objects
+// it reads changes something a menu depends on, resetting only when the
+// entries differ. A grant is named by its id; an unknown or empty id counts
+// as no grant. Each kind of menu reads only some of the objects, and shows
+// nothing while one of those is missing:
+//   grant menu        scan, actions, settings
+//   app menu          scan, actions, settings, trust
+//   permission menu   scan, actions
+//   extension menu    extensions
+//   App Security menu scan, trust
+// Its entries run through the actions, and through the trust marks (the app
+// and App Security menus) and the selection (the App Security menu); the
+// lists announce when the shown grants have changed.
 class MenuEntryList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(qm::ScanState *scan READ scan WRITE setScan NOTIFY inputsChanged)
+    Q_PROPERTY(qm::Lists *lists READ lists WRITE setLists NOTIFY inputsChanged)
+    Q_PROPERTY(qm::GrantActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
+    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
+    Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
+    Q_PROPERTY(qm::Extensions *extensions READ extensions WRITE setExtensions NOTIFY inputsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
@@ -80,8 +108,20 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    QObject *model() const;
-    void setModel(QObject *model);
+    ScanState *scan() const { return m_scan; }
+    void setScan(ScanState *scan);
+    Lists *lists() const { return m_lists; }
+    void setLists(Lists *lists);
+    GrantActions *actions() const { return m_actions; }
+    void setActions(GrantActions *actions);
+    AppTrust *trust() const { return m_trust; }
+    void setTrust(AppTrust *trust);
+    AppSettings *settings() const { return m_settings; }
+    void setSettings(AppSettings *settings);
+    Selection *selection() const { return m_selection; }
+    void setSelection(Selection *selection);
+    Extensions *extensions() const { return m_extensions; }
+    void setExtensions(Extensions *extensions);
     int count() const { return int(m_entries.size()); }
     const QList<MenuEntry> &entries() const { return m_entries; }
 
@@ -103,16 +143,25 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void modelChanged();
+    void inputsChanged();
     void countChanged();
 
 private:
-    using Builder = std::function<QList<MenuEntry>(const AppModel &)>;
+    using Builder = std::function<QList<MenuEntry>()>;
+    // Takes `input` in place of what `field` held, rebuilding on its signals.
+    template <typename Object>
+    void replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes);
+    std::optional<Grant> displayed(const QString &grantID) const;
     void show(Builder build);
     void rebuild();
 
-    QPointer<AppModel> m_model;
-    QList<QMetaObject::Connection> m_connections;
+    QPointer<ScanState> m_scan;
+    QPointer<Lists> m_lists;
+    QPointer<GrantActions> m_actions;
+    QPointer<AppTrust> m_trust;
+    QPointer<AppSettings> m_settings;
+    QPointer<Selection> m_selection;
+    QPointer<Extensions> m_extensions;
     Builder m_build;
     QList<MenuEntry> m_entries;
 };

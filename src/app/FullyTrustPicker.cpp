@@ -1,20 +1,36 @@
 #include "FullyTrustPicker.h"
 
-#include "AppModel.h"
-
 namespace qm {
 
-FullyTrustPicker::FullyTrustPicker(QObject *parent) : ModelFollower(parent) {}
+// The candidates are made of the apps with grants, which of them are shown,
+// which are on the disk and which are fully trusted already. The lists are
+// drawn again whenever one of the first three changes, a tick that finds an
+// app deleted or put back included; an app the user adds leaves at once.
 
-void FullyTrustPicker::connectModel(AppModel &model)
+void FullyTrustPicker::setLists(Lists *lists)
 {
-    // The candidates are made of the apps with grants, which of them are
-    // shown, which are on the disk and which are fully trusted already. The
-    // lists are drawn again whenever one of the first three changes, a tick
-    // that finds an app deleted or put back included; an app the user adds
-    // leaves at once.
-    connect(model.lists(), &Lists::listsUpdated, this, &FullyTrustPicker::refresh);
-    connect(model.trust(), &AppTrust::fullyTrustedAppKeysChanged, this, &FullyTrustPicker::refresh);
+    if (lists == m_lists)
+        return;
+    if (m_lists)
+        disconnect(m_lists, nullptr, this, nullptr);
+    m_lists = lists;
+    if (lists)
+        connect(lists, &Lists::listsUpdated, this, &FullyTrustPicker::refresh);
+    emit inputsChanged();
+    refresh();
+}
+
+void FullyTrustPicker::setTrust(AppTrust *trust)
+{
+    if (trust == m_trust)
+        return;
+    if (m_trust)
+        disconnect(m_trust, nullptr, this, nullptr);
+    m_trust = trust;
+    if (trust)
+        connect(trust, &AppTrust::fullyTrustedAppKeysChanged, this, &FullyTrustPicker::refresh);
+    emit inputsChanged();
+    refresh();
 }
 
 void FullyTrustPicker::setSearch(const QString &search)
@@ -28,7 +44,7 @@ void FullyTrustPicker::setSearch(const QString &search)
 
 void FullyTrustPicker::refresh()
 {
-    m_candidates.setRows(appModel() ? namesMatching(appModel()->lists()->fullyTrustableApps(), m_search) : QList<FullyTrustableApp>{});
+    m_candidates.setRows(m_lists ? namesMatching(m_lists->fullyTrustableApps(), m_search) : QList<FullyTrustableApp>{});
 }
 
 } // namespace qm

@@ -1,37 +1,48 @@
 #pragma once
 
+#include "AppTrust.h"
 #include "FullyTrustableAppListModel.h"
-#include "ModelFollower.h"
+#include "Lists.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace qm {
 
 // The state of the fully-trusted app picker: the search typed into it, and
-// the model's candidates whose name contains that search as typed. Follows
-// the model, so an app the user adds leaves the list at once.
-class FullyTrustPicker : public qm::ModelFollower {
+// the candidates the lists offer whose name contains that search as typed.
+// Follows the lists and the trust marks, so an app the user adds leaves the
+// list at once.
+class FullyTrustPicker : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(qm::Lists *lists READ lists WRITE setLists NOTIFY inputsChanged)
+    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(qm::KeyedListModel *candidates READ candidates CONSTANT)
 
 public:
-    explicit FullyTrustPicker(QObject *parent = nullptr);
+    using QObject::QObject;
 
+    Lists *lists() const { return m_lists; }
+    void setLists(Lists *lists);
+    AppTrust *trust() const { return m_trust; }
+    void setTrust(AppTrust *trust);
     const QString &search() const { return m_search; }
     void setSearch(const QString &search);
     FullyTrustableAppListModel *candidates() { return &m_candidates; }
 
 signals:
+    void inputsChanged();
     void searchChanged();
 
 private:
-    void connectModel(AppModel &model) override;
-    void modelReplaced() override { refresh(); }
     void refresh();
 
+    QPointer<Lists> m_lists;
+    QPointer<AppTrust> m_trust;
     QString m_search;
     FullyTrustableAppListModel m_candidates;
 };

@@ -1,13 +1,18 @@
 #include "SignatureLookup.h"
 
-#include "AppModel.h"
-#include "Signatures.h"
-
 namespace qm {
 
-void SignatureLookup::connectModel(AppModel &model)
+void SignatureLookup::setSignatures(Signatures *signatures)
 {
-    connect(model.signatures(), &Signatures::verdictsChanged, this, &SignatureLookup::follow);
+    if (signatures == m_signatures)
+        return;
+    if (m_signatures)
+        disconnect(m_signatures, nullptr, this, nullptr);
+    m_signatures = signatures;
+    if (signatures)
+        connect(signatures, &Signatures::verdictsChanged, this, &SignatureLookup::follow);
+    emit signaturesChanged();
+    follow();
 }
 
 void SignatureLookup::setPath(const QString &path)
@@ -23,15 +28,14 @@ void SignatureLookup::follow()
 {
     std::optional<CodeSignature> verdict;
     bool failed = false;
-    if (AppModel *model = appModel(); model && !m_path.isEmpty()) {
-        const Signatures &signatures = *model->signatures();
-        const auto it = signatures.verdicts().constFind(m_path);
-        if (it != signatures.verdicts().cend())
+    if (m_signatures && !m_path.isEmpty()) {
+        const auto it = m_signatures->verdicts().constFind(m_path);
+        if (it != m_signatures->verdicts().cend())
             verdict = *it;
-        else if (signatures.failed().contains(m_path))
+        else if (m_signatures->failed().contains(m_path))
             failed = true;
         else
-            model->signatures()->load(m_path);
+            m_signatures->load(m_path);
     }
     const QString trust = verdict ? CodeSignature::rawValue(verdict->trust) : QString();
     const QVariant signer = verdict && verdict->signer ? QVariant(*verdict->signer) : QVariant();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CodeSignature.h"
-#include "ModelFollower.h"
+#include "Signatures.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -11,13 +13,14 @@
 
 namespace qm {
 
-// The model's signature verdict for one app path, for a view to show. Setting
-// the path (and any later drop of the model's cache) asks the model to check
+// The signature verdict for one app path, for a view to show. Setting the
+// path (and any later drop of the verdicts' cache) asks `signatures` to check
 // the bundle; until its verdict is stored, `known` is false. A check that
 // failed gives no verdict: `failed` says so until the next drop asks again.
-class SignatureLookup : public qm::ModelFollower {
+class SignatureLookup : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(qm::Signatures *signatures READ signatures WRITE setSignatures NOTIFY signaturesChanged)
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
     Q_PROPERTY(bool known READ known NOTIFY verdictChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY verdictChanged)
@@ -34,8 +37,10 @@ class SignatureLookup : public qm::ModelFollower {
     Q_PROPERTY(QString tone READ tone NOTIFY verdictChanged)
 
 public:
-    using ModelFollower::ModelFollower;
+    using QObject::QObject;
 
+    Signatures *signatures() const { return m_signatures; }
+    void setSignatures(Signatures *signatures);
     const QString &path() const { return m_path; }
     void setPath(const QString &path);
     bool known() const { return m_known; }
@@ -48,14 +53,14 @@ public:
     QString tone() const;
 
 signals:
+    void signaturesChanged();
     void pathChanged();
     void verdictChanged();
 
 private:
-    void connectModel(AppModel &model) override;
-    void modelReplaced() override { follow(); }
     void follow();
 
+    QPointer<Signatures> m_signatures;
     QString m_path;
     bool m_known = false;
     bool m_failed = false;

@@ -1,101 +1,74 @@
 #include "WindowState.h"
 
-#include "AppModel.h"
-#include "Baseline.h"
-
 #include <QDir>
 
 namespace qm {
 
-WindowState::WindowState(QObject *parent) : ModelFollower(parent) {}
-
-void WindowState::connectModel(AppModel &model)
+void WindowState::setSelection(Selection *selection)
 {
-    connect(model.scan(), &ScanState::resultChanged, this, &WindowState::refreshIssues);
-    connect(model.journal(), &Journal::journalErrorChanged, this, &WindowState::issuesChanged);
-    connect(model.baseline(), &Baseline::snapshotErrorChanged, this, &WindowState::issuesChanged);
-    connect(model.settings(), &AppSettings::settingsErrorChanged, this, &WindowState::issuesChanged);
-    connect(model.grantActions(), &GrantActions::pendingActionChanged, this, &WindowState::pendingActionChanged);
-    connect(model.grantActions(), &GrantActions::isResettingChanged, this, &WindowState::pendingActionChanged);
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    m_sections.setSections(selection ? selection->shownSections() : QList<SidebarItem>{});
+    emit inputsChanged();
 }
 
-void WindowState::modelReplaced()
+void WindowState::setActions(GrantActions *actions)
 {
-    m_sections.setSections(appModel() ? Sidebar::visibleCases(appModel()->config()) : QList<SidebarItem>{});
-    refreshIssues();
+    if (actions == m_actions)
+        return;
+    if (m_actions)
+        disconnect(m_actions, nullptr, this, nullptr);
+    m_actions = actions;
+    if (actions) {
+        connect(actions, &GrantActions::pendingActionChanged, this, &WindowState::pendingActionChanged);
+        connect(actions, &GrantActions::isResettingChanged, this, &WindowState::pendingActionChanged);
+    }
+    emit inputsChanged();
     emit pendingActionChanged();
 }
 
-bool WindowState::appStoreMode() const
+void WindowState::setAppStoreMode(bool on)
 {
-    return appModel() && appModel()->config().appStoreMode;
+    if (on == m_appStoreMode)
+        return;
+    m_appStoreMode = on;
+    emit editionChanged();
 }
 
-bool WindowState::extensionsEnabled() const
+void WindowState::setExtensionsEnabled(bool on)
 {
-    return appModel() && appModel()->config().extensionsEnabled;
-}
-
-void WindowState::refreshIssues()
-{
-    const QList<ScanIssue> issues = appModel() ? appModel()->scan()->appWideIssues() : QList<ScanIssue>();
-    m_issues.setSummaries(IssueSummaries::summarize(issues));
-    m_hasAccessIssue = IssueSummaries::hasAccessIssue(issues);
-    emit issuesChanged();
-}
-
-bool WindowState::showIssueBar() const
-{
-    if (!appModel())
-        return false;
-    return !appModel()->scan()->appWideIssues().isEmpty() || appModel()->journal()->journalError().has_value()
-        || appModel()->baseline()->snapshotError().has_value() || appModel()->settings()->settingsError().has_value();
-}
-
-bool WindowState::showFullDiskAccessState() const
-{
-    return appModel() && appModel()->scan()->shouldShowFullDiskAccessState();
-}
-
-bool WindowState::resultHasIssues() const
-{
-    return appModel() && !appModel()->scan()->result().issues.isEmpty();
+    if (on == m_extensionsEnabled)
+        return;
+    m_extensionsEnabled = on;
+    emit editionChanged();
 }
 
 bool WindowState::hasPendingAction() const
 {
-    return appModel() && appModel()->grantActions()->pendingAction().has_value();
+    return m_actions && m_actions->pendingAction().has_value();
 }
 
 QString WindowState::pendingTitle() const
 {
-    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->title() : QString();
+    return hasPendingAction() ? m_actions->pendingAction()->title() : QString();
 }
 
 QString WindowState::pendingMessage() const
 {
-    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->message() : QString();
+    return hasPendingAction() ? m_actions->pendingAction()->message() : QString();
 }
 
 QString WindowState::pendingConfirmTitle() const
 {
     if (pendingBusy())
         return QStringLiteral("Disabling\u2026");
-    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->confirmTitle() : QString();
+    return hasPendingAction() ? m_actions->pendingAction()->confirmTitle() : QString();
 }
 
 bool WindowState::pendingBusy() const
 {
-    return hasPendingAction() && appModel()->grantActions()->isResetting();
-}
-
-void WindowState::selectSection(const QString &section)
-{
-    if (!appModel() || section.isEmpty() || section == Sidebar::rawValue(appModel()->selection()->viewMode()))
-        return;
-    const auto item = Sidebar::fromRawValue(section);
-    if (item)
-        appModel()->selection()->setViewMode(*item);
+    return hasPendingAction() && m_actions->isResetting();
 }
 
 QUrl WindowState::homeFolder()
@@ -105,10 +78,8 @@ QUrl WindowState::homeFolder()
 
 bool WindowState::isSearchable(const QString &section)
 {
-    static const QStringList searchable{QStringLiteral("apps"), QStringLiteral("permissions"),
-                                        QStringLiteral("recentChanges"), QStringLiteral("needsAttention"),
-                                        QStringLiteral("highRisk")};
-    return searchable.contains(section);
+    const auto item = Sidebar::fromRawValue(section);
+    return item && Sidebar::isSearchable(*item);
 }
 
 } // namespace qm

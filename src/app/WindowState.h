@@ -1,29 +1,29 @@
 #pragma once
 
-#include "IssueListModel.h"
-#include "ModelFollower.h"
+#include "GrantActions.h"
 #include "SectionListModel.h"
+#include "Selection.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 namespace qm {
 
-// What the window's frame reads of the model in a form QML can use: the
-// sidebar's sections, the issue bar's summaries, the window state and the
-// pending action's texts. Holds no state of its own beyond these derived values.
-class WindowState : public qm::ModelFollower {
+// What the window's frame reads in a form QML can use: the sidebar's
+// sections, the edition's switches and the pending action's texts. Holds no
+// state of its own beyond these derived values.
+class WindowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // The sections come from the selection, which shows only those.
+    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
+    Q_PROPERTY(qm::GrantActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
+    Q_PROPERTY(bool appStoreMode READ appStoreMode WRITE setAppStoreMode NOTIFY editionChanged)
+    Q_PROPERTY(bool extensionsEnabled READ extensionsEnabled WRITE setExtensionsEnabled NOTIFY editionChanged)
     Q_PROPERTY(qm::SectionListModel *sections READ sections CONSTANT)
-    Q_PROPERTY(qm::IssueListModel *issues READ issues CONSTANT)
-    Q_PROPERTY(bool appStoreMode READ appStoreMode NOTIFY modelChanged)
-    Q_PROPERTY(bool extensionsEnabled READ extensionsEnabled NOTIFY modelChanged)
-    Q_PROPERTY(bool hasAccessIssue READ hasAccessIssue NOTIFY issuesChanged)
-    Q_PROPERTY(bool showIssueBar READ showIssueBar NOTIFY issuesChanged)
-    Q_PROPERTY(bool showFullDiskAccessState READ showFullDiskAccessState NOTIFY issuesChanged)
-    Q_PROPERTY(bool resultHasIssues READ resultHasIssues NOTIFY issuesChanged)
     Q_PROPERTY(bool hasPendingAction READ hasPendingAction NOTIFY pendingActionChanged)
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingActionChanged)
     Q_PROPERTY(QString pendingMessage READ pendingMessage NOTIFY pendingActionChanged)
@@ -34,16 +34,18 @@ class WindowState : public qm::ModelFollower {
     Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
 public:
-    explicit WindowState(QObject *parent = nullptr);
+    using QObject::QObject;
+
+    Selection *selection() const { return m_selection; }
+    void setSelection(Selection *selection);
+    GrantActions *actions() const { return m_actions; }
+    void setActions(GrantActions *actions);
+    bool appStoreMode() const { return m_appStoreMode; }
+    void setAppStoreMode(bool on);
+    bool extensionsEnabled() const { return m_extensionsEnabled; }
+    void setExtensionsEnabled(bool on);
 
     SectionListModel *sections() { return &m_sections; }
-    IssueListModel *issues() { return &m_issues; }
-    bool appStoreMode() const;
-    bool extensionsEnabled() const;
-    bool hasAccessIssue() const { return m_hasAccessIssue; }
-    bool showIssueBar() const;
-    bool showFullDiskAccessState() const;
-    bool resultHasIssues() const;
     bool hasPendingAction() const;
     QString pendingTitle() const;
     QString pendingMessage() const;
@@ -51,23 +53,20 @@ public:
     bool pendingBusy() const;
     static QUrl homeFolder();
 
-    // A sidebar pick; picking the current section again writes nothing.
-    Q_INVOKABLE void selectSection(const QString &section);
-    // The sections whose lists the shared search field filters.
+    // Whether the shared search field stands over this section (a raw value).
     Q_INVOKABLE static bool isSearchable(const QString &section);
 
 signals:
-    void issuesChanged();
+    void inputsChanged();
+    void editionChanged();
     void pendingActionChanged();
 
 private:
-    void connectModel(AppModel &model) override;
-    void modelReplaced() override;
-    void refreshIssues();
-
+    QPointer<Selection> m_selection;
+    QPointer<GrantActions> m_actions;
+    bool m_appStoreMode = false;
+    bool m_extensionsEnabled = true;
     SectionListModel m_sections;
-    IssueListModel m_issues;
-    bool m_hasAccessIssue = false;
 };
 
 } // namespace qm

@@ -76,8 +76,7 @@ void AppModel::build(const AppModelServices &services)
     const AppConfigValues &config = services.config;
     m_settings = new AppSettings(services.defaults, services.productWebSite,
                                  services.workspace, this);
-    m_selection = new Selection(m_settings, config.appStoreMode ? SidebarItem::securityCheckup : SidebarItem::apps,
-                                this, services.sectionPreselections);
+    m_selection = new Selection(m_settings, Sidebar::visibleCases(config), this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
     m_scan = new ScanState(scanServices(services), {m_settings, m_selection, m_signatures}, this);
     m_baseline = new Baseline(services.snapshotStore, m_scan, this);

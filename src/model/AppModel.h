@@ -52,6 +52,9 @@ class AppModel : public QObject {
     Q_PROPERTY(qm::AppGroupDetail *selectedTrustedAppDetail READ selectedTrustedAppDetail CONSTANT)
     // The permission the Permissions detail pane shows.
     Q_PROPERTY(qm::SelectedPermission *selectedPermission READ selectedPermission CONSTANT)
+    // The edition's switches the views follow, fixed for the process.
+    Q_PROPERTY(bool appStoreMode READ appStoreMode CONSTANT)
+    Q_PROPERTY(bool extensionsEnabled READ extensionsEnabled CONSTANT)
 
 public:
     explicit AppModel(QObject *parent = nullptr);
@@ -59,6 +62,8 @@ public:
     ~AppModel() override;
 
     const AppConfigValues &config() const { return m_config; }
+    bool appStoreMode() const { return m_config.appStoreMode; }
+    bool extensionsEnabled() const { return m_config.extensionsEnabled; }
 
     ScanState *scan() const { return m_scan; }
     Baseline *baseline() const { return m_baseline; }

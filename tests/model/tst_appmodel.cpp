@@ -455,6 +455,47 @@ private slots:
         QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(QStringLiteral("kTCCServiceAccessibility")));
     }
 
+    // A section the edition does not show cannot be chosen, by any door:
+    // the section stays, and nothing announces an assignment.
+    void sectionsOutsideTheEditionAreRefused_data()
+    {
+        QTest::addColumn<AppConfigValues>("edition");
+        QTest::addColumn<SidebarItem>("section");
+        QTest::addColumn<bool>("shown");
+        AppConfigValues noExtensions;
+        noExtensions.extensionsEnabled = false;
+        const AppConfigValues appStore{true, false, false, false};
+        QTest::newRow("extensions, shown") << AppConfigValues{} << SidebarItem::extensions << true;
+        QTest::newRow("extensions, switched off") << noExtensions << SidebarItem::extensions << false;
+        QTest::newRow("high risk, App Store edition") << appStore << SidebarItem::highRisk << false;
+        QTest::newRow("extensions, App Store edition") << appStore << SidebarItem::extensions << false;
+        QTest::newRow("trusted, App Store edition") << appStore << SidebarItem::trusted << true;
+    }
+
+    void sectionsOutsideTheEditionAreRefused()
+    {
+        QFETCH(AppConfigValues, edition);
+        QFETCH(SidebarItem, section);
+        QFETCH(bool, shown);
+        Fixture f(edition);
+        Selection &selection = *f.start().selection();
+        QCOMPARE(selection.shownSections(), Sidebar::visibleCases(edition));
+        selection.setViewMode(SidebarItem::permissions);
+        const SidebarItem expected = shown ? section : SidebarItem::permissions;
+        const QString raw = Sidebar::rawValue(section);
+        QSignalSpy assigned(&selection, &Selection::viewModeAssigned);
+
+        selection.setViewMode(section);
+        QCOMPARE(selection.viewMode(), expected);
+        selection.setViewMode(SidebarItem::permissions);
+        QVERIFY(selection.setProperty("viewMode", raw));
+        QCOMPARE(selection.viewMode(), expected);
+        selection.setViewMode(SidebarItem::permissions);
+        selection.selectSection(raw);
+        QCOMPARE(selection.viewMode(), expected);
+        QCOMPARE(assigned.count(), shown ? 5 : 2);
+    }
+
     void viewModeOutsideScreenshotMode()
     {
         Fixture f;

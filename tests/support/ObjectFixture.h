@@ -125,8 +125,7 @@ struct ObjectFixture {
     {
         settings = std::make_unique<AppSettings>(defaults, QString(), std::make_shared<FakeWorkspace>());
         settings->load(true);
-        selection = std::make_unique<Selection>(settings.get(), config.appStoreMode ? SidebarItem::securityCheckup
-                                                                                    : SidebarItem::apps);
+        selection = std::make_unique<Selection>(settings.get(), Sidebar::visibleCases(config));
         signatures = std::make_unique<Signatures>(work, signatureCheck());
         scan = std::make_unique<ScanState>(scanServices(),
                                            ScanState::Sources{settings.get(), selection.get(), signatures.get()});

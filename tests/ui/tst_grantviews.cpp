@@ -7,6 +7,7 @@
 #include "DemoScreenshotData.h"
 #include "ExtensionRecords.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -485,20 +486,61 @@ private slots:
         if (trust == QLatin1String("fully"))
             model.trust()->toggleFullyTrust(grant.app.bestIdentifier());
 
-        QCOMPARE(titles(ContextMenus::grantMenu(model, grant)), grantMenu);
-        QCOMPARE(titles(ContextMenus::appMenu(model, grant)), appMenu);
-        QCOMPARE(titles(ContextMenus::permissionMenu(model, camera, grant)), permissionMenu);
+        const ScanState &shown = *model.scan();
+        const GrantActions &actions = *model.grantActions();
+        const AppSettings &settings = *model.settings();
+        const AppTrust &marks = *model.trust();
+        QCOMPARE(titles(ContextMenus::grantMenu(shown, actions, settings, grant)), grantMenu);
+        QCOMPARE(titles(ContextMenus::appMenu(marks, actions, settings, grant)), appMenu);
+        QCOMPARE(titles(ContextMenus::permissionMenu(shown, actions, camera, grant)), permissionMenu);
         // Without a grant: no app menu, only the settings link.
-        QVERIFY(ContextMenus::appMenu(model, std::nullopt).isEmpty());
-        QCOMPARE(titles(ContextMenus::permissionMenu(model, camera, std::nullopt)),
+        QVERIFY(ContextMenus::appMenu(marks, actions, settings, std::nullopt).isEmpty());
+        QCOMPARE(titles(ContextMenus::permissionMenu(shown, actions, camera, std::nullopt)),
                  QStringList{"Open in Privacy Settings"});
-        const auto fullyEntry = ContextMenus::appMenu(model, grant).first();
+        const auto fullyEntry = ContextMenus::appMenu(marks, actions, settings, grant).first();
         QCOMPARE(fullyEntry.enabled, trust != QLatin1String("fully"));
         // Each entry that can be chosen runs an action.
-        for (const MenuEntry &entry : ContextMenus::grantMenu(model, grant)) {
+        for (const MenuEntry &entry : ContextMenus::grantMenu(shown, actions, settings, grant)) {
             if (!entry.divider)
                 QVERIFY2(entry.action != MenuAction::none, qPrintable(entry.title));
         }
+    }
+
+    // A menu's entries are made of the objects it is handed alone: a kind of
+    // menu shows nothing while one it reads is missing, follows a change of
+    // them while it is shown, and runs its entries through them.
+    void menuEntriesFollowTheObjectsTheyAreGiven()
+    {
+        ModelFixture f;
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
+        AppModel &model = f.startScanned({grant});
+        const QString key = grant.app.bestIdentifier();
+        MenuEntryList menu;
+        QAbstractItemModelTester tester(&menu);
+        menu.setScan(model.scan());
+        menu.setLists(model.lists());
+        menu.setActions(model.grantActions());
+        menu.showAppMenu(grant.id());
+        QCOMPARE(menu.count(), 0); // the app menu also reads the trust marks and the settings
+        menu.setTrust(model.trust());
+        QCOMPARE(menu.count(), 0);
+        menu.setSettings(model.settings());
+        QCOMPARE(titles(menu.entries()).constFirst(), QStringLiteral("Mark as Trusted"));
+
+        model.settings()->setAdvancedActionsEnabled(true);
+        QCOMPARE(titles(menu.entries()).constLast(), QStringLiteral("Move App to Trash…"));
+        menu.trigger(0);
+        QVERIFY(model.trust()->isTrusted(key));
+        QCOMPARE(titles(menu.entries()).constFirst(), QStringLiteral("Remove Trusted mark"));
+
+        // A scan without the grant empties the menu once the lists have it.
+        f.scanWith({});
+        QTRY_COMPARE(menu.count(), 0);
+
+        // The permission menu reads no trust marks: without them it is made.
+        menu.setTrust(nullptr);
+        menu.showPermissionMenu(camera, QString());
+        QCOMPARE(titles(menu.entries()), QStringList{QStringLiteral("Open in Privacy Settings")});
     }
 
     // A right-click on a row opens the grant menu; an entry runs its operation.
@@ -594,10 +636,16 @@ private slots:
         AppModel &model = f.startScanned({grant});
         std::unique_ptr<Ui> ui;
         // Not in the list (its state is not granted): the pane shows it anyway.
-        showSection(model, ui, QStringLiteral("highRisk"));
-        QVERIFY(ui->visibleText(QStringLiteral("No high-risk permissions are granted.")));
+        // The App Store edition has no High risk section: there the grant
+        // listed beside it is one of an app that is gone.
+        showSection(model, ui, appStore ? QStringLiteral("needsAttention") : QStringLiteral("highRisk"));
+        QVERIFY(ui->visibleText(appStore ? QStringLiteral("Nothing needs attention right now.\n\nThings worth a second look "
+                                                          "collect here — for example, an app that was removed but still "
+                                                          "holds a permission.")
+                                         : QStringLiteral("No high-risk permissions are granted.")));
 
-        Grant listed = TestGrant(screen, QStringLiteral("com.example.Other")).at(presentApp(f.home, "Other")).withRank(90);
+        const QString otherPath = appStore ? f.home.filePath(QStringLiteral("Applications/Other.app")) : presentApp(f.home, "Other");
+        Grant listed = TestGrant(screen, QStringLiteral("com.example.Other")).at(otherPath).withRank(90);
         f.nextScan.grants = {grant, listed};
         model.scan()->refresh();
         f.finishScan();

@@ -535,18 +535,40 @@ private slots:
         QVERIFY(left.first()->z() < pane->z());
     }
 
-    void unavailableExtensionsReturnToApps()
+    // A section the edition leaves out is never shown, however it is asked
+    // for: the pane shown stays, and none is made for it even for a moment.
+    void sectionOutsideTheEditionShowsNoPane_data()
     {
-        AppConfigValues config;
-        config.extensionsEnabled = false;
+        QTest::addColumn<AppConfigValues>("config");
+        QTest::addColumn<QString>("section");
+        AppConfigValues noExtensions;
+        noExtensions.extensionsEnabled = false;
+        QTest::newRow("extensions switched off") << noExtensions << QStringLiteral("extensions");
+        QTest::newRow("high risk, App Store edition") << appStoreEdition() << QStringLiteral("highRisk");
+    }
+
+    void sectionOutsideTheEditionShowsNoPane()
+    {
+        QFETCH(AppConfigValues, config);
+        QFETCH(QString, section);
         ModelFixture f(config);
         AppModel &model = f.startScanned();
         Ui ui(model);
         QVERIFY(ui.isLoaded());
-        model.selection()->setViewMode(SidebarItem::extensions);
+        ui.click(ui.named(QStringLiteral("sidebarRow-permissions")));
         ui.settle();
-        QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
-        QVERIFY(ui.named(QStringLiteral("pane-apps")));
+        QVERIFY(ui.named(QStringLiteral("pane-permissions")));
+        QQuickItem *paneLoader = ui.named(QStringLiteral("sectionPane"));
+        QVERIFY(paneLoader);
+        QSignalSpy replaced(paneLoader, SIGNAL(itemChanged()));
+
+        QVERIFY(!ui.named(QStringLiteral("sidebarRow-") + section));
+        model.selection()->setProperty("viewMode", section);
+        ui.settle();
+        QCOMPARE(model.selection()->property("viewMode").toString(), QStringLiteral("permissions"));
+        QCOMPARE(replaced.count(), 0);
+        QVERIFY(ui.named(QStringLiteral("pane-permissions")));
+        QVERIFY(!ui.named(QStringLiteral("pane-") + section));
     }
 
     void confirmationDialogCancelledRunsNothing_data()

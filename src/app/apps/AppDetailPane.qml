@@ -16,7 +16,9 @@ Item {
     required property Selection selection
     required property AppTrust trust
     required property GrantActions actions
-    required property ModelSource menus
+    // What the permissions' menus read.
+    required property ScanState scan
+    required property Lists lists
     // The verdict on the shown app's signature: the pane sets its path.
     required property SignatureLookup signature
     property bool extensionsEnabled: true
@@ -404,7 +406,9 @@ Item {
     EntryMenu {
         id: permissionMenu
         objectName: "permissionContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
 
         function openFor(service, grantID, at) {
             openPermissionMenu(service, grantID, at)

@@ -16,7 +16,9 @@ SplitView {
     required property AppSettings settings
     required property AppTrust trust
     required property GrantActions actions
-    required property ModelSource menus
+    // What the menus of the list and the detail read.
+    required property ScanState scan
+    required property Lists lists
     required property SignatureLookup signature
     property bool appStoreMode: false
     property bool extensionsEnabled: true
@@ -86,7 +88,8 @@ SplitView {
         selection: root.selection
         trust: root.trust
         actions: root.actions
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
         signature: root.signature
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         detail: root.detail
@@ -99,7 +102,11 @@ SplitView {
     EntryMenu {
         id: appMenu
         objectName: "appContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
+        trust: root.trust
+        settings: root.settings
 
         function openFor(grantID, at) {
             openAppMenu(typeof grantID === "string" ? grantID : "", at)

@@ -16,7 +16,10 @@ FocusScope {
     required property Selection selection
     required property AppTrust trust
     required property GrantActions actions
-    required property ModelSource menus
+    // What the menus of the list and the detail read.
+    required property ScanState scan
+    required property Lists lists
+    required property AppSettings settings
     required property SignatureLookup signature
     property bool extensionsEnabled: true
 
@@ -90,7 +93,8 @@ FocusScope {
             selection: root.selection
             trust: root.trust
             actions: root.actions
-            menus: root.menus
+            scan: root.scan
+            lists: root.lists
             signature: root.signature
             Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
             detail: root.detail
@@ -103,7 +107,11 @@ FocusScope {
     EntryMenu {
         id: appMenu
         objectName: "trustedContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
+        trust: root.trust
+        settings: root.settings
 
         function openFor(grantID, at) {
             openAppMenu(typeof grantID === "string" ? grantID : "", at)

@@ -12,7 +12,6 @@ Item {
 
     required property Extensions extensions
     required property GrantActions actions
-    required property ModelSource menus
     readonly property ExtensionGroupDetail detail: extensions.extensionDetail
 
     // The width of the header and the rows, inside the margins.
@@ -140,6 +139,7 @@ Item {
     EntryMenu {
         id: extensionMenu
         objectName: "extensionContextMenu"
-        menus: root.menus
+        extensions: root.extensions
+        actions: root.actions
     }
 }

@@ -19,7 +19,10 @@ FocusScope {
     required property Selection selection
     required property GrantActions actions
     required property Journal journal
-    required property ModelSource menus
+    // What the grants' menus read.
+    required property ScanState scan
+    required property AppSettings settings
+    required property Lists lists
     // The selected grant's detail.
     required property SelectedGrantDetail grantDetail
     // How many grants belong to apps that are gone, for the banner.
@@ -123,6 +126,9 @@ FocusScope {
     EntryMenu {
         id: grantMenu
         objectName: "grantContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
+        settings: root.settings
     }
 }

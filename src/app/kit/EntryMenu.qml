@@ -11,12 +11,25 @@ import Quillmere
 Menu {
     id: menu
 
-    // What the entries are made from; the pane that holds the menu hands it on.
-    required property ModelSource menus
+    // What the entries are made from and run through: the pane that holds
+    // the menu hands on those its kind of menu reads (see MenuEntryList).
+    property ScanState scan: null
+    property Lists lists: null
+    property GrantActions actions: null
+    property AppTrust trust: null
+    property AppSettings settings: null
+    property Selection selection: null
+    property Extensions extensions: null
     // The entries read at the window's text size.
     font.pointSize: Theme.body
     readonly property MenuEntryList entries: MenuEntryList {
-        model: menu.menus
+        scan: menu.scan
+        lists: menu.lists
+        actions: menu.actions
+        trust: menu.trust
+        settings: menu.settings
+        selection: menu.selection
+        extensions: menu.extensions
         onCountChanged: if (menu.opened && count === 0) menu.close()
     }
 

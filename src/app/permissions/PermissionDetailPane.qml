@@ -15,7 +15,11 @@ Item {
     required property SelectedPermission chosen
     required property Selection selection
     required property GrantActions actions
-    required property ModelSource menus
+    // What the apps' menus read.
+    required property ScanState scan
+    required property Lists lists
+    required property AppTrust trust
+    required property AppSettings settings
 
     objectName: "permissionDetail"
     implicitWidth: 440
@@ -154,6 +158,10 @@ Item {
     EntryMenu {
         id: appMenu
         objectName: "permissionAppContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
+        trust: root.trust
+        settings: root.settings
     }
 }

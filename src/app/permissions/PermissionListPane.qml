@@ -18,7 +18,9 @@ FocusScope {
     required property SelectedPermission chosen
     required property Selection selection
     required property GrantActions actions
-    required property ModelSource menus
+    // What the permissions' menus read.
+    required property ScanState scan
+    required property Lists lists
     required property bool appStoreMode
     // The App Store edition is refused the system database.
     required property bool needsAccess
@@ -99,6 +101,8 @@ FocusScope {
     EntryMenu {
         id: menu
         objectName: "permissionContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
     }
 }

@@ -12,7 +12,11 @@ SplitView {
     required property SelectedPermission chosen
     required property Selection selection
     required property GrantActions actions
-    required property ModelSource menus
+    // What the menus of both columns read.
+    required property ScanState scan
+    required property Lists lists
+    required property AppTrust trust
+    required property AppSettings settings
     // The App Store edition is refused the system database.
     required property bool needsAccess
     property bool appStoreMode: false
@@ -25,7 +29,8 @@ SplitView {
         chosen: root.chosen
         selection: root.selection
         actions: root.actions
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
         needsAccess: root.needsAccess
         appStoreMode: root.appStoreMode
         focus: true
@@ -39,7 +44,10 @@ SplitView {
         chosen: root.chosen
         selection: root.selection
         actions: root.actions
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        trust: root.trust
+        settings: root.settings
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         SplitView.minimumWidth: 360
         SplitView.preferredWidth: 440

@@ -15,7 +15,10 @@ KeyedListView {
     required property SecurityCheckup checkup
     required property Selection selection
     required property AppTrust trust
-    required property ModelSource menus
+    // What the apps' menus read and run through.
+    required property ScanState scan
+    required property Lists lists
+    required property GrantActions actions
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
 
@@ -73,6 +76,10 @@ KeyedListView {
     EntryMenu {
         id: menu
         objectName: "securityContextMenu"
-        menus: root.menus
+        scan: root.scan
+        lists: root.lists
+        actions: root.actions
+        trust: root.trust
+        selection: root.selection
     }
 }

@@ -20,7 +20,9 @@ FocusScope {
     required property ScanState scan
     required property Selection selection
     required property AppTrust trust
-    required property ModelSource menus
+    // What the apps' menus read and run through.
+    required property Lists lists
+    required property GrantActions actions
     readonly property bool scanning: scan.isScanningApps
     readonly property int total: checkup.total
     // The pane is made; from then on a list is made as the apps arrive.
@@ -217,7 +219,9 @@ FocusScope {
                     checkup: root.checkup
                     selection: root.selection
                     trust: root.trust
-                    menus: root.menus
+                    scan: root.scan
+                    lists: root.lists
+                    actions: root.actions
                     focus: true
                 }
             }

@@ -13,7 +13,8 @@ SheetPage {
     // For the fully trusted apps' section.
     required property KeyedListModel fullyTrustedApps
     required property AppTrust trust
-    required property ModelSource pickerSource
+    // For the fully-trusted app picker's candidates.
+    required property Lists lists
 
     objectName: "advancedSettings"
     implicitWidth: 540
@@ -100,7 +101,7 @@ SheetPage {
                     form: scroll.flickable
                     apps: root.fullyTrustedApps
                     trust: root.trust
-                    pickerSource: root.pickerSource
+                    lists: root.lists
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
                 }

@@ -11,7 +11,7 @@ FocusScope {
     id: root
 
     // What the candidates are drawn from: the picker below follows it.
-    required property ModelSource pickerSource
+    required property Lists lists
     required property AppTrust trust
 
     objectName: "fullyTrustPicker"
@@ -21,7 +21,8 @@ FocusScope {
 
     FullyTrustPicker {
         id: picker
-        model: root.pickerSource
+        lists: root.lists
+        trust: root.trust
     }
 
     // The keyboard's row, by app: the picker's own, not the model's.

@@ -13,7 +13,7 @@ FormSection {
     required property KeyedListModel apps
     required property AppTrust trust
     // For the picker's candidates.
-    required property ModelSource pickerSource
+    required property Lists lists
     property bool showPicker: false
     // The scrolling form the section is in: the picker is given its room there.
     property Flickable form: null
@@ -145,7 +145,7 @@ FormSection {
                 focus: true
                 sourceComponent: FullyTrustAppPicker {
                     focus: true
-                    pickerSource: root.pickerSource
+                    lists: root.lists
                     trust: root.trust
                 }
             }

@@ -17,7 +17,8 @@ FocusScope {
     // For the advanced sheet's fully trusted apps.
     required property KeyedListModel fullyTrustedApps
     required property AppTrust trust
-    required property ModelSource pickerSource
+    // For the fully-trusted app picker's candidates.
+    required property Lists lists
 
     objectName: "pane-settings"
 
@@ -179,7 +180,7 @@ FocusScope {
                 windowState: root.windowState
                 fullyTrustedApps: root.fullyTrustedApps
                 trust: root.trust
-                pickerSource: root.pickerSource
+                lists: root.lists
             }
         }
     }

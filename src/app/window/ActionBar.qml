@@ -10,6 +10,7 @@ RowLayout {
     required property ScanState scan
     required property GrantActions actions
     required property WindowState windowState
+    required property IssueBarState issueState
     // A timer's scan that ends quickly shows nothing and leaves Refresh alone.
     readonly property bool scanning: scan.isShowingScanProgress || scan.isScanningApps
 
@@ -59,7 +60,7 @@ RowLayout {
         buttonStyle: "bordered"
         label: "Mark Reviewed"
         symbol: "checkmark.circle"
-        enabled: !root.windowState.resultHasIssues
+        enabled: !root.issueState.resultHasIssues
         onClicked: root.markReviewedRequested()
     }
     Item {

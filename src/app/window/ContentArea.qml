@@ -22,11 +22,10 @@ FocusScope {
     readonly property Selection selection: appModel.selection
     readonly property GrantActions actions: appModel.grantActions
     readonly property AppTrust trust: appModel.trust
+    readonly property ScanState scan: appModel.scan
+    readonly property Lists lists: appModel.lists
+    readonly property AppSettings settings: appModel.settings
     readonly property KeyedListModel removedGrants: appModel.baseline.removedGrantsModel
-    // For the helpers the panes make: their context menus, the fully-trust picker.
-    readonly property ModelSource modelSource: ModelSource {
-        model: root.appModel
-    }
 
     objectName: "contentArea"
 
@@ -87,39 +86,20 @@ FocusScope {
         }
     }
 
-    // Panes that later views provide stay empty until then.
-    Component {
-        id: emptyPane
-        Item {
-            objectName: "pane-" + root.section
-        }
-    }
-
-    // The extensions list is not in this edition: go back to Apps.
-    Component {
-        id: unavailablePane
-        Item {
-            objectName: "pane-unavailable"
-            Timer {
-                interval: 0
-                running: true
-                onTriggered: root.selection.viewMode = "apps"
-            }
-        }
-    }
 
     Component {
         id: appsPane
         AppListPane {
             objectName: "pane-apps"
-            apps: root.appModel.lists.filteredAppGroupsModel
+            apps: root.lists.filteredAppGroupsModel
             detail: root.appModel.selectedAppDetail
             selection: root.selection
-            settings: root.appModel.settings
+            settings: root.settings
             trust: root.trust
             actions: root.actions
-            menus: root.modelSource
-            signature: SignatureLookup { model: root.appModel }
+            scan: root.scan
+            lists: root.lists
+            signature: SignatureLookup { signatures: root.appModel.signatures }
             appStoreMode: root.windowState.appStoreMode
             extensionsEnabled: root.windowState.extensionsEnabled
         }
@@ -129,13 +109,15 @@ FocusScope {
         id: trustedPane
         TrustedPane {
             objectName: "pane-trusted"
-            apps: root.appModel.lists.trustedAppGroupsModel
+            apps: root.lists.trustedAppGroupsModel
             detail: root.appModel.selectedTrustedAppDetail
             selection: root.selection
+            settings: root.settings
             trust: root.trust
             actions: root.actions
-            menus: root.modelSource
-            signature: SignatureLookup { model: root.appModel }
+            scan: root.scan
+            lists: root.lists
+            signature: SignatureLookup { signatures: root.appModel.signatures }
             extensionsEnabled: root.windowState.extensionsEnabled
         }
     }
@@ -147,12 +129,14 @@ FocusScope {
             selection: root.selection
             actions: root.actions
             journal: root.appModel.journal
-            menus: root.modelSource
+            scan: root.scan
+            settings: root.settings
+            lists: root.lists
             grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.appModel.lists.missingGrantCount
-            missingGrantsText: root.appModel.lists.missingGrantsText
+            missingGrantCount: root.lists.missingGrantCount
+            missingGrantsText: root.lists.missingGrantsText
             removedGrants: root.removedGrants
-            grants: root.appModel.lists.recentGrantsModel
+            grants: root.lists.recentGrantsModel
             emptyText: "No changes since your last review."
             showRemoved: true
         }
@@ -165,12 +149,14 @@ FocusScope {
             selection: root.selection
             actions: root.actions
             journal: root.appModel.journal
-            menus: root.modelSource
+            scan: root.scan
+            settings: root.settings
+            lists: root.lists
             grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.appModel.lists.missingGrantCount
-            missingGrantsText: root.appModel.lists.missingGrantsText
+            missingGrantCount: root.lists.missingGrantCount
+            missingGrantsText: root.lists.missingGrantsText
             removedGrants: root.removedGrants
-            grants: root.appModel.lists.needsAttentionGrantsModel
+            grants: root.lists.needsAttentionGrantsModel
             emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
             showDeletedAppsCleanup: true
         }
@@ -183,12 +169,14 @@ FocusScope {
             selection: root.selection
             actions: root.actions
             journal: root.appModel.journal
-            menus: root.modelSource
+            scan: root.scan
+            settings: root.settings
+            lists: root.lists
             grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.appModel.lists.missingGrantCount
-            missingGrantsText: root.appModel.lists.missingGrantsText
+            missingGrantCount: root.lists.missingGrantCount
+            missingGrantsText: root.lists.missingGrantsText
             removedGrants: root.removedGrants
-            grants: root.appModel.lists.highRiskGrantsModel
+            grants: root.lists.highRiskGrantsModel
             emptyText: "No high-risk permissions are granted."
         }
     }
@@ -210,7 +198,6 @@ FocusScope {
                 id: extensionDetail
                 extensions: root.appModel.extensions
                 actions: root.actions
-                menus: root.modelSource
                 Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
@@ -222,12 +209,15 @@ FocusScope {
         id: permissionsPane
         PermissionsView {
             objectName: "pane-permissions"
-            rows: root.appModel.lists.permissionListModel
+            rows: root.lists.permissionListModel
             chosen: root.appModel.selectedPermission
             selection: root.selection
             actions: root.actions
-            menus: root.modelSource
-            needsAccess: root.appModel.scan.appStoreNeedsFDA
+            scan: root.scan
+            lists: root.lists
+            trust: root.trust
+            settings: root.settings
+            needsAccess: root.scan.appStoreNeedsFDA
             appStoreMode: root.windowState.appStoreMode
         }
     }
@@ -235,25 +225,26 @@ FocusScope {
     Component {
         id: securityCheckupPane
         SecurityCheckupView {
-            checkup: root.appModel.lists.securityCheckup
-            scan: root.appModel.scan
+            checkup: root.lists.securityCheckup
+            scan: root.scan
             selection: root.selection
             trust: root.trust
-            menus: root.modelSource
-            onAppScanRequested: (force) => root.appModel.scan.scanInstalledApps(force)
+            lists: root.lists
+            actions: root.actions
+            onAppScanRequested: (force) => root.scan.scanInstalledApps(force)
         }
     }
 
     Component {
         id: settingsPane
         SettingsView {
-            settings: root.appModel.settings
+            settings: root.settings
             notices: root.appModel.notices
             selection: root.selection
             windowState: root.windowState
-            fullyTrustedApps: root.appModel.lists.fullyTrustedAppsModel
+            fullyTrustedApps: root.lists.fullyTrustedAppsModel
             trust: root.trust
-            pickerSource: root.modelSource
+            lists: root.lists
         }
     }
 
@@ -264,29 +255,21 @@ FocusScope {
         }
     }
 
-    function paneFor(section) {
-        if (section === "extensions")
-            return root.windowState.extensionsEnabled ? extensionsPane : unavailablePane
-        if (section === "apps")
-            return appsPane
-        if (section === "trusted")
-            return trustedPane
-        if (section === "recentChanges")
-            return recentChangesPane
-        if (section === "needsAttention")
-            return needsAttentionPane
-        if (section === "highRisk")
-            return highRiskPane
-        if (section === "permissions")
-            return permissionsPane
-        if (section === "securityCheckup")
-            return securityCheckupPane
-        if (section === "settings")
-            return settingsPane
-        if (section === "learn")
-            return learnPane
-        return emptyPane
-    }
+    // Which pane shows which section, by raw value. What a section is, and
+    // which of them this edition shows, is decided in C++: the selection
+    // never holds a section the edition leaves out.
+    readonly property var panes: ({
+        "apps": appsPane,
+        "permissions": permissionsPane,
+        "securityCheckup": securityCheckupPane,
+        "extensions": extensionsPane,
+        "recentChanges": recentChangesPane,
+        "needsAttention": needsAttentionPane,
+        "highRisk": highRiskPane,
+        "trusted": trustedPane,
+        "learn": learnPane,
+        "settings": settingsPane
+    })
 
     function showSection() {
         if (root.backdropItem) {
@@ -295,7 +278,7 @@ FocusScope {
         }
         pane.sourceComponent = null
         root.backdropItem = backdrop.createObject(pane) as Item
-        pane.sourceComponent = paneFor(section)
+        pane.sourceComponent = root.panes[root.section] ?? null
     }
 
     onSectionChanged: showSection()

@@ -13,7 +13,18 @@ Item {
 
     WindowState {
         id: frameState
-        model: root.appModel
+        selection: root.appModel.selection
+        actions: root.appModel.grantActions
+        appStoreMode: root.appModel.appStoreMode
+        extensionsEnabled: root.appModel.extensionsEnabled
+    }
+
+    IssueBarState {
+        id: issueBarState
+        scan: root.appModel.scan
+        journal: root.appModel.journal
+        baseline: root.appModel.baseline
+        settings: root.appModel.settings
     }
 
     BoundLoader {
@@ -21,7 +32,7 @@ Item {
         anchors.fill: parent
         focus: true
         sourceComponent: !root.appModel.scan.hasScanned ? progressState
-                       : frameState.showFullDiskAccessState ? fullDiskAccessState
+                       : issueBarState.showFullDiskAccessState ? fullDiskAccessState
                        : mainLayout
     }
 
@@ -45,7 +56,7 @@ Item {
             spacing: 0
 
             BoundLoader {
-                active: frameState.showIssueBar
+                active: issueBarState.showIssueBar
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: IssueBar {
@@ -53,13 +64,14 @@ Item {
                     journal: root.appModel.journal
                     settings: root.appModel.settings
                     snapshotError: root.appModel.baseline.snapshotError
-                    windowState: frameState
+                    issueState: issueBarState
                 }
             }
             ActionBar {
                 scan: root.appModel.scan
                 actions: root.appModel.grantActions
                 windowState: frameState
+                issueState: issueBarState
                 onRefreshRequested: root.appModel.scan.refresh(true)
                 onMarkReviewedRequested: root.appModel.baseline.markReviewed()
                 Layout.fillWidth: true

@@ -12,11 +12,11 @@ Rectangle {
     required property AppSettings settings
     // The last-review snapshot's error, or null.
     required property var snapshotError
-    required property WindowState windowState
+    required property IssueBarState issueState
 
     objectName: "issueBar"
     implicitHeight: column.implicitHeight + 16
-    color: windowState.hasAccessIssue ? Theme.fill(Theme.orange, 0.16) : Theme.controlBackground
+    color: issueState.hasAccessIssue ? Theme.fill(Theme.orange, 0.16) : Theme.controlBackground
 
     ColumnLayout {
         id: column
@@ -30,7 +30,7 @@ Rectangle {
 
         RowLayout {
             objectName: "accessRow"
-            visible: root.windowState.hasAccessIssue
+            visible: root.issueState.hasAccessIssue
             spacing: 10
             Layout.fillWidth: true
             SymbolLabel {
@@ -51,7 +51,7 @@ Rectangle {
         }
 
         Repeater {
-            model: root.windowState.issues
+            model: root.issueState.issues
             delegate: ColumnLayout {
                 id: summary
 

@@ -31,7 +31,7 @@ FocusScope {
         focus: true
         model: root.windowState.sections
         selectedKey: root.selection.viewMode
-        onKeyChosen: (section) => root.windowState.selectSection(section)
+        onKeyChosen: (section) => root.selection.selectSection(section)
         Accessible.name: "Sections"
 
         delegate: SidebarRow {

@@ -5,14 +5,22 @@
 
 namespace qm {
 
-Selection::Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent, Preselections preselections)
-    : QObject(parent), m_settings(settings), m_viewMode(firstSection), m_preselections(std::move(preselections))
+Selection::Selection(AppSettings *settings, QList<SidebarItem> shownSections, QObject *parent,
+                     Preselections preselections)
+    : QObject(parent),
+      m_settings(settings),
+      m_shownSections(std::move(shownSections)),
+      m_viewMode(m_shownSections.isEmpty() ? SidebarItem::apps : m_shownSections.first()),
+      m_preselections(std::move(preselections))
 {
     preselect(m_viewMode);
 }
 
 void Selection::setViewMode(SidebarItem mode)
 {
+    // The window has no pane for a section the edition leaves out.
+    if (!m_shownSections.contains(mode))
+        return;
     assignAndNotify(this, m_viewMode, mode, &Selection::viewModeChanged);
     // The advanced settings sheet belongs to the Settings pane: leaving the
     // section puts it away.
@@ -42,6 +50,13 @@ void Selection::setViewModeRaw(const QString &raw)
 {
     // A selection of nothing (or of an unknown section) is ignored.
     if (const auto mode = Sidebar::fromRawValue(raw))
+        setViewMode(*mode);
+}
+
+void Selection::selectSection(const QString &section)
+{
+    const auto mode = Sidebar::fromRawValue(section);
+    if (mode && *mode != m_viewMode)
         setViewMode(*mode);
 }
 

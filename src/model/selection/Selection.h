@@ -37,15 +37,20 @@ class Selection : public QObject {
     Q_PROPERTY(QString settingToFocus READ settingToFocus NOTIFY settingToFocusChanged)
 
 public:
-    // Completing the welcome is stored in the settings. The first section's
-    // preselection is applied at once.
-    Selection(AppSettings *settings, SidebarItem firstSection, QObject *parent = nullptr,
+    // Completing the welcome is stored in the settings. `shownSections` are
+    // the sections of this edition, in the sidebar's order; the first is
+    // shown first, and its preselection is applied at once.
+    Selection(AppSettings *settings, QList<SidebarItem> shownSections, QObject *parent = nullptr,
               Preselections preselections = {});
 
+    const QList<SidebarItem> &shownSections() const { return m_shownSections; }
     SidebarItem viewMode() const { return m_viewMode; }
     // Every assignment announces itself through viewModeAssigned, also of the
-    // section already shown.
+    // section already shown. A section this edition does not show is refused:
+    // nothing changes.
     void setViewMode(SidebarItem mode);
+    // A sidebar pick, by raw value; picking the current section again writes nothing.
+    Q_INVOKABLE void selectSection(const QString &section);
     // What the shown section picks as it is assigned, picked again.
     void preselectShownSection() { preselect(m_viewMode); }
     const std::optional<QString> &selectedGrantID() const { return m_selectedGrantID; }
@@ -119,6 +124,7 @@ private:
     void preselect(SidebarItem section);
 
     AppSettings *m_settings = nullptr;
+    QList<SidebarItem> m_shownSections;
     SidebarItem m_viewMode = SidebarItem::apps;
     std::optional<QString> m_selectedGrantID;
     std::optional<QString> m_selectedAppKey;

@@ -11,19 +11,22 @@ struct Row {
     const char *raw;
     const char *title;
     const char *icon;
+    // The shared search field stands over the section and filters its list.
+    bool searchable;
 };
 
+// Every section, once: the sidebar, the search field and the selection read it here.
 constexpr Row rows[] = {
-    {SidebarItem::apps, "apps", "Apps", "square.grid.2x2"},
-    {SidebarItem::permissions, "permissions", "Permissions", "lock.shield"},
-    {SidebarItem::securityCheckup, "securityCheckup", "App Security", "checkmark.shield"},
-    {SidebarItem::extensions, "extensions", "Extensions", "puzzlepiece.extension"},
-    {SidebarItem::recentChanges, "recentChanges", "Recent changes", "clock.arrow.circlepath"},
-    {SidebarItem::needsAttention, "needsAttention", "Needs attention", "exclamationmark.triangle"},
-    {SidebarItem::highRisk, "highRisk", "High risk", "exclamationmark.shield"},
-    {SidebarItem::trusted, "trusted", "Trusted", "checkmark.seal"},
-    {SidebarItem::learn, "learn", "Learn", "book"},
-    {SidebarItem::settings, "settings", "Settings", "gearshape"},
+    {SidebarItem::apps, "apps", "Apps", "square.grid.2x2", true},
+    {SidebarItem::permissions, "permissions", "Permissions", "lock.shield", true},
+    {SidebarItem::securityCheckup, "securityCheckup", "App Security", "checkmark.shield", false},
+    {SidebarItem::extensions, "extensions", "Extensions", "puzzlepiece.extension", false},
+    {SidebarItem::recentChanges, "recentChanges", "Recent changes", "clock.arrow.circlepath", true},
+    {SidebarItem::needsAttention, "needsAttention", "Needs attention", "exclamationmark.triangle", true},
+    {SidebarItem::highRisk, "highRisk", "High risk", "exclamationmark.shield", true},
+    {SidebarItem::trusted, "trusted", "Trusted", "checkmark.seal", false},
+    {SidebarItem::learn, "learn", "Learn", "book", false},
+    {SidebarItem::settings, "settings", "Settings", "gearshape", false},
 };
 
 const Row &row(SidebarItem item)
@@ -78,6 +81,11 @@ QString title(SidebarItem item)
 QString icon(SidebarItem item)
 {
     return QString::fromLatin1(row(item).icon);
+}
+
+bool isSearchable(SidebarItem item)
+{
+    return row(item).searchable;
 }
 
 } // namespace qm::Sidebar

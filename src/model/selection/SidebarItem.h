@@ -31,6 +31,8 @@ QString rawValue(SidebarItem item);
 std::optional<SidebarItem> fromRawValue(const QString &raw);
 QString title(SidebarItem item);
 QString icon(SidebarItem item);
+// Whether the shared search field filters the section's list.
+bool isSearchable(SidebarItem item);
 
 } // namespace Sidebar
 
