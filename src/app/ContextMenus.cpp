@@ -30,17 +30,17 @@ QList<MenuEntry> grantMenu(const AppModel &model, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
-    if (offersDisable(model.scan()->isMissingAppOrFile(grant), model.grantActions()->canResetPermission(id)))
+    if (offersDisable(model.scan()->isMissingAppOrFile(grant), model.confirmedActions()->canResetPermission(id)))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
-    if (model.grantActions()->canReveal(id))
+    if (model.links()->canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << divider();
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (model.grantActions()->canCopyPath(id))
+    if (model.links()->canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, id);
-    if (model.settings()->advancedActionsEnabled() && model.grantActions()->canMoveToTrash(id))
+    if (model.settings()->advancedActionsEnabled() && model.confirmedActions()->canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App/File to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
@@ -62,12 +62,12 @@ QList<MenuEntry> appMenu(const AppModel &model, const std::optional<Grant> &gran
         menu << entry(QStringLiteral("Mark as Trusted"), MenuAction::toggleTrust, key);
     }
     menu << divider();
-    if (model.grantActions()->canReveal(id))
+    if (model.links()->canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (model.grantActions()->canCopyPath(id))
+    if (model.links()->canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
-    if (model.settings()->advancedActionsEnabled() && model.grantActions()->canMoveToTrash(id))
+    if (model.settings()->advancedActionsEnabled() && model.confirmedActions()->canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
@@ -76,7 +76,7 @@ QList<MenuEntry> permissionMenu(const AppModel &model, const QString &service, c
 {
     QList<MenuEntry> menu;
     if (grant && grant->isGranted()
-        && offersDisable(model.scan()->isMissingAppOrFile(*grant), model.grantActions()->canResetPermission(grant->id())))
+        && offersDisable(model.scan()->isMissingAppOrFile(*grant), model.confirmedActions()->canResetPermission(grant->id())))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, grant->id());
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, service);
     if (grant)
@@ -114,7 +114,8 @@ void perform(AppModel &model, const MenuEntry &entry)
     if (entry.divider || !entry.enabled)
         return;
     const QString &argument = entry.argument;
-    GrantActions &actions = *model.grantActions();
+    ConfirmedActions &actions = *model.confirmedActions();
+    Links &links = *model.links();
     switch (entry.action) {
     case MenuAction::none:
         break;
@@ -122,19 +123,19 @@ void perform(AppModel &model, const MenuEntry &entry)
         actions.requestResetPermission(argument);
         break;
     case MenuAction::openPermissionSettings:
-        actions.openPermissionSettings(argument);
+        links.openPermissionSettings(argument);
         break;
     case MenuAction::revealInFinder:
-        actions.revealInFinder(argument);
+        links.revealInFinder(argument);
         break;
     case MenuAction::copyIdentifier:
-        actions.copyIdentifier(argument);
+        links.copyIdentifier(argument);
         break;
     case MenuAction::copyPath:
-        actions.copyPath(argument);
+        links.copyPath(argument);
         break;
     case MenuAction::copySummary:
-        actions.copySummary(argument);
+        links.copySummary(argument);
         break;
     case MenuAction::requestMoveToTrash:
         actions.requestMoveToTrash(argument);
@@ -143,13 +144,13 @@ void perform(AppModel &model, const MenuEntry &entry)
         model.trust()->toggleTrust(argument);
         break;
     case MenuAction::openLoginItemsExtensions:
-        actions.openLoginItemsExtensions();
+        links.openLoginItemsExtensions();
         break;
     case MenuAction::revealInFileManager:
-        actions.revealInFileManager(argument);
+        links.revealInFileManager(argument);
         break;
     case MenuAction::copyToPasteboard:
-        actions.copyToPasteboard(argument);
+        links.copyToPasteboard(argument);
         break;
     case MenuAction::showApp:
         model.selection()->showApp(argument);

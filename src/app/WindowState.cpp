@@ -15,15 +15,12 @@ void WindowState::connectModel(AppModel &model)
     connect(model.journal(), &Journal::journalErrorChanged, this, &WindowState::issuesChanged);
     connect(model.baseline(), &Baseline::snapshotErrorChanged, this, &WindowState::issuesChanged);
     connect(model.settings(), &AppSettings::settingsErrorChanged, this, &WindowState::issuesChanged);
-    connect(model.grantActions(), &GrantActions::pendingActionChanged, this, &WindowState::pendingActionChanged);
-    connect(model.grantActions(), &GrantActions::isResettingChanged, this, &WindowState::pendingActionChanged);
 }
 
 void WindowState::modelReplaced()
 {
     m_sections.setSections(appModel() ? Sidebar::visibleCases(appModel()->config()) : QList<SidebarItem>{});
     refreshIssues();
-    emit pendingActionChanged();
 }
 
 bool WindowState::appStoreMode() const
@@ -60,33 +57,6 @@ bool WindowState::showFullDiskAccessState() const
 bool WindowState::resultHasIssues() const
 {
     return appModel() && !appModel()->scan()->result().issues.isEmpty();
-}
-
-bool WindowState::hasPendingAction() const
-{
-    return appModel() && appModel()->grantActions()->pendingAction().has_value();
-}
-
-QString WindowState::pendingTitle() const
-{
-    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->title() : QString();
-}
-
-QString WindowState::pendingMessage() const
-{
-    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->message() : QString();
-}
-
-QString WindowState::pendingConfirmTitle() const
-{
-    if (pendingBusy())
-        return QStringLiteral("Disabling\u2026");
-    return hasPendingAction() ? appModel()->grantActions()->pendingAction()->confirmTitle() : QString();
-}
-
-bool WindowState::pendingBusy() const
-{
-    return hasPendingAction() && appModel()->grantActions()->isResetting();
 }
 
 void WindowState::selectSection(const QString &section)

@@ -11,8 +11,8 @@
 namespace qm {
 
 // What the window's frame reads of the model in a form QML can use: the
-// sidebar's sections, the issue bar's summaries, the window state and the
-// pending action's texts. Holds no state of its own beyond these derived values.
+// sidebar's sections, the issue bar's summaries and the window state. Holds
+// no state of its own beyond these derived values.
 class WindowState : public qm::ModelFollower {
     Q_OBJECT
     QML_ELEMENT
@@ -24,12 +24,6 @@ class WindowState : public qm::ModelFollower {
     Q_PROPERTY(bool showIssueBar READ showIssueBar NOTIFY issuesChanged)
     Q_PROPERTY(bool showFullDiskAccessState READ showFullDiskAccessState NOTIFY issuesChanged)
     Q_PROPERTY(bool resultHasIssues READ resultHasIssues NOTIFY issuesChanged)
-    Q_PROPERTY(bool hasPendingAction READ hasPendingAction NOTIFY pendingActionChanged)
-    Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingActionChanged)
-    Q_PROPERTY(QString pendingMessage READ pendingMessage NOTIFY pendingActionChanged)
-    Q_PROPERTY(QString pendingConfirmTitle READ pendingConfirmTitle NOTIFY pendingActionChanged)
-    // The confirmed action is running; the dialog waits for its outcome.
-    Q_PROPERTY(bool pendingBusy READ pendingBusy NOTIFY pendingActionChanged)
     // Where the save dialog starts.
     Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
@@ -44,11 +38,6 @@ public:
     bool showIssueBar() const;
     bool showFullDiskAccessState() const;
     bool resultHasIssues() const;
-    bool hasPendingAction() const;
-    QString pendingTitle() const;
-    QString pendingMessage() const;
-    QString pendingConfirmTitle() const;
-    bool pendingBusy() const;
     static QUrl homeFolder();
 
     // A sidebar pick; picking the current section again writes nothing.
@@ -58,7 +47,6 @@ public:
 
 signals:
     void issuesChanged();
-    void pendingActionChanged();
 
 private:
     void connectModel(AppModel &model) override;

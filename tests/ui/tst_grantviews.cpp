@@ -620,9 +620,9 @@ private slots:
 
         ui->click(button);
         if (primary == QLatin1String("Disable this permission")) {
-            QVERIFY(model.grantActions()->pendingAction().has_value());
+            QVERIFY(model.confirmedActions()->pendingAction().has_value());
         } else {
-            QVERIFY(!model.grantActions()->pendingAction().has_value());
+            QVERIFY(!model.confirmedActions()->pendingAction().has_value());
             QVERIFY(!f.workspace->opened.isEmpty());
         }
 

@@ -15,7 +15,8 @@ Item {
     required property AppGroupDetail detail
     required property Selection selection
     required property AppTrust trust
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property ModelSource menus
     // The verdict on the shown app's signature: the pane sets its path.
     required property SignatureLookup signature
@@ -43,7 +44,7 @@ Item {
         root.actions.requestResetPermission(grantID)
     }
     function openSettings(service: string) {
-        root.actions.openPermissionSettings(service)
+        root.links.openPermissionSettings(service)
     }
 
     // The parts below that show only now and then (this message, the fully
@@ -207,7 +208,7 @@ Item {
                         label: "Show in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.actions.revealPath(root.detail.path)
+                        onClicked: root.links.revealPath(root.detail.path)
                     }
                 }
             }

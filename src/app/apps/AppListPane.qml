@@ -15,7 +15,8 @@ SplitView {
     required property Selection selection
     required property AppSettings settings
     required property AppTrust trust
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property ModelSource menus
     required property SignatureLookup signature
     property bool appStoreMode: false
@@ -86,6 +87,7 @@ SplitView {
         selection: root.selection
         trust: root.trust
         actions: root.actions
+        links: root.links
         menus: root.menus
         signature: root.signature
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)

@@ -15,7 +15,8 @@ FocusScope {
     required property AppGroupDetail detail
     required property Selection selection
     required property AppTrust trust
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property ModelSource menus
     required property SignatureLookup signature
     property bool extensionsEnabled: true
@@ -90,6 +91,7 @@ FocusScope {
             selection: root.selection
             trust: root.trust
             actions: root.actions
+            links: root.links
             menus: root.menus
             signature: root.signature
             Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)

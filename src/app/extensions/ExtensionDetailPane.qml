@@ -11,7 +11,7 @@ Item {
     id: root
 
     required property Extensions extensions
-    required property GrantActions actions
+    required property Links links
     required property ModelSource menus
     readonly property ExtensionGroupDetail detail: extensions.extensionDetail
 
@@ -92,7 +92,7 @@ Item {
                 symbol: "arrow.up.forward.app"
                 buttonStyle: "bordered"
                 wrapLabel: true
-                onClicked: root.actions.openLoginItemsExtensions()
+                onClicked: root.links.openLoginItemsExtensions()
                 Layout.fillWidth: true
                 // Whole pixels: a layout rounds the width down, which would wrap the label.
                 Layout.maximumWidth: Math.min(root.columnWidth, Math.ceil(implicitWidth))

@@ -17,7 +17,8 @@ FocusScope {
     // The section's list model (already searched and sorted by the model).
     required property var grants
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property Journal journal
     required property ModelSource menus
     // The selected grant's detail.
@@ -112,6 +113,7 @@ FocusScope {
                 id: detail
                 shown: root.grantDetail
                 actions: root.actions
+                links: root.links
                 journal: root.journal
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440

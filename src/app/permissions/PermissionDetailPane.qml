@@ -14,7 +14,8 @@ Item {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property ModelSource menus
 
     objectName: "permissionDetail"
@@ -84,7 +85,7 @@ Item {
                 buttonStyle: "bordered"
                 label: "Show in Privacy Settings"
                 symbol: "arrow.up.forward.app"
-                onClicked: root.actions.openPermissionSettings(root.chosen.service)
+                onClicked: root.links.openPermissionSettings(root.chosen.service)
             }
 
             Divider {}
@@ -142,7 +143,7 @@ Item {
                 id: appRow
                 onNavigate: root.selection.showApp(appRow.appIdentifier)
                 onDisableRequested: root.actions.requestResetPermission(appRow.grantID)
-                onSettingsRequested: root.actions.openPermissionSettings(appRow.service)
+                onSettingsRequested: root.links.openPermissionSettings(appRow.service)
                 onMenuRequested: (at) => {
                     const grantID = appRow.grantID
                     appMenu.openAppMenu(grantID, at)

@@ -17,7 +17,7 @@ FocusScope {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property GrantActions actions
+    required property Links links
     required property ModelSource menus
     required property bool appStoreMode
     // The App Store edition is refused the system database.
@@ -46,7 +46,7 @@ FocusScope {
         spacing: 0
 
         FullDiskAccessPrompt {
-            onSettingsRequested: root.actions.openFullDiskAccessSettings()
+            onSettingsRequested: root.links.openFullDiskAccessSettings()
             visible: root.needsAccess
             Layout.fillWidth: true
             Layout.topMargin: 4

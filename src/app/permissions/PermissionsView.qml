@@ -11,7 +11,8 @@ SplitView {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property ModelSource menus
     // The App Store edition is refused the system database.
     required property bool needsAccess
@@ -24,7 +25,7 @@ SplitView {
         rows: root.rows
         chosen: root.chosen
         selection: root.selection
-        actions: root.actions
+        links: root.links
         menus: root.menus
         needsAccess: root.needsAccess
         appStoreMode: root.appStoreMode
@@ -39,6 +40,7 @@ SplitView {
         chosen: root.chosen
         selection: root.selection
         actions: root.actions
+        links: root.links
         menus: root.menus
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         SplitView.minimumWidth: 360

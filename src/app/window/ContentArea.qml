@@ -20,7 +20,8 @@ FocusScope {
     readonly property string section: appModel.selection.viewMode
     // The parts of the model the panes are handed.
     readonly property Selection selection: appModel.selection
-    readonly property GrantActions actions: appModel.grantActions
+    readonly property ConfirmedActions actions: appModel.confirmedActions
+    readonly property Links links: appModel.links
     readonly property AppTrust trust: appModel.trust
     readonly property KeyedListModel removedGrants: appModel.baseline.removedGrantsModel
     // For the helpers the panes make: their context menus, the fully-trust picker.
@@ -118,6 +119,7 @@ FocusScope {
             settings: root.appModel.settings
             trust: root.trust
             actions: root.actions
+            links: root.links
             menus: root.modelSource
             signature: SignatureLookup { model: root.appModel }
             appStoreMode: root.windowState.appStoreMode
@@ -134,6 +136,7 @@ FocusScope {
             selection: root.selection
             trust: root.trust
             actions: root.actions
+            links: root.links
             menus: root.modelSource
             signature: SignatureLookup { model: root.appModel }
             extensionsEnabled: root.windowState.extensionsEnabled
@@ -146,6 +149,7 @@ FocusScope {
             objectName: "pane-recentChanges"
             selection: root.selection
             actions: root.actions
+            links: root.links
             journal: root.appModel.journal
             menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
@@ -164,6 +168,7 @@ FocusScope {
             objectName: "pane-needsAttention"
             selection: root.selection
             actions: root.actions
+            links: root.links
             journal: root.appModel.journal
             menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
@@ -182,6 +187,7 @@ FocusScope {
             objectName: "pane-highRisk"
             selection: root.selection
             actions: root.actions
+            links: root.links
             journal: root.appModel.journal
             menus: root.modelSource
             grantDetail: root.appModel.selectedGrantDetail
@@ -209,7 +215,7 @@ FocusScope {
             ExtensionDetailPane {
                 id: extensionDetail
                 extensions: root.appModel.extensions
-                actions: root.actions
+                links: root.links
                 menus: root.modelSource
                 Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
@@ -226,6 +232,7 @@ FocusScope {
             chosen: root.appModel.selectedPermission
             selection: root.selection
             actions: root.actions
+            links: root.links
             menus: root.modelSource
             needsAccess: root.appModel.scan.appStoreNeedsFDA
             appStoreMode: root.windowState.appStoreMode

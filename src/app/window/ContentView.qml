@@ -33,7 +33,7 @@ Item {
     Component {
         id: fullDiskAccessState
         FullDiskAccessView {
-            actions: root.appModel.grantActions
+            links: root.appModel.links
             onRefreshRequested: root.appModel.scan.refresh(false)
         }
     }
@@ -49,7 +49,7 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: IssueBar {
-                    actions: root.appModel.grantActions
+                    links: root.appModel.links
                     journal: root.appModel.journal
                     settings: root.appModel.settings
                     snapshotError: root.appModel.baseline.snapshotError
@@ -58,7 +58,7 @@ Item {
             }
             ActionBar {
                 scan: root.appModel.scan
-                actions: root.appModel.grantActions
+                report: root.appModel.reportExport
                 windowState: frameState
                 onRefreshRequested: root.appModel.scan.refresh(true)
                 onMarkReviewedRequested: root.appModel.baseline.markReviewed()
@@ -97,16 +97,15 @@ Item {
     }
 
     ConfirmationDialog {
-        actions: root.appModel.grantActions
-        windowState: frameState
+        actions: root.appModel.confirmedActions
     }
 
     ActionAlert {
-        actions: root.appModel.grantActions
+        status: root.appModel.statusMessage
     }
 
     SaveDialog {
-        panel: root.appModel.grantActions.savePanel as SavePanel
+        panel: root.appModel.reportExport.savePanel as SavePanel
         folder: frameState.homeFolder
     }
 
@@ -117,7 +116,7 @@ Item {
         page: Component {
             OnboardingView {
                 selection: root.appModel.selection
-                actions: root.appModel.grantActions
+                links: root.appModel.links
                 windowState: frameState
             }
         }
@@ -129,7 +128,7 @@ Item {
         onDismissed: root.appModel.selection.isShowingCleanupHelp = false
         page: Component {
             CleanupHelpView {
-                actions: root.appModel.grantActions
+                links: root.appModel.links
                 windowState: frameState
             }
         }
@@ -141,7 +140,7 @@ Item {
         onDismissed: root.appModel.selection.isShowingCoverage = false
         page: Component {
             CoverageView {
-                actions: root.appModel.grantActions
+                links: root.appModel.links
                 windowState: frameState
             }
         }

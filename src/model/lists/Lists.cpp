@@ -7,13 +7,14 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
+#include "ConfirmedActions.h"
 #include "DefaultMacApps.h"
 #include "Extensions.h"
 #include "FullyTrustableAppListModel.h"
-#include "GrantActions.h"
 #include "GrantListModel.h"
 #include "Groupings.h"
 #include "Journal.h"
+#include "Links.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
 #include "ScanState.h"
@@ -210,7 +211,7 @@ RowContext Lists::rowContext() const
 {
     const Journal &journal = *m_sources.journal;
     const AppTrust &trust = *m_sources.trust;
-    const GrantActions *actions = m_sources.actions;
+    const ConfirmedActions *actions = m_sources.actions;
     return RowContext{journal.journalEntries(),
                       m_sources.baseline->changeMarkers(),
                       m_sources.scan->missingPathCache(),
@@ -426,10 +427,9 @@ void Lists::updateSelectedGrantDetail()
         m_details.grant->clear();
         return;
     }
-    const GrantActions &actions = *m_sources.actions;
     m_details.grant->show(*grant, m_sources.journal->entry(*grant),
-                          {m_sources.scan->isMissingAppOrFile(*grant), actions.canReveal(grant->id()),
-                           actions.canResetPermission(grant->id())});
+                          {m_sources.scan->isMissingAppOrFile(*grant), m_sources.links->canReveal(grant->id()),
+                           m_sources.actions->canResetPermission(grant->id())});
 }
 
 // clang-format off

@@ -28,9 +28,10 @@ class AppGroupDetail;
 class AppSettings;
 class AppTrust;
 class Baseline;
+class ConfirmedActions;
 class Extensions;
-class GrantActions;
 class Journal;
+class Links;
 class ScanState;
 class SearchMatcher;
 class SelectedGrantDetail;
@@ -72,7 +73,9 @@ public:
         // None when the app details list no extensions.
         const Extensions *extensions = nullptr;
         // Whether a grant can be reset.
-        const GrantActions *actions = nullptr;
+        const ConfirmedActions *actions = nullptr;
+        // Whether its file can be shown in Finder.
+        const Links *links = nullptr;
         bool appStoreMode = false;
         bool defaultMacAppsOnly = false;
     };
