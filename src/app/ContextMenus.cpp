@@ -24,19 +24,19 @@ MenuEntry divider()
 
 } // namespace
 
-QList<MenuEntry> grantMenu(const ShownGrants &shown, const GrantActions &actions, const AppSettings &settings,
-                           const Grant &grant)
+QList<MenuEntry> grantMenu(const ShownGrants &shown, const ConfirmedActions &actions, const Links &links,
+                           const AppSettings &settings, const Grant &grant)
 {
     const QString id = grant.id();
     QList<MenuEntry> menu;
     if (offersDisable(shown.isMissingAppOrFile(grant), actions.canResetPermission(id)))
         menu << entry(QStringLiteral("Disable Permission…"), MenuAction::requestResetPermission, id);
     menu << entry(QStringLiteral("Open in Privacy Settings"), MenuAction::openPermissionSettings, grant.service);
-    if (actions.canReveal(id))
+    if (links.canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << divider();
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (actions.canCopyPath(id))
+    if (links.canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     menu << entry(QStringLiteral("Copy Permission Summary"), MenuAction::copySummary, id);
     if (settings.advancedActionsEnabled() && actions.canMoveToTrash(id))
@@ -44,8 +44,8 @@ QList<MenuEntry> grantMenu(const ShownGrants &shown, const GrantActions &actions
     return menu;
 }
 
-QList<MenuEntry> appMenu(const AppTrust &trust, const GrantActions &actions, const AppSettings &settings,
-                         const std::optional<Grant> &grant)
+QList<MenuEntry> appMenu(const AppTrust &trust, const ConfirmedActions &actions, const Links &links,
+                         const AppSettings &settings, const std::optional<Grant> &grant)
 {
     if (!grant)
         return {};
@@ -62,17 +62,17 @@ QList<MenuEntry> appMenu(const AppTrust &trust, const GrantActions &actions, con
         menu << entry(QStringLiteral("Mark as Trusted"), MenuAction::toggleTrust, key);
     }
     menu << divider();
-    if (actions.canReveal(id))
+    if (links.canReveal(id))
         menu << entry(QStringLiteral("Show in Finder"), MenuAction::revealInFinder, id);
     menu << entry(QStringLiteral("Copy Identifier"), MenuAction::copyIdentifier, id);
-    if (actions.canCopyPath(id))
+    if (links.canCopyPath(id))
         menu << entry(QStringLiteral("Copy Path"), MenuAction::copyPath, id);
     if (settings.advancedActionsEnabled() && actions.canMoveToTrash(id))
         menu << divider() << entry(QStringLiteral("Move App to Trash…"), MenuAction::requestMoveToTrash, id);
     return menu;
 }
 
-QList<MenuEntry> permissionMenu(const ShownGrants &shown, const GrantActions &actions, const QString &service,
+QList<MenuEntry> permissionMenu(const ShownGrants &shown, const ConfirmedActions &actions, const QString &service,
                                 const std::optional<Grant> &grant)
 {
     QList<MenuEntry> menu;
@@ -110,47 +110,61 @@ QList<MenuEntry> securityAppMenu(const InstalledAppRow &row)
     return menu;
 }
 
-void perform(GrantActions &actions, AppTrust *trust, Selection *selection, const MenuEntry &entry)
+void perform(const MenuTargets &targets, const MenuEntry &entry)
 {
     if (entry.divider || !entry.enabled)
         return;
     const QString &argument = entry.argument;
+    ConfirmedActions *actions = targets.actions;
+    Links *links = targets.links;
+    AppTrust *trust = targets.trust;
+    Selection *selection = targets.selection;
     switch (entry.action) {
     case MenuAction::none:
         break;
     case MenuAction::requestResetPermission:
-        actions.requestResetPermission(argument);
+        if (actions)
+            actions->requestResetPermission(argument);
         break;
     case MenuAction::openPermissionSettings:
-        actions.openPermissionSettings(argument);
+        if (links)
+            links->openPermissionSettings(argument);
         break;
     case MenuAction::revealInFinder:
-        actions.revealInFinder(argument);
+        if (links)
+            links->revealInFinder(argument);
         break;
     case MenuAction::copyIdentifier:
-        actions.copyIdentifier(argument);
+        if (links)
+            links->copyIdentifier(argument);
         break;
     case MenuAction::copyPath:
-        actions.copyPath(argument);
+        if (links)
+            links->copyPath(argument);
         break;
     case MenuAction::copySummary:
-        actions.copySummary(argument);
+        if (links)
+            links->copySummary(argument);
         break;
     case MenuAction::requestMoveToTrash:
-        actions.requestMoveToTrash(argument);
+        if (actions)
+            actions->requestMoveToTrash(argument);
         break;
     case MenuAction::toggleTrust:
         if (trust)
             trust->toggleTrust(argument);
         break;
     case MenuAction::openLoginItemsExtensions:
-        actions.openLoginItemsExtensions();
+        if (links)
+            links->openLoginItemsExtensions();
         break;
     case MenuAction::revealInFileManager:
-        actions.revealInFileManager(argument);
+        if (links)
+            links->revealInFileManager(argument);
         break;
     case MenuAction::copyToPasteboard:
-        actions.copyToPasteboard(argument);
+        if (links)
+            links->copyToPasteboard(argument);
         break;
     case MenuAction::showApp:
         if (selection)
@@ -195,9 +209,14 @@ void MenuEntryList::setLists(Lists *lists)
     replaceInput<Lists>(m_lists, lists, {&Lists::listsUpdated});
 }
 
-void MenuEntryList::setActions(GrantActions *actions)
+void MenuEntryList::setActions(ConfirmedActions *actions)
 {
-    replaceInput<GrantActions>(m_actions, actions, {});
+    replaceInput<ConfirmedActions>(m_actions, actions, {});
+}
+
+void MenuEntryList::setLinks(Links *links)
+{
+    replaceInput<Links>(m_links, links, {});
 }
 
 void MenuEntryList::setTrust(AppTrust *trust)
@@ -230,19 +249,20 @@ std::optional<Grant> MenuEntryList::displayed(const QString &grantID) const
 void MenuEntryList::showGrantMenu(const QString &grantID)
 {
     show([this, grantID] {
-        if (!m_scan || !m_actions || !m_settings)
+        if (!m_scan || !m_actions || !m_links || !m_settings)
             return QList<MenuEntry>();
         const auto grant = displayed(grantID);
-        return grant ? ContextMenus::grantMenu(*m_scan, *m_actions, *m_settings, *grant) : QList<MenuEntry>();
+        return grant ? ContextMenus::grantMenu(*m_scan, *m_actions, *m_links, *m_settings, *grant)
+                     : QList<MenuEntry>();
     });
 }
 
 void MenuEntryList::showAppMenu(const QString &grantID)
 {
     show([this, grantID] {
-        if (!m_scan || !m_trust || !m_actions || !m_settings)
+        if (!m_scan || !m_trust || !m_actions || !m_links || !m_settings)
             return QList<MenuEntry>();
-        return ContextMenus::appMenu(*m_trust, *m_actions, *m_settings, displayed(grantID));
+        return ContextMenus::appMenu(*m_trust, *m_actions, *m_links, *m_settings, displayed(grantID));
     });
 }
 
@@ -288,11 +308,11 @@ void MenuEntryList::showSecurityAppMenu(const QString &path)
 
 void MenuEntryList::trigger(int row)
 {
-    if (!m_actions || row < 0 || row >= m_entries.size())
+    if (row < 0 || row >= m_entries.size())
         return;
     // A copy: the action may change what the entries are made of, and with it these entries.
     const MenuEntry entry = m_entries.at(row);
-    ContextMenus::perform(*m_actions, m_trust, m_selection, entry);
+    ContextMenus::perform({m_actions, m_links, m_trust, m_selection}, entry);
 }
 
 void MenuEntryList::clear()

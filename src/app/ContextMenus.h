@@ -3,7 +3,8 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Extensions.h"
-#include "GrantActions.h"
+#include "ConfirmedActions.h"
+#include "Links.h"
 #include "Lists.h"
 #include "ScanState.h"
 #include "Selection.h"
@@ -60,20 +61,28 @@ struct MenuEntry {
 // whose condition holds are listed, so a hidden entry leaves no gap.
 namespace ContextMenus {
 
-QList<MenuEntry> grantMenu(const ShownGrants &shown, const GrantActions &actions, const AppSettings &settings,
-                           const Grant &grant);
-QList<MenuEntry> appMenu(const AppTrust &trust, const GrantActions &actions, const AppSettings &settings,
-                         const std::optional<Grant> &grant);
-QList<MenuEntry> permissionMenu(const ShownGrants &shown, const GrantActions &actions, const QString &service,
+QList<MenuEntry> grantMenu(const ShownGrants &shown, const ConfirmedActions &actions, const Links &links,
+                           const AppSettings &settings, const Grant &grant);
+QList<MenuEntry> appMenu(const AppTrust &trust, const ConfirmedActions &actions, const Links &links,
+                         const AppSettings &settings, const std::optional<Grant> &grant);
+QList<MenuEntry> permissionMenu(const ShownGrants &shown, const ConfirmedActions &actions, const QString &service,
                                 const std::optional<Grant> &grant);
 // Read-only: System Settings, the containing app, the identifier.
 QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
 // The menu of an App Security row: what the row offers, as the row decides it.
 QList<MenuEntry> securityAppMenu(const InstalledAppRow &row);
 
+// What menu entries run through; any of them may be missing.
+struct MenuTargets {
+    ConfirmedActions *actions = nullptr;
+    Links *links = nullptr;
+    AppTrust *trust = nullptr;
+    Selection *selection = nullptr;
+};
+
 // Runs what the entry stands for; a divider or a disabled entry does nothing,
-// and so does an entry whose trust marks or selection are not given.
-void perform(GrantActions &actions, AppTrust *trust, Selection *selection, const MenuEntry &entry);
+// and so does an entry whose object is not given.
+void perform(const MenuTargets &targets, const MenuEntry &entry);
 
 } // namespace ContextMenus
 
@@ -83,20 +92,21 @@ void perform(GrantActions &actions, AppTrust *trust, Selection *selection, const
 // entries differ. A grant is named by its id; an unknown or empty id counts
 // as no grant. Each kind of menu reads only some of the objects, and shows
 // nothing while one of those is missing:
-//   grant menu        scan, actions, settings
-//   app menu          scan, actions, settings, trust
+//   grant menu        scan, actions, links, settings
+//   app menu          scan, actions, links, settings, trust
 //   permission menu   scan, actions
 //   extension menu    extensions
 //   App Security menu scan, trust
-// Its entries run through the actions, and through the trust marks (the app
-// and App Security menus) and the selection (the App Security menu); the
-// lists announce when the shown grants have changed.
+// Its entries run through the confirmed actions and the links, the trust
+// marks (the app and App Security menus) and the selection (the App Security
+// menu); the lists announce when the shown grants have changed.
 class MenuEntryList : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qm::ScanState *scan READ scan WRITE setScan NOTIFY inputsChanged)
     Q_PROPERTY(qm::Lists *lists READ lists WRITE setLists NOTIFY inputsChanged)
-    Q_PROPERTY(qm::GrantActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
+    Q_PROPERTY(qm::ConfirmedActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
+    Q_PROPERTY(qm::Links *links READ links WRITE setLinks NOTIFY inputsChanged)
     Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
     Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
     Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
@@ -112,8 +122,10 @@ public:
     void setScan(ScanState *scan);
     Lists *lists() const { return m_lists; }
     void setLists(Lists *lists);
-    GrantActions *actions() const { return m_actions; }
-    void setActions(GrantActions *actions);
+    ConfirmedActions *actions() const { return m_actions; }
+    void setActions(ConfirmedActions *actions);
+    Links *links() const { return m_links; }
+    void setLinks(Links *links);
     AppTrust *trust() const { return m_trust; }
     void setTrust(AppTrust *trust);
     AppSettings *settings() const { return m_settings; }
@@ -157,7 +169,8 @@ private:
 
     QPointer<ScanState> m_scan;
     QPointer<Lists> m_lists;
-    QPointer<GrantActions> m_actions;
+    QPointer<ConfirmedActions> m_actions;
+    QPointer<Links> m_links;
     QPointer<AppTrust> m_trust;
     QPointer<AppSettings> m_settings;
     QPointer<Selection> m_selection;

@@ -9,15 +9,17 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
+#include "ConfirmedActions.h"
 #include "ExtensionGroupDetail.h"
 #include "Extensions.h"
-#include "GrantActions.h"
 #include "Journal.h"
 #include "KeyedListModel.h"
+#include "Links.h"
 #include "Lists.h"
 #include "NewGrantNotices.h"
 #include "PermissionListModel.h"
 #include "ProductPages.h"
+#include "ReportExport.h"
 #include "SavePanel.h"
 #include "ScanState.h"
 #include "SecurityCheckup.h"
@@ -25,6 +27,7 @@
 #include "SelectedPermission.h"
 #include "Selection.h"
 #include "Signatures.h"
+#include "StatusMessage.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -156,11 +159,32 @@ struct SelectedGrantDetailForeign {
     QML_UNCREATABLE("The model owns the grant detail.")
 };
 
-struct GrantActionsForeign {
+struct ConfirmedActionsForeign {
     Q_GADGET
-    QML_FOREIGN(qm::GrantActions)
-    QML_NAMED_ELEMENT(GrantActions)
-    QML_UNCREATABLE("The model owns the grant actions.")
+    QML_FOREIGN(qm::ConfirmedActions)
+    QML_NAMED_ELEMENT(ConfirmedActions)
+    QML_UNCREATABLE("The model owns the confirmed actions.")
+};
+
+struct LinksForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Links)
+    QML_NAMED_ELEMENT(Links)
+    QML_UNCREATABLE("The model owns the links.")
+};
+
+struct ReportExportForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::ReportExport)
+    QML_NAMED_ELEMENT(ReportExport)
+    QML_UNCREATABLE("The model owns the report export.")
+};
+
+struct StatusMessageForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::StatusMessage)
+    QML_NAMED_ELEMENT(StatusMessage)
+    QML_UNCREATABLE("The model owns the status message.")
 };
 
 struct ProductPagesForeign {

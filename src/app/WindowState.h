@@ -1,6 +1,5 @@
 #pragma once
 
-#include "GrantActions.h"
 #include "SectionListModel.h"
 #include "Selection.h"
 
@@ -13,23 +12,16 @@
 namespace qm {
 
 // What the window's frame reads in a form QML can use: the sidebar's
-// sections, the edition's switches and the pending action's texts. Holds no
-// state of its own beyond these derived values.
+// sections and the edition's switches. Holds no state of its own beyond
+// these derived values.
 class WindowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The sections come from the selection, which shows only those.
     Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
-    Q_PROPERTY(qm::GrantActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
     Q_PROPERTY(bool appStoreMode READ appStoreMode WRITE setAppStoreMode NOTIFY editionChanged)
     Q_PROPERTY(bool extensionsEnabled READ extensionsEnabled WRITE setExtensionsEnabled NOTIFY editionChanged)
     Q_PROPERTY(qm::SectionListModel *sections READ sections CONSTANT)
-    Q_PROPERTY(bool hasPendingAction READ hasPendingAction NOTIFY pendingActionChanged)
-    Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingActionChanged)
-    Q_PROPERTY(QString pendingMessage READ pendingMessage NOTIFY pendingActionChanged)
-    Q_PROPERTY(QString pendingConfirmTitle READ pendingConfirmTitle NOTIFY pendingActionChanged)
-    // The confirmed action is running; the dialog waits for its outcome.
-    Q_PROPERTY(bool pendingBusy READ pendingBusy NOTIFY pendingActionChanged)
     // Where the save dialog starts.
     Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
 
@@ -38,19 +30,12 @@ public:
 
     Selection *selection() const { return m_selection; }
     void setSelection(Selection *selection);
-    GrantActions *actions() const { return m_actions; }
-    void setActions(GrantActions *actions);
     bool appStoreMode() const { return m_appStoreMode; }
     void setAppStoreMode(bool on);
     bool extensionsEnabled() const { return m_extensionsEnabled; }
     void setExtensionsEnabled(bool on);
 
     SectionListModel *sections() { return &m_sections; }
-    bool hasPendingAction() const;
-    QString pendingTitle() const;
-    QString pendingMessage() const;
-    QString pendingConfirmTitle() const;
-    bool pendingBusy() const;
     static QUrl homeFolder();
 
     // Whether the shared search field stands over this section (a raw value).
@@ -59,11 +44,9 @@ public:
 signals:
     void inputsChanged();
     void editionChanged();
-    void pendingActionChanged();
 
 private:
     QPointer<Selection> m_selection;
-    QPointer<GrantActions> m_actions;
     bool m_appStoreMode = false;
     bool m_extensionsEnabled = true;
     SectionListModel m_sections;

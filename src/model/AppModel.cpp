@@ -4,18 +4,21 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
+#include "ConfirmedActions.h"
 #include "Extensions.h"
-#include "GrantActions.h"
 #include "InstalledAppsScanner.h"
 #include "Journal.h"
+#include "Links.h"
 #include "Lists.h"
 #include "NewGrantNotices.h"
 #include "Paths.h"
+#include "ReportExport.h"
 #include "ScanState.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
 #include "Signatures.h"
+#include "StatusMessage.h"
 
 namespace qm {
 
@@ -41,21 +44,6 @@ ScanState::Services scanServices(const AppModelServices &services)
     scan.pathExists = services.pathExists;
     scan.firstScanWhenShown = services.firstScanWhenShown;
     return scan;
-}
-
-GrantActions::Services actionServices(const AppModelServices &services)
-{
-    GrantActions::Services actions;
-    actions.appStoreMode = services.config.appStoreMode;
-    actions.paths = services.paths;
-    actions.workRunner = services.workRunner;
-    actions.toolRunner = services.toolRunner;
-    actions.tccutilPath = services.tccutilPath;
-    actions.workspace = services.workspace;
-    actions.pasteboard = services.pasteboard;
-    actions.savePanel = services.savePanel;
-    actions.currentAppPath = services.currentAppPath;
-    return actions;
 }
 
 } // namespace
@@ -84,14 +72,21 @@ void AppModel::build(const AppModelServices &services)
     m_trust = new AppTrust(services.defaults, m_scan, this);
     m_extensions = new Extensions(config.extensionsEnabled ? services.extensionRunner : nullptr,
                                   services.extensionScan, this);
-    m_grantActions = new GrantActions(actionServices(services), {m_scan, m_baseline, m_journal, m_selection}, this);
-    m_notices = new NewGrantNotices(services.notifications, {m_scan, m_settings, m_trust, m_selection}, this);
+    m_statusMessage = new StatusMessage(this);
+    m_confirmedActions = new ConfirmedActions(
+        services.actions, {services.workspace, services.paths, services.workRunner, config.appStoreMode},
+        {m_scan, m_statusMessage}, this);
+    m_links = new Links(services.actions, services.workspace, {m_scan, m_journal, m_scan->pathCheck(), m_statusMessage},
+                        this);
+    m_reportExport = new ReportExport(services.actions, {m_scan, m_baseline, m_journal, m_selection}, m_statusMessage,
+                                      this);
+    m_notices = new NewGrantNotices(services.notifications, {m_scan, m_settings, m_trust}, this);
     m_selectedGrantDetail = new SelectedGrantDetail(this);
     m_selectedAppDetail = new AppGroupDetail(this);
     m_selectedTrustedAppDetail = new AppGroupDetail(this);
     m_selectedPermission = new SelectedPermission(this);
     m_lists = new Lists({m_scan, m_baseline, m_journal, m_trust, m_settings, m_selection,
-                         config.extensionsEnabled ? m_extensions : nullptr, m_grantActions, config.appStoreMode,
+                         config.extensionsEnabled ? m_extensions : nullptr, m_confirmedActions, m_links, config.appStoreMode,
                          config.defaultMacAppsOnly},
                         {m_selectedGrantDetail, m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
@@ -111,8 +106,12 @@ void AppModel::wire()
     connect(m_scan, &ScanState::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
     // The grants are shown already; the extensions follow when their tools answer.
     connect(m_scan, &ScanState::scanEnded, m_extensions, &Extensions::startScan);
-    connect(m_grantActions, &GrantActions::storesChanged, m_scan, [scan = m_scan] { scan->refresh(false); });
-    connect(m_baseline, &Baseline::message, m_grantActions, &GrantActions::setActionMessage);
+    connect(m_confirmedActions, &ConfirmedActions::storesChanged, m_scan, [scan = m_scan] { scan->refresh(false); });
+    // What an action, a link or a notice is about becomes the selected grant.
+    connect(m_confirmedActions, &ConfirmedActions::grantChosen, m_selection, &Selection::setSelectedGrantID);
+    connect(m_links, &Links::grantChosen, m_selection, &Selection::setSelectedGrantID);
+    connect(m_notices, &NewGrantNotices::grantChosen, m_selection, &Selection::setSelectedGrantID);
+    connect(m_baseline, &Baseline::message, m_statusMessage, &StatusMessage::post);
     connect(m_trust, &AppTrust::settingsWritten, m_settings, &AppSettings::noteSettingsWrite);
 }
 

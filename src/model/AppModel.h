@@ -6,16 +6,19 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
+#include "ConfirmedActions.h"
 #include "Extensions.h"
-#include "GrantActions.h"
 #include "Journal.h"
+#include "Links.h"
 #include "Lists.h"
 #include "NewGrantNotices.h"
+#include "ReportExport.h"
 #include "ScanState.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
 #include "Signatures.h"
+#include "StatusMessage.h"
 
 #include <QObject>
 
@@ -39,8 +42,14 @@ class AppModel : public QObject {
     Q_PROPERTY(qm::AppSettings *settings READ settings CONSTANT)
     Q_PROPERTY(qm::Journal *journal READ journal CONSTANT)
     Q_PROPERTY(qm::AppTrust *trust READ trust CONSTANT)
-    // What the user can do to a grant, links out and the report export.
-    Q_PROPERTY(qm::GrantActions *grantActions READ grantActions CONSTANT)
+    // Reset and Move to Trash, with the confirmation they wait for.
+    Q_PROPERTY(qm::ConfirmedActions *confirmedActions READ confirmedActions CONSTANT)
+    // Finder, the pasteboard and System Settings.
+    Q_PROPERTY(qm::Links *links READ links CONSTANT)
+    // The Markdown report, saved through the save panel.
+    Q_PROPERTY(qm::ReportExport *reportExport READ reportExport CONSTANT)
+    // The window's message banner, which every action posts to.
+    Q_PROPERTY(qm::StatusMessage *statusMessage READ statusMessage CONSTANT)
     Q_PROPERTY(qm::Extensions *extensions READ extensions CONSTANT)
     Q_PROPERTY(qm::Lists *lists READ lists CONSTANT)
     // The grant detail pane's grant: its fields, the journal entry and what
@@ -72,7 +81,10 @@ public:
     AppSettings *settings() const { return m_settings; }
     Journal *journal() const { return m_journal; }
     AppTrust *trust() const { return m_trust; }
-    GrantActions *grantActions() const { return m_grantActions; }
+    ConfirmedActions *confirmedActions() const { return m_confirmedActions; }
+    Links *links() const { return m_links; }
+    ReportExport *reportExport() const { return m_reportExport; }
+    StatusMessage *statusMessage() const { return m_statusMessage; }
     Extensions *extensions() const { return m_extensions; }
     Lists *lists() const { return m_lists; }
     NewGrantNotices *notices() const { return m_notices; }
@@ -94,7 +106,10 @@ private:
     Selection *m_selection = nullptr;
     Journal *m_journal = nullptr;
     AppTrust *m_trust = nullptr;
-    GrantActions *m_grantActions = nullptr;
+    StatusMessage *m_statusMessage = nullptr;
+    ConfirmedActions *m_confirmedActions = nullptr;
+    Links *m_links = nullptr;
+    ReportExport *m_reportExport = nullptr;
     Extensions *m_extensions = nullptr;
     NewGrantNotices *m_notices = nullptr;
     Lists *m_lists = nullptr;

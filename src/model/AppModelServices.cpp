@@ -82,10 +82,10 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.notifications = std::make_shared<NotificationManager>();
     services.workspace = defaultWorkspace();
     services.clock = systemClock();
-    services.toolRunner = defaultToolRunner();
-    services.tccutilPath = tccutilDefaultPath;
-    services.pasteboard = defaultPasteboard();
-    services.savePanel = std::make_shared<DialogSavePanel>();
+    services.actions.toolRunner = defaultToolRunner();
+    services.actions.tccutilPath = tccutilDefaultPath;
+    services.actions.pasteboard = defaultPasteboard();
+    services.actions.savePanel = std::make_shared<DialogSavePanel>();
     services.productWebSite = ProductSite::builtInAddress();
     // Screenshot mode: everything that differs from a scan of this Mac is
     // chosen here.

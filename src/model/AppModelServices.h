@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActionServices.h"
 #include "AppConfig.h"
 #include "Clock.h"
 #include "CodeSignature.h"
@@ -28,12 +29,9 @@ class NotificationManager;
 class ScanSchedule;
 class ScanState;
 class Selection;
-class Pasteboard;
-class SavePanel;
 class Paths;
 class ScanSnapshotStore;
 class TaskRunner;
-class ToolRunner;
 class UserDefaults;
 class Workspace;
 
@@ -94,14 +92,8 @@ struct AppModelServices {
     // is due or set (lists, summary, report, journal); left invalid, the system's.
     QTimeZone timeZone;
 
-    // --- confirmed actions, Finder and pasteboard, report
-    // Runs tccutil for a reset, on workRunner, held to the runner's time limit.
-    std::shared_ptr<const ToolRunner> toolRunner;
-    QString tccutilPath;
-    std::shared_ptr<Pasteboard> pasteboard;
-    std::shared_ptr<SavePanel> savePanel;
-    // The running program, which Move to Trash refuses; empty: this process's executable.
-    QString currentAppPath;
+    // The confirmed actions, Finder and pasteboard, the report's save panel.
+    ActionServices actions;
     // The product's web site (an https address) that Settings links to; empty: none.
     QString productWebSite;
 

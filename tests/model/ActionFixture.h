@@ -29,10 +29,10 @@ struct ActionFixture : BaseModelFixture {
             return ScanResult{QStringLiteral("2026-07-01T12:00:00Z"), {QStringLiteral("/db")}, grants, {}};
         };
         services.extensionScan = [this] { return extensions; };
-        services.toolRunner = toolRunner;
-        services.tccutilPath = tccutilPath;
-        services.savePanel = savePanel;
-        services.currentAppPath = currentAppPath;
+        services.actions.toolRunner = toolRunner;
+        services.actions.tccutilPath = tccutilPath;
+        services.actions.savePanel = savePanel;
+        services.actions.currentAppPath = currentAppPath;
         return services;
     }
 

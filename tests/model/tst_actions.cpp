@@ -43,7 +43,7 @@ public:
     ToolResult run(const QString &, const QStringList &) const override { return {}; }
     ToolResult runCollectingErrors(const QString &, const QStringList &) const override
     {
-        seenPending = model && model->grantActions()->pendingAction().has_value();
+        seenPending = model && model->confirmedActions()->pendingAction().has_value();
         ++runs;
         ToolResult result;
         result.exitStatus = 0;
@@ -150,20 +150,20 @@ private slots:
         QVERIFY(!writeTccutil(f.tccutilPath, errors, status).isEmpty());
         AppModel &model = f.start();
 
-        QCOMPARE(model.grantActions()->canResetPermission(grant.id()), !arguments.isEmpty());
-        model.grantActions()->requestResetPermission(grant.id());
+        QCOMPARE(model.confirmedActions()->canResetPermission(grant.id()), !arguments.isEmpty());
+        model.confirmedActions()->requestResetPermission(grant.id());
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grant.id()));
-        QCOMPARE(model.grantActions()->pendingAction()->id(), QStringLiteral("reset-") + grant.id());
-        model.grantActions()->performPendingAction();
+        QCOMPARE(model.confirmedActions()->pendingAction()->id(), QStringLiteral("reset-") + grant.id());
+        model.confirmedActions()->performPendingAction();
         // tccutil runs off the GUI thread; the confirmation waits for it.
-        QCOMPARE(model.grantActions()->isResetting(), !arguments.isEmpty());
-        QCOMPARE(model.grantActions()->pendingAction().has_value(), !arguments.isEmpty());
+        QCOMPARE(model.confirmedActions()->isResetting(), !arguments.isEmpty());
+        QCOMPARE(model.confirmedActions()->pendingAction().has_value(), !arguments.isEmpty());
         QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
         f.finishAction();
 
-        QVERIFY(!model.grantActions()->isResetting());
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(message));
-        QCOMPARE(model.grantActions()->pendingAction(), std::nullopt);
+        QVERIFY(!model.confirmedActions()->isResetting());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(message));
+        QCOMPARE(model.confirmedActions()->pendingAction(), std::nullopt);
         if (arguments.isEmpty())
             QCOMPARE(recordedArguments(f.tccutilPath), std::nullopt);
         else
@@ -182,18 +182,18 @@ private slots:
         AppModel &model = f.start();
 
         // Nothing at the tool's path: the start error is the detail.
-        model.grantActions()->resetPermission(grant);
+        model.confirmedActions()->resetPermission(grant);
         f.finishAction();
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(failureText("Camera", "Cam") + QStringLiteral("\n\n(")
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(failureText("Camera", "Cam") + QStringLiteral("\n\n(")
                                                                + qt_error_string(ENOENT) + QStringLiteral(")")));
         QVERIFY(!f.rescanQueued());
 
         // A tool that never ends is stopped at the time limit and counts as a failure.
         QFileInfo tool(f.tccutilPath);
         QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
-        model.grantActions()->resetPermission(grant);
+        model.confirmedActions()->resetPermission(grant);
         f.finishAction();
-        QVERIFY(model.grantActions()->actionMessage()->startsWith(failureText("Camera", "Cam") + QStringLiteral("\n\n(")));
+        QVERIFY(model.statusMessage()->message()->startsWith(failureText("Camera", "Cam") + QStringLiteral("\n\n(")));
         QVERIFY(!f.rescanQueued());
     }
 
@@ -203,8 +203,8 @@ private slots:
         const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed();
         f.grants = {grant};
         AppModel &model = f.start();
-        QVERIFY(!model.grantActions()->canResetPermission(grant.id()));
-        QVERIFY(!model.grantActions()->canResetPermission(QStringLiteral("no such grant")));
+        QVERIFY(!model.confirmedActions()->canResetPermission(grant.id()));
+        QVERIFY(!model.confirmedActions()->canResetPermission(QStringLiteral("no such grant")));
     }
 
     // The confirmation stays, waiting, while tccutil runs; one reset at a
@@ -220,33 +220,47 @@ private slots:
         AppModel &model = f.start();
         runner->model = &model;
 
-        model.grantActions()->performPendingAction(); // nothing waits: nothing runs
+        model.confirmedActions()->performPendingAction(); // nothing waits: nothing runs
         f.finishAction();
         QCOMPARE(runner->runs, 0);
-        model.grantActions()->requestResetPermission(first.id());
-        model.grantActions()->requestResetPermission(second.id()); // a later request replaces the first
-        QCOMPARE(model.grantActions()->pendingAction()->grant, second);
-        QSignalSpy resetting(model.grantActions(), &GrantActions::isResettingChanged);
-        model.grantActions()->performPendingAction();
-        QVERIFY(model.grantActions()->isResetting());
-        model.grantActions()->performPendingAction(); // a second confirmation starts no second run
-        model.grantActions()->resetPermission(first);
-        model.grantActions()->requestMoveToTrash(first.id());
-        model.grantActions()->cancelPendingAction();
-        QCOMPARE(model.grantActions()->pendingAction()->grant, second);
+        ConfirmedActions &actions = *model.confirmedActions();
+        QVERIFY(!actions.hasPendingAction() && actions.pendingTitle().isEmpty() && actions.pendingConfirmTitle().isEmpty());
+        QSignalSpy confirmation(&actions, &ConfirmedActions::confirmationChanged);
+        model.confirmedActions()->requestResetPermission(first.id());
+        model.confirmedActions()->requestResetPermission(second.id()); // a later request replaces the first
+        QCOMPARE(model.confirmedActions()->pendingAction()->grant, second);
+        QCOMPARE(confirmation.count(), 2);
+        QVERIFY(actions.hasPendingAction() && !actions.pendingBusy());
+        QCOMPARE(actions.pendingTitle(), QStringLiteral("Disable this permission?"));
+        QCOMPARE(actions.pendingMessage(), actions.pendingAction()->message());
+        QCOMPARE(actions.pendingConfirmTitle(), QStringLiteral("Disable"));
+        QSignalSpy resetting(model.confirmedActions(), &ConfirmedActions::isResettingChanged);
+        model.confirmedActions()->performPendingAction();
+        QVERIFY(model.confirmedActions()->isResetting());
+        // The confirmation says that it waits, though the action itself is unchanged.
+        QCOMPARE(confirmation.count(), 3);
+        QVERIFY(actions.pendingBusy());
+        QCOMPARE(actions.pendingConfirmTitle(), QStringLiteral("Disabling\u2026"));
+        model.confirmedActions()->performPendingAction(); // a second confirmation starts no second run
+        model.confirmedActions()->resetPermission(first);
+        model.confirmedActions()->requestMoveToTrash(first.id());
+        model.confirmedActions()->cancelPendingAction();
+        QCOMPARE(model.confirmedActions()->pendingAction()->grant, second);
         QCOMPARE(f.work->tasks.size(), 1);
 
         f.finishAction();
         QCOMPARE(runner->runs, 1);
         QVERIFY(runner->seenPending);
-        QVERIFY(!model.grantActions()->isResetting());
+        QVERIFY(!model.confirmedActions()->isResetting());
         QCOMPARE(resetting.count(), 2);
-        QCOMPARE(model.grantActions()->pendingAction(), std::nullopt);
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
+        QCOMPARE(model.confirmedActions()->pendingAction(), std::nullopt);
+        QVERIFY(!actions.hasPendingAction() && !actions.pendingBusy() && actions.pendingTitle().isEmpty()
+                && actions.pendingMessage().isEmpty() && actions.pendingConfirmTitle().isEmpty());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Microphone was disabled for com.example.b.")));
 
-        model.grantActions()->requestMoveToTrash(first.id());
-        model.grantActions()->cancelPendingAction();
-        model.grantActions()->performPendingAction();
+        model.confirmedActions()->requestMoveToTrash(first.id());
+        model.confirmedActions()->cancelPendingAction();
+        model.confirmedActions()->performPendingAction();
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 
@@ -262,15 +276,15 @@ private slots:
         QVERIFY(!writeScript(tool.absolutePath(), tool.fileName(), "sleep 30").isEmpty());
         AppModel &model = f.start();
 
-        model.grantActions()->requestResetPermission(grant.id());
-        model.grantActions()->performPendingAction();
-        QVERIFY(model.grantActions()->isResetting());
+        model.confirmedActions()->requestResetPermission(grant.id());
+        model.confirmedActions()->performPendingAction();
+        QVERIFY(model.confirmedActions()->isResetting());
         QCOMPARE(f.work->tasks.size(), 1);
         std::thread worker([&f] { f.work->runAll(); });
-        QTRY_VERIFY_WITH_TIMEOUT(!model.grantActions()->isResetting(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.confirmedActions()->isResetting(), 10000);
         worker.join();
-        QVERIFY(model.grantActions()->actionMessage()->startsWith(failureText("Camera", "Cam")));
-        QCOMPARE(model.grantActions()->pendingAction(), std::nullopt);
+        QVERIFY(model.statusMessage()->message()->startsWith(failureText("Camera", "Cam")));
+        QCOMPARE(model.confirmedActions()->pendingAction(), std::nullopt);
     }
 
     void moveToTrash()
@@ -283,24 +297,24 @@ private slots:
         f.grants = {grant, noPath};
         AppModel &model = f.start();
 
-        QVERIFY(model.grantActions()->canMoveToTrash(grant.id()));
-        model.grantActions()->requestMoveToTrash(grant.id());
-        QCOMPARE(model.grantActions()->pendingAction()->id(), QStringLiteral("trash-") + grant.id());
-        model.grantActions()->performPendingAction();
+        QVERIFY(model.confirmedActions()->canMoveToTrash(grant.id()));
+        model.confirmedActions()->requestMoveToTrash(grant.id());
+        QCOMPARE(model.confirmedActions()->pendingAction()->id(), QStringLiteral("trash-") + grant.id());
+        model.confirmedActions()->performPendingAction();
         QCOMPARE(f.workspace->trashed, QStringList{app});
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Old was moved to Trash.")));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Old was moved to Trash.")));
         QVERIFY(f.rescanQueued());
         f.finishScan();
 
         f.workspace->trashError = QStringLiteral("The disk is full.");
-        model.grantActions()->moveToTrash(grant);
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Move to Trash failed: The disk is full.")));
+        model.confirmedActions()->moveToTrash(grant);
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Move to Trash failed: The disk is full.")));
         QVERIFY(!f.rescanQueued());
 
-        QVERIFY(!model.grantActions()->canMoveToTrash(noPath.id()));
-        model.grantActions()->requestMoveToTrash(noPath.id());
-        model.grantActions()->performPendingAction();
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QVERIFY(!model.confirmedActions()->canMoveToTrash(noPath.id()));
+        model.confirmedActions()->requestMoveToTrash(noPath.id());
+        model.confirmedActions()->performPendingAction();
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(f.workspace->trashed.size(), 2);
     }
 
@@ -313,18 +327,18 @@ private slots:
         f.grants = {grant};
         AppModel &model = f.start();
 
-        model.grantActions()->requestMoveToTrash(grant.id());
+        model.confirmedActions()->requestMoveToTrash(grant.id());
         QVERIFY(QDir(app).removeRecursively()); // gone between the menu and the confirmation
-        model.grantActions()->performPendingAction();
-        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        model.confirmedActions()->performPendingAction();
+        QVERIFY(model.statusMessage()->message()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
 
         QVERIFY(writeFile(app + QStringLiteral("/Contents/Info.plist"), "x"));
         f.workspace->undeletable.insert(app);
-        QVERIFY(!model.grantActions()->canMoveToTrash(grant.id()));
-        model.grantActions()->requestMoveToTrash(grant.id());
-        model.grantActions()->performPendingAction();
-        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(!model.confirmedActions()->canMoveToTrash(grant.id()));
+        model.confirmedActions()->requestMoveToTrash(grant.id());
+        model.confirmedActions()->performPendingAction();
+        QVERIFY(model.statusMessage()->message()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 
@@ -353,12 +367,12 @@ private slots:
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
-        QVERIFY(model.grantActions()->isCurrentApp(path));
-        QVERIFY(!model.grantActions()->canMoveToTrash(grant.id()));
-        QVERIFY(model.grantActions()->canMoveToTrash(neighbour.id()));
-        model.grantActions()->requestMoveToTrash(grant.id());
-        model.grantActions()->performPendingAction();
-        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Move to Trash failed: ")));
+        QVERIFY(model.confirmedActions()->isCurrentApp(path));
+        QVERIFY(!model.confirmedActions()->canMoveToTrash(grant.id()));
+        QVERIFY(model.confirmedActions()->canMoveToTrash(neighbour.id()));
+        model.confirmedActions()->requestMoveToTrash(grant.id());
+        model.confirmedActions()->performPendingAction();
+        QVERIFY(model.statusMessage()->message()->startsWith(QLatin1String("Move to Trash failed: ")));
         QVERIFY(f.workspace->trashed.isEmpty());
     }
 
@@ -393,13 +407,13 @@ private slots:
         f.grants = {grant, neighbour};
         AppModel &model = f.start();
 
-        QVERIFY(!model.grantActions()->canMoveToTrash(grant.id()));
-        QVERIFY(model.grantActions()->canMoveToTrash(neighbour.id()));
-        model.grantActions()->requestMoveToTrash(grant.id());
-        model.grantActions()->performPendingAction();
+        QVERIFY(!model.confirmedActions()->canMoveToTrash(grant.id()));
+        QVERIFY(model.confirmedActions()->canMoveToTrash(neighbour.id()));
+        model.confirmedActions()->requestMoveToTrash(grant.id());
+        model.confirmedActions()->performPendingAction();
         // A folder above home may also hold this test program (a checkout under
         // the temporary folder); that refusal comes first and is as good.
-        const QString message = *model.grantActions()->actionMessage();
+        const QString message = *model.statusMessage()->message();
         QVERIFY2(message.startsWith(QStringLiteral("Move to Trash failed: \u201c") + path)
                      || message == QStringLiteral("Move to Trash failed: Quillmere can't move itself to the Trash."),
                  qPrintable(message));
@@ -416,8 +430,8 @@ private slots:
         const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.d")).in(actionDb).named(QStringLiteral("Documents")).at(app);
         f.grants = {grant};
         AppModel &model = f.start();
-        model.grantActions()->requestMoveToTrash(grant.id());
-        QCOMPARE(model.grantActions()->pendingAction()->message(),
+        model.confirmedActions()->requestMoveToTrash(grant.id());
+        QCOMPARE(model.confirmedActions()->pendingAction()->message(),
                  QStringLiteral("This moves Documents (\u201c") + app
                      + QStringLiteral("\u201d) to Trash. It does not directly edit TCC permission records."));
     }
@@ -435,39 +449,39 @@ private slots:
         f.grants = {here, gone, nothing};
         AppModel &model = f.start();
 
-        QVERIFY(model.grantActions()->canReveal(here.id()) && model.grantActions()->canCopyPath(here.id()));
-        QVERIFY(!model.grantActions()->canReveal(gone.id()) && model.grantActions()->canCopyPath(gone.id())); // Copy Path, not Show in Finder
-        QVERIFY(!model.grantActions()->canReveal(nothing.id()) && !model.grantActions()->canCopyPath(nothing.id()));
+        QVERIFY(model.links()->canReveal(here.id()) && model.links()->canCopyPath(here.id()));
+        QVERIFY(!model.links()->canReveal(gone.id()) && model.links()->canCopyPath(gone.id())); // Copy Path, not Show in Finder
+        QVERIFY(!model.links()->canReveal(nothing.id()) && !model.links()->canCopyPath(nothing.id()));
 
-        model.grantActions()->revealInFinder(gone.id()); // no existence test here
+        model.links()->revealInFinder(gone.id()); // no existence test here
         QCOMPARE(f.workspace->revealed, QStringList{missing});
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(gone.id()));
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
-        model.grantActions()->revealInFinder(nothing.id());
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
+        model.links()->revealInFinder(nothing.id());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id()));
 
-        model.grantActions()->setActionMessage(std::nullopt);
-        model.grantActions()->revealPath(present);
+        model.statusMessage()->dismiss();
+        model.links()->revealPath(present);
         QCOMPARE(f.workspace->revealed.last(), present);
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id())); // selects nothing
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
-        model.grantActions()->revealPath(missing);
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
-        model.grantActions()->setActionMessage(std::nullopt);
-        model.grantActions()->revealPath(QString());
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
+        model.links()->revealPath(missing);
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        model.statusMessage()->dismiss();
+        model.links()->revealPath(QString());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
         QCOMPARE(f.workspace->revealed.size(), 2);
 
-        model.grantActions()->copyIdentifier(nothing.id());
+        model.links()->copyIdentifier(nothing.id());
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("(unknown)"));
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Identifier copied.")));
-        model.grantActions()->copyPath(here.id());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Identifier copied.")));
+        model.links()->copyPath(here.id());
         QCOMPARE(f.pasteboard->texts.last(), present);
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Path copied.")));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Path copied.")));
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(here.id()));
-        model.grantActions()->copyPath(nothing.id());
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
+        model.links()->copyPath(nothing.id());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(f.pasteboard->texts.size(), 2);
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id()));
     }
@@ -505,10 +519,10 @@ private slots:
                 entry.reviewDate = f.clock.addDays(journal == 1 ? -1 : 7);
             model.journal()->setJournalEntries({{grant.journalKey(), entry}});
         }
-        model.grantActions()->copySummary(grant.id());
+        model.links()->copySummary(grant.id());
         QCOMPARE(f.pasteboard->texts.last(),
                  QStringLiteral("App: Cam\nIdentifier: com.example.cam\nPermission: Camera\n") + tail);
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Summary copied.")));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Summary copied.")));
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grant.id()));
         QVERIFY(!QFile::exists(f.supportFolder() + QStringLiteral("/Journal.json"))); // read, never written
     }
@@ -571,19 +585,51 @@ private slots:
         f.workspace->accepted = QSet<QString>(accepted.cbegin(), accepted.cend());
         AppModel &model = f.start();
         if (call.startsWith(QLatin1String("service:")))
-            model.grantActions()->openPermissionSettings(call.mid(8));
+            model.links()->openPermissionSettings(call.mid(8));
         else if (call == QLatin1String("fullDisk"))
-            model.grantActions()->openFullDiskAccessSettings();
+            model.links()->openFullDiskAccessSettings();
         else if (call == QLatin1String("loginItems"))
-            model.grantActions()->openLoginItemsExtensions();
+            model.links()->openLoginItemsExtensions();
         else
-            model.grantActions()->openSettingsExtension(call.mid(10));
+            model.links()->openSettingsExtension(call.mid(10));
         QStringList seen;
         for (const QUrl &url : f.workspace->opened)
             seen << url.toString();
         QCOMPARE(seen, opened);
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt); // links never report
+        QCOMPARE(model.statusMessage()->message(), std::nullopt); // links never report
         QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
+    }
+
+    // The window has one message: a reset's outcome, Mark Reviewed's text and
+    // a copy's note each replace what was there, and a dismissal clears it,
+    // so that the same text told again shows again.
+    void everyActionTellsTheOneStatusMessage()
+    {
+        ActionFixture f;
+        const Grant grant = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).named(QStringLiteral("Cam"));
+        f.grants = {grant};
+        QVERIFY(!writeTccutil(f.tccutilPath, QByteArray(), 0).isEmpty());
+        AppModel &model = f.start();
+        StatusMessage &status = *model.statusMessage();
+        QSignalSpy changes(&status, &StatusMessage::messageChanged);
+
+        model.confirmedActions()->requestResetPermission(grant.id());
+        model.confirmedActions()->performPendingAction();
+        f.finishAction();
+        QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Camera was disabled for Cam.")));
+        f.finishScan(); // the rescan the reset asked for
+        model.baseline()->markReviewed();
+        QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
+        model.links()->copyIdentifier(grant.id());
+        QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Identifier copied.")));
+        QCOMPARE(changes.count(), 3);
+
+        status.dismiss();
+        QCOMPARE(status.message(), std::nullopt);
+        QCOMPARE(changes.count(), 4);
+        model.links()->copyIdentifier(grant.id());
+        QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Identifier copied.")));
+        QCOMPARE(changes.count(), 5);
     }
 };
 

@@ -271,7 +271,7 @@ private slots:
             issues = {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt, ScanIssue::Kind::accessDenied}};
         AppModel &model = f.startScanned({camera}, issues);
         model.baseline()->markReviewed();
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(message));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(message));
     }
 
     // A selected grant that a scan finds denied is still displayed, and its
@@ -569,7 +569,7 @@ private slots:
     {
         Fixture f;
         AppModel &model = f.start();
-        model.grantActions()->openPrivacyPane(QStringLiteral("Privacy LocalNetwork"));
+        model.links()->openPrivacyPane(QStringLiteral("Privacy LocalNetwork"));
         QCOMPARE(f.workspace->opened.size(), 2);
         QCOMPARE(f.workspace->opened.at(0).toString(),
                  QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy"));
@@ -577,7 +577,7 @@ private slots:
 
         f.workspace->opened.clear();
         f.workspace->accepted.insert(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_LocalNetwork"));
-        model.grantActions()->openPrivacyPane(QStringLiteral("Privacy_LocalNetwork"));
+        model.links()->openPrivacyPane(QStringLiteral("Privacy_LocalNetwork"));
         QCOMPARE(f.workspace->opened.size(), 1);
     }
 

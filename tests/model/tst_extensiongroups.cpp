@@ -284,16 +284,16 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = f.start();
-        QSignalSpy messages(model.grantActions(), &GrantActions::actionMessageChanged);
+        QSignalSpy messages(model.statusMessage(), &StatusMessage::messageChanged);
         // Not tested for existence first, and nothing is reported either way.
-        QVERIFY(QMetaObject::invokeMethod(model.grantActions(), "revealInFileManager", Q_ARG(QString, QStringLiteral("/Applications/Gone.app"))));
-        QVERIFY(QMetaObject::invokeMethod(model.grantActions(), "revealInFileManager", Q_ARG(QString, QString())));
+        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, QStringLiteral("/Applications/Gone.app"))));
+        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, QString())));
         QCOMPARE(f.workspace->revealed, (QStringList{"/Applications/Gone.app"}));
         f.pasteboard->texts = {QStringLiteral("earlier")};
-        QVERIFY(QMetaObject::invokeMethod(model.grantActions(), "copyToPasteboard", Q_ARG(QString, QStringLiteral("com.example.share"))));
+        QVERIFY(QMetaObject::invokeMethod(model.links(), "copyToPasteboard", Q_ARG(QString, QStringLiteral("com.example.share"))));
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.share"));
         QCOMPARE(messages.count(), 0);
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
     }
 };
 

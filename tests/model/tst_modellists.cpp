@@ -244,8 +244,8 @@ private slots:
         QCOMPARE(ShownLists(model).needsAttention().size(), listed ? 1 : 0);
         // The summary and the report count the same days as the lists.
         const bool due = listed && JournalStatus(status) == JournalStatus::reviewLater;
-        QCOMPARE(model.grantActions()->permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
-        const QStringList reportRows = model.grantActions()->markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
+        QCOMPARE(model.links()->permissionSummary(grant).contains(QStringLiteral("\nStatus: Review due\n")), due);
+        const QStringList reportRows = model.reportExport()->markdownReport().split(QLatin1Char('\n')).filter(QStringLiteral("com.ex.a"));
         QCOMPARE(reportRows.size(), 1);
         QCOMPARE(reportRows.first().split(QStringLiteral(" | ")).value(6), due ? QStringLiteral("Yes") : QStringLiteral("No"));
         model.selection()->setSelectedFilter(GrantFilter::reviewDue); // the report's filter counts the same days

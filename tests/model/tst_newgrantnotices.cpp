@@ -26,11 +26,13 @@ struct Fixture : ObjectFixture {
         ObjectFixture::build();
         trust = std::make_unique<AppTrust>(defaults, scan.get());
         grantNotices = std::make_unique<NewGrantNotices>(
-            notifications, NewGrantNotices::Sources{scan.get(), settings.get(), trust.get(), selection.get()});
+            notifications, NewGrantNotices::Sources{scan.get(), settings.get(), trust.get()});
         QObject::connect(scan.get(), &ScanState::scanApplied, trust.get(), &AppTrust::rebuildTrustCache);
         QObject::connect(scan.get(), &ScanState::scanApplied, grantNotices.get(), &NewGrantNotices::noteScan);
         QObject::connect(scan.get(), &ScanState::unchangedScanApplied, trust.get(), &AppTrust::followUnchangedScan);
         QObject::connect(scan.get(), &ScanState::firstScanGivenUp, grantNotices.get(), &NewGrantNotices::forgetFirstScan);
+        QObject::connect(grantNotices.get(), &NewGrantNotices::grantChosen, selection.get(),
+                         &Selection::setSelectedGrantID);
         grantNotices->start();
     }
 

@@ -62,7 +62,7 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = f.start();
-        QCOMPARE(model.grantActions()->markdownReport(), header + QStringLiteral("- Rows: 0\n\n") + tableHead);
+        QCOMPARE(model.reportExport()->markdownReport(), header + QStringLiteral("- Rows: 0\n\n") + tableHead);
     }
 
     void rowsAndTheRemovedSection()
@@ -98,11 +98,11 @@ private slots:
             "| App | Identifier | Permission | Last Modified |\n"
             "| --- | --- | --- | --- |\n"
             "| Old\\|App | com.example.old | Camera |  |\n");
-        QCOMPARE(model.grantActions()->markdownReport(), header + QStringLiteral("- Rows: 2\n\n") + tableHead + rows + removed);
+        QCOMPARE(model.reportExport()->markdownReport(), header + QStringLiteral("- Rows: 2\n\n") + tableHead + rows + removed);
 
         // The search picks the rows and the count; the removed section is not searched.
         model.selection()->setSearchText(QStringLiteral("cam"));
-        QCOMPARE(model.grantActions()->markdownReport(),
+        QCOMPARE(model.reportExport()->markdownReport(),
                  header + QStringLiteral("- Rows: 1\n\n") + tableHead
                      + QStringLiteral("| Cam | com.example.cam | Camera | Medium |  | Unknown | No | Yes |  |  |\n")
                      + removed);
@@ -140,7 +140,7 @@ private slots:
                                                    QStringLiteral("oldperm ") + hostile, QStringLiteral("allowed"),
                                                    hostile + QStringLiteral("0123456789")}});
 
-        const QString report = model.grantActions()->markdownReport();
+        const QString report = model.reportExport()->markdownReport();
         const QString modified = markdownTableCell(shortDate(hostile + QStringLiteral("0123456789")));
         QVERIFY2(report.contains(QStringLiteral("| name %1 | id.%1 | perm %1 | ").arg(shown)), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral(" | %1 | note %2 |\n").arg(modified, shown)), qPrintable(report));
@@ -157,9 +157,9 @@ private slots:
         ActionFixture f;
         f.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.cam")).in(actionDb).unnamed()};
         AppModel &model = f.start();
-        const QString expected = model.grantActions()->markdownReport();
+        const QString expected = model.reportExport()->markdownReport();
 
-        model.grantActions()->exportMarkdown();
+        model.reportExport()->exportMarkdown();
         QCOMPARE(f.savePanel->requests.size(), 1);
         const SavePanelRequest &request = f.savePanel->requests.first();
         QCOMPARE(request.title, QStringLiteral("Export Report"));
@@ -174,22 +174,22 @@ private slots:
         QVERIFY(writeFile(target, "old"));
         f.savePanel->answer(target);
         QCOMPARE(readAll(target), expected.toUtf8());
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Report exported.")));
 
-        model.grantActions()->setActionMessage(std::nullopt);
-        model.grantActions()->exportMarkdown();
+        model.statusMessage()->dismiss();
+        model.reportExport()->exportMarkdown();
         f.savePanel->answer(std::nullopt); // cancelled
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
 
         // A place that cannot be written: the message says so, the file is left alone.
         QVERIFY(QDir().mkpath(f.home.filePath(QStringLiteral("Documents/folder.md"))));
-        model.grantActions()->exportMarkdown();
+        model.reportExport()->exportMarkdown();
         f.savePanel->answer(f.home.filePath(QStringLiteral("Documents/folder.md")));
-        QVERIFY(model.grantActions()->actionMessage()->startsWith(QLatin1String("Export failed: ")));
+        QVERIFY(model.statusMessage()->message()->startsWith(QLatin1String("Export failed: ")));
         QVERIFY(QFileInfo(f.home.filePath(QStringLiteral("Documents/folder.md"))).isDir());
 
         // The model is gone before the answer: nothing is written.
-        model.grantActions()->exportMarkdown();
+        model.reportExport()->exportMarkdown();
         f.model.reset();
         const QString late = f.home.filePath(QStringLiteral("Documents/late.md"));
         f.savePanel->answer(late);

@@ -188,8 +188,8 @@ private slots:
         QCOMPARE(model.journal()->entry(demo::retiredCaptureScreen()).status, JournalStatus::removeSoon);
 
         // Every displayed grant, the refused one included, is a report row.
-        QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("- Rows: 8\n")));
-        QVERIFY(model.grantActions()->markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
+        QVERIFY(model.reportExport()->markdownReport().contains(QLatin1String("- Rows: 8\n")));
+        QVERIFY(model.reportExport()->markdownReport().contains(QLatin1String("| Old Webcam Utility | example.demo.OldWebcamUtility | Camera | 2026-06-10 |")));
 
         // A second showing yields the same lists; only the journal's dates move.
         const auto markers = model.baseline()->changeMarkers();

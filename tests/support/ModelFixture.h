@@ -97,7 +97,7 @@ struct BaseModelFixture {
         };
         services.notifications = std::make_shared<NotificationManager>(notices);
         services.workspace = workspace;
-        services.pasteboard = pasteboard;
+        services.actions.pasteboard = pasteboard;
         if (pathExists)
             services.pathExists = pathExists;
         if (signatureCheck)

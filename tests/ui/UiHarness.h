@@ -100,7 +100,7 @@ struct ModelFixture : BaseModelFixture {
     AppModelServices services() override
     {
         AppModelServices services = BaseModelFixture::services();
-        services.savePanel = savePanel;
+        services.actions.savePanel = savePanel;
         services.firstScanWhenShown = firstScanWhenShown;
         return services;
     }

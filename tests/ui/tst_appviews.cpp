@@ -41,8 +41,8 @@ const QByteArray linkRowsQml = R"(
                 denied: win.denied
                 width: 620
                 onNavigate: win.navigated += "permission:" + service + ";"
-                onDisableRequested: win.appModel.grantActions.requestResetPermission(grantID)
-                onSettingsRequested: win.appModel.grantActions.openPermissionSettings(service)
+                onDisableRequested: win.appModel.confirmedActions.requestResetPermission(grantID)
+                onSettingsRequested: win.appModel.links.openPermissionSettings(service)
             }
         }
         Repeater {
@@ -50,8 +50,8 @@ const QByteArray linkRowsQml = R"(
             delegate: AppLinkRow {
                 width: 620
                 onNavigate: win.navigated += "app:" + appIdentifier + ";"
-                onDisableRequested: win.appModel.grantActions.requestResetPermission(grantID)
-                onSettingsRequested: win.appModel.grantActions.openPermissionSettings(service)
+                onDisableRequested: win.appModel.confirmedActions.requestResetPermission(grantID)
+                onSettingsRequested: win.appModel.links.openPermissionSettings(service)
             }
         }
     }
@@ -242,18 +242,18 @@ private slots:
         w.click(appRow, Qt::LeftButton, QPointF(appRow->width() * 0.4, appRow->height() / 2));
         QCOMPARE(navigations(w),
                  (QStringList{QStringLiteral("permission:") + service, QStringLiteral("app:") + grant.app.bestIdentifier()}));
-        QVERIFY(!model.grantActions()->pendingAction().has_value());
+        QVERIFY(!model.confirmedActions()->pendingAction().has_value());
         QVERIFY(f.workspace->opened.isEmpty());
 
         // The button runs its own action and does not navigate.
         w.click(permissionAction);
         QCOMPARE(navigations(w).size(), 2);
         if (button == QLatin1String("Disable")) {
-            QVERIFY(model.grantActions()->pendingAction().has_value());
-            QCOMPARE(model.grantActions()->pendingAction()->grant.id(), grant.id());
+            QVERIFY(model.confirmedActions()->pendingAction().has_value());
+            QCOMPARE(model.confirmedActions()->pendingAction()->grant.id(), grant.id());
             QVERIFY(f.workspace->opened.isEmpty());
         } else {
-            QVERIFY(!model.grantActions()->pendingAction().has_value());
+            QVERIFY(!model.confirmedActions()->pendingAction().has_value());
             QVERIFY(!f.workspace->opened.isEmpty());
             QVERIFY(f.workspace->opened.first().toString().startsWith(QLatin1String("x-apple.systempreferences:")));
         }
@@ -840,7 +840,7 @@ private slots:
         QVERIFY(ui->named(QStringLiteral("signatureRow")));
         QVERIFY(!ui->named(QStringLiteral("missingRow")));
         ui->click(ui->named(QStringLiteral("showInFinder")));
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
         QCOMPARE(f.workspace->revealed.size(), 1);
     }
 

@@ -285,7 +285,7 @@ private slots:
         ran = triggerMenuEntry(menu, QStringLiteral("Copy Extension Identifier"));
         QVERIFY(ran);
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.Notes"));
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(ran);
         // No file there, and still no test and no message.
         QCOMPARE(f.workspace->revealed, QStringList{notesPath});
-        QCOMPARE(model.grantActions()->actionMessage(), std::nullopt);
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));

@@ -487,20 +487,21 @@ private slots:
             model.trust()->toggleFullyTrust(grant.app.bestIdentifier());
 
         const ScanState &shown = *model.scan();
-        const GrantActions &actions = *model.grantActions();
+        const ConfirmedActions &actions = *model.confirmedActions();
+        const Links &links = *model.links();
         const AppSettings &settings = *model.settings();
         const AppTrust &marks = *model.trust();
-        QCOMPARE(titles(ContextMenus::grantMenu(shown, actions, settings, grant)), grantMenu);
-        QCOMPARE(titles(ContextMenus::appMenu(marks, actions, settings, grant)), appMenu);
+        QCOMPARE(titles(ContextMenus::grantMenu(shown, actions, links, settings, grant)), grantMenu);
+        QCOMPARE(titles(ContextMenus::appMenu(marks, actions, links, settings, grant)), appMenu);
         QCOMPARE(titles(ContextMenus::permissionMenu(shown, actions, camera, grant)), permissionMenu);
         // Without a grant: no app menu, only the settings link.
-        QVERIFY(ContextMenus::appMenu(marks, actions, settings, std::nullopt).isEmpty());
+        QVERIFY(ContextMenus::appMenu(marks, actions, links, settings, std::nullopt).isEmpty());
         QCOMPARE(titles(ContextMenus::permissionMenu(shown, actions, camera, std::nullopt)),
                  QStringList{"Open in Privacy Settings"});
-        const auto fullyEntry = ContextMenus::appMenu(marks, actions, settings, grant).first();
+        const auto fullyEntry = ContextMenus::appMenu(marks, actions, links, settings, grant).first();
         QCOMPARE(fullyEntry.enabled, trust != QLatin1String("fully"));
         // Each entry that can be chosen runs an action.
-        for (const MenuEntry &entry : ContextMenus::grantMenu(shown, actions, settings, grant)) {
+        for (const MenuEntry &entry : ContextMenus::grantMenu(shown, actions, links, settings, grant)) {
             if (!entry.divider)
                 QVERIFY2(entry.action != MenuAction::none, qPrintable(entry.title));
         }
@@ -519,7 +520,8 @@ private slots:
         QAbstractItemModelTester tester(&menu);
         menu.setScan(model.scan());
         menu.setLists(model.lists());
-        menu.setActions(model.grantActions());
+        menu.setActions(model.confirmedActions());
+        menu.setLinks(model.links());
         menu.showAppMenu(grant.id());
         QCOMPARE(menu.count(), 0); // the app menu also reads the trust marks and the settings
         menu.setTrust(model.trust());
@@ -668,9 +670,9 @@ private slots:
 
         ui->click(button);
         if (primary == QLatin1String("Disable this permission")) {
-            QVERIFY(model.grantActions()->pendingAction().has_value());
+            QVERIFY(model.confirmedActions()->pendingAction().has_value());
         } else {
-            QVERIFY(!model.grantActions()->pendingAction().has_value());
+            QVERIFY(!model.confirmedActions()->pendingAction().has_value());
             QVERIFY(!f.workspace->opened.isEmpty());
         }
 

@@ -785,7 +785,7 @@ private slots:
         QVERIFY(visibleChild(ok, QStringLiteral("buttonFocusRing")));
         ui->key(close);
         QTRY_VERIFY(!popupOpen(*ui, QStringLiteral("actionAlert")));
-        QVERIFY(!model.grantActions()->actionMessage());
+        QVERIFY(!model.statusMessage()->message());
         QVERIFY(list->hasActiveFocus());
         QVERIFY(ringShown(focused(*ui)));
     }
@@ -1047,8 +1047,8 @@ private slots:
                 QVERIFY(list->hasActiveFocus());
                 QVERIFY(ringShown(focused(*ui)));
                 // Cancelled: no action ran, so none reported an outcome.
-                QVERIFY(!model.grantActions()->pendingAction());
-                QVERIFY(!model.grantActions()->actionMessage());
+                QVERIFY(!model.confirmedActions()->pendingAction());
+                QVERIFY(!model.statusMessage()->message());
             }
             QM_VERIFY_NO_WARNINGS();
             return;

@@ -146,9 +146,9 @@ private slots:
 
         QQuickItem *row = ui->named(QStringLiteral("appLinkRow-") + here.id());
         ui->click(visibleChild(row, QStringLiteral("linkRowAction")));
-        QVERIFY(model.grantActions()->pendingAction().has_value()); // asks for a confirmation, nothing more
+        QVERIFY(model.confirmedActions()->pendingAction().has_value()); // asks for a confirmation, nothing more
         QCOMPARE(model.selection()->viewMode(), SidebarItem::permissions);
-        model.grantActions()->cancelPendingAction();
+        model.confirmedActions()->cancelPendingAction();
         ui->settle();
 
         ui->click(ui->named(QStringLiteral("showInPrivacySettings")));

@@ -301,14 +301,14 @@ private slots:
         QMetaObject::invokeMethod(dialog, "cancel");
         ui.settle();
         QVERIFY(!f.savePanel->isOpen());
-        QVERIFY(!model.grantActions()->actionMessage().has_value());
+        QVERIFY(!model.statusMessage()->message().has_value());
 
         ui.click(ui.named(QStringLiteral("exportButton")));
         const QString target = QDir::homePath() + QStringLiteral("/Quillmere Report.md");
         QMetaObject::invokeMethod(dialog, "save");
         ui.settle();
         QVERIFY(QFile::exists(target));
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Report exported.")));
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
 
@@ -322,14 +322,14 @@ private slots:
         Ui ui(model);
         QVERIFY(ui.isLoaded());
         ui.settle();
-        model.grantActions()->requestMoveToTrash(grant.id());
+        model.confirmedActions()->requestMoveToTrash(grant.id());
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
         ui.click(ui.visibleText(QStringLiteral("Move to Trash")));
-        QVERIFY(!model.grantActions()->pendingAction().has_value());
+        QVERIFY(!model.confirmedActions()->pendingAction().has_value());
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         // Whatever the outcome, it is told in the alert.
-        QVERIFY(model.grantActions()->actionMessage().has_value());
+        QVERIFY(model.statusMessage()->message().has_value());
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
 
@@ -589,7 +589,7 @@ private slots:
         ui.settle();
         const int scans = f.scanCount;
 
-        model.grantActions()->setPendingAction(PendingGrantAction{PendingGrantAction::Kind::moveToTrash, grant});
+        model.confirmedActions()->requestMoveToTrash(grant.id());
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
         QVERIFY(ui.visibleText(QStringLiteral("Move to Trash?")));
@@ -598,10 +598,10 @@ private slots:
             ui.key(Qt::Key_Escape);
         else
             ui.click(ui.visibleText(QStringLiteral("Cancel")));
-        QVERIFY(!model.grantActions()->pendingAction().has_value());
+        QVERIFY(!model.confirmedActions()->pendingAction().has_value());
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         QCOMPARE(f.scanCount, scans);
-        QVERIFY(!model.grantActions()->actionMessage().has_value());
+        QVERIFY(!model.statusMessage()->message().has_value());
     }
 
     // While tccutil runs the confirmation stays open, says so, and cannot be
@@ -615,11 +615,11 @@ private slots:
         QVERIFY(ui.isLoaded());
         ui.settle();
 
-        model.grantActions()->requestResetPermission(grant.id());
+        model.confirmedActions()->requestResetPermission(grant.id());
         ui.settle();
         ui.click(ui.visibleText(QStringLiteral("Disable")));
         ui.settle();
-        QVERIFY(model.grantActions()->isResetting());
+        QVERIFY(model.confirmedActions()->isResetting());
         QVERIFY(popupOpen(ui, QStringLiteral("confirmationDialog")));
         QVERIFY(ui.visibleText(QStringLiteral("Disabling\u2026")));
         ui.key(Qt::Key_Escape);
@@ -629,7 +629,7 @@ private slots:
         f.work->runAll();
         QCoreApplication::processEvents();
         ui.settle();
-        QVERIFY(!model.grantActions()->isResetting());
+        QVERIFY(!model.confirmedActions()->isResetting());
         QVERIFY(!popupOpen(ui, QStringLiteral("confirmationDialog")));
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
     }
@@ -642,7 +642,7 @@ private slots:
         QVERIFY(ui.isLoaded());
         ui.settle();
         const QString message = QStringLiteral("<b>Saved</b> to a & b");
-        model.grantActions()->setActionMessage(message);
+        model.statusMessage()->post(message);
         ui.settle();
         QVERIFY(popupOpen(ui, QStringLiteral("actionAlert")));
         QVERIFY(ui.visibleText(QStringLiteral("Quillmere")));
@@ -650,14 +650,14 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
         ui.click(ui.visibleText(QStringLiteral("OK")));
-        QVERIFY(!model.grantActions()->actionMessage().has_value());
+        QVERIFY(!model.statusMessage()->message().has_value());
         QVERIFY(!popupOpen(ui, QStringLiteral("actionAlert")));
 
         // Any other close clears it too.
-        model.grantActions()->setActionMessage(QStringLiteral("Copied"));
+        model.statusMessage()->post(QStringLiteral("Copied"));
         ui.settle();
         ui.key(Qt::Key_Escape);
-        QVERIFY(!model.grantActions()->actionMessage().has_value());
+        QVERIFY(!model.statusMessage()->message().has_value());
     }
 };
 

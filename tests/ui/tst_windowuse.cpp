@@ -1094,11 +1094,11 @@ private slots:
         QVERIFY(!dialog->property("opened").toBool());
         QVERIFY(QFile::exists(QDir::home().filePath(QStringLiteral("Mine.md"))));
         QVERIFY(!QFile::exists(QDir::home().filePath(QStringLiteral("Mine"))));
-        QCOMPARE(model.grantActions()->actionMessage(), std::optional<QString>(QStringLiteral("Report exported.")));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Report exported.")));
 
         // The same name again asks before replacing; Escape then saves nothing.
         QVERIFY(writeFile(QDir::home().filePath(QStringLiteral("Mine.md")), "mine"));
-        model.grantActions()->setActionMessage(std::nullopt);
+        model.statusMessage()->dismiss();
         ui.settle();
         ui.click(ui.named(QStringLiteral("exportButton")));
         name->setProperty("text", QStringLiteral("Mine"));
@@ -1110,7 +1110,7 @@ private slots:
         QVERIFY(!dialog->property("opened").toBool());
         QVERIFY(!f.savePanel->isOpen());
         QCOMPARE(readAll(QDir::home().filePath(QStringLiteral("Mine.md"))), QByteArray("mine"));
-        QVERIFY(!model.grantActions()->actionMessage().has_value());
+        QVERIFY(!model.statusMessage()->message().has_value());
 
         // Confirmed, it replaces.
         ui.click(ui.named(QStringLiteral("exportButton")));

@@ -15,10 +15,11 @@ Item {
     required property AppGroupDetail detail
     required property Selection selection
     required property AppTrust trust
-    required property GrantActions actions
+    required property ConfirmedActions actions
     // What the permissions' menus read.
     required property ScanState scan
     required property Lists lists
+    required property Links links
     // The verdict on the shown app's signature: the pane sets its path.
     required property SignatureLookup signature
     property bool extensionsEnabled: true
@@ -45,7 +46,7 @@ Item {
         root.actions.requestResetPermission(grantID)
     }
     function openSettings(service: string) {
-        root.actions.openPermissionSettings(service)
+        root.links.openPermissionSettings(service)
     }
 
     // The parts below that show only now and then (this message, the fully
@@ -209,7 +210,7 @@ Item {
                         label: "Show in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.actions.revealPath(root.detail.path)
+                        onClicked: root.links.revealPath(root.detail.path)
                     }
                 }
             }
@@ -409,6 +410,7 @@ Item {
         scan: root.scan
         lists: root.lists
         actions: root.actions
+        links: root.links
 
         function openFor(service, grantID, at) {
             openPermissionMenu(service, grantID, at)

@@ -15,10 +15,11 @@ SplitView {
     required property Selection selection
     required property AppSettings settings
     required property AppTrust trust
-    required property GrantActions actions
+    required property ConfirmedActions actions
     // What the menus of the list and the detail read.
     required property ScanState scan
     required property Lists lists
+    required property Links links
     required property SignatureLookup signature
     property bool appStoreMode: false
     property bool extensionsEnabled: true
@@ -90,6 +91,7 @@ SplitView {
         actions: root.actions
         scan: root.scan
         lists: root.lists
+        links: root.links
         signature: root.signature
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         detail: root.detail
@@ -105,6 +107,7 @@ SplitView {
         scan: root.scan
         lists: root.lists
         actions: root.actions
+        links: root.links
         trust: root.trust
         settings: root.settings
 

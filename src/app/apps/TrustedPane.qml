@@ -15,11 +15,12 @@ FocusScope {
     required property AppGroupDetail detail
     required property Selection selection
     required property AppTrust trust
-    required property GrantActions actions
+    required property ConfirmedActions actions
     // What the menus of the list and the detail read.
     required property ScanState scan
     required property Lists lists
     required property AppSettings settings
+    required property Links links
     required property SignatureLookup signature
     property bool extensionsEnabled: true
 
@@ -95,6 +96,7 @@ FocusScope {
             actions: root.actions
             scan: root.scan
             lists: root.lists
+            links: root.links
             signature: root.signature
             Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
             detail: root.detail
@@ -110,6 +112,7 @@ FocusScope {
         scan: root.scan
         lists: root.lists
         actions: root.actions
+        links: root.links
         trust: root.trust
         settings: root.settings
 

@@ -11,7 +11,7 @@ Item {
     id: root
 
     required property Extensions extensions
-    required property GrantActions actions
+    required property Links links
     readonly property ExtensionGroupDetail detail: extensions.extensionDetail
 
     // The width of the header and the rows, inside the margins.
@@ -91,7 +91,7 @@ Item {
                 symbol: "arrow.up.forward.app"
                 buttonStyle: "bordered"
                 wrapLabel: true
-                onClicked: root.actions.openLoginItemsExtensions()
+                onClicked: root.links.openLoginItemsExtensions()
                 Layout.fillWidth: true
                 // Whole pixels: a layout rounds the width down, which would wrap the label.
                 Layout.maximumWidth: Math.min(root.columnWidth, Math.ceil(implicitWidth))
@@ -140,6 +140,6 @@ Item {
         id: extensionMenu
         objectName: "extensionContextMenu"
         extensions: root.extensions
-        actions: root.actions
+        links: root.links
     }
 }

@@ -14,7 +14,8 @@ FocusScope {
     // goes, so the content never reads a half-cleared grant before it is
     // taken down.
     required property SelectedGrantDetail shown
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property Journal journal
 
     // Another grant starts at the top, with its header and main button in view.
@@ -90,7 +91,7 @@ FocusScope {
                         label: "Show app in Finder"
                         symbol: "folder"
                         controlSize: "small"
-                        onClicked: root.actions.revealInFinder(root.shown.id)
+                        onClicked: root.links.revealInFinder(root.shown.id)
                     }
                     QmButton {
                         readonly property bool removeInSettings: !root.shown.offersDisable
@@ -101,7 +102,7 @@ FocusScope {
                         buttonStyle: "prominent"
                         controlSize: "large"
                         Layout.fillWidth: true
-                        onClicked: removeInSettings ? root.actions.openPermissionSettings(root.shown.service)
+                        onClicked: removeInSettings ? root.links.openPermissionSettings(root.shown.service)
                                                     : root.actions.requestResetPermission(root.shown.id)
                     }
                 }

@@ -17,7 +17,8 @@ FocusScope {
     // The section's list model (already searched and sorted by the model).
     required property var grants
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
+    required property Links links
     required property Journal journal
     // What the grants' menus read.
     required property ScanState scan
@@ -115,6 +116,7 @@ FocusScope {
                 id: detail
                 shown: root.grantDetail
                 actions: root.actions
+                links: root.links
                 journal: root.journal
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
@@ -129,6 +131,7 @@ FocusScope {
         scan: root.scan
         lists: root.lists
         actions: root.actions
+        links: root.links
         settings: root.settings
     }
 }

@@ -7,7 +7,7 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property GrantActions actions
+    required property Links links
     required property WindowState windowState
 
     objectName: "cleanupHelpView"
@@ -88,7 +88,7 @@ SheetPage {
             Layout.fillWidth: true
             QmButton {
                 label: "Open Privacy Settings"
-                onClicked: root.actions.openPrivacySettings()
+                onClicked: root.links.openPrivacySettings()
             }
             Item {
                 Layout.fillWidth: true

@@ -7,7 +7,7 @@ import Quillmere
 SheetPage {
     id: root
 
-    required property GrantActions actions
+    required property Links links
     required property WindowState windowState
     readonly property bool appStoreMode: windowState.appStoreMode
     readonly property bool extensionsEnabled: windowState.extensionsEnabled
@@ -107,12 +107,12 @@ SheetPage {
             QmButton {
                 label: "Open Local Network Settings"
                 controlSize: "small"
-                onClicked: root.actions.openPrivacyPane("Privacy_LocalNetwork")
+                onClicked: root.links.openPrivacyPane("Privacy_LocalNetwork")
             }
             QmButton {
                 label: "Login Items & Extensions"
                 controlSize: "small"
-                onClicked: root.actions.openSettingsExtension("com.apple.LoginItems-Settings.extension")
+                onClicked: root.links.openSettingsExtension("com.apple.LoginItems-Settings.extension")
             }
             Item {
                 Layout.fillWidth: true

@@ -9,7 +9,7 @@ SheetPage {
     id: root
 
     required property Selection selection
-    required property GrantActions actions
+    required property Links links
     required property WindowState windowState
     readonly property bool appStoreMode: windowState.appStoreMode
 
@@ -93,7 +93,7 @@ SheetPage {
             QmButton {
                 visible: !root.appStoreMode
                 label: "Open Full Disk Access settings"
-                onClicked: root.actions.openFullDiskAccessSettings()
+                onClicked: root.links.openFullDiskAccessSettings()
             }
             Item {
                 Layout.fillWidth: true

@@ -15,7 +15,8 @@ Menu {
     // the menu hands on those its kind of menu reads (see MenuEntryList).
     property ScanState scan: null
     property Lists lists: null
-    property GrantActions actions: null
+    property ConfirmedActions actions: null
+    property Links links: null
     property AppTrust trust: null
     property AppSettings settings: null
     property Selection selection: null
@@ -26,6 +27,7 @@ Menu {
         scan: menu.scan
         lists: menu.lists
         actions: menu.actions
+        links: menu.links
         trust: menu.trust
         settings: menu.settings
         selection: menu.selection

@@ -14,12 +14,13 @@ Item {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
     // What the apps' menus read.
     required property ScanState scan
     required property Lists lists
     required property AppTrust trust
     required property AppSettings settings
+    required property Links links
 
     objectName: "permissionDetail"
     implicitWidth: 440
@@ -88,7 +89,7 @@ Item {
                 buttonStyle: "bordered"
                 label: "Show in Privacy Settings"
                 symbol: "arrow.up.forward.app"
-                onClicked: root.actions.openPermissionSettings(root.chosen.service)
+                onClicked: root.links.openPermissionSettings(root.chosen.service)
             }
 
             Divider {}
@@ -146,7 +147,7 @@ Item {
                 id: appRow
                 onNavigate: root.selection.showApp(appRow.appIdentifier)
                 onDisableRequested: root.actions.requestResetPermission(appRow.grantID)
-                onSettingsRequested: root.actions.openPermissionSettings(appRow.service)
+                onSettingsRequested: root.links.openPermissionSettings(appRow.service)
                 onMenuRequested: (at) => {
                     const grantID = appRow.grantID
                     appMenu.openAppMenu(grantID, at)
@@ -161,6 +162,7 @@ Item {
         scan: root.scan
         lists: root.lists
         actions: root.actions
+        links: root.links
         trust: root.trust
         settings: root.settings
     }

@@ -17,10 +17,11 @@ FocusScope {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
     // What the permissions' menus read.
     required property ScanState scan
     required property Lists lists
+    required property Links links
     required property bool appStoreMode
     // The App Store edition is refused the system database.
     required property bool needsAccess
@@ -48,7 +49,7 @@ FocusScope {
         spacing: 0
 
         FullDiskAccessPrompt {
-            onSettingsRequested: root.actions.openFullDiskAccessSettings()
+            onSettingsRequested: root.links.openFullDiskAccessSettings()
             visible: root.needsAccess
             Layout.fillWidth: true
             Layout.topMargin: 4
@@ -104,5 +105,6 @@ FocusScope {
         scan: root.scan
         lists: root.lists
         actions: root.actions
+        links: root.links
     }
 }

@@ -11,12 +11,13 @@ SplitView {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property GrantActions actions
+    required property ConfirmedActions actions
     // What the menus of both columns read.
     required property ScanState scan
     required property Lists lists
     required property AppTrust trust
     required property AppSettings settings
+    required property Links links
     // The App Store edition is refused the system database.
     required property bool needsAccess
     property bool appStoreMode: false
@@ -31,6 +32,7 @@ SplitView {
         actions: root.actions
         scan: root.scan
         lists: root.lists
+        links: root.links
         needsAccess: root.needsAccess
         appStoreMode: root.appStoreMode
         focus: true
@@ -48,6 +50,7 @@ SplitView {
         lists: root.lists
         trust: root.trust
         settings: root.settings
+        links: root.links
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         SplitView.minimumWidth: 360
         SplitView.preferredWidth: 440

@@ -18,7 +18,7 @@ KeyedListView {
     // What the apps' menus read and run through.
     required property ScanState scan
     required property Lists lists
-    required property GrantActions actions
+    required property Links links
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
 
@@ -78,7 +78,7 @@ KeyedListView {
         objectName: "securityContextMenu"
         scan: root.scan
         lists: root.lists
-        actions: root.actions
+        links: root.links
         trust: root.trust
         selection: root.selection
     }

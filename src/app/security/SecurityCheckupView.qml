@@ -22,7 +22,7 @@ FocusScope {
     required property AppTrust trust
     // What the apps' menus read and run through.
     required property Lists lists
-    required property GrantActions actions
+    required property Links links
     readonly property bool scanning: scan.isScanningApps
     readonly property int total: checkup.total
     // The pane is made; from then on a list is made as the apps arrive.
@@ -221,7 +221,7 @@ FocusScope {
                     trust: root.trust
                     scan: root.scan
                     lists: root.lists
-                    actions: root.actions
+                    links: root.links
                     focus: true
                 }
             }

@@ -8,8 +8,8 @@ import Quillmere
 Popup {
     id: alert
 
-    required property GrantActions actions
-    readonly property bool hasMessage: actions.actionMessage !== null && actions.actionMessage !== undefined
+    required property StatusMessage status
+    readonly property bool hasMessage: status.message !== null && status.message !== undefined
 
     objectName: "actionAlert"
     modal: true
@@ -27,11 +27,11 @@ Popup {
     }
 
     Connections {
-        target: alert.actions
-        function onActionMessageChanged() { alert.follow() }
+        target: alert.status
+        function onMessageChanged() { alert.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (hasMessage) actions.actionMessage = null
+    onClosed: if (hasMessage) status.dismiss()
     // Its one button has the keyboard, with its ring: Return, Space or
     // Escape closes the alert and the focus goes back where it came from.
     property Item okButton: null
@@ -59,7 +59,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
         }
         PlainLabel {
-            text: alert.hasMessage ? alert.actions.actionMessage : ""
+            text: alert.hasMessage ? alert.status.message : ""
             font.pointSize: Theme.callout
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -8,7 +8,7 @@ RowLayout {
     id: root
 
     required property ScanState scan
-    required property GrantActions actions
+    required property ReportExport report
     required property WindowState windowState
     required property IssueBarState issueState
     // A timer's scan that ends quickly shows nothing and leaves Refresh alone.
@@ -53,7 +53,7 @@ RowLayout {
         label: "Export"
         symbol: "square.and.arrow.down"
         tip: "Save a Markdown report of the permissions and your notes"
-        onClicked: root.actions.exportMarkdown()
+        onClicked: root.report.exportMarkdown()
     }
     QmButton {
         objectName: "markReviewedButton"

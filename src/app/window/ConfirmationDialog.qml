@@ -11,31 +11,30 @@ import Quillmere
 Popup {
     id: dialog
 
-    required property GrantActions actions
-    required property WindowState windowState
+    required property ConfirmedActions actions
 
     objectName: "confirmationDialog"
     modal: true
     focus: true
     // A reset under way cannot be called off: the dialog waits for it.
-    closePolicy: dialog.windowState.pendingBusy ? Popup.NoAutoClose : Popup.CloseOnEscape
+    closePolicy: dialog.actions.pendingBusy ? Popup.NoAutoClose : Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     padding: 20
     width: 380
 
     function follow() {
-        if (windowState.hasPendingAction)
+        if (actions.hasPendingAction)
             open()
         else
             close()
     }
 
     Connections {
-        target: dialog.windowState
-        function onPendingActionChanged() { dialog.follow() }
+        target: dialog.actions
+        function onConfirmationChanged() { dialog.follow() }
     }
     Component.onCompleted: follow()
-    onClosed: if (windowState.hasPendingAction) actions.cancelPendingAction()
+    onClosed: if (actions.hasPendingAction) actions.cancelPendingAction()
     // Given afresh at each opening, so that its ring shows as for a Tab.
 
     // The dialog opens with the keyboard on Cancel, drawn with its ring.
@@ -53,14 +52,14 @@ Popup {
         spacing: 12
 
         PlainLabel {
-            text: dialog.windowState.pendingTitle
+            text: dialog.actions.pendingTitle
             font.pointSize: Theme.headline
             font.weight: Theme.semibold
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
         PlainLabel {
-            text: dialog.windowState.pendingMessage
+            text: dialog.actions.pendingMessage
             font.pointSize: Theme.callout
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -72,16 +71,16 @@ Popup {
                 objectName: "confirmationCancel"
                 Component.onCompleted: dialog.initialFocus = this
                 label: "Cancel"
-                enabled: !dialog.windowState.pendingBusy
+                enabled: !dialog.actions.pendingBusy
                 onClicked: dialog.close()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
             }
             QmButton {
                 objectName: "confirmationConfirm"
-                visible: dialog.windowState.hasPendingAction
-                enabled: !dialog.windowState.pendingBusy
-                label: dialog.windowState.pendingConfirmTitle
+                visible: dialog.actions.hasPendingAction
+                enabled: !dialog.actions.pendingBusy
+                label: dialog.actions.pendingConfirmTitle
                 destructive: true
                 onClicked: dialog.actions.performPendingAction()
                 Keys.onReturnPressed: clicked()

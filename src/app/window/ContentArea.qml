@@ -20,7 +20,8 @@ FocusScope {
     readonly property string section: appModel.selection.viewMode
     // The parts of the model the panes are handed.
     readonly property Selection selection: appModel.selection
-    readonly property GrantActions actions: appModel.grantActions
+    readonly property ConfirmedActions actions: appModel.confirmedActions
+    readonly property Links links: appModel.links
     readonly property AppTrust trust: appModel.trust
     readonly property ScanState scan: appModel.scan
     readonly property Lists lists: appModel.lists
@@ -100,6 +101,7 @@ FocusScope {
             scan: root.scan
             lists: root.lists
             signature: SignatureLookup { signatures: root.appModel.signatures }
+            links: root.links
             appStoreMode: root.windowState.appStoreMode
             extensionsEnabled: root.windowState.extensionsEnabled
         }
@@ -118,6 +120,7 @@ FocusScope {
             scan: root.scan
             lists: root.lists
             signature: SignatureLookup { signatures: root.appModel.signatures }
+            links: root.links
             extensionsEnabled: root.windowState.extensionsEnabled
         }
     }
@@ -128,6 +131,7 @@ FocusScope {
             objectName: "pane-recentChanges"
             selection: root.selection
             actions: root.actions
+            links: root.links
             journal: root.appModel.journal
             scan: root.scan
             settings: root.settings
@@ -148,6 +152,7 @@ FocusScope {
             objectName: "pane-needsAttention"
             selection: root.selection
             actions: root.actions
+            links: root.links
             journal: root.appModel.journal
             scan: root.scan
             settings: root.settings
@@ -168,6 +173,7 @@ FocusScope {
             objectName: "pane-highRisk"
             selection: root.selection
             actions: root.actions
+            links: root.links
             journal: root.appModel.journal
             scan: root.scan
             settings: root.settings
@@ -197,7 +203,7 @@ FocusScope {
             ExtensionDetailPane {
                 id: extensionDetail
                 extensions: root.appModel.extensions
-                actions: root.actions
+                links: root.links
                 Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
@@ -218,6 +224,7 @@ FocusScope {
             trust: root.trust
             settings: root.settings
             needsAccess: root.scan.appStoreNeedsFDA
+            links: root.links
             appStoreMode: root.windowState.appStoreMode
         }
     }
@@ -230,7 +237,7 @@ FocusScope {
             selection: root.selection
             trust: root.trust
             lists: root.lists
-            actions: root.actions
+            links: root.links
             onAppScanRequested: (force) => root.scan.scanInstalledApps(force)
         }
     }

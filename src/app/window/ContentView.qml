@@ -14,7 +14,6 @@ Item {
     WindowState {
         id: frameState
         selection: root.appModel.selection
-        actions: root.appModel.grantActions
         appStoreMode: root.appModel.appStoreMode
         extensionsEnabled: root.appModel.extensionsEnabled
     }
@@ -44,7 +43,7 @@ Item {
     Component {
         id: fullDiskAccessState
         FullDiskAccessView {
-            actions: root.appModel.grantActions
+            links: root.appModel.links
             onRefreshRequested: root.appModel.scan.refresh(false)
         }
     }
@@ -60,7 +59,7 @@ Item {
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: IssueBar {
-                    actions: root.appModel.grantActions
+                    links: root.appModel.links
                     journal: root.appModel.journal
                     settings: root.appModel.settings
                     snapshotError: root.appModel.baseline.snapshotError
@@ -69,7 +68,7 @@ Item {
             }
             ActionBar {
                 scan: root.appModel.scan
-                actions: root.appModel.grantActions
+                report: root.appModel.reportExport
                 windowState: frameState
                 issueState: issueBarState
                 onRefreshRequested: root.appModel.scan.refresh(true)
@@ -109,16 +108,15 @@ Item {
     }
 
     ConfirmationDialog {
-        actions: root.appModel.grantActions
-        windowState: frameState
+        actions: root.appModel.confirmedActions
     }
 
     ActionAlert {
-        actions: root.appModel.grantActions
+        status: root.appModel.statusMessage
     }
 
     SaveDialog {
-        panel: root.appModel.grantActions.savePanel as SavePanel
+        panel: root.appModel.reportExport.savePanel as SavePanel
         folder: frameState.homeFolder
     }
 
@@ -129,7 +127,7 @@ Item {
         page: Component {
             OnboardingView {
                 selection: root.appModel.selection
-                actions: root.appModel.grantActions
+                links: root.appModel.links
                 windowState: frameState
             }
         }
@@ -141,7 +139,7 @@ Item {
         onDismissed: root.appModel.selection.isShowingCleanupHelp = false
         page: Component {
             CleanupHelpView {
-                actions: root.appModel.grantActions
+                links: root.appModel.links
                 windowState: frameState
             }
         }
@@ -153,7 +151,7 @@ Item {
         onDismissed: root.appModel.selection.isShowingCoverage = false
         page: Component {
             CoverageView {
-                actions: root.appModel.grantActions
+                links: root.appModel.links
                 windowState: frameState
             }
         }

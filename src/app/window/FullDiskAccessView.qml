@@ -7,7 +7,7 @@ import Quillmere
 Item {
     id: root
 
-    required property GrantActions actions
+    required property Links links
 
     // The holder scans again.
     signal refreshRequested()
@@ -53,7 +53,7 @@ Item {
                 buttonStyle: "prominent"
                 label: "Open Settings"
                 symbol: "gearshape"
-                onClicked: root.actions.openFullDiskAccessSettings()
+                onClicked: root.links.openFullDiskAccessSettings()
             }
             QmButton {
                 label: "Scan Again"

@@ -7,7 +7,7 @@ import Quillmere
 Rectangle {
     id: root
 
-    required property GrantActions actions
+    required property Links links
     required property Journal journal
     required property AppSettings settings
     // The last-review snapshot's error, or null.
@@ -46,7 +46,7 @@ Rectangle {
             QmButton {
                 label: "Open Full Disk Access"
                 controlSize: "small"
-                onClicked: root.actions.openFullDiskAccessSettings()
+                onClicked: root.links.openFullDiskAccessSettings()
             }
         }
 

@@ -7,11 +7,12 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
+#include "ConfirmedActions.h"
 #include "Extensions.h"
 #include "FullyTrustableAppListModel.h"
-#include "GrantActions.h"
 #include "GrantListModel.h"
 #include "Journal.h"
+#include "Links.h"
 #include "ListMaker.h"
 #include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
@@ -188,7 +189,7 @@ RowContext Lists::rowContext() const
 {
     const Journal &journal = *m_sources.journal;
     const AppTrust &trust = *m_sources.trust;
-    const GrantActions *actions = m_sources.actions;
+    const ConfirmedActions *actions = m_sources.actions;
     return RowContext{journal.journalEntries(),
                       m_sources.baseline->changeMarkers(),
                       shown().missingPathCache(),
@@ -322,9 +323,8 @@ void Lists::updateSelectedGrantDetail()
         m_details.grant->clear();
         return;
     }
-    const GrantActions &actions = *m_sources.actions;
-    m_selectedGrantOffers = {shown().isMissingAppOrFile(*m_selectedGrant), actions.canReveal(m_selectedGrant->id()),
-                             actions.canReset(*m_selectedGrant)};
+    m_selectedGrantOffers = {shown().isMissingAppOrFile(*m_selectedGrant), m_sources.links->canReveal(m_selectedGrant->id()),
+                             m_sources.actions->canReset(*m_selectedGrant)};
     showSelectedGrantEntry();
 }
 

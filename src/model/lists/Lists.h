@@ -31,9 +31,10 @@ class ListMaker;
 class AppSettings;
 class AppTrust;
 class Baseline;
+class ConfirmedActions;
 class Extensions;
-class GrantActions;
 class Journal;
+class Links;
 class ScanState;
 class SearchMatcher;
 class SelectedPermission;
@@ -76,8 +77,10 @@ public:
         const Selection *selection = nullptr;
         // None when the app details list no extensions.
         const Extensions *extensions = nullptr;
-        // Whether a grant can be reset or revealed.
-        const GrantActions *actions = nullptr;
+        // Whether a grant can be reset.
+        const ConfirmedActions *actions = nullptr;
+        // Whether its file can be shown in Finder.
+        const Links *links = nullptr;
         bool appStoreMode = false;
         bool defaultMacAppsOnly = false;
     };

@@ -5,7 +5,6 @@
 #include "NotificationManager.h"
 #include "PreparedScan.h"
 #include "ScanState.h"
-#include "Selection.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -53,7 +52,7 @@ void NewGrantNotices::selectGrant(const QString &journalKey)
 {
     for (const Grant &grant : std::as_const(m_sources.scan->displayGrants())) {
         if (grant.journalKey() == journalKey) {
-            m_sources.selection->setSelectedGrantID(grant.id());
+            emit grantChosen(grant.id());
             return;
         }
     }

@@ -14,12 +14,11 @@ class AppSettings;
 class AppTrust;
 class NotificationManager;
 class ScanState;
-class Selection;
 struct PreparedScan;
 
 // The notices of new grants: the journal keys each store held when last
 // read, which tell a new grant from one seen before, the notice posted for
-// each new one, and a click on a notice, which selects its grant.
+// each new one, and a click on a notice, which chooses its grant.
 class NewGrantNotices : public QObject {
     Q_OBJECT
 
@@ -30,7 +29,6 @@ public:
         const ScanState *scan = nullptr;
         const AppSettings *settings = nullptr;
         const AppTrust *trust = nullptr;
-        Selection *selection = nullptr;
     };
 
     NewGrantNotices(std::shared_ptr<NotificationManager> notifications, Sources sources, QObject *parent = nullptr);
@@ -44,7 +42,7 @@ public:
     QSet<QString> knownGrantKeys() const;
     // Posts a notice of a made-up grant, so the user sees what one looks like.
     Q_INVOKABLE void sendTestNotification();
-    // The displayed grant with this journal key becomes the selected one.
+    // Chooses the displayed grant with this journal key.
     void selectGrant(const QString &journalKey);
 
     // A changed scan was applied: announces its new grants (the first scan
@@ -53,6 +51,10 @@ public:
     // The first scan was given up before it read anything: the next one that
     // reads still only records.
     void forgetFirstScan();
+
+signals:
+    // A click on a notice is about this grant: it becomes the selected one.
+    void grantChosen(const QString &grantID);
 
 private:
     bool isKnownGrantKey(const QString &key, const QString &source) const;

@@ -1,0 +1,58 @@
+#include "ReportExport.h"
+
+#include "AtomicFile.h"
+#include "StatusMessage.h"
+
+#include <QPointer>
+
+namespace qm {
+
+ReportExport::ReportExport(ActionServices services, GrantReportSources report, StatusMessage *status, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_report(report), m_status(status)
+{
+}
+
+QString ReportExport::markdownReport() const
+{
+    return grantReport(m_report);
+}
+
+QObject *ReportExport::savePanelObject() const
+{
+    return dynamic_cast<QObject *>(m_services.savePanel.get());
+}
+
+SavePanelRequest ReportExport::exportPanelRequest()
+{
+    SavePanelRequest request;
+    request.title = QStringLiteral("Export Report");
+    request.message = QStringLiteral("Save a Markdown report of the permissions Quillmere can see, plus your notes.");
+    request.fileName = QStringLiteral("Quillmere Report.md");
+    request.nameFilters = {QStringLiteral("Markdown (*.md)")};
+    request.canCreateDirectories = true;
+    request.fileExtension = QStringLiteral("md");
+    return request;
+}
+
+void ReportExport::exportMarkdown()
+{
+    if (!m_services.savePanel)
+        return;
+    // The text of this moment is written, whatever changes while the panel is open.
+    const QByteArray report = markdownReport().toUtf8();
+    QPointer<ReportExport> weak(this);
+    m_services.savePanel->run(exportPanelRequest(), [weak, report](const std::optional<QString> &path) {
+        if (!weak || !path)
+            return;
+        const auto failure = AtomicFile::write(*path, report);
+        // Written, but its folder did not sync: the text says so.
+        if (failure && failure->step == AtomicFile::Failure::Step::syncFolder)
+            weak->m_status->post(failure->message);
+        else if (failure)
+            weak->m_status->post(QStringLiteral("Export failed: ") + failure->message);
+        else
+            weak->m_status->post(QStringLiteral("Report exported."));
+    });
+}
+
+} // namespace qm

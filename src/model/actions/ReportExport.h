@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ActionServices.h"
+#include "GrantReport.h"
+#include "SavePanel.h"
+
+#include <QObject>
+#include <QString>
+
+namespace qm {
+
+class StatusMessage;
+
+// The Markdown report of the grants the filter, sort and search pick, saved
+// where the user says through the save panel; the outcome goes to the status
+// message.
+class ReportExport : public QObject {
+    Q_OBJECT
+    // The save panel the window's file dialog answers (none when the panel is not one).
+    Q_PROPERTY(QObject *savePanel READ savePanelObject CONSTANT)
+
+public:
+    ReportExport(ActionServices services, GrantReportSources report, StatusMessage *status, QObject *parent = nullptr);
+
+    Q_INVOKABLE void exportMarkdown();
+    // The report as it would be written now.
+    QString markdownReport() const;
+    static SavePanelRequest exportPanelRequest();
+
+private:
+    QObject *savePanelObject() const;
+
+    ActionServices m_services;
+    GrantReportSources m_report;
+    StatusMessage *m_status;
+};
+
+} // namespace qm
