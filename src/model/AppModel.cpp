@@ -6,12 +6,12 @@
 #include "Baseline.h"
 #include "Extensions.h"
 #include "GrantActions.h"
-#include "InstalledAppsScanner.h"
 #include "Journal.h"
 #include "Lists.h"
 #include "NewGrantNotices.h"
 #include "Paths.h"
 #include "ScanState.h"
+#include "Scanning.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
@@ -20,28 +20,6 @@
 namespace qm {
 
 namespace {
-
-ScanState::Services scanServices(const AppModelServices &services)
-{
-    const AppConfigValues &config = services.config;
-    ScanState::Services scan;
-    scan.appStoreMode = config.appStoreMode;
-    scan.defaultMacAppsOnly = config.defaultMacAppsOnly;
-    scan.scanRunner = services.scanRunner;
-    scan.workRunner = services.workRunner;
-    scan.privacyScan = services.privacyScan;
-    scan.privacyRescan = services.privacyRescan;
-    scan.storeBeingScanned = services.storeBeingScanned;
-    scan.scanTimeLimitMs = services.scanTimeLimitMs;
-    scan.installedAppsScan = services.installedAppsScan;
-    scan.appDirectories = config.defaultMacAppsOnly
-        ? InstalledAppsScanner::defaultMacOSDirectories()
-        : InstalledAppsScanner::defaultDirectories(services.paths->homeDirectory());
-    scan.baseline = services.snapshotStore;
-    scan.pathExists = services.pathExists;
-    scan.firstScanWhenShown = services.firstScanWhenShown;
-    return scan;
-}
 
 GrantActions::Services actionServices(const AppModelServices &services)
 {
@@ -79,7 +57,9 @@ void AppModel::build(const AppModelServices &services)
     m_selection = new Selection(m_settings, config.appStoreMode ? SidebarItem::securityCheckup : SidebarItem::apps,
                                 this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
-    m_scan = new ScanState(scanServices(services), {m_settings, m_selection, m_signatures}, this);
+    m_scan = new ScanState(services.scan,
+                           {config.appStoreMode, config.defaultMacAppsOnly, m_settings, services.snapshotStore}, this);
+    m_scanning = new Scanning(services.scan, services.workRunner, m_scan, this);
     m_baseline = new Baseline(services.snapshotStore, m_scan, this);
     m_journal = new Journal({services.journalStore, services.clock, services.timeZone, m_scan}, this);
     m_trust = new AppTrust(services.defaults, m_scan, this);
@@ -97,7 +77,7 @@ void AppModel::build(const AppModelServices &services)
                         {m_selectedGrantDetail, m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
     if (services.scanSchedule)
-        m_scan->setSchedule(services.scanSchedule({m_scan, m_journal, m_baseline, m_trust, m_selection}));
+        m_scanning->setSchedule(services.scanSchedule({m_scan, m_journal, m_baseline, m_trust, m_selection}));
 }
 
 void AppModel::wire()
@@ -107,12 +87,16 @@ void AppModel::wire()
     connect(m_scan, &ScanState::scanApplied, m_trust, &AppTrust::rebuildTrustCache);
     connect(m_scan, &ScanState::scanApplied, m_baseline, &Baseline::takeScanChanges);
     connect(m_scan, &ScanState::scanApplied, m_notices, &NewGrantNotices::noteScan);
+    connect(m_scan, &ScanState::scanApplied, m_selection, [selection = m_selection, scan = m_scan] {
+        selection->followScan(*scan);
+    });
     connect(m_scan, &ScanState::unchangedScanApplied, m_trust, &AppTrust::followUnchangedScan);
     connect(m_scan, &ScanState::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
-    connect(m_scan, &ScanState::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
+    connect(m_scanning, &Scanning::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
+    connect(m_scanning, &Scanning::appsRescanForced, m_signatures, &Signatures::drop);
     // The grants are shown already; the extensions follow when their tools answer.
-    connect(m_scan, &ScanState::scanEnded, m_extensions, &Extensions::startScan);
-    connect(m_grantActions, &GrantActions::storesChanged, m_scan, [scan = m_scan] { scan->refresh(false); });
+    connect(m_scanning, &Scanning::scanEnded, m_extensions, &Extensions::startScan);
+    connect(m_grantActions, &GrantActions::storesChanged, m_scanning, [scanning = m_scanning] { scanning->refresh(false); });
     connect(m_baseline, &Baseline::message, m_grantActions, &GrantActions::setActionMessage);
     connect(m_trust, &AppTrust::settingsWritten, m_settings, &AppSettings::noteSettingsWrite);
 }
@@ -125,7 +109,7 @@ void AppModel::start()
     m_trust->load();
     m_notices->start();
     m_journal->load();
-    m_scan->start();
+    m_scanning->start();
     // The lists as the start left them, for a view that reads them at once.
     m_lists->updateListModels();
 }

@@ -1376,7 +1376,7 @@ private slots:
             InstalledApp{QStringLiteral("Beta"), QStringLiteral("com.ex.beta"), *beta.app.path,
                          CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")}}};
         f.installedApps = someApps;
-        first.scan()->scanInstalledApps();
+        first.scanning()->scanInstalledApps();
         f.finishWork();
         first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
         first.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
@@ -1397,7 +1397,7 @@ private slots:
         else if (change == QLatin1String("installed apps")) {
             f.installedApps = someApps
                 + QList<InstalledApp>{InstalledApp{QStringLiteral("Gamma"), QStringLiteral("com.ex.gamma"), *gamma.app.path, {}}};
-            first.scan()->scanInstalledApps(true);
+            first.scanning()->scanInstalledApps(true);
             f.finishWork();
         } else if (change == QLatin1String("status"))
             first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), beta.id());
@@ -1861,7 +1861,8 @@ private slots:
         e.id = QStringLiteral("Sharing|com.ex.a");
         e.extensionBundleID = QStringLiteral("com.ex.a.share");
         e.parentBundleID = QStringLiteral("com.ex.a");
-        model.extensions()->setExtensions({e});
+        f.nextExtensions = {e};
+        f.scanExtensions();
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->extensions()->count(), 0);
     }
@@ -1878,14 +1879,14 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(model.signatures()->verdicts().contains(path));
 
-        model.scan()->scanInstalledApps(false); // the first scan of the inventory is not forced
+        model.scanning()->scanInstalledApps(false); // the first scan of the inventory is not forced
         f.work->runAll();
         QCoreApplication::processEvents();
         QVERIFY(model.signatures()->verdicts().contains(path));
 
         model.signatures()->load(QStringLiteral("/Applications/B.app")); // still running at the drop
         QSignalSpy changed(model.signatures(), &Signatures::verdictsChanged);
-        model.scan()->refresh(true);
+        model.scanning()->refresh(true);
         QCOMPARE(changed.size(), 1);
         QVERIFY(model.signatures()->verdicts().isEmpty());
         QVERIFY(model.signatures()->pending().isEmpty());

@@ -86,12 +86,12 @@ struct BaseModelFixture {
     virtual AppModelServices services()
     {
         AppModelServices services = fakeModelServices(home, config, defaults, scans, work, [this] { return clock; });
-        services.privacyScan = [this] {
+        services.scan.privacyScan = [this] {
             ++scanCount;
             return nextScan;
         };
         services.extensionScan = [this] { return nextExtensions; };
-        services.installedAppsScan = [this](const QStringList &) {
+        services.scan.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
             return installedApps;
         };
@@ -99,7 +99,7 @@ struct BaseModelFixture {
         services.workspace = workspace;
         services.pasteboard = pasteboard;
         if (pathExists)
-            services.pathExists = pathExists;
+            services.scan.pathExists = pathExists;
         if (signatureCheck)
             services.signatureCheck = signatureCheck;
         services.productWebSite = productWebSite;
@@ -158,7 +158,7 @@ struct BaseModelFixture {
     void installApps(const QList<InstalledApp> &apps)
     {
         installedApps = apps;
-        model->scan()->scanInstalledApps(true);
+        model->scanning()->scanInstalledApps(true);
         finishWork();
     }
 
@@ -171,10 +171,18 @@ struct BaseModelFixture {
         }
     }
 
+    // An extension scan, as one follows each scan, to its end: the model's
+    // extensions become what the services' extension scan finds.
+    void scanExtensions()
+    {
+        model->extensions()->startScan(int(TaskRunner::Priority::utility));
+        QCoreApplication::processEvents();
+    }
+
     // One tick of the watch timer, to its end.
     void tick()
     {
-        model->scan()->backgroundRefresh();
+        model->scanning()->backgroundRefresh();
         settle();
     }
 
@@ -197,7 +205,7 @@ struct BaseModelFixture {
     // A refresh that finds whatever `nextScan` holds.
     void rescan()
     {
-        model->scan()->refresh(false);
+        model->scanning()->refresh(false);
         finishScan();
     }
 

@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("icon"));
 
         QVERIFY(QDir(bundle).removeRecursively());
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("placeholder"));
@@ -535,7 +535,7 @@ private slots:
         // A rescan that changes nothing keeps the list and the open menu.
         auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
         const int resets = model.lists()->highRiskGrantsModel()->resetCount();
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);
@@ -599,7 +599,7 @@ private slots:
 
         Grant listed = TestGrant(screen, QStringLiteral("com.example.Other")).at(presentApp(f.home, "Other")).withRank(90);
         f.nextScan.grants = {grant, listed};
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
@@ -628,7 +628,7 @@ private slots:
 
         // The selection goes with the grant.
         f.nextScan.grants = {listed};
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));

@@ -86,14 +86,14 @@ private slots:
                                 {}};
         AppModel &model = f.start();
         model.selection()->setIsShowingOnboarding(false);
-        QVERIFY(model.scan()->awaitsFirstScan());
+        QVERIFY(model.scanning()->awaitsFirstScan());
         Ui ui(model);
         QVERIFY(ui.window());
         QVERIFY(f.scans->tasks.isEmpty());
 
         // The first frame asks for the scan, which the runner holds.
         QTRY_VERIFY(!f.scans->tasks.isEmpty());
-        QVERIFY(!model.scan()->awaitsFirstScan());
+        QVERIFY(!model.scanning()->awaitsFirstScan());
         QCOMPARE(f.scans->tasks.size(), 1);
         ui.frame();
         QCOMPARE(f.scanCount, 0);
@@ -172,7 +172,7 @@ private slots:
         const int scans = f.scanCount;
         const int appScans = f.appScanCount;
         ui.click(ui.visibleText(QStringLiteral("Scan Again")));
-        QVERIFY(model.scan()->isScanning());
+        QVERIFY(model.scanning()->isScanning());
         f.nextScan.issues.clear();
         f.finishScan();
         ui.settle();
@@ -261,8 +261,8 @@ private slots:
         const qreal exportX = ui.named(QStringLiteral("exportButton"))->x();
 
         ui.click(refresh);
-        QVERIFY(model.scan()->isScanning());
-        QVERIFY(model.scan()->isScanningApps());
+        QVERIFY(model.scanning()->isScanning());
+        QVERIFY(model.scanning()->isScanningApps());
         QVERIFY(!refresh->isEnabled());
         QVERIFY(ui.named(QStringLiteral("scanIndicator")));
         QCOMPARE(ui.named(QStringLiteral("exportButton"))->x(), exportX);
@@ -272,8 +272,8 @@ private slots:
         f.scans->runAll();
         QCoreApplication::processEvents();
         ui.settle();
-        QVERIFY(!model.scan()->isScanning());
-        QVERIFY(model.scan()->isScanningApps());
+        QVERIFY(!model.scanning()->isScanning());
+        QVERIFY(model.scanning()->isScanningApps());
         QVERIFY(!refresh->isEnabled());
         f.work->runAll();
         QCoreApplication::processEvents();

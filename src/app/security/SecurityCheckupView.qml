@@ -17,7 +17,7 @@ FocusScope {
     id: root
 
     required property SecurityCheckup checkup
-    required property ScanState scan
+    required property Scanning scan
     required property Selection selection
     required property AppTrust trust
     required property ModelSource menus

@@ -7,7 +7,7 @@ import Quillmere
 RowLayout {
     id: root
 
-    required property ScanState scan
+    required property Scanning scan
     required property GrantActions actions
     required property WindowState windowState
     // A timer's scan that ends quickly shows nothing and leaves Refresh alone.

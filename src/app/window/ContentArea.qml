@@ -236,11 +236,11 @@ FocusScope {
         id: securityCheckupPane
         SecurityCheckupView {
             checkup: root.appModel.lists.securityCheckup
-            scan: root.appModel.scan
+            scan: root.appModel.scanning
             selection: root.selection
             trust: root.trust
             menus: root.modelSource
-            onAppScanRequested: (force) => root.appModel.scan.scanInstalledApps(force)
+            onAppScanRequested: (force) => root.appModel.scanning.scanInstalledApps(force)
         }
     }
 

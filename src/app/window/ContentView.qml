@@ -34,7 +34,7 @@ Item {
         id: fullDiskAccessState
         FullDiskAccessView {
             actions: root.appModel.grantActions
-            onRefreshRequested: root.appModel.scan.refresh(false)
+            onRefreshRequested: root.appModel.scanning.refresh(false)
         }
     }
 
@@ -57,10 +57,10 @@ Item {
                 }
             }
             ActionBar {
-                scan: root.appModel.scan
+                scan: root.appModel.scanning
                 actions: root.appModel.grantActions
                 windowState: frameState
-                onRefreshRequested: root.appModel.scan.refresh(true)
+                onRefreshRequested: root.appModel.scanning.refresh(true)
                 onMarkReviewedRequested: root.appModel.baseline.markReviewed()
                 Layout.fillWidth: true
             }
