@@ -690,7 +690,7 @@ private slots:
         const Grant turnedOff = grantOf(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("denied"));
         const Grant refused = grantOf(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("denied"));
         AppModel &model = f.startScanned({granted, turnedOff, refused});
-        model.baseline()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
+        f.showBaselineChanges({{{turnedOff.journalKey(), GrantChangeKind::disabled}}, {}});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 

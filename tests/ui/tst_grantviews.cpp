@@ -913,7 +913,7 @@ private slots:
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App"),
                                        QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
                                        QStringLiteral("allowed"), std::nullopt};
-        model.baseline()->setRemovedGrants(gone);
+        f.showBaselineChanges({{}, gone});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, section);
         // The search hides every row; banner and note stay.
@@ -955,7 +955,7 @@ private slots:
         ModelFixture f;
         const Grant changed = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
         AppModel &model = f.startScanned({changed});
-        model.baseline()->setChangeMarkers({{changed.journalKey(), GrantChangeKind::new_}});
+        const QMap<QString, GrantChangeKind> markers{{changed.journalKey(), GrantChangeKind::new_}};
         QList<GrantSnapshotEntry> gone;
         for (int i = 0; i < count; ++i)
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App %1").arg(i),
@@ -963,7 +963,7 @@ private slots:
                                        QStringLiteral("allowed"), std::nullopt};
         const QString longName = QStringLiteral("Очень длинное имя приложения ").repeated(12).trimmed();
         gone[1].appName = longName;
-        model.baseline()->setRemovedGrants(gone);
+        f.showBaselineChanges({markers, gone});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("recentChanges"));
         ui->window()->resize(size);

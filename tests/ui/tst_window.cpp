@@ -216,7 +216,13 @@ private slots:
         QVERIFY(!f.workspace->opened.isEmpty());
 
         // Store errors follow the summaries, journal first.
-        model.journal()->setJournalError(QStringLiteral("Journal save failed: disk full"));
+        // A journal file that cannot be read, read again.
+        QVERIFY(QDir().mkpath(f.supportFolder()));
+        QFile journalFile(f.journalPath());
+        QVERIFY(journalFile.open(QIODevice::WriteOnly) && journalFile.write("{") == 1);
+        journalFile.close();
+        model.journal()->load();
+        QVERIFY(model.journal()->journalError().has_value());
         model.baseline()->setSnapshotError(QString());
         ui.settle();
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));

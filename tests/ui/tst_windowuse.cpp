@@ -112,7 +112,7 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : grants)
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.baseline()->setChangeMarkers(markers);
+            f.showBaselineChanges({markers, {}});
         }
         auto ui = showSection(model, section);
         QVERIFY(ui->isLoaded());
