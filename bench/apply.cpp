@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         auto runner = std::make_shared<ManualTaskRunner>();
         AppModelServices services = fakeModelServices(home, {}, std::make_shared<PlistUserDefaults>(QString()), runner,
                                                       runner, systemClock());
-        services.privacyScan = [&result] { return result; };
+        services.scan.privacyScan = [&result] { return result; };
         AppModel model(std::move(services));
         model.settings()->setShowAllPermissions(true);
         // The first apply writes the baseline and the second compares with it for

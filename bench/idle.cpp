@@ -57,14 +57,14 @@ int main(int argc, char **argv)
     AppModelServices services = fakeModelServices(home, {}, std::make_shared<PlistUserDefaults>(QString()), scans,
                                                   work, systemClock());
     // As the running app has them: one scanner, the timer's scans skip unchanged stores.
-    services.privacyScan = [scanner] { return scanner->scan(); };
-    services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+    services.scan.privacyScan = [scanner] { return scanner->scan(); };
+    services.scan.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
     AppModel model(std::move(services));
     model.settings()->setShowAllPermissions(true);
 
     // Launch: the first scan, then a baseline so that later ticks compare with
     // one, and journal entries with review dates on a few hundred grants.
-    model.scan()->refresh();
+    model.scanning()->refresh();
     settle(*scans);
     model.baseline()->markReviewed();
     const QList<Grant> granted = model.scan()->grantedGrants().toList();
@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         scanRuns.append(processCpuMs() - start);
 
         start = processCpuMs();
-        model.scan()->backgroundRefresh();
+        model.scanning()->backgroundRefresh();
         settle(*scans);
         tickRuns.append(processCpuMs() - start);
 

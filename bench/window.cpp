@@ -176,7 +176,7 @@ int prepare()
             quiet = services.isIdle() ? quiet + 1 : 0;
         }
     };
-    model.scan()->startFirstScan();
+    model.scanning()->startFirstScan();
     while (!model.scan()->hasScanned())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     settle();
@@ -532,7 +532,7 @@ private:
 class Window {
 public:
     Window(QQuickWindow *window, QQmlEngine &engine, const AppModelServices &services, StallWatch *watch)
-        : m_window(window), m_watch(watch), m_runners{services.scanRunner, services.workRunner, services.extensionRunner}
+        : m_window(window), m_watch(watch), m_runners{services.scan.scanRunner, services.workRunner, services.extensionRunner}
     {
         m_incubation = engine.incubationController();
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
@@ -657,9 +657,9 @@ AppModelServices benchServices(const QString &home, bool everyStoreRead = false)
         options.databasePaths = {home + userStore};
         options.locationClientsPaths = {};
         auto scanner = std::make_shared<TCCScanner>(options);
-        services.privacyScan = [scanner] { return scanner->scan(); };
-        services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
-        services.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
+        services.scan.privacyScan = [scanner] { return scanner->scan(); };
+        services.scan.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+        services.scan.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
     }
     services.extensionScan = [scan = services.extensionScan,
                               listed = benchExtensions(home + QStringLiteral("/Applications"))] {
@@ -745,7 +745,7 @@ int measure(int rows, int runs)
     const QString home = QDir::homePath();
     AppModelServices services = benchServices(home);
     auto taskEnded = std::make_shared<std::function<void()>>();
-    for (std::shared_ptr<TaskRunner> *runner : {&services.scanRunner, &services.workRunner, &services.extensionRunner})
+    for (std::shared_ptr<TaskRunner> *runner : {&services.scan.scanRunner, &services.workRunner, &services.extensionRunner})
         *runner = std::make_shared<NotingRunner>(*runner, taskEnded);
     // When the scan the action started has ended, on the scan's thread.
     auto scanEnd = std::make_shared<ScanEnd>();
@@ -755,19 +755,19 @@ int measure(int rows, int runs)
         scanEnd->wall = wallMs();
         scanEnd->cpu = processCpuMs() - watch->cpuMs();
     };
-    services.privacyScan = [scan = services.privacyScan, markEnd] {
+    services.scan.privacyScan = [scan = services.scan.privacyScan, markEnd] {
         ScanResult result = scan();
         markEnd();
         return result;
     };
-    services.privacyRescan = [scan = services.privacyRescan, markEnd] {
+    services.scan.privacyRescan = [scan = services.scan.privacyRescan, markEnd] {
         std::optional<ScanResult> result = scan();
         markEnd();
         return result;
     };
     // Set while the installed apps are to be forgotten: a rescan then finds none.
     auto forgetApps = std::make_shared<std::atomic<bool>>(false);
-    services.installedAppsScan = [scan = services.installedAppsScan, forgetApps](const QStringList &directories) {
+    services.scan.installedAppsScan = [scan = services.scan.installedAppsScan, forgetApps](const QStringList &directories) {
         return forgetApps->load() ? QList<InstalledApp>() : scan(directories);
     };
     AppModel model(services);
@@ -888,7 +888,7 @@ int measure(int rows, int runs)
 
         // An unchanged tick: the timer's rescan and all it leads to, the
         // extension scan of the home's apps included.
-        record(tick, window.time([&] { model.scan()->backgroundRefresh(); }));
+        record(tick, window.time([&] { model.scanning()->backgroundRefresh(); }));
 
         // A changed scan: from the scan's end (its hand-back, the lists and
         // the frames that show it) to its last frame; the scan itself is not in it.
@@ -897,7 +897,7 @@ int measure(int rows, int runs)
             return 1;
         }
         {
-            Sample sample = window.time([&] { model.scan()->refresh(false); });
+            Sample sample = window.time([&] { model.scanning()->refresh(false); });
             const std::lock_guard lock(scanEnd->mutex);
             if (scanEnd->wall < sample.startWall) {
                 cases[apply].note = QStringLiteral("no scan ran");
@@ -912,7 +912,7 @@ int measure(int rows, int runs)
         // first time: the apps are forgotten beforehand (their signatures too).
         show(SidebarItem::learn);
         forgetApps->store(true);
-        window.act([&] { model.scan()->scanInstalledApps(true); });
+        window.act([&] { model.scanning()->scanInstalledApps(true); });
         forgetApps->store(false);
         record(firstOpen, window.time([&] { selection.setViewMode(SidebarItem::securityCheckup); }));
 

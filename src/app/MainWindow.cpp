@@ -3,6 +3,7 @@
 #include "AppModel.h"
 #include "NewGrantNotices.h"
 #include "ScanState.h"
+#include "Scanning.h"
 #include "KeyboardFocus.h"
 #include "Symbols.h"
 
@@ -41,9 +42,9 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
     // Each scan looks at the disk again (the 15-second tick too), and so does
     // every app icon shown, whichever place shows it: an app deleted or put
     // back shows so everywhere, not only where a row of the lists changed.
-    ScanState *scan = model.scan();
-    QObject::connect(scan, &ScanState::isScanningChanged, icons, [scan, icons] {
-        if (!scan->isScanning())
+    Scanning *scanning = model.scanning();
+    QObject::connect(scanning, &Scanning::isScanningChanged, icons, [scanning, icons] {
+        if (!scanning->isScanning())
             icons->recheckAll();
     });
 
@@ -60,11 +61,11 @@ void load(QQmlApplicationEngine &engine, QQmlAbstractUrlInterceptor &interceptor
 
 void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
 {
-    if (!model.scan()->awaitsFirstScan())
+    if (!model.scanning()->awaitsFirstScan())
         return;
     // A window that will not draw soon must not hold the scan back.
     if (!window || !window->isVisible()) {
-        model.scan()->startFirstScan();
+        model.scanning()->startFirstScan();
         return;
     }
     // Queued: the frame is finished and on screen before the scan is asked for.
@@ -75,7 +76,7 @@ void startFirstScanWhenDrawn(QQuickWindow *window, AppModel &model)
         [target, once] {
             QObject::disconnect(*once);
             if (target)
-                target->scan()->startFirstScan();
+                target->scanning()->startFirstScan();
         },
         Qt::QueuedConnection);
 }

@@ -22,6 +22,7 @@
 #include "ReportExport.h"
 #include "SavePanel.h"
 #include "ScanState.h"
+#include "Scanning.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -45,6 +46,13 @@ struct ScanStateForeign {
     QML_FOREIGN(qm::ScanState)
     QML_NAMED_ELEMENT(ScanState)
     QML_UNCREATABLE("The model owns the scan state.")
+};
+
+struct ScanningForeign {
+    Q_GADGET
+    QML_FOREIGN(qm::Scanning)
+    QML_NAMED_ELEMENT(Scanning)
+    QML_UNCREATABLE("The model owns the scans.")
 };
 
 struct BaselineForeign {

@@ -22,13 +22,16 @@ int main(int argc, char *argv[])
     // Closing the one window ends the process.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
-    // Screenshot mode's services are chosen by standard(): the model starts
-    // showing the demonstration data; the window draws its apps' icons.
-    const qm::AppModelServices services = qm::AppModelServices::standard();
-    qm::AppModel model(services);
+    // Screenshot mode: everything that differs from a scan of this Mac is
+    // chosen here. The model starts showing the demonstration data; the
+    // window draws its apps' icons.
+    qm::AppModelServices services = qm::AppModelServices::standard();
     qm::AppIcons::DrawnIcons drawnIcons;
-    if (services.config.demoScreenshotData)
+    if (services.config.demoScreenshotData) {
+        qm::DemoScreenshotData::useIn(services);
         drawnIcons = &qm::DemoScreenshotData::iconStyle;
+    }
+    qm::AppModel model(services);
 
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;

@@ -12,6 +12,7 @@
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "SidebarItem.h"
+#include "TaskRunner.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -158,13 +159,20 @@ int main(int argc, char *argv[])
     }
     qm::MainWindow::prepareApplication();
 
-    const qm::AppModelServices services = qm::AppModelServices::standard();
-    qm::AppModel model(services);
     // The model starts showing the demonstration data; the window draws its
-    // apps' icons.
+    // apps' icons. A scanned home shows the extensions its own scan finds.
+    qm::AppModelServices services = qm::AppModelServices::standard();
     qm::AppIcons::DrawnIcons drawnIcons;
-    if (services.config.demoScreenshotData)
+    const bool shotExtensionsShown = *section == qm::SidebarItem::extensions && services.config.demoScreenshotData;
+    if (services.config.demoScreenshotData) {
+        qm::DemoScreenshotData::useIn(services);
         drawnIcons = &qm::DemoScreenshotData::iconStyle;
+        if (shotExtensionsShown) {
+            services.extensionRunner = std::make_shared<qm::ThreadPoolTaskRunner>(1);
+            services.extensionScan = &shotExtensions;
+        }
+    }
+    qm::AppModel model(services);
     qm::LocalUrlInterceptor localOnly;
     QQmlApplicationEngine engine;
     qm::MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"), std::move(drawnIcons));
@@ -177,9 +185,10 @@ int main(int argc, char *argv[])
     if (size.isValid())
         window->resize(size);
     model.selection()->setIsShowingOnboarding(false);
-    // A scanned home shows the extensions its own scan finds.
-    if (*section == qm::SidebarItem::extensions && services.config.demoScreenshotData) {
-        model.extensions()->setExtensions(shotExtensions());
+    // Screenshot mode runs no scan for the extensions to follow: the one scan
+    // of the picture's own is started here.
+    if (shotExtensionsShown) {
+        model.extensions()->startScan(int(qm::TaskRunner::Priority::userInitiated));
         model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
     }
     model.selection()->setViewMode(*section);

@@ -6,7 +6,6 @@
 #include "Baseline.h"
 #include "ConfirmedActions.h"
 #include "Extensions.h"
-#include "InstalledAppsScanner.h"
 #include "Journal.h"
 #include "Links.h"
 #include "Lists.h"
@@ -14,6 +13,7 @@
 #include "Paths.h"
 #include "ReportExport.h"
 #include "ScanState.h"
+#include "Scanning.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
@@ -21,32 +21,6 @@
 #include "StatusMessage.h"
 
 namespace qm {
-
-namespace {
-
-ScanState::Services scanServices(const AppModelServices &services)
-{
-    const AppConfigValues &config = services.config;
-    ScanState::Services scan;
-    scan.appStoreMode = config.appStoreMode;
-    scan.defaultMacAppsOnly = config.defaultMacAppsOnly;
-    scan.scanRunner = services.scanRunner;
-    scan.workRunner = services.workRunner;
-    scan.privacyScan = services.privacyScan;
-    scan.privacyRescan = services.privacyRescan;
-    scan.storeBeingScanned = services.storeBeingScanned;
-    scan.scanTimeLimitMs = services.scanTimeLimitMs;
-    scan.installedAppsScan = services.installedAppsScan;
-    scan.appDirectories = config.defaultMacAppsOnly
-        ? InstalledAppsScanner::defaultMacOSDirectories()
-        : InstalledAppsScanner::defaultDirectories(services.paths->homeDirectory());
-    scan.baseline = services.snapshotStore;
-    scan.pathExists = services.pathExists;
-    scan.firstScanWhenShown = services.firstScanWhenShown;
-    return scan;
-}
-
-} // namespace
 
 AppModel::AppModel(QObject *parent) : AppModel(AppModelServices::standard(), parent) {}
 
@@ -66,7 +40,9 @@ void AppModel::build(const AppModelServices &services)
                                  services.workspace, this);
     m_selection = new Selection(m_settings, Sidebar::visibleCases(config), this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
-    m_scan = new ScanState(scanServices(services), {m_settings, m_selection, m_signatures}, this);
+    m_scan = new ScanState(services.scan,
+                           {config.appStoreMode, config.defaultMacAppsOnly, m_settings, services.snapshotStore}, this);
+    m_scanning = new Scanning(services.scan, services.workRunner, m_scan, this);
     m_baseline = new Baseline(services.snapshotStore, m_scan, this);
     m_journal = new Journal({services.journalStore, services.clock, services.timeZone, m_scan}, this);
     m_trust = new AppTrust(services.defaults, m_scan, this);
@@ -91,7 +67,7 @@ void AppModel::build(const AppModelServices &services)
                         {m_selectedGrantDetail, m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
     if (services.scanSchedule)
-        m_scan->setSchedule(services.scanSchedule({m_scan, m_journal, m_baseline, m_trust, m_selection}));
+        m_scanning->setSchedule(services.scanSchedule({m_scan, m_journal, m_baseline, m_trust, m_selection}));
 }
 
 void AppModel::wire()
@@ -101,12 +77,17 @@ void AppModel::wire()
     connect(m_scan, &ScanState::scanApplied, m_trust, &AppTrust::rebuildTrustCache);
     connect(m_scan, &ScanState::scanApplied, m_baseline, &Baseline::takeScanChanges);
     connect(m_scan, &ScanState::scanApplied, m_notices, &NewGrantNotices::noteScan);
+    connect(m_scan, &ScanState::scanApplied, m_selection, [selection = m_selection, scan = m_scan] {
+        selection->followScan(*scan);
+    });
     connect(m_scan, &ScanState::unchangedScanApplied, m_trust, &AppTrust::followUnchangedScan);
     connect(m_scan, &ScanState::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
-    connect(m_scan, &ScanState::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
+    connect(m_scanning, &Scanning::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
+    connect(m_scanning, &Scanning::appsRescanForced, m_signatures, &Signatures::drop);
     // The grants are shown already; the extensions follow when their tools answer.
-    connect(m_scan, &ScanState::scanEnded, m_extensions, &Extensions::startScan);
-    connect(m_confirmedActions, &ConfirmedActions::storesChanged, m_scan, [scan = m_scan] { scan->refresh(false); });
+    connect(m_scanning, &Scanning::scanEnded, m_extensions, &Extensions::startScan);
+    connect(m_confirmedActions, &ConfirmedActions::storesChanged, m_scanning,
+            [scanning = m_scanning] { scanning->refresh(false); });
     // What an action, a link or a notice is about becomes the selected grant.
     connect(m_confirmedActions, &ConfirmedActions::grantChosen, m_selection, &Selection::setSelectedGrantID);
     connect(m_links, &Links::grantChosen, m_selection, &Selection::setSelectedGrantID);
@@ -123,7 +104,7 @@ void AppModel::start()
     m_trust->load();
     m_notices->start();
     m_journal->load();
-    m_scan->start();
+    m_scanning->start();
     // The lists as the start left them, for a view that reads them at once.
     m_lists->updateListModels();
 }

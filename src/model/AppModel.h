@@ -14,6 +14,7 @@
 #include "NewGrantNotices.h"
 #include "ReportExport.h"
 #include "ScanState.h"
+#include "Scanning.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
@@ -30,8 +31,10 @@ namespace qm {
 // Lives on the GUI thread.
 class AppModel : public QObject {
     Q_OBJECT
-    // When the stores are scanned and what the last scan brought.
+    // What the last scan brought.
     Q_PROPERTY(qm::ScanState *scan READ scan CONSTANT)
+    // When the stores and the apps are scanned: Refresh and the busy indicators.
+    Q_PROPERTY(qm::Scanning *scanning READ scanning CONSTANT)
     // The reviewed baseline: what changed since, and Mark Reviewed.
     Q_PROPERTY(qm::Baseline *baseline READ baseline CONSTANT)
     // The code-signature verdicts of the installed apps.
@@ -75,6 +78,7 @@ public:
     bool extensionsEnabled() const { return m_config.extensionsEnabled; }
 
     ScanState *scan() const { return m_scan; }
+    Scanning *scanning() const { return m_scanning; }
     Baseline *baseline() const { return m_baseline; }
     Signatures *signatures() const { return m_signatures; }
     Selection *selection() const { return m_selection; }
@@ -100,6 +104,7 @@ private:
 
     AppConfigValues m_config;
     ScanState *m_scan = nullptr;
+    Scanning *m_scanning = nullptr;
     Baseline *m_baseline = nullptr;
     Signatures *m_signatures = nullptr;
     AppSettings *m_settings = nullptr;

@@ -1,7 +1,6 @@
 #include "AppModelServices.h"
 
 #include "BundleFactsCache.h"
-#include "DemoScreenshotData.h"
 #include "ExtensionScanner.h"
 #include "InstalledAppsScanner.h"
 #include "JournalStore.h"
@@ -25,7 +24,7 @@ namespace qm {
 bool AppModelServices::isIdle() const
 {
     // Without an extension runner no extensions are scanned.
-    return scanRunner->isIdle() && workRunner->isIdle() && (!extensionRunner || extensionRunner->isIdle());
+    return scan.scanRunner->isIdle() && workRunner->isIdle() && (!extensionRunner || extensionRunner->isIdle());
 }
 
 TCCScannerOptions AppModelServices::scannerOptions(const AppConfigValues &config, const QString &homeDirectory)
@@ -55,16 +54,16 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.config = config;
     services.defaults = standardUserDefaults();
     services.paths = defaultPaths();
-    services.scanRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+    services.scan.scanRunner = std::make_shared<ThreadPoolTaskRunner>(1);
     services.workRunner = std::make_shared<ThreadPoolTaskRunner>();
     services.extensionRunner = std::make_shared<ThreadPoolTaskRunner>(1);
-    services.firstScanWhenShown = true;
+    services.scan.firstScanWhenShown = true;
 
     // One scanner for the life of the process: its resolver's cache is shared by every scan.
     auto scanner = std::make_shared<TCCScanner>(scannerOptions(config, services.paths->homeDirectory()));
-    services.privacyScan = [scanner] { return scanner->scan(); };
-    services.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
-    services.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
+    services.scan.privacyScan = [scanner] { return scanner->scan(); };
+    services.scan.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+    services.scan.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
     // What the apps' Info.plist files say, kept for both scans that read
     // them: a file is read again only when its stamp moves.
     auto bundleFacts = std::make_shared<BundleFactsCache>();
@@ -72,9 +71,12 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
                                                                services.paths, ExtensionScanner::InfoReader(),
                                                                bundleFacts);
     services.extensionScan = [extensionScanner] { return extensionScanner->scan(); };
-    services.installedAppsScan = [bundleFacts](const QStringList &directories) {
+    services.scan.installedAppsScan = [bundleFacts](const QStringList &directories) {
         return InstalledAppsScanner::scan(directories, *defaultCodeSigning(), bundleFacts.get());
     };
+    services.scan.appDirectories = config.defaultMacAppsOnly
+        ? InstalledAppsScanner::defaultMacOSDirectories()
+        : InstalledAppsScanner::defaultDirectories(services.paths->homeDirectory());
     services.signatureCheck = [](const QString &path) { return SignatureChecker::check(path); };
 
     services.journalStore = std::make_shared<JournalStore>(JournalStore::defaultFileURL(*services.paths));
@@ -87,10 +89,6 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.actions.pasteboard = defaultPasteboard();
     services.actions.savePanel = std::make_shared<DialogSavePanel>();
     services.productWebSite = ProductSite::builtInAddress();
-    // Screenshot mode: everything that differs from a scan of this Mac is
-    // chosen here.
-    if (config.demoScreenshotData)
-        DemoScreenshotData::useIn(services);
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include "InstalledExtension.h"
 #include "ScanResult.h"
 #include "Preselection.h"
+#include "ScanServices.h"
 #include "TCCScannerOptions.h"
 
 #include <QList>
@@ -50,38 +51,19 @@ struct AppModelServices {
     AppConfigValues config;
     std::shared_ptr<UserDefaults> defaults;
     std::shared_ptr<const Paths> paths;
-    // Privacy scans, one at a time, on a thread of their own.
-    std::shared_ptr<TaskRunner> scanRunner;
-    // Installed-apps scans and signature checks.
+    // The privacy scans and the installed-apps scans, and the path check.
+    ScanServices scan;
+    // Installed-apps scans, signature checks and resets.
     std::shared_ptr<TaskRunner> workRunner;
     // Extension scans, apart from the privacy scans: their tools can take long.
     std::shared_ptr<TaskRunner> extensionRunner;
-    // The first scan waits for startFirstScan(), which the window calls once
-    // it has drawn its first frame: a scan running meanwhile would take the
-    // CPU the window needs to appear. Off, the model scans as it starts.
-    bool firstScanWhenShown = false;
-    std::function<ScanResult()> privacyScan;
-    // The timer's scan: none when no store can have changed since the last
-    // scan of either kind. Left empty, the timer runs privacyScan.
-    std::function<std::optional<ScanResult>()> privacyRescan;
-    // The store the running privacy scan is reading, asked from the GUI
-    // thread when a scan passes scanTimeLimitMs; empty when none is known.
-    std::function<QString()> storeBeingScanned;
-    // How long a privacy scan may run, waiting for its thread included,
-    // before it is given up. Reading one database stops on its own well
-    // before this; the limit catches whatever else holds a scan up.
-    int scanTimeLimitMs = 60000;
     std::function<QList<InstalledExtension>()> extensionScan;
-    std::function<QList<InstalledApp>(const QStringList &directories)> installedAppsScan;
     std::function<CodeSignature(const QString &appPath)> signatureCheck;
     std::shared_ptr<JournalStore> journalStore;
     std::shared_ptr<ScanSnapshotStore> snapshotStore;
     std::shared_ptr<NotificationManager> notifications;
     std::shared_ptr<Workspace> workspace;
     Clock clock;
-    // Whether something exists at an app path (asked on the scan's thread
-    // too); left empty, the disk is asked.
-    std::function<bool(const QString &path)> pathExists;
     // What each section picks whenever it is assigned (screenshot mode's
     // examples); empty: sections pick nothing themselves.
     Preselections sectionPreselections;
@@ -104,7 +86,8 @@ struct AppModelServices {
     // The privacy scanner's sources for an edition.
     static TCCScannerOptions scannerOptions(const AppConfigValues &config, const QString &homeDirectory);
 
-    // The real services of a running app.
+    // The real services of a running app, which scan this Mac; screenshot
+    // mode's are chosen by the app's start over these.
     static AppModelServices standard();
     static AppModelServices standard(const AppConfigValues &config);
 };

@@ -25,7 +25,7 @@ struct ActionFixture : BaseModelFixture {
     AppModelServices services() override
     {
         AppModelServices services = BaseModelFixture::services();
-        services.privacyScan = [this] {
+        services.scan.privacyScan = [this] {
             return ScanResult{QStringLiteral("2026-07-01T12:00:00Z"), {QStringLiteral("/db")}, grants, {}};
         };
         services.extensionScan = [this] { return extensions; };

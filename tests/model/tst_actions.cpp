@@ -517,14 +517,19 @@ private slots:
             entry.status = journal == 3 ? JournalStatus::expected : JournalStatus::reviewLater;
             if (journal != 3)
                 entry.reviewDate = f.clock.addDays(journal == 1 ? -1 : 7);
-            model.journal()->setJournalEntries({{grant.journalKey(), entry}});
+            f.storeJournal({{grant.journalKey(), entry}});
         }
+        const QString journalFile = f.supportFolder() + QStringLiteral("/Journal.json");
+        const QByteArray stored = journal > 0 ? readAll(journalFile) : QByteArray();
         model.links()->copySummary(grant.id());
         QCOMPARE(f.pasteboard->texts.last(),
                  QStringLiteral("App: Cam\nIdentifier: com.example.cam\nPermission: Camera\n") + tail);
         QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("Summary copied.")));
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(grant.id()));
-        QVERIFY(!QFile::exists(f.supportFolder() + QStringLiteral("/Journal.json"))); // read, never written
+        // Read, never written.
+        QCOMPARE(QFile::exists(journalFile), journal > 0);
+        if (journal > 0)
+            QCOMPARE(readAll(journalFile), stored);
     }
 
     void shortDates_data()

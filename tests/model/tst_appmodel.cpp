@@ -47,7 +47,7 @@ struct Fixture : BaseModelFixture {
     AppModelServices services() override
     {
         AppModelServices services = BaseModelFixture::services();
-        services.installedAppsScan = [this](const QStringList &folders) {
+        services.scan.installedAppsScan = [this](const QStringList &folders) {
             appScanFolders.append(folders);
             return QList<InstalledApp>{InstalledApp{QStringLiteral("Editor"), QStringLiteral("com.example.editor"),
                                                     appsFolder + QStringLiteral("/Editor.app"), {}}};
@@ -78,7 +78,7 @@ private slots:
         QVERIFY(model.selection()->isShowingOnboarding());
         QVERIFY(!model.settings()->notifyOnNewGrants() && !model.settings()->hideDeletedApps() && !model.settings()->showAllPermissions());
         QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty() && model.trust()->securityTrustedApps().isEmpty());
-        QVERIFY(model.scan()->isScanning());
+        QVERIFY(model.scanning()->isScanning());
         QVERIFY(!model.scan()->hasScanned());
         QVERIFY(isWatching(model));
         const auto *watch = model.findChild<QTimer *>(QStringLiteral("watchTimer"));
@@ -93,7 +93,7 @@ private slots:
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QVERIFY(model.scan()->hasScanned());
-        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scanning()->isScanning());
         QCOMPARE(model.extensions()->extensions().size(), 1);
         QVERIFY(QFile::exists(f.baselinePath())); // the first scan ever stores the baseline
         QVERIFY(model.baseline()->changeMarkers().isEmpty());
@@ -110,7 +110,7 @@ private slots:
         const int scans = f.scanCount;
         f.tick();
         QCOMPARE(f.scanCount, scans + 1);
-        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scanning()->isScanning());
     }
 
     void storedSettingsAreReadWithoutWritingBack()
@@ -173,12 +173,12 @@ private slots:
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QCOMPARE(model.scan()->result().grants.size(), 1);
-        QVERIFY(model.scan()->hasScanned() && !model.scan()->isScanning());
+        QVERIFY(model.scan()->hasScanned() && !model.scanning()->isScanning());
         QVERIFY(model.extensions()->extensions().isEmpty());
         QCOMPARE(extensionRunner->tasks.size(), 1);
 
         f.scanWith({}); // the extension tools still run: the grants update all the same
-        QVERIFY(model.scan()->result().grants.isEmpty() && !model.scan()->isScanning());
+        QVERIFY(model.scan()->result().grants.isEmpty() && !model.scanning()->isScanning());
         QCOMPARE(extensionRunner->tasks.size(), 1);
 
         extensionRunner->runAll();
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(model.scan()->appGroups().size(), 1);
 
         f.nextScan.grants = {camera, mic, posting, other};
-        model.scan()->refresh(false);
+        model.scanning()->refresh(false);
         f.scans->runAll();
         model.settings()->setShowAllPermissions(true);
         model.trust()->toggleTrust(QStringLiteral("b"));
@@ -234,7 +234,7 @@ private slots:
     {
         Fixture f({false, true, true, false});
         AppModel &model = f.start();
-        model.scan()->scanInstalledApps(false);
+        model.scanning()->scanInstalledApps(false);
         f.finishWork();
         QCOMPARE(f.appScanFolders.last(), (QStringList{QStringLiteral("/System/Applications"),
                                                       QStringLiteral("/System/Applications/Utilities")}));
@@ -287,6 +287,34 @@ private slots:
         f.scanWith({denied});
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
         QVERIFY(model.selectedGrantDetail()->hasGrant());
+    }
+
+    // Each object follows the scans by itself: the selection ends with its
+    // grant, and a forced rescan of the apps drops the signature verdicts,
+    // which a first look at the apps keeps.
+    void objectsFollowTheScansThemselves()
+    {
+        Fixture f;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        AppModel &model = f.startScanned({camera, mic});
+        model.selection()->setSelectedGrantID(camera.id());
+        f.scanWith({mic, camera});
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(camera.id()));
+        f.scanWith({mic});
+        QCOMPARE(model.selection()->selectedGrantID(), std::nullopt);
+
+        const QString path = f.app("B");
+        model.signatures()->load(path);
+        f.finishWork();
+        QVERIFY(model.signatures()->verdicts().contains(path));
+        model.scanning()->scanInstalledApps(false);
+        f.finishWork();
+        QVERIFY(model.signatures()->verdicts().contains(path));
+        model.scanning()->scanInstalledApps(true);
+        QVERIFY(model.signatures()->verdicts().isEmpty());
+        f.finishWork();
+        QVERIFY(!model.scanning()->isScanningApps());
     }
 
     void trustFollowsItsSnapshot()
@@ -420,7 +448,7 @@ private slots:
         AppModel &model = f.start();
         // The data set is shown at once: no scan and no timer.
         QVERIFY(model.scan()->hasScanned());
-        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scanning()->isScanning());
         QVERIFY(!model.findChild<QTimer *>(QStringLiteral("watchTimer")));
         QCOMPARE(f.scanCount, 0);
         QVERIFY(!model.selection()->isShowingOnboarding());
@@ -438,8 +466,8 @@ private slots:
         model.trust()->toggleTrust(QStringLiteral("x"));
         model.trust()->toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
         model.baseline()->markReviewed();
-        model.scan()->refresh(true);
-        model.scan()->scanInstalledApps(true);
+        model.scanning()->refresh(true);
+        model.scanning()->scanInstalledApps(true);
         QVERIFY(f.work->tasks.isEmpty());
         QVERIFY(model.settings()->notifyOnNewGrants());
         QCOMPARE(readAll(f.defaultsPath()), before);
@@ -545,7 +573,8 @@ private slots:
             sharing.id = QStringLiteral("com.example.Share");
             sharing.extensionBundleID = sharing.id;
             sharing.typeLabel = QStringLiteral("Sharing");
-            model.extensions()->setExtensions({sharing});
+            f.nextExtensions = {sharing};
+            f.scanExtensions();
         }
         model.selection()->setViewMode(SidebarItem::settings);
         model.selection()->setIsShowingAdvanced(true);

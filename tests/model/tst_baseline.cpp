@@ -111,7 +111,7 @@ private slots:
         // does when a full disk is freed.
         QVERIFY(QDir().mkpath(QFileInfo(f.supportFolder()).absolutePath()));
         QVERIFY(QFile::link(f.home.filePath(QStringLiteral("gone")), f.supportFolder()));
-        ScanState &scan = f.start();
+        f.start();
         Baseline &baseline = *f.baseline;
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
@@ -120,9 +120,9 @@ private slots:
         QVERIFY(baseline.snapshotError().has_value());
         const auto again = [&] {
             if (byTick)
-                scan.backgroundRefresh();
+                f.scanning->backgroundRefresh();
             else
-                scan.refresh(false);
+                f.scanning->refresh(false);
             f.finishScan();
         };
 
@@ -247,7 +247,7 @@ private slots:
             QVERIFY(QFile::remove(f.baselinePath()));
 
         f.nextScan.grants = {camera, mic, screen};
-        scan.refresh(false);
+        f.scanning->refresh(false);
         f.scans->runAll(); // scanned and prepared; the hand-back waits
         QCOMPARE(QFile::exists(f.baselinePath()), !firstBaseline);
         baseline.markReviewed(); // the shown scan: camera and mic

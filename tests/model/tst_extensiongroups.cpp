@@ -108,7 +108,8 @@ private slots:
 
         QSignalSpy resets(list, &QAbstractItemModel::modelReset);
         QSignalSpy changed(model.extensions(), &Extensions::extensionGroupsChanged);
-        model.extensions()->setExtensions(sample());
+        f.extensions = sample();
+        f.scanExtensions();
         QCOMPARE(list->rowCount(), 5);
         QCOMPARE(list->data(list->index(3), list->roleFor("title")).toString(), QStringLiteral("Sharing"));
         QCOMPARE(model.extensions()->selectedExtensionGroup()->id, QStringLiteral("type|Actions")); // none chosen: the first
@@ -117,7 +118,8 @@ private slots:
         QCOMPARE(model.extensions()->selectedExtensionGroup()->title, QStringLiteral("Sharing"));
         QCOMPARE(model.extensions()->property("selectedExtensionGroup").value<ExtensionGroup>().title, QStringLiteral("Sharing"));
         const int resetsBefore = int(resets.count());
-        model.extensions()->setExtensions(sample()); // same groups after a rescan: the list keeps its place
+        f.extensions = sample();
+        f.scanExtensions(); // same groups after a rescan: the list keeps its place
         QCOMPARE(resets.count(), resetsBefore);
         QCOMPARE(model.extensions()->selectedExtensionGroup()->title, QStringLiteral("Sharing"));
 
@@ -164,18 +166,21 @@ private slots:
         // The picked group is gone: the first is shown, and the pick is kept.
         QList<InstalledExtension> without = sample();
         without.removeAt(4);
-        model.extensions()->setExtensions(without);
+        f.extensions = without;
+        f.scanExtensions();
         QCOMPARE(model.extensions()->selectedExtensionGroupID(), std::optional<QString>(QStringLiteral("type|Quick Look")));
         QCOMPARE(model.extensions()->selectedExtensionGroup()->id, QStringLiteral("type|Actions"));
         QCOMPARE(model.extensions()->extensionDetail()->groupID(), QStringLiteral("type|Actions"));
         QCOMPARE(model.extensions()->extensionDetail()->title(), QStringLiteral("Actions"));
 
         // It comes back: picked again.
-        model.extensions()->setExtensions(sample());
+        f.extensions = sample();
+        f.scanExtensions();
         QCOMPARE(model.extensions()->extensionDetail()->groupID(), QStringLiteral("type|Quick Look"));
 
         // Nothing left: no group, an empty detail.
-        model.extensions()->setExtensions({});
+        f.extensions = QList<InstalledExtension>();
+        f.scanExtensions();
         QCOMPARE(model.extensions()->extensionCount(), 0);
         QCOMPARE(model.extensions()->selectedExtensionGroup(), std::nullopt);
         QVERIFY(!model.extensions()->extensionDetail()->hasGroup());
@@ -250,12 +255,15 @@ private slots:
         QSignalSpy changed(detail, &ExtensionGroupDetail::changed);
         QSignalSpy resets(members, &QAbstractItemModel::modelReset);
         QSignalSpy rowChanges(members, &QAbstractItemModel::dataChanged);
-        model.extensions()->setExtensions({});
-        model.extensions()->setExtensions(sample());
+        f.extensions = QList<InstalledExtension>();
+        f.scanExtensions();
+        f.extensions = sample();
+        f.scanExtensions();
         changed.clear();
         resets.clear();
         rowChanges.clear();
-        model.extensions()->setExtensions(sample());
+        f.extensions = sample();
+        f.scanExtensions();
         QCOMPARE(changed.count(), 0);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(rowChanges.count(), 0);
@@ -263,7 +271,8 @@ private slots:
         // One member turned off: only its row changes.
         QList<InstalledExtension> changedSample = sample();
         changedSample[0].isEnabled = true;
-        model.extensions()->setExtensions(changedSample);
+        f.extensions = changedSample;
+        f.scanExtensions();
         QCOMPARE(resets.count(), 0);
         QCOMPARE(rowChanges.count(), 1);
         QCOMPARE(members->data(members->index(1), members->roleFor("isEnabled")).toBool(), true);

@@ -180,11 +180,12 @@ private slots:
         const Grant poster = TestGrant(postEvent, QStringLiteral("com.ex.zed")).at(f.app("Zed")).withRank(88);
         AppModel &model = f.startWith({alpha, beta, gamma, ghost, refused, poster});
 
-        model.baseline()->setChangeMarkers({{alpha.journalKey(), GrantChangeKind::new_},
+        f.showBaselineChanges({{{alpha.journalKey(), GrantChangeKind::new_},
                                 {beta.journalKey(), GrantChangeKind::disabled},
                                 {gamma.journalKey(), GrantChangeKind::changed},
                                 {refused.journalKey(), GrantChangeKind::new_},
-                                {poster.journalKey(), GrantChangeKind::new_}});
+                                {poster.journalKey(), GrantChangeKind::new_}},
+                               {}});
         // Turned off first, then new (newest first, no time last), then changed;
         // refused rows and hidden permissions never.
         QCOMPARE(names(ShownLists(model).recent()), QStringLiteral("com.ex.beta:Microphone,com.ex.alpha:Camera,com.ex.gamma:ScreenCapture"));
@@ -197,7 +198,7 @@ private slots:
         QCOMPARE(names(ShownLists(model).highRisk()), QStringLiteral("com.ex.zed:PostEvent,com.ex.gamma:ScreenCapture"));
 
         // A grant both due and high risk is in both lists; the search trims every list.
-        model.journal()->setJournalEntries({{gamma.journalKey(), journal(gamma, JournalStatus::removeSoon)}});
+        f.storeJournal({{gamma.journalKey(), journal(gamma, JournalStatus::removeSoon)}});
         QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.gamma:ScreenCapture,com.ex.ghost:Camera"));
         model.selection()->setSearchText(QStringLiteral(" GAMMA\n"));
         QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.gamma:ScreenCapture"));
@@ -238,7 +239,7 @@ private slots:
         QVERIFY(f.zone.isValid());
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.journal()->setJournalEntries({{grant.journalKey(),
+        f.storeJournal({{grant.journalKey(),
                                   journal(grant, JournalStatus(status),
                                           reviewDate.isValid() ? std::optional<QDateTime>(reviewDate) : std::nullopt)}});
         QCOMPARE(ShownLists(model).needsAttention().size(), listed ? 1 : 0);
@@ -1325,7 +1326,7 @@ private slots:
         QVERIFY(model.lists()->filteredAppGroupsModel()->roleNames().values().contains("isMissing"));
 
         // Exercise them through resets and row updates under the testers' eyes.
-        model.baseline()->setChangeMarkers({{a.journalKey(), GrantChangeKind::new_}});
+        f.showBaselineChanges({{{a.journalKey(), GrantChangeKind::new_}}, {}});
         model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
         model.trust()->toggleSecurityTrust(model.scan()->installedApps().first().securityKey());
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), b.id());
@@ -1376,7 +1377,7 @@ private slots:
             InstalledApp{QStringLiteral("Beta"), QStringLiteral("com.ex.beta"), *beta.app.path,
                          CodeSignature{CodeSignature::Trust::developerID, QStringLiteral("Dev")}}};
         f.installedApps = someApps;
-        first.scan()->scanInstalledApps();
+        first.scanning()->scanInstalledApps();
         f.finishWork();
         first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
         first.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
@@ -1397,7 +1398,7 @@ private slots:
         else if (change == QLatin1String("installed apps")) {
             f.installedApps = someApps
                 + QList<InstalledApp>{InstalledApp{QStringLiteral("Gamma"), QStringLiteral("com.ex.gamma"), *gamma.app.path, {}}};
-            first.scan()->scanInstalledApps(true);
+            first.scanning()->scanInstalledApps(true);
             f.finishWork();
         } else if (change == QLatin1String("status"))
             first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), beta.id());
@@ -1725,8 +1726,9 @@ private slots:
         const Grant refused = TestGrant(accessibility, QStringLiteral("Cam")).at(path).withRank(60).withState(QStringLiteral("unknown(9)"));
         const Grant other = TestGrant(camera, QStringLiteral("com.ex.other")).withRank(95);
         AppModel &model = f.startWith({granted, turnedOff, refusedNew, refused, other});
-        model.baseline()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled},
-                                {refusedNew.journalKey(), GrantChangeKind::new_}});
+        f.showBaselineChanges({{{turnedOff.journalKey(), GrantChangeKind::disabled},
+                                {refusedNew.journalKey(), GrantChangeKind::new_}},
+                               {}});
         AppGroupDetail *detail = model.selectedAppDetail();
         QAbstractItemModelTester tester(detail->granted(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCoreApplication::processEvents();
@@ -1861,7 +1863,8 @@ private slots:
         e.id = QStringLiteral("Sharing|com.ex.a");
         e.extensionBundleID = QStringLiteral("com.ex.a.share");
         e.parentBundleID = QStringLiteral("com.ex.a");
-        model.extensions()->setExtensions({e});
+        f.nextExtensions = {e};
+        f.scanExtensions();
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->extensions()->count(), 0);
     }
@@ -1878,14 +1881,14 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(model.signatures()->verdicts().contains(path));
 
-        model.scan()->scanInstalledApps(false); // the first scan of the inventory is not forced
+        model.scanning()->scanInstalledApps(false); // the first scan of the inventory is not forced
         f.work->runAll();
         QCoreApplication::processEvents();
         QVERIFY(model.signatures()->verdicts().contains(path));
 
         model.signatures()->load(QStringLiteral("/Applications/B.app")); // still running at the drop
         QSignalSpy changed(model.signatures(), &Signatures::verdictsChanged);
-        model.scan()->refresh(true);
+        model.scanning()->refresh(true);
         QCOMPARE(changed.size(), 1);
         QVERIFY(model.signatures()->verdicts().isEmpty());
         QVERIFY(model.signatures()->pending().isEmpty());

@@ -30,7 +30,7 @@ struct Fixture : ObjectFixture {
         QObject::connect(scan.get(), &ScanState::scanApplied, trust.get(), &AppTrust::rebuildTrustCache);
         QObject::connect(scan.get(), &ScanState::scanApplied, grantNotices.get(), &NewGrantNotices::noteScan);
         QObject::connect(scan.get(), &ScanState::unchangedScanApplied, trust.get(), &AppTrust::followUnchangedScan);
-        QObject::connect(scan.get(), &ScanState::firstScanGivenUp, grantNotices.get(), &NewGrantNotices::forgetFirstScan);
+        QObject::connect(scanning.get(), &Scanning::firstScanGivenUp, grantNotices.get(), &NewGrantNotices::forgetFirstScan);
         QObject::connect(grantNotices.get(), &NewGrantNotices::grantChosen, selection.get(),
                          &Selection::setSelectedGrantID);
         grantNotices->start();
@@ -166,7 +166,7 @@ private slots:
     {
         QFETCH(bool, quiet);
         Fixture f;
-        ScanState &scanState = f.start();
+        f.start();
         const QString late = QStringLiteral("/Users/me/Library/Preferences/com.apple.ncprefs.plist");
         auto inLate = [&](const QString &service, const QString &client) {
             Grant grant = TestGrant(service, client);
@@ -183,7 +183,7 @@ private slots:
                 f.nextScan.unreadSources = {late};
             else if (lateFails)
                 f.nextScan.issues = {ScanIssue{late, QStringLiteral("database is locked"), std::nullopt}};
-            scanState.refresh(false);
+            f.scanning->refresh(false);
             f.finishScan();
         };
 
@@ -214,14 +214,14 @@ private slots:
         f.finishScan();
 
         f.storeBeingScanned = systemDb;
-        scan.refresh(false);
-        QTRY_VERIFY(!scan.isScanning());
+        f.scanning->refresh(false);
+        QTRY_VERIFY(!f.scanning->isScanning());
         QCOMPARE(scan.result().grants, QList<Grant>{camera}); // the store given up shows none
         f.nextScan.grants = {camera};
         f.finishScan(); // the given-up scan's own result, dropped
 
         f.nextScan.grants = {camera, screen};
-        scan.backgroundRefresh();
+        f.scanning->backgroundRefresh();
         f.finishScan();
         QCOMPARE(scan.result().grants.size(), 2);
         QCOMPARE(f.postedKeys(), QStringList{}); // the store's grants were known all along
@@ -235,12 +235,12 @@ private slots:
         f.scanTimeLimitMs = 100;
         ScanState &scan = f.start();
         f.settings->setNotifyOnNewGrants(true);
-        QTRY_VERIFY(!scan.isScanning());
+        QTRY_VERIFY(!f.scanning->isScanning());
         QVERIFY(scan.hasScanned());
         QCOMPARE(scan.result().issues.size(), 1);
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan(); // the given-up scan's own result, dropped
-        scan.backgroundRefresh();
+        f.scanning->backgroundRefresh();
         f.finishScan();
         QCOMPARE(scan.result().grants.size(), 1);
         QCOMPARE(f.postedKeys(), QStringList{});

@@ -88,15 +88,15 @@ struct Fixture : BaseModelFixture {
         start();
         for (QAbstractItemModel *list : listModels())
             QVERIFY(list);
-        model->scan()->refresh();
+        model->scanning()->refresh();
         settle();
     }
 
     AppModelServices services() override
     {
         AppModelServices services = BaseModelFixture::services();
-        services.privacyScan = [this] { return scanner->scan(); };
-        services.privacyRescan = [this] {
+        services.scan.privacyScan = [this] { return scanner->scan(); };
+        services.scan.privacyRescan = [this] {
             auto result = scanner->scanIfChanged();
             tickRead = result.has_value();
             return result;
@@ -167,8 +167,8 @@ private slots:
         f.tick(); // the launch scan's stamps are trusted from here on
 
         QList<std::shared_ptr<QSignalSpy>> spies;
-        for (const auto signal : {&ScanState::resultChanged, &ScanState::isShowingScanProgressChanged})
-            spies.append(std::make_shared<QSignalSpy>(model.scan(), signal));
+        spies.append(std::make_shared<QSignalSpy>(model.scan(), &ScanState::resultChanged));
+        spies.append(std::make_shared<QSignalSpy>(model.scanning(), &Scanning::isShowingScanProgressChanged));
         for (const auto signal : {&Baseline::changeMarkersChanged, &Baseline::removedGrantsChanged})
             spies.append(std::make_shared<QSignalSpy>(model.baseline(), signal));
         spies.append(std::make_shared<QSignalSpy>(model.journal(), &Journal::journalEntriesChanged));
@@ -186,13 +186,13 @@ private slots:
                                        SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint))})
                 spies.append(std::make_shared<QSignalSpy>(list, signal));
         }
-        QSignalSpy scanning(model.scan(), &ScanState::isScanningChanged);
+        QSignalSpy scanning(model.scanning(), &Scanning::isScanningChanged);
         const ScanResult before = model.scan()->result();
 
         f.tick();
         QVERIFY(!f.tickRead);
         QCOMPARE(scanning.count(), 2); // the scan did run
-        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scanning()->isScanning());
         for (const auto &spy : std::as_const(spies))
             QVERIFY2(spy->isEmpty(), spy->signal().constData());
         QCOMPARE(model.scan()->result().grants, before.grants);
@@ -445,36 +445,36 @@ private slots:
     {
         Fixture f;
         AppModel &model = *f.model;
-        QSignalSpy progress(model.scan(), &ScanState::isShowingScanProgressChanged);
+        QSignalSpy progress(model.scanning(), &Scanning::isShowingScanProgressChanged);
 
         // A quick tick: in flight, but nothing shown.
-        model.scan()->backgroundRefresh();
-        QVERIFY(model.scan()->isScanning());
-        QVERIFY(!model.scan()->isShowingScanProgress());
+        model.scanning()->backgroundRefresh();
+        QVERIFY(model.scanning()->isScanning());
+        QVERIFY(!model.scanning()->isShowingScanProgress());
         f.settle();
-        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scanning()->isScanning());
         QVERIFY(progress.isEmpty());
 
         // A tick that runs past the delay shows it, then clears it.
-        model.scan()->backgroundRefresh();
-        QTRY_VERIFY_WITH_TIMEOUT(model.scan()->isShowingScanProgress(), 5000);
+        model.scanning()->backgroundRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(model.scanning()->isShowingScanProgress(), 5000);
         f.settle();
-        QVERIFY(!model.scan()->isShowingScanProgress());
+        QVERIFY(!model.scanning()->isShowingScanProgress());
 
         // Refresh during a quiet tick waits for that scan, visibly; its own
         // scan starts only once that one ends.
-        model.scan()->backgroundRefresh();
-        model.scan()->refresh(true);
-        QVERIFY(model.scan()->isShowingScanProgress());
+        model.scanning()->backgroundRefresh();
+        model.scanning()->refresh(true);
+        QVERIFY(model.scanning()->isShowingScanProgress());
         QCOMPARE(f.scans->tasks.size(), 1);
         f.settle();
-        QVERIFY(!model.scan()->isShowingScanProgress());
+        QVERIFY(!model.scanning()->isShowingScanProgress());
 
         // A requested scan shows it at once.
-        model.scan()->refresh();
-        QVERIFY(model.scan()->isShowingScanProgress());
+        model.scanning()->refresh();
+        QVERIFY(model.scanning()->isShowingScanProgress());
         f.settle();
-        QVERIFY(!model.scan()->isShowingScanProgress());
+        QVERIFY(!model.scanning()->isShowingScanProgress());
     }
 };
 

@@ -83,11 +83,11 @@ private slots:
         note.status = JournalStatus::reviewLater;
         note.reviewDate = f.clock.addDays(-1);
         note.note = QStringLiteral("line one\r\nline two | more\n");
-        model.journal()->setJournalEntries({{high.journalKey(), note}});
-        model.baseline()->setChangeMarkers({{high.journalKey(), GrantChangeKind::new_}});
-        model.baseline()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old|App"),
+        f.storeJournal({{high.journalKey(), note}});
+        f.showBaselineChanges({{{high.journalKey(), GrantChangeKind::new_}},
+                               {GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old|App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
-                                                   QStringLiteral("allowed"), std::nullopt}});
+                                                   QStringLiteral("allowed"), std::nullopt}}});
 
         const QString rows = QStringLiteral(
             "| Ax \\| Tool | com.example.ax | Accessibility | High | New | Review later | Yes | No | 2026-06-30 | "
@@ -134,11 +134,12 @@ private slots:
         AppModel &model = f.start();
         JournalEntry note = JournalEntry::placeholder(grant.journalKey(), f.clock);
         note.note = QStringLiteral("note ") + hostile;
-        model.journal()->setJournalEntries({{grant.journalKey(), note}});
-        model.baseline()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
+        f.storeJournal({{grant.journalKey(), note}});
+        f.showBaselineChanges({{},
+                               {GrantSnapshotEntry{QStringLiteral("k"), QStringLiteral("k"),
                                                    QStringLiteral("old ") + hostile, QStringLiteral("oldid ") + hostile,
                                                    QStringLiteral("oldperm ") + hostile, QStringLiteral("allowed"),
-                                                   hostile + QStringLiteral("0123456789")}});
+                                                   hostile + QStringLiteral("0123456789")}}});
 
         const QString report = model.reportExport()->markdownReport();
         const QString modified = markdownTableCell(shortDate(hostile + QStringLiteral("0123456789")));

@@ -21,26 +21,26 @@ private slots:
     void atMostOneScanInFlight()
     {
         Fixture f;
-        ScanState &scan = f.start();
-        scan.backgroundRefresh(); // a tick that finds a scan in flight does nothing
+        f.start();
+        f.scanning->backgroundRefresh(); // a tick that finds a scan in flight does nothing
         QCOMPARE(f.scans->tasks.size(), 1);
         QVERIFY(f.work->tasks.isEmpty());
         f.finishScan();
 
-        scan.backgroundRefresh();
+        f.scanning->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
-        QVERIFY(scan.isScanning());
-        scan.backgroundRefresh();
+        QVERIFY(f.scanning->isScanning());
+        f.scanning->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
 
-        scan.refresh(true);
+        f.scanning->refresh(true);
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.work->tasks.size(), 1); // the forced app scan
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
-        QVERIFY(!scan.isScanning());
+        QVERIFY(!f.scanning->isScanning());
     }
 
     // Refresh while a timer's scan runs only waits: nothing starts until that
@@ -62,33 +62,33 @@ private slots:
         Fixture f;
         ScanState &scan = f.start();
         f.finishScan();
-        scan.backgroundRefresh();
+        f.scanning->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::utility);
 
-        scan.refresh(rescanApps);
-        scan.refresh(false);
+        f.scanning->refresh(rescanApps);
+        f.scanning->refresh(false);
         QCOMPARE(f.scans->tasks.size(), 1); // still one scan in flight
         QVERIFY(f.work->tasks.isEmpty());   // and no app scan beside it
-        QVERIFY(!scan.isScanningApps());
-        QVERIFY(scan.isShowingScanProgress()); // somebody waits for it now
+        QVERIFY(!f.scanning->isScanningApps());
+        QVERIFY(f.scanning->isShowingScanProgress()); // somebody waits for it now
 
         f.scanThrows = tickFails;
         f.finishScan();
         QCOMPARE(f.scanCount, 2);
-        QVERIFY(scan.isScanning());
+        QVERIFY(f.scanning->isScanning());
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
-        QVERIFY(scan.isShowingScanProgress());
+        QVERIFY(f.scanning->isShowingScanProgress());
         QCOMPARE(f.work->tasks.size(), rescanApps ? 1 : 0); // the forced app scan, once
-        QCOMPARE(scan.isScanningApps(), rescanApps);
+        QCOMPARE(f.scanning->isScanningApps(), rescanApps);
 
         f.scanThrows = false;
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         QCOMPARE(f.scanCount, 3);
         QCOMPARE(scan.displayGrants().size(), 1);
-        QVERIFY(!scan.isScanning());
+        QVERIFY(!f.scanning->isScanning());
         QVERIFY(f.scans->tasks.isEmpty()); // one follow-up, never more
     }
 
@@ -98,18 +98,18 @@ private slots:
     {
         Fixture f;
         ScanState &scan = f.start();
-        scan.scanInstalledApps(false);
+        f.scanning->scanInstalledApps(false);
         QCOMPARE(f.work->tasks.size(), 1);
-        QVERIFY(scan.isScanningApps());
-        scan.scanInstalledApps(false); // one is running
+        QVERIFY(f.scanning->isScanningApps());
+        f.scanning->scanInstalledApps(false); // one is running
         QCOMPARE(f.work->tasks.size(), 1);
         f.finishWork();
         QCOMPARE(f.appScanFolders, QList<QStringList>{f.scanServices().appDirectories});
         QCOMPARE(scan.installedApps().size(), 1);
-        QVERIFY(!scan.isScanningApps());
-        scan.scanInstalledApps(false); // already scanned
+        QVERIFY(!f.scanning->isScanningApps());
+        f.scanning->scanInstalledApps(false); // already scanned
         QVERIFY(f.work->tasks.isEmpty());
-        scan.scanInstalledApps(true);
+        f.scanning->scanInstalledApps(true);
         QCOMPARE(f.work->tasks.size(), 1);
     }
 
@@ -132,23 +132,23 @@ private slots:
         };
 
         // In the order they started.
-        scan.scanInstalledApps(true);
-        scan.scanInstalledApps(true);
+        f.scanning->scanInstalledApps(true);
+        f.scanning->scanInstalledApps(true);
         QCOMPARE(f.work->tasks.size(), 2);
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Older")));
-        QVERIFY(scan.isScanningApps());
+        QVERIFY(f.scanning->isScanningApps());
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Newer")));
-        QVERIFY(!scan.isScanningApps());
+        QVERIFY(!f.scanning->isScanningApps());
         QCOMPARE(scan.installedApps(), apps(QStringLiteral("Newer")));
 
         // The newer ends first.
-        scan.scanInstalledApps(true);
-        scan.scanInstalledApps(true);
+        f.scanning->scanInstalledApps(true);
+        f.scanning->scanInstalledApps(true);
         deliver(f.work->tasks.takeLast(), apps(QStringLiteral("Latest")));
-        QVERIFY(!scan.isScanningApps());
+        QVERIFY(!f.scanning->isScanningApps());
         QCOMPARE(scan.installedApps(), apps(QStringLiteral("Latest")));
         deliver(f.work->tasks.takeFirst(), apps(QStringLiteral("Stale")));
-        QVERIFY(!scan.isScanningApps());
+        QVERIFY(!f.scanning->isScanningApps());
         QCOMPARE(scan.installedApps(), apps(QStringLiteral("Latest")));
     }
 
@@ -161,20 +161,21 @@ private slots:
         const ScanResult previous = scan.result();
 
         f.scanThrows = true;
-        scan.refresh(false);
+        f.scanning->refresh(false);
         f.finishScan();
-        QVERIFY(!scan.isScanning());
+        QVERIFY(!f.scanning->isScanning());
         QCOMPARE(scan.result(), previous);
 
         f.scanThrows = false;
-        scan.refresh(false);
-        QVERIFY(scan.isScanning()); // scanning did not stop for good
+        f.scanning->refresh(false);
+        QVERIFY(f.scanning->isScanning()); // scanning did not stop for good
     }
 
     void resultAfterTheModelIsGoneIsDropped()
     {
         Fixture f;
         f.start();
+        f.scanning.reset();
         f.scan.reset();
         f.scans->runAll();
         QCoreApplication::processEvents(); // must not touch the deleted scan state
@@ -199,10 +200,10 @@ private slots:
         QCOMPARE(scan.result().grants.size(), 2);
 
         f.storeBeingScanned = systemDb;
-        scan.refresh(false);
-        QVERIFY(scan.isScanning());
-        QTRY_VERIFY(!scan.isScanning());
-        QVERIFY(!scan.isShowingScanProgress());
+        f.scanning->refresh(false);
+        QVERIFY(f.scanning->isScanning());
+        QTRY_VERIFY(!f.scanning->isScanning());
+        QVERIFY(!f.scanning->isShowingScanProgress());
         const ScanIssue gaveUp{systemDb,
                                QStringLiteral("Reading this store took too long, so the scan gave up on it. It is "
                                               "read again on the next scan."),
@@ -211,9 +212,9 @@ private slots:
         QCOMPARE(scan.result().grants, QList<Grant>{camera});
 
         // While it still runs, a tick queues no second scan behind it.
-        scan.backgroundRefresh();
+        f.scanning->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(!scan.isScanning());
+        QVERIFY(!f.scanning->isScanning());
 
         // Its result comes at last and is dropped: it is no longer what the window waits for.
         f.nextScan.grants = {camera};
@@ -221,7 +222,7 @@ private slots:
         QCOMPARE(scan.result().issues, QList<ScanIssue>{gaveUp});
 
         f.nextScan.grants = {camera, screen};
-        scan.backgroundRefresh();
+        f.scanning->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
         f.finishScan();
         QCOMPARE(scan.result().issues, QList<ScanIssue>{});
@@ -245,13 +246,13 @@ private slots:
         ScanState &scan = f.startScanned();
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
 
-        scan.backgroundRefresh();
-        scan.refresh(true);
-        QVERIFY(scan.isShowingScanProgress());
-        QTRY_VERIFY(!scan.isScanning()); // given up
+        f.scanning->backgroundRefresh();
+        f.scanning->refresh(true);
+        QVERIFY(f.scanning->isShowingScanProgress());
+        QTRY_VERIFY(!f.scanning->isScanning()); // given up
         QCOMPARE(f.scans->tasks.size(), 1); // nothing queued behind the held-up task
         if (refreshedAfterGivingUp) {
-            scan.refresh(false);
+            f.scanning->refresh(false);
             QCOMPARE(f.scans->tasks.size(), 2);
         }
 
@@ -260,7 +261,7 @@ private slots:
         f.scans->tasks.takeFirst().work();
         QCoreApplication::processEvents();
         QCOMPARE(f.scans->tasks.size(), 1);
-        QVERIFY(scan.isScanning() && scan.isShowingScanProgress());
+        QVERIFY(f.scanning->isScanning() && f.scanning->isShowingScanProgress());
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
 
         f.setNextScan({camera});
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(f.scanCount, scansBefore + 2);
         QCOMPARE(scan.result().grants, QList<Grant>{camera});
         QVERIFY(scan.result().issues.isEmpty());
-        QVERIFY(!scan.isScanning());
+        QVERIFY(!f.scanning->isScanning());
         QVERIFY(f.scans->tasks.isEmpty()); // never more than one
     }
 
@@ -276,18 +277,18 @@ private slots:
     void refreshQueuedBehindAFailedScanRuns()
     {
         Fixture f;
-        ScanState &scan = f.startScanned();
+        f.startScanned();
         f.scanThrows = true;
-        scan.backgroundRefresh();
-        scan.refresh(false);
+        f.scanning->backgroundRefresh();
+        f.scanning->refresh(false);
         f.scans->runAll();
         QCoreApplication::processEvents();
-        QVERIFY(scan.isScanning());
+        QVERIFY(f.scanning->isScanning());
         QCOMPARE(f.scans->tasks.size(), 1);
         QCOMPARE(f.scans->tasks.first().priority, TaskRunner::Priority::userInitiated);
         f.scanThrows = false;
         f.finishScan();
-        QVERIFY(!scan.isScanning());
+        QVERIFY(!f.scanning->isScanning());
         QVERIFY(f.scans->tasks.isEmpty());
     }
 

@@ -71,13 +71,13 @@ private slots:
         AppModelServices services;
         services.clock = [] { return utc(2026, 3, 10, 12); };
         demo::useIn(services);
-        QVERIFY(services.scanSchedule && services.pathExists);
-        QCOMPARE(services.privacyScan(), demo::scanResult());
-        QCOMPARE(services.privacyRescan(), std::nullopt);
-        QCOMPARE(services.installedAppsScan({}), demo::installedApps());
+        QVERIFY(services.scanSchedule && services.scan.pathExists);
+        QCOMPARE(services.scan.privacyScan(), demo::scanResult());
+        QCOMPARE(services.scan.privacyRescan(), std::nullopt);
+        QCOMPARE(services.scan.installedAppsScan({}), demo::installedApps());
         QVERIFY(!services.extensionRunner);
-        QVERIFY(services.pathExists(*demo::keyView().path));
-        QVERIFY(!services.pathExists(*demo::retiredCapture().path));
+        QVERIFY(services.scan.pathExists(*demo::keyView().path));
+        QVERIFY(!services.scan.pathExists(*demo::retiredCapture().path));
         QCOMPARE(services.sectionPreselections, demo::preselections());
         QCOMPARE(services.journalStore->entries(), demo::journalEntries(services.clock()));
         QCOMPARE(services.snapshotStore->compareWithBaseline(GrantsView(demo::grants())),
@@ -158,8 +158,8 @@ private slots:
         AppModel &model = screenshotFixture(f)->start();
         // Shown as the model starts: no scan, no timer, no progress.
         QVERIFY(model.scan()->hasScanned());
-        QVERIFY(!model.scan()->isScanning() && !model.scan()->isShowingScanProgress());
-        QVERIFY(!model.scan()->isScanningApps());
+        QVERIFY(!model.scanning()->isScanning() && !model.scanning()->isShowingScanProgress());
+        QVERIFY(!model.scanning()->isScanningApps());
         QVERIFY(!model.findChild<QTimer *>(QStringLiteral("watchTimer")));
         QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
         QCOMPARE(model.scan()->result(), demo::scanResult());
@@ -167,8 +167,8 @@ private slots:
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
         // The first section picks its example from the start.
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(demo::screenLensKey()));
-        model.scan()->scanInstalledApps();
-        QVERIFY(f.work->tasks.isEmpty() && !model.scan()->isScanningApps());
+        model.scanning()->scanInstalledApps();
+        QVERIFY(f.work->tasks.isEmpty() && !model.scanning()->isScanningApps());
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
         QCOMPARE(model.scan()->grantedGrants().size(), 7);
         QCOMPARE(model.baseline()->changeMarkers().size(), 5);
@@ -194,9 +194,9 @@ private slots:
         // A second showing yields the same lists; only the journal's dates move.
         const auto markers = model.baseline()->changeMarkers();
         f.clock = f.clock.addSecs(3600);
-        model.scan()->refresh(true);
+        model.scanning()->refresh(true);
         QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
-        QVERIFY(!model.scan()->isScanning());
+        QVERIFY(!model.scanning()->isScanning());
         QCOMPARE(model.baseline()->changeMarkers(), markers);
         QCOMPARE(model.baseline()->removedGrants(), demo::removedGrants());
         QCOMPARE(model.scan()->result(), demo::scanResult());
@@ -228,7 +228,7 @@ private slots:
         model.trust()->toggleSecurityTrust(demo::macroRunnerKey());
         QVERIFY(model.baseline()->changeMarkers().isEmpty());
 
-        model.scan()->refresh(rescanApps);
+        model.scanning()->refresh(rescanApps);
         QVERIFY(f.scans->tasks.isEmpty() && f.work->tasks.isEmpty());
         QCOMPARE(model.selection()->viewMode(), SidebarItem::highRisk);
         QCOMPARE(model.selection()->searchText(), QString());
@@ -287,7 +287,7 @@ private slots:
         model.journal()->updateNote(QStringLiteral("edited"), demo::clipTapAccessibility().id());
         model.baseline()->markReviewed();
         QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QStringLiteral("edited"));
-        model.scan()->refresh(true);
+        model.scanning()->refresh(true);
         QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QString());
         QVERIFY(!QFile::exists(f.defaultsPath()));
         QVERIFY(!QFile::exists(f.supportFolder()));

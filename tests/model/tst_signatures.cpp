@@ -41,7 +41,7 @@ private slots:
     void failedSignatureCheckIsAnsweredAndRetriedByRefresh()
     {
         Fixture f;
-        ScanState &scan = f.startScanned();
+        f.startScanned();
         Signatures &signatures = *f.signatures;
         const QString path = QStringLiteral("/x/throws.app");
         QSignalSpy changed(&signatures, &Signatures::verdictsChanged);
@@ -54,14 +54,14 @@ private slots:
         QVERIFY(f.work->tasks.isEmpty());
 
         // Refresh drops the failure with the verdicts, and the path is checked anew.
-        scan.refresh(true);
+        f.scanning->refresh(true);
         QCOMPARE(changed.size(), 2);
         QVERIFY(signatures.failed().isEmpty());
         f.finishScan(); // the next Refresh does not wait behind this one's scan
         signatures.load(path);
         // A failure from before a drop is not kept.
         signatures.load(QStringLiteral("/x/throws-too.app"));
-        scan.refresh(true);
+        f.scanning->refresh(true);
         QVERIFY(signatures.pending().isEmpty());
         f.finishWork();
         QVERIFY(signatures.failed().isEmpty());

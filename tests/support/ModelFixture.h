@@ -7,6 +7,10 @@
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
 #include "FixedClock.h"
+#include "IsoDate.h"
+#include "JournalStatus.h"
+#include "JournalStore.h"
+#include "ScanSnapshotStore.h"
 #include "ManualTaskRunner.h"
 #include "ModelTestServices.h"
 #include "NewGrantNotices.h"
@@ -17,6 +21,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <functional>
@@ -64,6 +72,9 @@ struct BaseModelFixture {
     // Set before start() to let the watch timer run as in the app.
     bool watchTimerRuns = false;
     std::unique_ptr<AppModel> model;
+    // The stores the model was given.
+    std::shared_ptr<JournalStore> journalStore;
+    std::shared_ptr<ScanSnapshotStore> snapshotStore;
 
     explicit BaseModelFixture(AppConfigValues edition = {})
         : config(edition)
@@ -86,12 +97,12 @@ struct BaseModelFixture {
     virtual AppModelServices services()
     {
         AppModelServices services = fakeModelServices(home, config, defaults, scans, work, [this] { return clock; });
-        services.privacyScan = [this] {
+        services.scan.privacyScan = [this] {
             ++scanCount;
             return nextScan;
         };
         services.extensionScan = [this] { return nextExtensions; };
-        services.installedAppsScan = [this](const QStringList &) {
+        services.scan.installedAppsScan = [this](const QStringList &) {
             ++appScanCount;
             return installedApps;
         };
@@ -99,7 +110,7 @@ struct BaseModelFixture {
         services.workspace = workspace;
         services.actions.pasteboard = pasteboard;
         if (pathExists)
-            services.pathExists = pathExists;
+            services.scan.pathExists = pathExists;
         if (signatureCheck)
             services.signatureCheck = signatureCheck;
         services.productWebSite = productWebSite;
@@ -128,6 +139,8 @@ struct BaseModelFixture {
             }
             DemoScreenshotData::useIn(chosen, read);
         }
+        journalStore = chosen.journalStore;
+        snapshotStore = chosen.snapshotStore;
         model = std::make_unique<AppModel>(std::move(chosen));
         if (!watchTimerRuns) {
             if (auto *timer = model->findChild<QTimer *>(QStringLiteral("watchTimer")))
@@ -158,7 +171,7 @@ struct BaseModelFixture {
     void installApps(const QList<InstalledApp> &apps)
     {
         installedApps = apps;
-        model->scan()->scanInstalledApps(true);
+        model->scanning()->scanInstalledApps(true);
         finishWork();
     }
 
@@ -171,10 +184,50 @@ struct BaseModelFixture {
         }
     }
 
+    // An extension scan, as one follows each scan, to its end: the model's
+    // extensions become what the services' extension scan finds.
+    void scanExtensions()
+    {
+        model->extensions()->startScan(int(TaskRunner::Priority::utility));
+        QCoreApplication::processEvents();
+    }
+
+    // The journal file holds these entries, and the journal reads it again,
+    // as a launch does.
+    void storeJournal(const QMap<QString, JournalEntry> &entries)
+    {
+        QJsonArray records;
+        for (const JournalEntry &entry : entries) {
+            QJsonObject record{{QStringLiteral("key"), entry.key},
+                               {QStringLiteral("note"), entry.note},
+                               {QStringLiteral("status"), journalStatusRawValue(entry.status)},
+                               {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
+                               {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
+            if (entry.reviewDate)
+                record.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
+            records.append(record);
+        }
+        QDir().mkpath(supportFolder());
+        QFile file(journalStore->fileURL());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(QJsonDocument(records).toJson()) < 0 || !file.flush())
+            qFatal("could not write the journal fixture");
+        file.close();
+        model->journal()->load();
+    }
+
+    // The baseline's store answers every comparison with these changes from
+    // now on, as screenshot mode's does, and the baseline compares again.
+    void showBaselineChanges(const ScanChanges &changes)
+    {
+        *snapshotStore = ScanSnapshotStore::fixed(changes);
+        model->baseline()->compare();
+    }
+
     // One tick of the watch timer, to its end.
     void tick()
     {
-        model->scan()->backgroundRefresh();
+        model->scanning()->backgroundRefresh();
         settle();
     }
 
@@ -197,7 +250,7 @@ struct BaseModelFixture {
     // A refresh that finds whatever `nextScan` holds.
     void rescan()
     {
-        model->scan()->refresh(false);
+        model->scanning()->refresh(false);
         finishScan();
     }
 

@@ -5,6 +5,7 @@
 #include "FakePlatform.h"
 #include "FakeWorkspace.h"
 #include "InlineTaskRunner.h"
+#include "InstalledAppsScanner.h"
 #include "JournalStore.h"
 #include "ManualTaskRunner.h"
 #include "NotificationManager.h"
@@ -36,13 +37,15 @@ inline AppModelServices fakeModelServices(const TestHome &home, const AppConfigV
     services.config = config;
     services.defaults = std::move(defaults);
     services.paths = std::make_shared<FakePaths>(home.path(), home.filePath(QStringLiteral(".local/share")));
-    services.scanRunner = std::move(scans);
+    services.scan.scanRunner = std::move(scans);
     services.workRunner = std::move(work);
     // Extension results reach the model with the scan's own hand-back.
     services.extensionRunner = std::make_shared<InlineTaskRunner>();
-    services.privacyScan = [] { return ScanResult{}; };
+    services.scan.privacyScan = [] { return ScanResult{}; };
     services.extensionScan = [] { return QList<InstalledExtension>{}; };
-    services.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>{}; };
+    services.scan.installedAppsScan = [](const QStringList &) { return QList<InstalledApp>{}; };
+    services.scan.appDirectories = config.defaultMacAppsOnly ? InstalledAppsScanner::defaultMacOSDirectories()
+                                                             : InstalledAppsScanner::defaultDirectories(home.path());
     services.signatureCheck = [](const QString &) { return CodeSignature{}; };
     services.journalStore = std::make_shared<JournalStore>(testSupportFolder(home) + QStringLiteral("/Journal.json"), clock);
     services.snapshotStore = std::make_shared<ScanSnapshotStore>(testSupportFolder(home) + QStringLiteral("/LastScan.json"));

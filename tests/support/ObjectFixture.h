@@ -11,6 +11,7 @@
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
 #include "ScanState.h"
+#include "Scanning.h"
 #include "Selection.h"
 #include "Signatures.h"
 #include "TestGrant.h"
@@ -29,7 +30,7 @@ namespace qm::test {
 
 // One of the model's objects without the model: the runners held by the
 // test, the settings, selection and signatures made as the model makes them,
-// and a scan state over fake scans in a private home. Nothing is built until
+// and the shown scan and its scans over fake scans in a private home. Nothing is built until
 // start(); a test's fixture adds the objects it looks at in build(), wired as
 // the model wires them, and members it adds are destroyed before these.
 struct ObjectFixture {
@@ -63,6 +64,7 @@ struct ObjectFixture {
     std::unique_ptr<Selection> selection;
     std::unique_ptr<Signatures> signatures;
     std::unique_ptr<ScanState> scan;
+    std::unique_ptr<Scanning> scanning;
 
     explicit ObjectFixture(AppConfigValues edition = {})
         : config(edition)
@@ -90,13 +92,10 @@ struct ObjectFixture {
     }
 
     // As the model gives them, from this edition and the fixture's fakes.
-    ScanState::Services scanServices()
+    ScanServices scanServices()
     {
-        ScanState::Services services;
-        services.appStoreMode = config.appStoreMode;
-        services.defaultMacAppsOnly = config.defaultMacAppsOnly;
+        ScanServices services;
         services.scanRunner = scans;
-        services.workRunner = work;
         services.privacyScan = [this] {
             ++scanCount;
             if (scanThrows)
@@ -116,19 +115,24 @@ struct ObjectFixture {
         };
         services.appDirectories = config.defaultMacAppsOnly ? InstalledAppsScanner::defaultMacOSDirectories()
                                                             : InstalledAppsScanner::defaultDirectories(home.path());
-        services.baseline = snapshotStore;
         return services;
     }
 
-    // The scan state and what it reads; a subclass adds and wires its own.
+    // The scans and what they read, wired as the model wires them; a
+    // subclass adds and wires its own.
     virtual void build()
     {
         settings = std::make_unique<AppSettings>(defaults, QString(), std::make_shared<FakeWorkspace>());
         settings->load(true);
         selection = std::make_unique<Selection>(settings.get(), Sidebar::visibleCases(config));
         signatures = std::make_unique<Signatures>(work, signatureCheck());
-        scan = std::make_unique<ScanState>(scanServices(),
-                                           ScanState::Sources{settings.get(), selection.get(), signatures.get()});
+        const ScanServices services = scanServices();
+        scan = std::make_unique<ScanState>(
+            services, ScanState::Sources{config.appStoreMode, config.defaultMacAppsOnly, settings.get(), snapshotStore});
+        scanning = std::make_unique<Scanning>(services, work, scan.get());
+        QObject::connect(scan.get(), &ScanState::scanApplied, selection.get(),
+                         [this] { selection->followScan(*scan); });
+        QObject::connect(scanning.get(), &Scanning::appsRescanForced, signatures.get(), &Signatures::drop);
     }
 
     // Builds everything and starts the scans; the launch scan waits in
@@ -136,8 +140,8 @@ struct ObjectFixture {
     ScanState &start()
     {
         build();
-        scan->start();
-        if (auto *timer = scan->findChild<QTimer *>(QStringLiteral("watchTimer")))
+        scanning->start();
+        if (auto *timer = scanning->findChild<QTimer *>(QStringLiteral("watchTimer")))
             timer->stop();
         return *scan;
     }
@@ -169,7 +173,7 @@ struct ObjectFixture {
     void scanWith(const QList<Grant> &grants, const QList<ScanIssue> &issues = {})
     {
         setNextScan(grants, issues);
-        scan->refresh(false);
+        scanning->refresh(false);
         finishScan();
     }
 

@@ -101,7 +101,7 @@ struct ModelFixture : BaseModelFixture {
     {
         AppModelServices services = BaseModelFixture::services();
         services.actions.savePanel = savePanel;
-        services.firstScanWhenShown = firstScanWhenShown;
+        services.scan.firstScanWhenShown = firstScanWhenShown;
         return services;
     }
 

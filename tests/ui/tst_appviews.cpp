@@ -496,7 +496,7 @@ private slots:
                  (QStringList{"Mark as Trusted", "-", "Show in Finder", "Copy Identifier", "Copy Path"}));
 
         const int resets = model.lists()->filteredAppGroupsModel()->resetCount();
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->filteredAppGroupsModel()->resetCount(), resets);
@@ -690,7 +690,7 @@ private slots:
         const Grant turnedOff = grantOf(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("denied"));
         const Grant refused = grantOf(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("denied"));
         AppModel &model = f.startScanned({granted, turnedOff, refused});
-        model.baseline()->setChangeMarkers({{turnedOff.journalKey(), GrantChangeKind::disabled}});
+        f.showBaselineChanges({{{turnedOff.journalKey(), GrantChangeKind::disabled}}, {}});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
 
@@ -892,7 +892,7 @@ private slots:
 
         // The app goes away: the next scan shows the missing row, whose button leads to Settings.
         QVERIFY(QDir(path).removeRecursively());
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(!ui->named(QStringLiteral("showInFinder")));
@@ -931,9 +931,10 @@ private slots:
             e.isEnabled = on;
             return e;
         };
-        model.extensions()->setExtensions({ext(QStringLiteral("Sharing"), 11, QStringLiteral("com.example.Cam.share"), false),
-                             ext(QStringLiteral("Quick Look"), 10, QStringLiteral("com.example.Cam.look"), true),
-                             ext(QStringLiteral("Odd Kind"), 12, QStringLiteral("com.example.Cam.odd"), true)});
+        f.nextExtensions = {ext(QStringLiteral("Sharing"), 11, QStringLiteral("com.example.Cam.share"), false),
+                            ext(QStringLiteral("Quick Look"), 10, QStringLiteral("com.example.Cam.look"), true),
+                            ext(QStringLiteral("Odd Kind"), 12, QStringLiteral("com.example.Cam.odd"), true)};
+        f.scanExtensions();
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
         QCOMPARE(ui->named(QStringLiteral("coverageLink"))->property("label").toString(),
@@ -1040,7 +1041,7 @@ private slots:
         QCOMPARE(model.signatures()->pending(), QSet<QString>{path});
         QVERIFY(model.signatures()->verdicts().isEmpty());
 
-        model.scan()->refresh(true);
+        model.scanning()->refresh(true);
         ui->settle();
         QCOMPARE(model.signatures()->pending(), QSet<QString>{path}); // asked again at once
         f.finishScan();
@@ -1083,7 +1084,7 @@ private slots:
         QVERIFY(f.work->tasks.isEmpty()); // the row does not ask again by itself
 
         f.fails = false;
-        model.scan()->refresh(true);
+        model.scanning()->refresh(true);
         ui->settle();
         QCOMPARE(model.signatures()->pending(), QSet<QString>{path});
         QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), QStringLiteral("Checking developer…"));

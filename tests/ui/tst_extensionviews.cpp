@@ -195,13 +195,13 @@ private slots:
         QList<InstalledExtension> withoutZip = sample();
         withoutZip.removeAt(1);
         f.nextExtensions = withoutZip;
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Notes"));
         QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(), QStringLiteral("3"));
         f.nextExtensions = sample();
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QTRY_COMPARE(selectedTitle(*ui), QStringLiteral("Zip"));
@@ -313,7 +313,7 @@ private slots:
 
         // A rescan that drops the extension closes its open menu.
         f.nextExtensions = sample().mid(0, 3);
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(!menu->property("opened").toBool());

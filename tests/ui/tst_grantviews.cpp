@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("icon"));
 
         QVERIFY(QDir(bundle).removeRecursively());
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(icon->property("shows").toString(), QStringLiteral("placeholder"));
@@ -579,7 +579,7 @@ private slots:
         // A rescan that changes nothing keeps the list and the open menu.
         auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
         const int resets = model.lists()->highRiskGrantsModel()->resetCount();
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);
@@ -649,7 +649,7 @@ private slots:
         const QString otherPath = appStore ? f.home.filePath(QStringLiteral("Applications/Other.app")) : presentApp(f.home, "Other");
         Grant listed = TestGrant(screen, QStringLiteral("com.example.Other")).at(otherPath).withRank(90);
         f.nextScan.grants = {grant, listed};
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
@@ -678,7 +678,7 @@ private slots:
 
         // The selection goes with the grant.
         f.nextScan.grants = {listed};
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QVERIFY(ui->visibleText(QStringLiteral("No selection")));
@@ -963,7 +963,7 @@ private slots:
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App"),
                                        QStringLiteral("com.example.old%1").arg(i), QStringLiteral("Camera"),
                                        QStringLiteral("allowed"), std::nullopt};
-        model.baseline()->setRemovedGrants(gone);
+        f.showBaselineChanges({{}, gone});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, section);
         // The search hides every row; banner and note stay.
@@ -1005,7 +1005,7 @@ private slots:
         ModelFixture f;
         const Grant changed = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
         AppModel &model = f.startScanned({changed});
-        model.baseline()->setChangeMarkers({{changed.journalKey(), GrantChangeKind::new_}});
+        const QMap<QString, GrantChangeKind> markers{{changed.journalKey(), GrantChangeKind::new_}};
         QList<GrantSnapshotEntry> gone;
         for (int i = 0; i < count; ++i)
             gone << GrantSnapshotEntry{QStringLiteral("k%1").arg(i), QStringLiteral("f"), QStringLiteral("Old App %1").arg(i),
@@ -1013,7 +1013,7 @@ private slots:
                                        QStringLiteral("allowed"), std::nullopt};
         const QString longName = QStringLiteral("Очень длинное имя приложения ").repeated(12).trimmed();
         gone[1].appName = longName;
-        model.baseline()->setRemovedGrants(gone);
+        f.showBaselineChanges({markers, gone});
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("recentChanges"));
         ui->window()->resize(size);

@@ -329,7 +329,7 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : std::as_const(grants))
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.baseline()->setChangeMarkers(markers);
+            f.showBaselineChanges({markers, {}});
         }
         for (const Grant &g : std::as_const(grants))
             model.trust()->toggleTrust(g.client);
@@ -412,13 +412,13 @@ private slots:
         AppModel &model = f.startScanned(grants);
         QMap<QString, GrantChangeKind> markers;
         markers.insert(grants.at(0).journalKey(), GrantChangeKind::new_);
-        model.baseline()->setChangeMarkers(markers);
-        model.baseline()->setRemovedGrants({GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
+        f.showBaselineChanges({markers,
+                               {GrantSnapshotEntry{QStringLiteral("k0"), QStringLiteral("f"), QStringLiteral("Old App"),
                                                    QStringLiteral("com.example.old"), QStringLiteral("Camera"),
                                                    QStringLiteral("allowed"), std::nullopt},
                                 GrantSnapshotEntry{QStringLiteral("k1"), QStringLiteral("f"), QStringLiteral("Gone App"),
                                                    QStringLiteral("com.example.gone"), QStringLiteral("Camera"),
-                                                   QStringLiteral("allowed"), std::nullopt}});
+                                                   QStringLiteral("allowed"), std::nullopt}}});
         auto ui = showSection(model, QStringLiteral("recentChanges"), size);
         QVERIFY(ui->isLoaded());
         ui->frame();
@@ -860,7 +860,7 @@ private slots:
         QMap<QString, GrantChangeKind> markers;
         for (const Grant &g : grants)
             markers.insert(g.journalKey(), GrantChangeKind::new_);
-        model.baseline()->setChangeMarkers(markers);
+        f.showBaselineChanges({markers, {}});
         // None fully trusted: "Add an app…" then stands where the picker has
         // the room for itself neither below nor above it at 1040 x 640.
         model.trust()->toggleTrust(grants.at(0).client);

@@ -80,7 +80,7 @@ private slots:
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("securityCheckup"));
         QCOMPARE(f.appScanCount, 0); // the scan runs on the work pool, not here
-        QVERIFY(model.scan()->isScanningApps());
+        QVERIFY(model.scanning()->isScanningApps());
         QVERIFY(ui->visibleText(QStringLiteral("Checking installed apps…")));
         QVERIFY(ui->named(QStringLiteral("securityScanIndicator")));
         QVERIFY(!ui->named(QStringLiteral("securitySummary")));
@@ -102,20 +102,20 @@ private slots:
         ui->settle();
         model.selection()->setViewMode(SidebarItem::securityCheckup);
         ui->settle();
-        QVERIFY(!model.scan()->isScanningApps());
+        QVERIFY(!model.scanning()->isScanningApps());
         f.work->runAll();
         QCOMPARE(f.appScanCount, 1);
 
         // A refresh from the action bar rescans over the list held: the list
         // stays and only the small indicator shows.
         if (tickInFlight)
-            model.scan()->backgroundRefresh();
-        model.scan()->refresh(true);
+            model.scanning()->backgroundRefresh();
+        model.scanning()->refresh(true);
         ui->settle();
         if (tickInFlight) {
             // Refresh waits for the timer's scan: the apps too are rescanned
             // only once it has ended.
-            QVERIFY(!model.scan()->isScanningApps());
+            QVERIFY(!model.scanning()->isScanningApps());
             f.scans->runAll();
             ui->settle();
         }

@@ -86,14 +86,14 @@ private slots:
                                 {}};
         AppModel &model = f.start();
         model.selection()->setIsShowingOnboarding(false);
-        QVERIFY(model.scan()->awaitsFirstScan());
+        QVERIFY(model.scanning()->awaitsFirstScan());
         Ui ui(model);
         QVERIFY(ui.window());
         QVERIFY(f.scans->tasks.isEmpty());
 
         // The first frame asks for the scan, which the runner holds.
         QTRY_VERIFY(!f.scans->tasks.isEmpty());
-        QVERIFY(!model.scan()->awaitsFirstScan());
+        QVERIFY(!model.scanning()->awaitsFirstScan());
         QCOMPARE(f.scans->tasks.size(), 1);
         ui.frame();
         QCOMPARE(f.scanCount, 0);
@@ -172,7 +172,7 @@ private slots:
         const int scans = f.scanCount;
         const int appScans = f.appScanCount;
         ui.click(ui.visibleText(QStringLiteral("Scan Again")));
-        QVERIFY(model.scan()->isScanning());
+        QVERIFY(model.scanning()->isScanning());
         f.nextScan.issues.clear();
         f.finishScan();
         ui.settle();
@@ -216,7 +216,13 @@ private slots:
         QVERIFY(!f.workspace->opened.isEmpty());
 
         // Store errors follow the summaries, journal first.
-        model.journal()->setJournalError(QStringLiteral("Journal save failed: disk full"));
+        // A journal file that cannot be read, read again.
+        QVERIFY(QDir().mkpath(f.supportFolder()));
+        QFile journalFile(f.journalPath());
+        QVERIFY(journalFile.open(QIODevice::WriteOnly) && journalFile.write("{") == 1);
+        journalFile.close();
+        model.journal()->load();
+        QVERIFY(model.journal()->journalError().has_value());
         model.baseline()->setSnapshotError(QString());
         ui.settle();
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
@@ -261,8 +267,8 @@ private slots:
         const qreal exportX = ui.named(QStringLiteral("exportButton"))->x();
 
         ui.click(refresh);
-        QVERIFY(model.scan()->isScanning());
-        QVERIFY(model.scan()->isScanningApps());
+        QVERIFY(model.scanning()->isScanning());
+        QVERIFY(model.scanning()->isScanningApps());
         QVERIFY(!refresh->isEnabled());
         QVERIFY(ui.named(QStringLiteral("scanIndicator")));
         QCOMPARE(ui.named(QStringLiteral("exportButton"))->x(), exportX);
@@ -272,8 +278,8 @@ private slots:
         f.scans->runAll();
         QCoreApplication::processEvents();
         ui.settle();
-        QVERIFY(!model.scan()->isScanning());
-        QVERIFY(model.scan()->isScanningApps());
+        QVERIFY(!model.scanning()->isScanning());
+        QVERIFY(model.scanning()->isScanningApps());
         QVERIFY(!refresh->isEnabled());
         f.work->runAll();
         QCoreApplication::processEvents();

@@ -112,7 +112,7 @@ private slots:
             QMap<QString, GrantChangeKind> markers;
             for (const Grant &g : grants)
                 markers.insert(g.journalKey(), GrantChangeKind::new_);
-            model.baseline()->setChangeMarkers(markers);
+            f.showBaselineChanges({markers, {}});
         }
         auto ui = showSection(model, section);
         QVERIFY(ui->isLoaded());
@@ -454,7 +454,7 @@ private slots:
             more.append(TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90));
         }
         f.nextScan.grants += more;
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         for (const Grant &g : std::as_const(more))
             model.trust()->toggleFullyTrust(g.client);
@@ -628,7 +628,7 @@ private slots:
 
         const Grant added = TestGrant(microphone, QStringLiteral("com.example.Aardvark")).at(presentApp(f.home, QStringLiteral("Aardvark"))).withRank(90);
         f.nextScan.grants = {added, grants.at(0), grants.at(1), grants.at(2)};
-        model.scan()->refresh();
+        model.scanning()->refresh();
         f.finishScan();
         ui->settle();
         QCOMPARE(model.lists()->highRiskGrantsModel()->resetCount(), resets);

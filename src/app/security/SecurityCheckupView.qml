@@ -17,13 +17,15 @@ FocusScope {
     id: root
 
     required property SecurityCheckup checkup
-    required property ScanState scan
+    // Whether the installed apps are being scanned.
+    required property Scanning scanning
     required property Selection selection
     required property AppTrust trust
     // What the apps' menus read and run through.
+    required property ScanState scan
     required property Lists lists
     required property Links links
-    readonly property bool scanning: scan.isScanningApps
+    readonly property bool scanningApps: scanning.isScanningApps
     readonly property int total: checkup.total
     // The pane is made; from then on a list is made as the apps arrive.
     property bool opened: false
@@ -79,7 +81,7 @@ FocusScope {
                     }
                     Spinner {
                         indicatorName: "securityScanIndicator"
-                        running: root.scanning || root.preparing
+                        running: root.scanningApps || root.preparing
                         size: 16
                         padding: 0
                     }
@@ -146,7 +148,7 @@ FocusScope {
 
             ColumnLayout {
                 objectName: "securityScanning"
-                visible: (root.total === 0 && root.scanning) || root.preparing
+                visible: (root.total === 0 && root.scanningApps) || root.preparing
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
@@ -163,7 +165,7 @@ FocusScope {
             }
 
             EmptySelection {
-                visible: root.total === 0 && !root.scanning
+                visible: root.total === 0 && !root.scanningApps
                 anchors.fill: parent
                 anchors.margins: 24
                 text: "No apps found to check."

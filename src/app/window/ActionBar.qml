@@ -7,7 +7,7 @@ import Quillmere
 RowLayout {
     id: root
 
-    required property ScanState scan
+    required property Scanning scan
     required property ReportExport report
     required property WindowState windowState
     required property IssueBarState issueState

@@ -24,6 +24,7 @@ FocusScope {
     readonly property Links links: appModel.links
     readonly property AppTrust trust: appModel.trust
     readonly property ScanState scan: appModel.scan
+    readonly property Scanning scanning: appModel.scanning
     readonly property Lists lists: appModel.lists
     readonly property AppSettings settings: appModel.settings
     readonly property KeyedListModel removedGrants: appModel.baseline.removedGrantsModel
@@ -233,12 +234,13 @@ FocusScope {
         id: securityCheckupPane
         SecurityCheckupView {
             checkup: root.lists.securityCheckup
+            scanning: root.scanning
             scan: root.scan
             selection: root.selection
             trust: root.trust
             lists: root.lists
             links: root.links
-            onAppScanRequested: (force) => root.scan.scanInstalledApps(force)
+            onAppScanRequested: (force) => root.scanning.scanInstalledApps(force)
         }
     }
 

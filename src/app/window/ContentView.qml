@@ -44,7 +44,7 @@ Item {
         id: fullDiskAccessState
         FullDiskAccessView {
             links: root.appModel.links
-            onRefreshRequested: root.appModel.scan.refresh(false)
+            onRefreshRequested: root.appModel.scanning.refresh(false)
         }
     }
 
@@ -67,11 +67,11 @@ Item {
                 }
             }
             ActionBar {
-                scan: root.appModel.scan
+                scan: root.appModel.scanning
                 report: root.appModel.reportExport
                 windowState: frameState
                 issueState: issueBarState
-                onRefreshRequested: root.appModel.scan.refresh(true)
+                onRefreshRequested: root.appModel.scanning.refresh(true)
                 onMarkReviewedRequested: root.appModel.baseline.markReviewed()
                 Layout.fillWidth: true
             }

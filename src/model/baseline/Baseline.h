@@ -42,9 +42,9 @@ public:
     const std::optional<QString> &snapshotError() const { return m_snapshotError; }
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
 
-    // What a comparison found; set here by each comparison.
-    void setChangeMarkers(const QMap<QString, GrantChangeKind> &markers);
-    void setRemovedGrants(const QList<GrantSnapshotEntry> &removed);
+    // Set here by each comparison and Mark Reviewed. Public for the window's
+    // tests alone, which show an error no comparison makes (beside scan
+    // issues, or an empty one).
     void setSnapshotError(const std::optional<QString> &error);
 
     // Compares the shown scan's granted grants with the baseline file; a scan
@@ -68,6 +68,9 @@ signals:
     void message(const QString &text);
 
 private:
+    // What a comparison found; set here by each comparison.
+    void setChangeMarkers(const QMap<QString, GrantChangeKind> &markers);
+    void setRemovedGrants(const QList<GrantSnapshotEntry> &removed);
     QVariant snapshotErrorVariant() const;
     KeyedListModel *removedGrantsModelObject() const;
     void showChanges(const ScanChanges &changes);

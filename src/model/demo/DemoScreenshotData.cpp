@@ -323,15 +323,12 @@ void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(con
     // Read anew at every showing: the journal's dates move with the time.
     auto read = [dataSetAt, clock] { return dataSetAt(clock()); };
     const ScreenshotDataSet data = read();
-    services.scanSchedule = [read](const ScheduledObjects &objects) {
-        return std::make_unique<ScreenshotSchedule>(objects, read);
-    };
     // Nothing reads this Mac's stores or folders, whoever asks.
-    services.firstScanWhenShown = false;
-    services.privacyScan = [result = data.scanResult] { return result; };
-    services.privacyRescan = [] { return std::optional<ScanResult>(); };
-    services.storeBeingScanned = {};
-    services.installedAppsScan = [apps = data.installedApps](const QStringList &) { return apps; };
+    services.scan.firstScanWhenShown = false;
+    services.scan.privacyScan = [result = data.scanResult] { return result; };
+    services.scan.privacyRescan = [] { return std::optional<ScanResult>(); };
+    services.scan.storeBeingScanned = {};
+    services.scan.installedAppsScan = [apps = data.installedApps](const QStringList &) { return apps; };
     // The data set has no extensions: none are looked for.
     services.extensionRunner.reset();
     services.extensionScan = {};
@@ -339,6 +336,10 @@ void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(con
     services.journalStore = JournalStore::inMemory(data.journalEntries, clock);
     services.snapshotStore =
         std::make_shared<ScanSnapshotStore>(ScanSnapshotStore::fixed({data.changeMarkers, data.removedGrants}));
+    services.scanSchedule = [read, stores = ScreenshotSchedule::Stores{services.journalStore, services.snapshotStore,
+                                                                      clock}](const ScheduledObjects &objects) {
+        return std::make_unique<ScreenshotSchedule>(objects, read, stores);
+    };
     services.notifications = std::make_shared<NotificationManager>(std::make_shared<SilentNotificationService>());
     services.sectionPreselections = data.preselections;
     // Every app shows, not only the default Mac apps.
@@ -348,7 +349,7 @@ void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(con
 void useIn(AppModelServices &services)
 {
     useIn(services, &dataSet);
-    services.pathExists = &pathExists;
+    services.scan.pathExists = &pathExists;
 }
 
 } // namespace qm::DemoScreenshotData

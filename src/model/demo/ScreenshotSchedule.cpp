@@ -3,6 +3,8 @@
 #include "AppTrust.h"
 #include "Baseline.h"
 #include "Journal.h"
+#include "JournalStore.h"
+#include "ScanSnapshotStore.h"
 #include "ScanState.h"
 #include "Selection.h"
 
@@ -10,8 +12,8 @@
 
 namespace qm {
 
-ScreenshotSchedule::ScreenshotSchedule(const ScheduledObjects &objects, DataSet dataSet)
-    : m_objects(objects), m_dataSet(std::move(dataSet))
+ScreenshotSchedule::ScreenshotSchedule(const ScheduledObjects &objects, DataSet dataSet, Stores stores)
+    : m_objects(objects), m_dataSet(std::move(dataSet)), m_stores(std::move(stores))
 {
 }
 
@@ -31,11 +33,12 @@ void ScreenshotSchedule::show()
     const ScreenshotDataSet data = m_dataSet();
     m_objects.scan->applyScan(data.scanResult);
     m_objects.scan->showInstalledApps(data.installedApps);
-    m_objects.journal->setJournalEntries(data.journalEntries);
-    m_objects.journal->setJournalError(std::nullopt);
-    m_objects.baseline->setChangeMarkers(data.changeMarkers);
-    m_objects.baseline->setRemovedGrants(data.removedGrants);
-    m_objects.baseline->setSnapshotError(std::nullopt);
+    // A fresh store drops the notes edited since; the journal reads it as a launch does.
+    *m_stores.journal = *JournalStore::inMemory(data.journalEntries, m_stores.clock);
+    m_objects.journal->load();
+    // Compared again, as after a scan: a Mark Reviewed since is undone.
+    *m_stores.baseline = ScanSnapshotStore::fixed({data.changeMarkers, data.removedGrants});
+    m_objects.baseline->compare();
     // Screenshot mode's settings hold the data set's trust lists.
     m_objects.trust->load();
     m_objects.trust->rebuildTrustCache();

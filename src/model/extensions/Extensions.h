@@ -55,7 +55,6 @@ public:
     void startScan(int priority);
 
     const QList<InstalledExtension> &extensions() const { return m_extensions; }
-    void setExtensions(const QList<InstalledExtension> &extensions);
     int extensionCount() const { return int(m_extensions.size()); }
     bool hasScanned() const { return m_hasScanned; }
     QString extensionCountText() const;
@@ -77,6 +76,8 @@ signals:
     void extensionGroupsChanged();
 
 private:
+    // What a scan found.
+    void setExtensions(const QList<InstalledExtension> &extensions);
     void updateExtensionGroups();
     QString extensionGroupingRaw() const { return extensionGroupingRawValue(m_extensionGrouping); }
     void setExtensionGroupingRaw(const QString &raw);

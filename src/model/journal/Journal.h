@@ -58,9 +58,7 @@ public:
     Journal(Inputs inputs, QObject *parent = nullptr);
 
     const QMap<QString, JournalEntry> &journalEntries() const { return m_journalEntries; }
-    void setJournalEntries(const QMap<QString, JournalEntry> &entries);
     const std::optional<QString> &journalError() const { return m_journalError; }
-    void setJournalError(const std::optional<QString> &error);
     const std::optional<QString> &noteRefusal() const { return m_noteRefusal; }
     const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
     const QString &refusedGrantID() const { return m_refusedGrantID; }
@@ -87,6 +85,9 @@ signals:
     void refusalChanged();
 
 private:
+    // What the store holds, and why it could not be read or written.
+    void setJournalEntries(const QMap<QString, JournalEntry> &entries);
+    void setJournalError(const std::optional<QString> &error);
     enum class Saved { yes, failed, tooLarge, refused };
     // Stores the fields the edit sets, or refuses it, saying why. `tooLarge`:
     // refused because the journal cannot hold it (nothing was written and the

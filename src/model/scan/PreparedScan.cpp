@@ -88,6 +88,12 @@ QHash<QString, bool> missingPathsOf(const QList<Grant> &grants, const MissingPat
     return missing;
 }
 
+bool sameScan(const ScanResult &a, const ScanResult &b)
+{
+    return a.grants == b.grants && a.issues == b.issues && a.databases == b.databases
+        && a.unreadSources == b.unreadSources;
+}
+
 bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown, SharedGrant::Lineage *adopted)
 {
     SharedGrant::Lineage none;

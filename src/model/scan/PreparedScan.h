@@ -122,4 +122,8 @@ struct PreparedScan {
 // when given, learns how many were taken over from the front and the back.
 bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown, SharedGrant::Lineage *adopted = nullptr);
 
+// The same grants and issues: whatever else a full apply would find comes
+// from outside the result.
+bool sameScan(const ScanResult &a, const ScanResult &b);
+
 } // namespace qm

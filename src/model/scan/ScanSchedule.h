@@ -3,7 +3,7 @@
 namespace qm {
 
 // What the launch, Refresh and a first look at the installed apps start.
-// ScanState's own schedule scans the stores and the application folders:
+// Scanning's own schedule scans the stores and the application folders:
 // at launch (or once the window is shown), on each Refresh and every 15
 // seconds. Another can be chosen at start to show something else instead
 // (screenshot mode's data set). Used on the GUI thread.

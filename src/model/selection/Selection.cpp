@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "QmlValues.h"
+#include "ShownGrants.h"
 
 namespace qm {
 
@@ -63,6 +64,12 @@ void Selection::selectSection(const QString &section)
 void Selection::setSelectedGrantID(const std::optional<QString> &id)
 {
     assignAndNotify(this, m_selectedGrantID, id, &Selection::selectedGrantIDChanged);
+}
+
+void Selection::followScan(const ShownGrants &shown)
+{
+    if (m_selectedGrantID && !shown.displayedGrant(*m_selectedGrantID))
+        setSelectedGrantID(std::nullopt);
 }
 
 void Selection::setSelectedAppKey(const std::optional<QString> &key)

@@ -14,6 +14,7 @@
 namespace qm {
 
 class AppSettings;
+class ShownGrants;
 
 // Where the user is in the window: the section, what is picked in each
 // list, the search text and list filters, and which sheet is open.
@@ -55,6 +56,9 @@ public:
     void preselectShownSection() { preselect(m_viewMode); }
     const std::optional<QString> &selectedGrantID() const { return m_selectedGrantID; }
     void setSelectedGrantID(const std::optional<QString> &id);
+    // A changed scan was applied: a selected grant it no longer displays is
+    // unselected.
+    void followScan(const ShownGrants &shown);
     const std::optional<QString> &selectedAppKey() const { return m_selectedAppKey; }
     void setSelectedAppKey(const std::optional<QString> &key);
     const std::optional<QString> &selectedPermissionService() const { return m_selectedPermissionService; }
