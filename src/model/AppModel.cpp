@@ -38,7 +38,7 @@ void AppModel::build(const AppModelServices &services)
     const AppConfigValues &config = services.config;
     m_settings = new AppSettings(services.defaults, services.productWebSite,
                                  services.workspace, this);
-    m_selection = new Selection(m_settings, Sidebar::visibleCases(config), this, services.sectionPreselections);
+    m_selection = new Selection(Sidebar::visibleCases(config), this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
     m_scan = new ScanState(services.scan,
                            {config.appStoreMode, config.defaultMacAppsOnly, m_settings, services.snapshotStore}, this);
@@ -94,6 +94,8 @@ void AppModel::wire()
     connect(m_notices, &NewGrantNotices::grantChosen, m_selection, &Selection::setSelectedGrantID);
     connect(m_baseline, &Baseline::message, m_statusMessage, &StatusMessage::post);
     connect(m_trust, &AppTrust::settingsWritten, m_settings, &AppSettings::noteSettingsWrite);
+    connect(m_selection, &Selection::onboardingCompleted, m_settings,
+            [settings = m_settings] { settings->setHasCompletedOnboarding(true); });
 }
 
 void AppModel::start()

@@ -124,7 +124,7 @@ struct ObjectFixture {
     {
         settings = std::make_unique<AppSettings>(defaults, QString(), std::make_shared<FakeWorkspace>());
         settings->load(true);
-        selection = std::make_unique<Selection>(settings.get(), Sidebar::visibleCases(config));
+        selection = std::make_unique<Selection>(Sidebar::visibleCases(config));
         signatures = std::make_unique<Signatures>(work, signatureCheck());
         const ScanServices services = scanServices();
         scan = std::make_unique<ScanState>(

@@ -223,13 +223,35 @@ private slots:
         journalFile.close();
         model.journal()->load();
         QVERIFY(model.journal()->journalError().has_value());
-        model.baseline()->setSnapshotError(QString());
+        ui.settle();
+        QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
+        QVERIFY(journal);
+        // A scan with issues is not compared with the baseline: no baseline error beside them.
+        QVERIFY(!ui.named(QStringLiteral("snapshotErrorLine")));
+        QTRY_VERIFY(tips.last()->mapToScene({}).y() < journal->mapToScene({}).y());
+    }
+
+    // Without scan issues, a baseline that cannot be read is said below the journal's error.
+    void journalErrorAboveBaselineError()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned();
+        Ui ui(model);
+        QVERIFY(ui.isLoaded());
+        QVERIFY(QDir().mkpath(f.supportFolder()));
+        for (const QString &path : {f.journalPath(), f.baselinePath()}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{") == 1);
+        }
+        model.journal()->load();
+        model.baseline()->compare();
+        QVERIFY(model.journal()->journalError().has_value());
+        QVERIFY(model.baseline()->snapshotError().has_value());
         ui.settle();
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
         QQuickItem *snapshot = ui.named(QStringLiteral("snapshotErrorLine"));
         QVERIFY(journal && snapshot);
-        QTRY_VERIFY(journal->y() < snapshot->y());
-        QVERIFY(tips.last()->mapToScene({}).y() < journal->mapToScene({}).y());
+        QTRY_VERIFY(journal->mapToScene({}).y() < snapshot->mapToScene({}).y());
     }
 
     void issueBarForStoreErrorsAlone()
@@ -240,8 +262,13 @@ private slots:
         QVERIFY(ui.isLoaded());
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
-        // An empty text still counts.
-        model.baseline()->setSnapshotError(QString());
+        // A baseline that cannot be read.
+        QVERIFY(QDir().mkpath(f.supportFolder()));
+        QFile baseline(f.baselinePath());
+        QVERIFY(baseline.open(QIODevice::WriteOnly) && baseline.write("{") == 1);
+        baseline.close();
+        model.baseline()->compare();
+        QVERIFY(model.baseline()->snapshotError().has_value());
         ui.settle();
         QQuickItem *bar = ui.named(QStringLiteral("issueBar"));
         QVERIFY(bar);
@@ -249,7 +276,9 @@ private slots:
         QVERIFY(ui.named(QStringLiteral("snapshotErrorLine")));
         QVERIFY(!ui.named(QStringLiteral("journalErrorLine")));
         QCOMPARE(bar->property("color").value<QColor>().alphaF(), 1.0f);
-        model.baseline()->setSnapshotError(std::nullopt);
+        // Mark Reviewed writes a baseline that can be read.
+        model.baseline()->markReviewed();
+        QVERIFY(!model.baseline()->snapshotError().has_value());
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));
     }

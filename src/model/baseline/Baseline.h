@@ -42,11 +42,6 @@ public:
     const std::optional<QString> &snapshotError() const { return m_snapshotError; }
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
 
-    // Set here by each comparison and Mark Reviewed. Public for the window's
-    // tests alone, which show an error no comparison makes (beside scan
-    // issues, or an empty one).
-    void setSnapshotError(const std::optional<QString> &error);
-
     // Compares the shown scan's granted grants with the baseline file; a scan
     // with issues is never compared.
     void compare();
@@ -71,6 +66,8 @@ private:
     // What a comparison found; set here by each comparison.
     void setChangeMarkers(const QMap<QString, GrantChangeKind> &markers);
     void setRemovedGrants(const QList<GrantSnapshotEntry> &removed);
+    // Set by each comparison and Mark Reviewed.
+    void setSnapshotError(const std::optional<QString> &error);
     QVariant snapshotErrorVariant() const;
     KeyedListModel *removedGrantsModelObject() const;
     void showChanges(const ScanChanges &changes);

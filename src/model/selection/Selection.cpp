@@ -1,15 +1,12 @@
 #include "Selection.h"
 
-#include "AppSettings.h"
 #include "QmlValues.h"
 #include "ShownGrants.h"
 
 namespace qm {
 
-Selection::Selection(AppSettings *settings, QList<SidebarItem> shownSections, QObject *parent,
-                     Preselections preselections)
+Selection::Selection(QList<SidebarItem> shownSections, QObject *parent, Preselections preselections)
     : QObject(parent),
-      m_settings(settings),
       m_shownSections(std::move(shownSections)),
       m_viewMode(m_shownSections.isEmpty() ? SidebarItem::apps : m_shownSections.first()),
       m_preselections(std::move(preselections))
@@ -150,7 +147,7 @@ void Selection::showApp(const QString &appKey)
 
 void Selection::completeOnboarding()
 {
-    m_settings->setHasCompletedOnboarding(true);
+    emit onboardingCompleted();
     setIsShowingOnboarding(false);
 }
 

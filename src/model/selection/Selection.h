@@ -13,7 +13,6 @@
 
 namespace qm {
 
-class AppSettings;
 class ShownGrants;
 
 // Where the user is in the window: the section, what is picked in each
@@ -41,7 +40,7 @@ public:
     // Completing the welcome is stored in the settings. `shownSections` are
     // the sections of this edition, in the sidebar's order; the first is
     // shown first, and its preselection is applied at once.
-    Selection(AppSettings *settings, QList<SidebarItem> shownSections, QObject *parent = nullptr,
+    explicit Selection(QList<SidebarItem> shownSections, QObject *parent = nullptr,
               Preselections preselections = {});
 
     const QList<SidebarItem> &shownSections() const { return m_shownSections; }
@@ -107,6 +106,8 @@ signals:
     void selectedFilterChanged();
     void selectedSortChanged();
     void isShowingOnboardingChanged();
+    // The user finished the welcome: whoever keeps the settings stores it.
+    void onboardingCompleted();
     void isShowingCleanupHelpChanged();
     void isShowingCoverageChanged();
     void isShowingAdvancedChanged();
@@ -127,7 +128,6 @@ private:
     QString selectedSortRaw() const { return grantSortRawValue(m_selectedSort); }
     void preselect(SidebarItem section);
 
-    AppSettings *m_settings = nullptr;
     QList<SidebarItem> m_shownSections;
     SidebarItem m_viewMode = SidebarItem::apps;
     std::optional<QString> m_selectedGrantID;
