@@ -1,5 +1,7 @@
 #include "ContextMenus.h"
 
+#include "TakeInput.h"
+
 #include "Groupings.h"
 #include "ListRows.h"
 #include "ShownGrants.h"
@@ -182,11 +184,8 @@ void perform(const MenuTargets &targets, const MenuEntry &entry)
 template <typename Object>
 void MenuEntryList::replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes)
 {
-    if (input == field)
+    if (!takeInput(this, field, input))
         return;
-    if (field)
-        disconnect(field, nullptr, this, nullptr);
-    field = input;
     if (input) {
         for (auto change : changes)
             connect(input, change, this, &MenuEntryList::rebuild);

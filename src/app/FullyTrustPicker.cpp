@@ -1,5 +1,7 @@
 #include "FullyTrustPicker.h"
 
+#include "TakeInput.h"
+
 namespace qm {
 
 // The candidates are made of the apps with grants, which of them are shown,
@@ -9,11 +11,8 @@ namespace qm {
 
 void FullyTrustPicker::setLists(Lists *lists)
 {
-    if (lists == m_lists)
+    if (!takeInput(this, m_lists, lists))
         return;
-    if (m_lists)
-        disconnect(m_lists, nullptr, this, nullptr);
-    m_lists = lists;
     if (lists)
         connect(lists, &Lists::listsUpdated, this, &FullyTrustPicker::refresh);
     emit inputsChanged();
@@ -22,11 +21,8 @@ void FullyTrustPicker::setLists(Lists *lists)
 
 void FullyTrustPicker::setTrust(AppTrust *trust)
 {
-    if (trust == m_trust)
+    if (!takeInput(this, m_trust, trust))
         return;
-    if (m_trust)
-        disconnect(m_trust, nullptr, this, nullptr);
-    m_trust = trust;
     if (trust)
         connect(trust, &AppTrust::fullyTrustedAppKeysChanged, this, &FullyTrustPicker::refresh);
     emit inputsChanged();

@@ -1,15 +1,14 @@
 #include "IssueBarState.h"
 
+#include "TakeInput.h"
+
 namespace qm {
 
 template <typename Object, typename Signal>
 void IssueBarState::follow(QPointer<Object> &field, Object *input, Signal changed, void (IssueBarState::*slot)())
 {
-    if (field == input)
+    if (!takeInput(this, field, input))
         return;
-    if (field)
-        disconnect(field, nullptr, this, nullptr);
-    field = input;
     if (input)
         connect(input, changed, this, slot);
     emit inputsChanged();

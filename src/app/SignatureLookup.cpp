@@ -1,14 +1,13 @@
 #include "SignatureLookup.h"
 
+#include "TakeInput.h"
+
 namespace qm {
 
 void SignatureLookup::setSignatures(Signatures *signatures)
 {
-    if (signatures == m_signatures)
+    if (!takeInput(this, m_signatures, signatures))
         return;
-    if (m_signatures)
-        disconnect(m_signatures, nullptr, this, nullptr);
-    m_signatures = signatures;
     if (signatures)
         connect(signatures, &Signatures::verdictsChanged, this, &SignatureLookup::follow);
     emit signaturesChanged();
