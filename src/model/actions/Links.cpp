@@ -103,17 +103,21 @@ bool Links::canCopyPath(const QString &grantID) const
     return grant && grant->app.path.has_value();
 }
 
-void Links::revealInFinder(const QString &grantID)
+std::optional<QString> Links::chosenPath(const QString &grantID)
 {
     const auto grant = actionGrant(grantID);
     if (!grant)
-        return;
+        return std::nullopt;
     emit grantChosen(grant->id());
-    if (!grant->app.path) {
+    if (!grant->app.path)
         m_sources.status->post(noPathMessage);
-        return;
-    }
-    m_workspace->revealInFileManager(*grant->app.path);
+    return grant->app.path;
+}
+
+void Links::revealInFinder(const QString &grantID)
+{
+    if (const auto path = chosenPath(grantID))
+        m_workspace->revealInFileManager(*path);
 }
 
 void Links::revealPath(const QString &path)
@@ -149,15 +153,10 @@ void Links::copyIdentifier(const QString &grantID)
 
 void Links::copyPath(const QString &grantID)
 {
-    const auto grant = actionGrant(grantID);
-    if (!grant)
+    const auto path = chosenPath(grantID);
+    if (!path)
         return;
-    emit grantChosen(grant->id());
-    if (!grant->app.path) {
-        m_sources.status->post(noPathMessage);
-        return;
-    }
-    copyToPasteboard(*grant->app.path);
+    copyToPasteboard(*path);
     m_sources.status->post(QStringLiteral("Path copied."));
 }
 

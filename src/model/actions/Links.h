@@ -68,6 +68,9 @@ signals:
 
 private:
     std::optional<Grant> actionGrant(const QString &grantID) const;
+    // The path of the displayed grant of this id, which becomes the selected
+    // one; without a path the window is told so. None for an unknown id.
+    std::optional<QString> chosenPath(const QString &grantID);
     // The status line of the copied summary: "Review due" or the journal status.
     QString reviewStatus(const Grant &grant) const;
     bool openSettingsLink(const QString &link);
