@@ -1,6 +1,7 @@
 #include "ScanState.h"
 
 #include "AppSettings.h"
+#include "GrantStanding.h"
 #include "Groupings.h"
 #include "IsoDate.h"
 #include "QmlValues.h"
@@ -175,7 +176,7 @@ bool ScanState::isDisplayed(const QString &grantID) const
 
 bool ScanState::isMissingAppOrFile(const Grant &grant) const
 {
-    return isMissingPath(grant.app.path, m_missingPathCache, m_pathExists);
+    return isAppOrFileMissing(grant, m_missingPathCache, m_pathExists);
 }
 
 MissingPathLook ScanState::missingPathLook() const
