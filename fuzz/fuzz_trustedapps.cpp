@@ -4,12 +4,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const auto snapshots = qm::TrustedAppsRecord::decode(qm::fuzz::bytesOf(data, size));
-    if (!snapshots)
+    const auto record = qm::TrustedAppsRecord::read(qm::fuzz::bytesOf(data, size));
+    if (!record)
         return 0;
-    // Whatever decodes must encode and decode back unchanged.
-    const QByteArray encoded = qm::TrustedAppsRecord::encode(*snapshots);
-    const auto again = qm::TrustedAppsRecord::decode(encoded);
-    QM_FUZZ_REQUIRE(again && *again == *snapshots);
+    // Whatever is read must encode and read back unchanged: the snapshots
+    // alone, and with what was skipped kept as it was.
+    const auto again = qm::TrustedAppsRecord::decode(qm::TrustedAppsRecord::encode(record->snapshots));
+    QM_FUZZ_REQUIRE(again && *again == record->snapshots);
+    const auto kept = qm::TrustedAppsRecord::read(qm::TrustedAppsRecord::encode(*record));
+    QM_FUZZ_REQUIRE(kept && kept->snapshots == record->snapshots && kept->skipped == record->skipped);
     return 0;
 }

@@ -313,6 +313,9 @@ void settingsAndTrust()
     text(QStringLiteral("trustedapps"), QStringLiteral("record.json"),
          QStringLiteral("{\"com.example.a\":[\"Y2Ft.YnVuZGxl.YQ==.\",\"x\"],\"/Applications/B.app\":[]}"));
     text(QStringLiteral("trustedapps"), QStringLiteral("not-an-object.json"), QStringLiteral("[\"a\"]"));
+    // Members of other kinds: skipped, and kept as they were.
+    text(QStringLiteral("trustedapps"), QStringLiteral("mixed.json"),
+         QStringLiteral("{\"com.example.a\":[\"x\",42,null],\"com.example.b\":42,\"com.example.c\":{\"d\":[1]}}"));
     jsonNesting(QStringLiteral("trustedapps"));
 }
 

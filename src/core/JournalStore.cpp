@@ -189,17 +189,19 @@ void JournalStore::save()
     if (m_readOnly || m_fileURL.isEmpty())
         return;
     const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (auto failure = AtomicFile::createFolder(QFileInfo(m_fileURL).absolutePath()))
+    if (auto failure = AtomicFile::createFolderFor(m_fileURL))
         throw StoreError(StoreError::Kind::createFolder, failure->path, failure->message, failure->error);
     FileLock lock;
-    if (auto failure = lock.acquire(m_fileURL + QStringLiteral(".lock"), lockWaitMs, stamp))
+    if (auto failure = lock.acquire(FileLock::besideFile(m_fileURL), lockWaitMs, stamp))
         throw StoreError(StoreError::Kind::write, m_fileURL, *failure);
     // What is no file of ours (a link to a device or a FIFO) goes aside first.
     const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_fileURL, stamp);
     if (cleared.error != 0)
         throwMoveFailure(cleared.error);
-    if (!cleared.path.isEmpty())
+    if (!cleared.path.isEmpty()) {
         m_movedTo = cleared.path;
+        m_movedNotAFile = cleared.notAFile;
+    }
 
     // Another copy of the app may have saved since this one read the file:
     // only this copy's own changes go over what the file holds now.
@@ -243,8 +245,10 @@ void JournalStore::save()
     StoreFile::refuseOverLimit(m_fileURL, bytes.size(), m_maxFileBytes);
 
     // A journal we could not read is never written over.
-    if (!readable && somethingAt(m_fileURL))
+    if (!readable && somethingAt(m_fileURL)) {
         m_movedTo = moveAsideUnreadFile(stamp);
+        m_movedNotAFile.clear();
+    }
     try {
         StoreFile::write(m_fileURL, bytes, m_maxFileBytes);
     } catch (const StoreError &error) {

@@ -93,6 +93,9 @@ public:
     // Where the last file that could not be read was moved to, next to the
     // journal as "Journal.json.unreadable-<UTC time>"; absent when none was.
     const std::optional<QString> &unreadableFileMovedTo() const { return m_movedTo; }
+    // What that was when it was no file at all ("a folder", "a FIFO", …;
+    // see AtomicFile::Moved); empty for a journal that could not be read.
+    const QString &movedAsideNotAFile() const { return m_movedNotAFile; }
 
 private:
     // The file's records; none when nothing is at the path. Throws StoreError.
@@ -115,6 +118,7 @@ private:
     static JournalEntry laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored);
     QMap<QString, Unsaved> m_unsaved;
     std::optional<QString> m_movedTo;
+    QString m_movedNotAFile;
     bool m_readOnly = false;
 };
 

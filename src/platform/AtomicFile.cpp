@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FileRead.h"
+#include "ResolvedPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,15 +128,6 @@ void removeLeftovers(const QString &folder, const QString &targetName)
     ::close(dirFd);
 }
 
-// Where a write to the path lands: through links, as far as they lead.
-QString finalTarget(const QString &path)
-{
-    QFileInfo info(path);
-    for (int hops = 0; hops < 40 && info.isSymLink(); ++hops)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? path : info.absoluteFilePath();
-}
-
 // Whether the two regular files hold the same bytes; read in pieces, so a
 // large file is never held whole.
 bool sameContent(const QByteArray &a, const QByteArray &b, off_t size)
@@ -235,13 +227,32 @@ int syncFolder(const QString &folder)
 
 std::optional<Failure> createFolder(const QString &folder)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (isFolder(QFile::encodeName(absolute)))
-        return std::nullopt;
+    const ResolvedPath where = resolvePath(folder);
+    switch (where.end) {
+    case ResolvedPath::End::exists:
+        if (isFolder(QFile::encodeName(where.path)))
+            return std::nullopt;
+        return folderFailure(where.path, ENOTDIR);
+    case ResolvedPath::End::notFolder:
+        return folderFailure(where.stop, ENOTDIR);
+    case ResolvedPath::End::loop:
+    case ResolvedPath::End::failed:
+        return folderFailure(folder, where.error);
+    case ResolvedPath::End::missing:
+    case ResolvedPath::End::missingFolder:
+        break;
+    }
+    // A link to a folder that is gone is the user's to bring back: the
+    // system would not make a folder through it either.
+    if (where.leadsNowhere())
+        return Failure{Failure::Step::createFolder, folder, ENOENT,
+                       QStringLiteral("Could not create the folder \"%1\": %2.")
+                           .arg(QDir::toNativeSeparators(folder), leadsNowhereReason(where))};
 
     // Walk down from the root so that every folder we make gets our mode,
-    // not the process's default.
-    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // not the process's default. The path holds no link: what is there is a
+    // folder of its own.
+    const QStringList parts = where.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString prefix;
     for (const QString &part : parts) {
         prefix += QLatin1Char('/') + part;
@@ -257,6 +268,11 @@ std::optional<Failure> createFolder(const QString &folder)
         return folderFailure(prefix, error);
     }
     return std::nullopt;
+}
+
+std::optional<Failure> createFolderFor(const QString &file)
+{
+    return createFolder(folderOf(file));
 }
 
 namespace {
@@ -307,9 +323,6 @@ std::optional<Failure> write(const QString &path, const QByteArray &bytes, qint6
 
 std::optional<Failure> write(const QString &path, const std::function<QByteArrayView()> &next, qint64 maxBytes)
 {
-    if (auto failure = createFolder(QFileInfo(path).absolutePath()))
-        return failure;
-
     auto writeFailure = [&path](int error, const QString &reason = QString()) {
         return Failure{Failure::Step::write, path, error,
                        QStringLiteral("Could not write \"%1\": %2.")
@@ -317,11 +330,20 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
                                 reason.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : reason)};
     };
 
-    // A file reached through a link is replaced where it leads, the link kept;
-    // a folder it leads into that is gone is the user's to bring back.
-    if (const auto link = brokenLinkAt(path); link && !link->missingFolder.isEmpty())
-        return writeFailure(ENOENT, brokenLinkReason(*link));
-    const QString target = finalTarget(path);
+    // A file reached through a link is replaced where it leads, the link
+    // kept, as the system resolves it; a folder it leads into that is gone
+    // is the user's to bring back.
+    ResolvedPath where = resolvePath(path);
+    if (where.leadsNowhere() && where.end == ResolvedPath::End::missingFolder)
+        return writeFailure(ENOENT, leadsNowhereReason(where));
+    if (where.end != ResolvedPath::End::exists && where.end != ResolvedPath::End::missing) {
+        if (auto failure = createFolder(folderOf(path)))
+            return failure;
+        where = resolvePath(path);
+    }
+    if (where.end != ResolvedPath::End::exists && where.end != ResolvedPath::End::missing)
+        return writeFailure(where.error ? where.error : ENOENT);
+    const QString target = where.path;
     const QByteArray nativeTarget = QFile::encodeName(target);
     // A new file is private; one that is replaced keeps the access its owner gave it.
     mode_t mode = 0600;
@@ -350,8 +372,14 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
         temporary = folder + QLatin1Char('/') + temporaryName(targetInfo.fileName());
         fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     0600);
-        if (fd < 0 && errno != EEXIST)
-            return writeFailure(errno);
+        if (fd < 0 && errno != EEXIST) {
+            const int error = errno;
+            // The file is made beside its target first: a folder that
+            // refuses it is named, not taken for the file.
+            if (const auto refused = folderRefusal(folder, error))
+                return writeFailure(error, *refused);
+            return writeFailure(error);
+        }
     }
     if (fd < 0)
         return writeFailure(EEXIST);
@@ -426,14 +454,64 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     return std::nullopt;
 }
 
-Moved moveAside(const QString &path, const QString &stamp)
+std::optional<QString> folderRefusal(const QString &folder, int error)
+{
+    if (error != EACCES && error != EPERM && error != EROFS)
+        return std::nullopt;
+    return QStringLiteral("no file may be made in its folder \"%1\" (%2)")
+        .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+namespace {
+
+// The entry at the path itself, in its folder as it resolves.
+QString entryAt(const QString &path)
+{
+    const QString entry = resolvedEntry(path);
+    return entry.isEmpty() ? path : entry;
+}
+
+// What moveAside moves for the path: a regular file reached through links
+// where it is (the links kept, the write then goes through them); anything
+// else, a link included, at the path itself, in its folder as it resolves.
+QString entryToMove(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat own {};
+    if (::lstat(native.constData(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        const ResolvedPath where = resolvePath(path);
+        struct stat led {};
+        if (where.exists() && ::stat(QFile::encodeName(where.path).constData(), &led) == 0 && S_ISREG(led.st_mode))
+            return where.path;
+    }
+    return entryAt(path);
+}
+
+QString describeNonRegular(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("something that is not a file");
+}
+
+} // namespace
+
+namespace {
+
+Moved moveEntryAside(const QString &path, const QString &stamp)
 {
     // Its bytes are kept already: the name is freed without a second copy.
     if (const QString copy = earlierCopyOf(path); !copy.isEmpty()) {
         if (::unlink(QFile::encodeName(path).constData()) == 0)
-            return Moved{copy, 0};
+            return Moved{copy, 0, {}};
         if (errno == ENOENT)
-            return Moved{QString(), ENOENT};
+            return Moved{QString(), ENOENT, {}};
     }
     const QFileInfo info(path);
     const QString base = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".unreadable-") + stamp;
@@ -442,11 +520,23 @@ Moved moveAside(const QString &path, const QString &stamp)
         const QString target = attempt == 1 ? base : base + QLatin1Char('-') + QString::number(attempt);
         const int error = renameNoReplace(from, QFile::encodeName(target));
         if (error == 0)
-            return Moved{target, 0};
+            return Moved{target, 0, {}};
         if (error != EEXIST)
-            return Moved{QString(), error};
+            return Moved{QString(), error, {}};
     }
-    return Moved{QString(), EEXIST};
+    return Moved{QString(), EEXIST, {}};
+}
+
+} // namespace
+
+Moved moveAside(const QString &path, const QString &stamp)
+{
+    return moveEntryAside(entryToMove(path), stamp);
+}
+
+Moved moveEntryItselfAside(const QString &path, const QString &stamp)
+{
+    return moveEntryAside(entryAt(path), stamp);
 }
 
 Moved moveAsideUnlessRegular(const QString &path, const QString &stamp)
@@ -455,12 +545,29 @@ Moved moveAsideUnlessRegular(const QString &path, const QString &stamp)
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0)
         return {};
-    // Through links; a link that leads nowhere is left to the write.
-    if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0)
-        return {};
-    if (S_ISREG(info.st_mode))
-        return {};
-    return moveAside(path, stamp);
+    QString what;
+    if (S_ISLNK(info.st_mode)) {
+        // Through links, as the system follows them; a link that leads
+        // nowhere is left to the write, which goes where it leads.
+        const ResolvedPath where = resolvePath(path);
+        if (where.end == ResolvedPath::End::loop) {
+            what = QStringLiteral("a link that leads round in a loop");
+        } else {
+            if (!where.exists() || ::stat(QFile::encodeName(where.path).constData(), &info) != 0)
+                return {};
+            if (S_ISREG(info.st_mode))
+                return {};
+            what = QStringLiteral("a link to ") + describeNonRegular(info.st_mode);
+        }
+    } else {
+        if (S_ISREG(info.st_mode))
+            return {};
+        what = describeNonRegular(info.st_mode);
+    }
+    Moved moved = moveEntryItselfAside(path, stamp);
+    if (moved.error == 0)
+        moved.notAFile = what;
+    return moved;
 }
 
 } // namespace qm::AtomicFile

@@ -27,8 +27,13 @@ struct Failure {
 
 // Creates the folder and any missing parents, each new one 0700; folders
 // that exist already are left as they are. A file where a folder should be
-// fails with ENOTDIR.
+// fails with ENOTDIR. Links on the way are followed as the system follows
+// them (see resolvePath); one that leads to a folder that is gone fails,
+// the link named, and nothing is made.
 std::optional<Failure> createFolder(const QString &folder);
+// The same for the folder a file is in, taken from the path as written (see
+// folderOf): where the system would make the file.
+std::optional<Failure> createFolderFor(const QString &file);
 
 constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
 
@@ -44,8 +49,12 @@ constexpr qint64 noLimit = std::numeric_limits<qint64>::max();
 // first to "<name>.quillmere-save-" and 12 random letters and digits beside
 // it, locked while written. What an interrupted write of the same name left
 // is removed first: only our own regular files of exactly that pattern, a
-// minute old at least and locked by no write still at work. A link whose
-// folder is missing fails with the link named, and its folder is not made.
+// minute old at least and locked by no write still at work. Links are
+// followed as the system follows them (see resolvePath): the file is
+// replaced where they lead, the links kept, and a relative link is read
+// against its own folder as it really is. A link whose folder is missing
+// fails with the link named, and its folder is not made. A folder that
+// refuses the new file is named in the failure (see folderRefusal).
 std::optional<Failure> write(const QString &path, const QByteArray &bytes, qint64 maxBytes = noLimit);
 
 // The failure write() gives for `size` bytes over `maxBytes`, for a caller
@@ -69,20 +78,39 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
 // content is never set aside twice; the path is then that copy's. Gives the
 // new path, or the errno of the failure (EEXIST when every name tried was
 // taken).
+//
+// The path is resolved as the system resolves it (see resolvePath): a
+// regular file reached through links is moved where it is, in its own
+// folder, the links kept, so that the write that follows goes through them.
 struct Moved {
     QString path;
     int error = 0;
+    // What was moved, when it was no file at all ("a folder", "a FIFO", "a
+    // socket", "a device", "a link to a folder", …); empty for a file that
+    // could not be read.
+    QString notAFile;
 };
 Moved moveAside(const QString &path, const QString &stamp);
+// The same for the entry at the path itself, a link included, never what it
+// leads to (its folder resolved as the system resolves it).
+Moved moveEntryItselfAside(const QString &path, const QString &stamp);
 
 // The rule every store follows before it writes its file: anything at the
 // path that is not a regular file, as far as its links lead (a FIFO, a
 // device, a socket, a folder, a link to one of them), is moved aside as
-// moveAside does, the link itself where it is one, so that the write puts a
-// file of ours in its place and never goes through to what it stands for. A
-// link that leads nowhere stays. Gives the new path when something was
-// moved, an empty one when nothing was.
+// moveEntryItselfAside does, the link itself where it is one, so that the
+// write puts a file of ours in its place and never goes through to what it
+// stands for. A
+// link that leads nowhere stays; one that leads round in a loop is moved.
+// Gives the new path and what was moved when something was, an empty path
+// when nothing was.
 Moved moveAsideUnlessRegular(const QString &path, const QString &stamp);
+
+// Why a file could not be made in the folder, when it was the folder that
+// refused it (EACCES, EPERM, EROFS): "no file may be made in its folder
+// "<folder>" (<reason>)", to follow "Could not write "<path>": " and the
+// like. None for any other error.
+std::optional<QString> folderRefusal(const QString &folder, int error);
 
 } // namespace AtomicFile
 

@@ -1,6 +1,7 @@
 #include "FileLock.h"
 
 #include "AtomicFile.h"
+#include "ResolvedPath.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,6 +45,19 @@ int lockExclusive(int fd, const QDeadlineTimer &deadline)
 
 } // namespace
 
+QString FileLock::besideFile(const QString &file)
+{
+    const ResolvedPath where = resolvePath(file);
+    // Where a new file would be made, or a file of ours is.
+    if (where.end == ResolvedPath::End::missing)
+        return where.path + QStringLiteral(".lock");
+    struct stat info {};
+    if (where.exists() && ::stat(QFile::encodeName(where.path).constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return where.path + QStringLiteral(".lock");
+    // What is no file is moved aside before the write: never a lock beside what it leads to.
+    return file + QStringLiteral(".lock");
+}
+
 FileLock::~FileLock()
 {
     if (m_fd >= 0)
@@ -60,8 +74,16 @@ std::optional<QString> FileLock::acquire(const QString &path, int waitMs, const 
         return failure(*moveFailure);
     // Never through a link, and never waiting on a FIFO put there since.
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (m_fd < 0)
-        return failure(systemMessage(errno));
+    if (m_fd < 0) {
+        const int error = errno;
+        // Nothing there, and the folder would not take a new file: the folder is named.
+        struct stat there {};
+        if (::lstat(QFile::encodeName(path).constData(), &there) != 0) {
+            if (const auto refused = AtomicFile::folderRefusal(folderOf(path), error))
+                return failure(*refused);
+        }
+        return failure(systemMessage(error));
+    }
     struct stat info {};
     if (::fstat(m_fd, &info) != 0)
         return failure(systemMessage(errno));
@@ -87,7 +109,7 @@ std::optional<QString> FileLock::clearNonRegular(const QString &path, const QDea
     if (::lstat(native.constData(), &info) != 0 || S_ISREG(info.st_mode))
         return std::nullopt;
     FileLock folder;
-    folder.m_fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+    folder.m_fd = ::open(QFile::encodeName(folderOf(path)).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder.m_fd < 0)
         return systemMessage(errno);
@@ -97,7 +119,7 @@ std::optional<QString> FileLock::clearNonRegular(const QString &path, const QDea
     }
     if (::lstat(native.constData(), &info) != 0 || S_ISREG(info.st_mode))
         return std::nullopt;
-    const AtomicFile::Moved moved = AtomicFile::moveAside(path, stamp);
+    const AtomicFile::Moved moved = AtomicFile::moveEntryItselfAside(path, stamp);
     if (moved.error == ENOENT)
         return std::nullopt;
     if (moved.error != 0) {

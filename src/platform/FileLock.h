@@ -19,6 +19,13 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
+    // The lock's path for a file we write: "<file>.lock" beside the file
+    // where its links lead, as the system resolves them (see resolvePath),
+    // so that every path to one file takes one lock. Beside the path as
+    // given when it leads into no folder (the write then says why) or to
+    // what is no regular file (moved aside before the write).
+    static QString besideFile(const QString &file);
+
     // Waits at most `waitMs` for a copy that holds it, so that one that hangs
     // cannot freeze this one. Anything at the path that is not a regular file
     // (a folder, a link, a FIFO) is moved aside as "<path>.unreadable-<stamp>"

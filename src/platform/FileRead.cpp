@@ -1,5 +1,7 @@
 #include "FileRead.h"
 
+#include "ResolvedPath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -283,30 +285,18 @@ std::optional<BrokenLink> brokenLinkAt(const QString &path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+    const ResolvedPath where = resolvePath(path);
+    if (!where.leadsNowhere())
         return std::nullopt;
-    if (::stat(native.constData(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR))
-        return std::nullopt;
-    QFileInfo end(path);
-    for (int hops = 0; hops < 40 && end.isSymLink(); ++hops)
-        end.setFile(end.symLinkTarget());
-    if (end.isSymLink()) // a loop: no target to name
-        return std::nullopt;
-    BrokenLink link{QDir::cleanPath(end.absoluteFilePath()), QString()};
-    const QString folder = QFileInfo(link.target).absolutePath();
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        link.missingFolder = folder;
+    BrokenLink link{where.path, QString(), leadsNowhereReason(where)};
+    if (where.end == ResolvedPath::End::missingFolder)
+        link.missingFolder = QFileInfo(where.path).path();
     return link;
 }
 
 QString brokenLinkReason(const BrokenLink &link)
 {
-    if (!link.missingFolder.isEmpty())
-        return QStringLiteral("it is a link to \"%1\", and the folder \"%2\" it leads into does not exist")
-            .arg(QDir::toNativeSeparators(link.target), QDir::toNativeSeparators(link.missingFolder));
-    return QStringLiteral("it is a link to \"%1\", which does not exist").arg(QDir::toNativeSeparators(link.target));
+    return link.reason;
 }
 
 QString readFailureMessage(const QString &path, const FileReadResult &result, qint64 maxBytes)

@@ -41,15 +41,21 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes, qsizetype p
 // a loop leaves the file not found.
 FileReadResult readRegularFileWithin(const QString &folder, const QString &relativePath, qint64 maxBytes);
 
-// A link at the path that leads to nothing, which a read finds as no file at
-// all and a write cannot follow when the folder it leads into is missing.
+// A link on the way to the path that leads to nothing, which a read finds as
+// no file at all and a write cannot follow when the folder it leads into is
+// missing. Found by resolvePath, as the system follows links.
 struct BrokenLink {
     QString target; // where the link leads, through any further links
     // The target's folder when that is what is missing; empty when the folder
     // is there and only the file is not.
     QString missingFolder;
+    // What is wrong, to follow "Could not read "<path>": " and the like.
+    QString reason;
 };
-// None unless the path is a link (or a chain of them) whose end is missing.
+// None unless a link on the way to the path (the path itself, or a linked
+// folder it is in) names the part of it that is missing. A path that is
+// only missing, in folders that are there or that the path itself names, is
+// no broken link: a store's first file is made there.
 std::optional<BrokenLink> brokenLinkAt(const QString &path);
 // What is wrong, to follow "Could not read "<path>": " and the like.
 QString brokenLinkReason(const BrokenLink &link);

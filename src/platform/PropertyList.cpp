@@ -23,6 +23,50 @@ struct MallocText {
     ~MallocText() { std::free(text); }
 };
 
+// Seconds from the property-list epoch that libplist's date calls hold:
+// 32 bits. A date outside them goes through its XML form, which it reads
+// and writes in full.
+constexpr qint64 int32Min = std::numeric_limits<int32_t>::min();
+constexpr qint64 int32Max = std::numeric_limits<int32_t>::max();
+
+// The node that a property list holding one value in XML gives; null when it
+// cannot be read.
+plist_t nodeFromXmlValue(const QByteArray &element)
+{
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "</plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+    return node;
+}
+
+// The text between the value's tags in its XML form ("2100-01-01T00:00:00Z",
+// "18446744073709551615").
+QByteArray xmlValueText(plist_t node, const char *tag)
+{
+    plist_t copy = plist_copy(node);
+    char *text = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(copy, &text, &length);
+    plist_free(copy);
+    const QByteArray xml(text, qsizetype(length));
+    plist_to_xml_free(text);
+    const QByteArray open = QByteArray("<") + tag + ">";
+    const qsizetype start = xml.indexOf(open);
+    const qsizetype end = start < 0 ? -1 : xml.indexOf('<', start + open.size());
+    return end < 0 ? QByteArray() : xml.mid(start + open.size(), end - start - open.size());
+}
+
+plist_t dateNode(const QDateTime &date)
+{
+    const qint64 ms = plistEpoch().msecsTo(date);
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    if (seconds >= int32Min && seconds <= int32Max)
+        return plist_new_date(int32_t(seconds), int32_t((ms - seconds * 1000) * 1000));
+    if (plist_t node = nodeFromXmlValue("<date>" + date.toUTC().toString(Qt::ISODate).toLatin1() + "</date>"))
+        return node;
+    return plist_new_date(int32_t(seconds < 0 ? int32Min : int32Max), 0);
+}
+
 plist_t nodeFromVariant(const QVariant &value)
 {
     switch (value.metaType().id()) {
@@ -57,8 +101,16 @@ plist_t nodeFromVariant(const QVariant &value)
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-    case QMetaType::UShort:
-        return plist_new_uint(value.toULongLong());
+    case QMetaType::UShort: {
+        const quint64 number = value.toULongLong();
+        // libplist marks an integer past the signed range as unsigned only
+        // when it reads one: made from its XML form, it is written back so.
+        if (number > quint64(std::numeric_limits<qint64>::max())) {
+            if (plist_t node = nodeFromXmlValue("<integer>" + QByteArray::number(number) + "</integer>"))
+                return node;
+        }
+        return plist_new_uint(number);
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return plist_new_real(value.toDouble());
@@ -66,11 +118,11 @@ plist_t nodeFromVariant(const QVariant &value)
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), static_cast<uint64_t>(bytes.size()));
     }
-    case QMetaType::QDateTime: {
-        const qint64 seconds = plistEpoch().secsTo(value.toDateTime());
-        return plist_new_date(static_cast<int32_t>(seconds), 0);
-    }
+    case QMetaType::QDateTime:
+        return dateNode(value.toDateTime());
     default:
+        if (value.metaType() == QMetaType::fromType<PlistUid>())
+            return plist_new_uid(value.value<PlistUid>().value);
         return plist_new_string(value.toString().toUtf8().constData());
     }
 }
@@ -420,6 +472,17 @@ std::optional<std::int64_t> PlistNode::toInteger() const
     return static_cast<std::int64_t>(value);
 }
 
+bool PlistNode::isLargeUnsigned() const
+{
+    if (type() != Type::integer)
+        return false;
+    uint64_t value = 0;
+    plist_get_uint_val(m_node, &value);
+    // The same bits stand for a negative number or a large unsigned one:
+    // only the written form tells them apart.
+    return value > uint64_t(std::numeric_limits<int64_t>::max()) && !xmlValueText(m_node, "integer").startsWith('-');
+}
+
 std::optional<bool> PlistNode::toBool() const
 {
     if (type() != Type::boolean)
@@ -457,6 +520,13 @@ std::optional<QDateTime> PlistNode::toDate() const
     int32_t seconds = 0;
     int32_t micros = 0;
     plist_get_date_val(m_node, &seconds, &micros);
+    // At either end of 32 bits the date may lie beyond them: its XML form
+    // holds it whole (to the second, as XML lists keep dates).
+    if (seconds == std::numeric_limits<int32_t>::min() || seconds == std::numeric_limits<int32_t>::max()) {
+        const QDateTime whole = QDateTime::fromString(QString::fromLatin1(xmlValueText(m_node, "date")), Qt::ISODate);
+        if (whole.isValid())
+            return whole.toUTC();
+    }
     return plistEpoch().addSecs(seconds).addMSecs(micros / 1000);
 }
 
@@ -465,7 +535,10 @@ QVariant PlistNode::toVariant() const
     switch (type()) {
     case Type::none: return {};
     case Type::boolean: return *toBool();
-    case Type::integer: return QVariant::fromValue<qint64>(*toInteger());
+    case Type::integer:
+        if (isLargeUnsigned())
+            return QVariant::fromValue<quint64>(quint64(*toInteger()));
+        return QVariant::fromValue<qint64>(*toInteger());
     case Type::real: return *toReal();
     case Type::string: return *toString();
     case Type::date: return *toDate();
@@ -473,7 +546,7 @@ QVariant PlistNode::toVariant() const
     case Type::uid: {
         uint64_t value = 0;
         plist_get_uid_val(m_node, &value);
-        return QVariant::fromValue<quint64>(value);
+        return QVariant::fromValue(PlistUid{value});
     }
     case Type::array: {
         QVariantList list;
@@ -543,6 +616,23 @@ PropertyList::FileResult PropertyList::readFile(const QString &path, qint64 maxB
 PropertyList PropertyList::fromVariant(const QVariant &value)
 {
     return PropertyList(nodeFromVariant(value));
+}
+
+PropertyList PropertyList::dictionary()
+{
+    return PropertyList(plist_new_dict());
+}
+
+PropertyList PropertyList::copyOf(PlistNode node)
+{
+    return node.isNull() ? PropertyList() : PropertyList(plist_copy(node.handle()));
+}
+
+void PropertyList::setMember(const QString &key, PropertyList value)
+{
+    if (!root().isDictionary() || value.isNull())
+        return;
+    plist_dict_set_item(m_root, key.toUtf8().constData(), std::exchange(value.m_root, nullptr));
 }
 
 QByteArray PropertyList::toXml() const

@@ -14,6 +14,13 @@
 
 namespace qm {
 
+// A property list's UID (a keyed archive's object reference), kept apart
+// from integers so that it is written back as the UID it was.
+struct PlistUid {
+    quint64 value = 0;
+    bool operator==(const PlistUid &) const = default;
+};
+
 // A borrowed view of one node inside a PropertyList; valid while the list lives.
 class PlistNode {
 public:
@@ -39,12 +46,19 @@ public:
     // Typed getters: no value on a type mismatch.
     std::optional<QString> toString() const;
     std::optional<std::int64_t> toInteger() const; // stored unsigned, read back as signed
+    // An integer the list holds as unsigned past the signed range (2^63 to
+    // 2^64 - 1), which toInteger() reads as negative.
+    bool isLargeUnsigned() const;
     std::optional<bool> toBool() const;
     std::optional<double> toReal() const;
     std::optional<QByteArray> toData() const;
+    // Any date a list holds, before 1932 and past 2069 included (libplist's
+    // own reader takes 32 bits of seconds from 2001).
     std::optional<QDateTime> toDate() const;
 
-    // The whole subtree as plain Qt values (maps, lists, strings, qint64, ...).
+    // The whole subtree as plain Qt values (maps, lists, strings, qint64,
+    // quint64 for an unsigned integer past the signed range, PlistUid, ...),
+    // which fromVariant() makes back into the same values.
     QVariant toVariant() const;
 
     void *handle() const { return m_node; }
@@ -78,8 +92,20 @@ public:
     static FileResult readFile(const QString &path, qint64 maxBytes = defaultMaxBytes);
 
     // Builds a tree from Qt values: maps/hashes, lists, strings, booleans,
-    // integers, doubles, byte arrays and dates. Unsupported values become empty strings.
+    // integers (quint64 past the signed range stays unsigned), doubles, byte
+    // arrays, dates of any year and PlistUid. Unsupported values become empty
+    // strings.
     static PropertyList fromVariant(const QVariant &value);
+    // An empty dictionary.
+    static PropertyList dictionary();
+    // A copy of the node and all it holds, exactly as read: for a value
+    // written back as it was, never through Qt's values.
+    static PropertyList copyOf(PlistNode node);
+    PropertyList copy() const { return copyOf(root()); }
+
+    // Sets a member of a dictionary (nothing when this is none), taking the
+    // value's tree.
+    void setMember(const QString &key, PropertyList value);
 
     bool isNull() const { return m_root == nullptr; }
     PlistNode root() const { return PlistNode(m_root); }
@@ -101,3 +127,5 @@ struct PropertyList::FileResult {
 };
 
 } // namespace qm
+
+Q_DECLARE_METATYPE(qm::PlistUid)

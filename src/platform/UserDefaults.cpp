@@ -30,7 +30,10 @@ struct StoredValues {
     // where it leads, or says why it cannot.
     enum class State { absent, read, unreadable, tooLarge, brokenLink };
     State state = State::absent;
-    QVariantMap values;
+    // The file's dictionary as read, every value exactly as the file holds
+    // it: what the app does not own is written back from here, never
+    // through Qt's values.
+    PropertyList document;
     QString failure;
 };
 
@@ -46,7 +49,7 @@ StoredValues readStoredValues(const QString &path, qint64 maxBytes)
     const FileReadResult file = readRegularFile(path, maxBytes);
     if (file.status == FileReadStatus::notFound) {
         if (const auto link = brokenLinkAt(path))
-            return {StoredValues::State::brokenLink, {},
+            return {StoredValues::State::brokenLink, PropertyList(),
                     QStringLiteral("Could not read \"%1\": %2.")
                         .arg(QDir::toNativeSeparators(path), brokenLinkReason(*link))};
         return {};
@@ -54,21 +57,21 @@ StoredValues readStoredValues(const QString &path, qint64 maxBytes)
     if (!file.ok()) {
         const auto state = file.status == FileReadStatus::tooLarge ? StoredValues::State::tooLarge
                                                                    : StoredValues::State::unreadable;
-        return {state, {}, readFailureMessage(path, file, maxBytes)};
+        return {state, PropertyList(), readFailureMessage(path, file, maxBytes)};
     }
     auto malformed = [&path](const QString &problem) {
-        return StoredValues{StoredValues::State::unreadable, {},
+        return StoredValues{StoredValues::State::unreadable, PropertyList(),
                             QStringLiteral("The data in \"%1\" is not in the expected format: %2.")
                                 .arg(QDir::toNativeSeparators(path), problem)};
     };
     if (!isTextOrBinary(file.bytes))
         return malformed(QStringLiteral("it is not valid UTF-8 text"));
-    const PropertyList plist = PropertyList::parse(file.bytes);
+    PropertyList plist = PropertyList::parse(file.bytes);
     if (plist.isNull())
         return malformed(QStringLiteral("it is not a property list"));
     if (!plist.root().isDictionary())
         return malformed(QStringLiteral("it does not hold a dictionary"));
-    return {StoredValues::State::read, plist.root().toVariant().toMap(), {}};
+    return {StoredValues::State::read, std::move(plist), {}};
 }
 
 // A text reads as true when, after blanks and an optional sign and zeros, it
@@ -125,6 +128,27 @@ std::optional<QStringList> UserDefaults::stringsFromValue(const QVariant &value)
     return texts;
 }
 
+UserDefaults::Texts UserDefaults::textsFromList(const QVariantList &list)
+{
+    Texts texts;
+    texts.texts.reserve(list.size());
+    for (const QVariant &element : list) {
+        if (element.metaType().id() == QMetaType::QString)
+            texts.texts.append(element.toString());
+        else
+            texts.kept.append(element);
+    }
+    return texts;
+}
+
+std::optional<UserDefaults::Texts> UserDefaults::textsForKey(const QString &key) const
+{
+    const auto list = arrayForKey(key);
+    if (!list)
+        return std::nullopt;
+    return textsFromList(*list);
+}
+
 UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, const QSet<QString> &before,
                                                             const QSet<QString> &after)
 {
@@ -138,16 +162,19 @@ UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, 
     };
     const auto delta = KeyedDelta<bool>::between(members(before), members(after));
     const auto failure = update(key, [delta, members](const QVariant &stored) {
-        const QStringList texts = stringsFromValue(stored).value_or(QStringList());
-        Members map = members(QSet<QString>(texts.cbegin(), texts.cend()));
+        // What is no text is no member, but the user's: kept as it was, after the texts.
+        const Texts texts = stored.metaType().id() == QMetaType::QVariantList ? textsFromList(stored.toList()) : Texts();
+        Members map = members(QSet<QString>(texts.texts.cbegin(), texts.texts.cend()));
         delta.applyTo(map);
         QStringList sorted = map.keys();
         sorted.sort();
-        return QVariant(QVariantList(sorted.cbegin(), sorted.cend()));
+        QVariantList list(sorted.cbegin(), sorted.cend());
+        list.append(texts.kept);
+        return QVariant(list);
     });
     if (isReadOnly())
         return {after, failure};
-    const QStringList stored = stringArrayForKey(key).value_or(QStringList());
+    const QStringList stored = textsForKey(key).value_or(Texts()).texts;
     return {QSet<QString>(stored.cbegin(), stored.cend()), failure};
 }
 
@@ -161,7 +188,10 @@ PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock, qint64 maxFi
     StoredValues stored = readStoredValues(m_filePath, m_maxFileBytes);
     if (stored.state != StoredValues::State::read && stored.state != StoredValues::State::absent)
         m_readFailure = stored.failure;
-    m_values = std::move(stored.values);
+    if (stored.state == StoredValues::State::read) {
+        m_values = stored.document.root().toVariant().toMap();
+        m_document = std::move(stored.document);
+    }
 }
 
 QString PlistUserDefaults::defaultFilePath()
@@ -269,12 +299,11 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     };
     // A folder that is there already is left as its owner made it: one the
     // user made read-only fails the write below, as the other stores do.
-    const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (auto failure = AtomicFile::createFolder(folder))
+    if (auto failure = AtomicFile::createFolderFor(m_filePath))
         return failure->message;
     const QString stamp = m_clock().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     FileLock lock;
-    if (auto failure = lock.acquire(m_filePath + QStringLiteral(".lock"), lockWaitMs, stamp))
+    if (auto failure = lock.acquire(FileLock::besideFile(m_filePath), lockWaitMs, stamp))
         return failure;
 
     // What is no file of ours (a link to a device or a FIFO) goes aside
@@ -282,26 +311,31 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_filePath, stamp);
     if (cleared.error != 0)
         return moveFailure(cleared.error);
-    if (!cleared.path.isEmpty())
+    if (!cleared.path.isEmpty()) {
         m_movedTo = cleared.path;
+        m_movedNotAFile = cleared.notAFile;
+    }
 
     // What the file holds now, other copies' changes included; only our own
-    // changes go over it, each made again over the value stored now.
+    // changes go over it, each made again over the value stored now. Every
+    // other value is written back exactly as it was read, node for node.
+    // With no file to read, what was read or written last stands for it.
     StoredValues stored = readStoredValues(m_filePath, m_maxFileBytes);
-    QVariantMap values = m_values;
-    if (stored.state == StoredValues::State::read) {
-        values = std::move(stored.values);
-        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-            QVariant value = values.value(it.key());
-            for (const ValueChange &change : it.value())
-                value = change(value);
-            values.insert(it.key(), value);
-        }
-    } else if (stored.state == StoredValues::State::tooLarge) {
-        // Only large: neither moved aside nor written over.
-        return AtomicFile::alreadyOverLimit(m_filePath, m_maxFileBytes).message;
+    if (stored.state == StoredValues::State::tooLarge) {
+        // Only large: neither moved aside nor written over. The change can
+        // never be saved, so it is refused, as the journal refuses one.
+        return refuse(AtomicFile::alreadyOverLimit(m_filePath, m_maxFileBytes).message);
     }
-    const QByteArray bytes = PropertyList::fromVariant(values).toXml();
+    PropertyList document = stored.state == StoredValues::State::read ? std::move(stored.document)
+        : m_document.isNull()                                         ? PropertyList::dictionary()
+                                                                      : m_document.copy();
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+        QVariant value = document.root().value(it.key()).toVariant();
+        for (const ValueChange &change : it.value())
+            value = change(value);
+        document.setMember(it.key(), PropertyList::fromVariant(value));
+    }
+    const QByteArray bytes = document.toXml();
     if (auto failure = AtomicFile::overLimit(m_filePath, bytes.size(), m_maxFileBytes))
         return refuse(failure->message);
     if (stored.state == StoredValues::State::unreadable) {
@@ -309,13 +343,15 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
         if (moved.error != 0)
             return moveFailure(moved.error);
         m_movedTo = moved.path;
+        m_movedNotAFile.clear();
     }
 
     const auto failure = AtomicFile::write(m_filePath, bytes, m_maxFileBytes);
     if (failure && failure->step != AtomicFile::Failure::Step::syncFolder)
         return failure->message;
     // Written, even when not yet sure to survive a power cut (then said).
-    m_values = std::move(values);
+    m_values = document.root().toVariant().toMap();
+    m_document = std::move(document);
     m_unsaved.clear();
     m_notDurable = failure.has_value();
     if (failure)

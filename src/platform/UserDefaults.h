@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "PropertyList.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -30,6 +31,16 @@ public:
     // Absent also when any element is not a text.
     virtual std::optional<QStringList> stringArrayForKey(const QString &key) const = 0;
 
+    // The texts of a stored list, and its other elements apart: one value of
+    // another kind leaves the texts readable. None when the key holds no list.
+    struct Texts {
+        QStringList texts;
+        // The elements that are not texts, as they were read.
+        QVariantList kept;
+    };
+    std::optional<Texts> textsForKey(const QString &key) const;
+    static Texts textsFromList(const QVariantList &list);
+
     // Each write keeps the value for the session and gives why it could not
     // be stored, when it could not.
     virtual std::optional<QString> setBool(const QString &key, bool value) = 0;
@@ -45,7 +56,9 @@ public:
 
     // This copy's change of a set of texts, from `before` to `after`, laid
     // over the stored set (see KeyedDelta). `values` is the set as it stands
-    // then, other copies' members included; while read-only, `after`.
+    // then, other copies' members included; while read-only, `after`. The
+    // list's elements that are not texts are written back as they were,
+    // after the texts.
     struct StringSetUpdate {
         QSet<QString> values;
         std::optional<QString> failure;
@@ -58,6 +71,9 @@ public:
     // Where a stored file that could not be read was moved before a write
     // took its place.
     virtual std::optional<QString> unreadableFileMovedTo() const { return std::nullopt; }
+    // What that was when it was no file at all ("a folder", "a FIFO", …);
+    // empty for a settings file that could not be read.
+    virtual QString movedAsideNotAFile() const { return QString(); }
     // The failure the last write gave came once the file was in place (its
     // folder's sync failed): the values are stored, but a power cut may undo it.
     virtual bool lastWriteNotDurable() const { return false; }
@@ -87,7 +103,8 @@ private:
 // regular file (a folder, a link, a FIFO), which would fail every write. A
 // file that is only larger than the limit is neither: it stays as it is and
 // every write fails. A change that would make the file larger than the limit
-// is refused, and forgotten: the value is the one before.
+// is refused, and forgotten: the value is the one before; so is every change
+// while the file is past the limit, which could never be saved.
 class PlistUserDefaults final : public UserDefaults {
 public:
     explicit PlistUserDefaults(QString filePath, Clock clock = systemClock(),
@@ -106,6 +123,7 @@ public:
     std::optional<QString> readFailure() const override { return m_readFailure; }
     // Next to the file, as "UserDefaults.plist.unreadable-<UTC time>".
     std::optional<QString> unreadableFileMovedTo() const override { return m_movedTo; }
+    QString movedAsideNotAFile() const override { return m_movedNotAFile; }
     bool lastWriteNotDurable() const override { return m_notDurable; }
 
     const QString &filePath() const { return m_filePath; }
@@ -135,11 +153,15 @@ private:
     Clock m_clock;
     qint64 m_maxFileBytes;
     QVariantMap m_values;
+    // The dictionary as last read or written, each value as the file held
+    // it: a write with no file to read starts from it.
+    PropertyList m_document;
     // Keys changed here that the file may not hold yet, each with its changes
     // in order, to be made again over what the file holds at the next write.
     QHash<QString, QList<ValueChange>> m_unsaved;
     std::optional<QString> m_readFailure;
     std::optional<QString> m_movedTo;
+    QString m_movedNotAFile;
     bool m_notDurable = false;
 };
 

@@ -34,6 +34,7 @@ Grant grantFor(int n)
 struct Outcome {
     std::optional<QString> failure;
     bool tooLarge = false; // refused as too large, as the store types it
+    bool dropped = false;  // the change is not kept in memory either
 };
 
 // One store behind one face: a save of about `bytes` bytes, and what a fresh
@@ -52,7 +53,8 @@ public:
     {
         const auto failure = m_defaults.setData(QStringLiteral("notes"), QByteArray(bytes, 'x'));
         // A refused change is forgotten: the value before stays.
-        return {failure, failure && m_defaults.dataForKey(QStringLiteral("notes")).value_or(QByteArray()).size() != bytes};
+        const bool dropped = failure && m_defaults.dataForKey(QStringLiteral("notes")).value_or(QByteArray()).size() != bytes;
+        return {failure, failure && failure->contains(QStringLiteral("it would be larger than")), dropped};
     }
     std::optional<QString> readFailure() const override { return PlistUserDefaults(m_path, {}, limit).readFailure(); }
 
@@ -69,7 +71,8 @@ public:
         try {
             m_store.upsertEntry(grantFor(0), QString(bytes, QLatin1Char('n')), JournalStatus::expected, std::nullopt);
         } catch (const StoreError &error) {
-            return {error.description(), error.kind() == StoreError::Kind::tooLarge};
+            return {error.description(), error.kind() == StoreError::Kind::tooLarge,
+                    m_store.entries().value(grantFor(0).journalKey()).note.size() != bytes};
         }
         return {};
     }
@@ -101,7 +104,7 @@ public:
         try {
             m_store.saveBaseline(grants);
         } catch (const StoreError &error) {
-            return {error.description(), error.kind() == StoreError::Kind::tooLarge};
+            return {error.description(), error.kind() == StoreError::Kind::tooLarge, true};
         }
         return {};
     }
@@ -179,6 +182,7 @@ private slots:
         const Outcome refused = subject->save(limit + 4096);
         QVERIFY(refused.failure);
         QVERIFY(refused.tooLarge);
+        QVERIFY(refused.dropped);
         QVERIFY2(refused.failure->contains(QStringLiteral("larger than %1 bytes").arg(limit)), qPrintable(*refused.failure));
         QVERIFY2(refused.failure->contains(QDir::toNativeSeparators(path)), qPrintable(*refused.failure));
         QCOMPARE(readAll(path), before);
@@ -219,6 +223,8 @@ private slots:
             } else {
                 QVERIFY(outcome.failure);
                 QVERIFY(!outcome.tooLarge); // the change itself would fit
+                // It can never be saved: dropped by both, as the window drops it.
+                QVERIFY(outcome.dropped);
                 QVERIFY2(outcome.failure->endsWith(
                              QStringLiteral("it is larger than %1 bytes, the most that is read, so it was left as it is.")
                                  .arg(limit)),

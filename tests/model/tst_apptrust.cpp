@@ -5,6 +5,9 @@
 #include "UserDefaults.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,7 +136,162 @@ private slots:
         QVERIFY(trust.trustedAppKeys().isEmpty());
     }
 
+    // One value of another kind in a stored list of app ids leaves the others
+    // read, is said, and is kept where the next toggle writes the list.
+    void aListWithAValueOfAnotherKind_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("fully trusted apps") << AppTrust::fullyTrustedAppsKey;
+        QTest::newRow("apps marked safe") << AppTrust::securityTrustedAppsKey;
+    }
+    void aListWithAValueOfAnotherKind()
+    {
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("defaults.plist"));
+        QVERIFY(writeAll(path, plistWith("<key>" + key.toUtf8() + "</key><array><string>com.example.one</string>"
+                                         "<string>com.example.two</string><integer>42</integer></array>")));
+        const QList<Grant> scanned;
+        const SharedGrants granted;
+        NoScan shown(scanned, granted);
+        AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
+        QStringList said;
+        connect(&trust, &AppTrust::valuesSkipped, this, [&said](const QString &sentence) { said.append(sentence); });
+        trust.load();
+        const QSet<QString> read{QStringLiteral("com.example.one"), QStringLiteral("com.example.two")};
+        QCOMPARE(key == AppTrust::fullyTrustedAppsKey ? trust.fullyTrustedAppKeys() : trust.securityTrustedApps(), read);
+        QCOMPARE(said, QStringList{QStringLiteral("The settings hold 1 value (1 in \u201C%1\u201D) of a kind the app does "
+                                                  "not read: it was skipped, and is kept in the settings file as it was.")
+                                       .arg(key)});
+
+        if (key == AppTrust::fullyTrustedAppsKey)
+            trust.toggleFullyTrust(QStringLiteral("com.example.three"));
+        else
+            trust.toggleSecurityTrust(QStringLiteral("com.example.three"));
+        const auto stored = PlistUserDefaults(path).arrayForKey(key);
+        QVERIFY(stored);
+        QCOMPARE(*stored, QVariantList({QStringLiteral("com.example.one"), QStringLiteral("com.example.three"),
+                                        QStringLiteral("com.example.two"), QVariant::fromValue<qint64>(42)}));
+    }
+
+    // A trust record with members of another kind: the others read, those
+    // said, and kept as they were by the next trust mark.
+    void aTrustRecordWithMembersOfAnotherKind()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("defaults.plist"));
+        const QByteArray record =
+            R"({"com.example.kept":["k1"],"com.example.number":42,"com.example.mixed":["k2",7],"com.example.gone":["k3"]})";
+        {
+            PlistUserDefaults seed(path);
+            QCOMPARE(seed.setData(AppTrust::trustedAppsKey, record), std::nullopt);
+        }
+        QList<Grant> scanned{TestGrant(QStringLiteral("kTCCServiceCamera"), alpha)};
+        SharedGrants granted;
+        for (const Grant &grant : scanned)
+            granted.append(grant);
+        NoScan shown(scanned, granted);
+        AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
+        QStringList said;
+        connect(&trust, &AppTrust::valuesSkipped, this, [&said](const QString &sentence) { said.append(sentence); });
+        trust.load();
+        QCOMPARE(QSet<QString>(trust.trustedApps().keyBegin(), trust.trustedApps().keyEnd()),
+                 QSet<QString>({"com.example.kept", "com.example.mixed", "com.example.gone"}));
+        QCOMPARE(trust.trustedApps().value(QStringLiteral("com.example.mixed")), QSet<QString>{"k2"});
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.constFirst().startsWith(QStringLiteral("The settings hold 2 values (2 in \u201CtrustedApps\u201D)")),
+                 qPrintable(said.constFirst()));
+
+        trust.toggleTrust(alpha);
+        const auto data = PlistUserDefaults(path).dataForKey(AppTrust::trustedAppsKey);
+        QVERIFY(data);
+        const QJsonObject stored = QJsonDocument::fromJson(*data).object();
+        QCOMPARE(stored.value(QStringLiteral("com.example.number")), QJsonValue(42));
+        QCOMPARE(stored.value(QStringLiteral("com.example.mixed")), QJsonValue(QJsonArray({"k2", 7})));
+        QCOMPARE(stored.value(QStringLiteral("com.example.kept")), QJsonValue(QJsonArray({"k1"})));
+        QVERIFY(stored.value(alpha).isArray());
+        QCOMPARE(trust.trustedApps().size(), 4);
+    }
+
+    // Settings past their limit (a hand edit, another program) take no
+    // change: each trust toggle is refused, said, and undone on screen, as
+    // the journal undoes a note it refused; never shown as kept for the run.
+    void aToggleTheSettingsRefuseIsUndone_data()
+    {
+        QTest::addColumn<QString>("toggle");
+        QTest::newRow("trust mark") << "trust";
+        QTest::newRow("fully trusted") << "fully";
+        QTest::newRow("marked safe") << "safe";
+    }
+    void aToggleTheSettingsRefuseIsUndone()
+    {
+        QFETCH(QString, toggle);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("defaults.plist"));
+        constexpr qint64 limit = 16 * 1024;
+        // Within the limit, then past it: blanks a parser skips.
+        QByteArray large = plistWith("<key>hideDeletedApps</key><true/>");
+        large.append(QByteArray(limit, '\n'));
+        QVERIFY(writeAll(path, large));
+        QList<Grant> scanned{TestGrant(QStringLiteral("kTCCServiceCamera"), alpha).named(QStringLiteral("Alpha"))};
+        SharedGrants granted;
+        for (const Grant &grant : scanned)
+            granted.append(grant);
+        NoScan shown(scanned, granted);
+        AppTrust trust(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        trust.load();
+        QList<std::optional<QString>> written;
+        connect(&trust, &AppTrust::settingsWritten, this,
+                [&written](const std::optional<QString> &failure) { written.append(failure); });
+
+        if (toggle == QLatin1String("trust")) {
+            trust.toggleTrust(alpha);
+            QVERIFY(trust.trustedAppKeys().isEmpty());
+            QVERIFY(trust.trustedApps().isEmpty());
+            QVERIFY(!trust.isTrusted(alpha));
+        } else if (toggle == QLatin1String("fully")) {
+            trust.toggleFullyTrust(alpha);
+            QVERIFY(trust.fullyTrustedAppKeys().isEmpty());
+            QVERIFY(!trust.isTrusted(alpha));
+        } else {
+            trust.toggleSecurityTrust(QStringLiteral("/Applications/Alpha.app"));
+            QVERIFY(trust.securityTrustedApps().isEmpty());
+        }
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written.constLast());
+        QVERIFY2(written.constLast()->contains(QStringLiteral("it is larger than %1 bytes").arg(limit)),
+                 qPrintable(*written.constLast()));
+        QCOMPARE(readAll(path), large);
+    }
+
 private:
+    // No scan at all: the trust's lists alone.
+    struct NoScan final : GrantsOnlyShown {
+        const QList<Grant> &scanned;
+        const SharedGrants &granted;
+        NoScan(const QList<Grant> &s, const SharedGrants &g) : scanned(s), granted(g) {}
+        const QList<Grant> &scannedGrants() const override { return scanned; }
+        const QList<Grant> &displayGrants() const override { return scanned; }
+        const SharedGrants &grantedGrants() const override { return granted; }
+        std::optional<Grant> displayedGrant(const QString &) const override { return std::nullopt; }
+        bool isMissingAppOrFile(const Grant &) const override { return false; }
+    };
+
+    static QByteArray plistWith(const QByteArray &members)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + members
+            + "\n</dict>\n</plist>\n";
+    }
+
+    static bool writeAll(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
     static QByteArray readAll(const QString &path)
     {
         QFile file(path);

@@ -212,7 +212,13 @@ Journal::Saved Journal::updateJournal(const Grant &grant, const JournalEdit &edi
     setJournalEntries(store.entries());
     // A journal that could not be loaded was moved aside before this write;
     // say where for the rest of the session, so it is not lost unnoticed.
-    if (const auto &movedTo = store.unreadableFileMovedTo()) {
+    if (const auto &movedTo = store.unreadableFileMovedTo(); movedTo && !store.movedAsideNotAFile().isEmpty()) {
+        // No journal was there to lose: said so, not as a failed load.
+        const QString what = store.movedAsideNotAFile();
+        setJournalError(QStringLiteral("%1 stood where the journal is kept. It was not a file, so it was moved aside "
+                                       "as \"%2\" and the journal was written in its place: no note was lost.")
+                            .arg(what.left(1).toUpper() + what.mid(1), *movedTo));
+    } else if (movedTo) {
         setJournalError(QStringLiteral("Journal load failed: the unreadable journal was kept as \"%1\" and a new "
                                        "journal was started.")
                             .arg(*movedTo));

@@ -86,20 +86,20 @@ public:
     const QList<Grant> &displayGrants() const override { return m_displayGrants; }
     const SharedGrants &grantedGrants() const override { return m_grantedGrants; }
     // The granted grants in the risk order, shared by the section lists' rows.
-    const QList<SharedGrant> &grantedByRisk() const;
+    const QList<SharedGrant> &grantedByRisk() const override;
     // The displayed grant of this id; the first of equal ids.
     std::optional<Grant> displayedGrant(const QString &grantID) const override;
     bool isDisplayed(const QString &grantID) const;
-    const QHash<QString, bool> &missingPathCache() const { return m_missingPathCache; }
+    const QHash<QString, bool> &missingPathCache() const override { return m_missingPathCache; }
     bool isMissingAppOrFile(const Grant &grant) const override;
     // How a path the cache has not seen is looked at.
-    const std::function<bool(const QString &path)> &pathCheck() const { return m_pathExists; }
+    const std::function<bool(const QString &path)> &pathCheck() const override { return m_pathExists; }
     // The app and permission groupings of the displayed grants, made on first
     // use after what they derive from changed.
-    const QList<AppGroup> &appGroups() const;
-    const QList<PermissionGroup> &permissionGroups() const;
+    const QList<AppGroup> &appGroups() const override;
+    const QList<PermissionGroup> &permissionGroups() const override;
 
-    const QList<InstalledApp> &installedApps() const { return m_installedApps; }
+    const QList<InstalledApp> &installedApps() const override { return m_installedApps; }
 
 signals:
     void resultChanged();

@@ -64,6 +64,9 @@ public:
     // The outcome of a write to the user defaults, by whoever wrote: the
     // value stays in effect for the session either way.
     void noteSettingsWrite(const std::optional<QString> &failure);
+    // Stored values of a kind the app does not read were skipped (and are
+    // kept as they were): said while nothing worse is, for the whole run.
+    void noteSkippedValues(const QString &sentence);
 
 signals:
     void notifyOnNewGrantsChanged();
@@ -75,7 +78,8 @@ signals:
     void settingsErrorChanged();
 
 private:
-    void writeBool(const QString &key, bool value);
+    // Stores the switch's value; one the settings refuse goes back, said by `changed`.
+    void writeBool(const QString &key, bool &value, void (AppSettings::*changed)());
     QVariant settingsErrorVariant() const;
 
     std::shared_ptr<UserDefaults> m_defaults;
@@ -87,6 +91,7 @@ private:
     bool m_showAllPermissions = false;
     bool m_hasCompletedOnboarding = false;
     std::optional<QString> m_settingsError;
+    std::optional<QString> m_skippedValues;
 };
 
 } // namespace qm

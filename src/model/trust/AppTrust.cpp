@@ -32,10 +32,14 @@ bool AppTrust::isFullyTrusted(const QString &appKey) const
 
 void AppTrust::load()
 {
+    m_skipped.clear();
+    m_recordUnread = false;
     loadTrustedApps();
     loadFullyTrusted();
     loadMissingTrustedLastScan();
     loadSecurityTrustedApps();
+    if (const auto sentence = skippedSentence())
+        emit valuesSkipped(*sentence);
 }
 
 void AppTrust::loadTrustedApps()
@@ -43,32 +47,76 @@ void AppTrust::loadTrustedApps()
     const auto data = m_defaults->dataForKey(trustedAppsKey);
     if (!data)
         return;
-    if (auto snapshots = TrustedAppsRecord::decode(*data))
-        m_trustedApps = std::move(*snapshots);
+    if (auto record = TrustedAppsRecord::read(*data)) {
+        m_trustedApps = std::move(record->snapshots);
+        noteSkipped(trustedAppsKey, record->skipped);
+    } else {
+        // Not even a record: nothing in it can be read, nor kept beside a mark.
+        m_recordUnread = true;
+    }
+}
+
+std::optional<QSet<QString>> AppTrust::loadTexts(const QString &key)
+{
+    const auto texts = m_defaults->textsForKey(key);
+    if (!texts)
+        return std::nullopt;
+    noteSkipped(key, texts->kept.size());
+    return QSet<QString>(texts->texts.cbegin(), texts->texts.cend());
+}
+
+void AppTrust::noteSkipped(const QString &key, qsizetype count)
+{
+    if (count > 0)
+        m_skipped.append({key, count});
+}
+
+std::optional<QString> AppTrust::skippedSentence() const
+{
+    const QString unread = QStringLiteral("The settings\u2019 record of trusted apps (\u201C%1\u201D) could not be read, "
+                                          "so no app is trusted by it; the next trust mark replaces it.")
+                               .arg(trustedAppsKey);
+    if (m_skipped.isEmpty())
+        return m_recordUnread ? std::optional(unread) : std::nullopt;
+    qsizetype total = 0;
+    QStringList where;
+    for (const auto &[key, count] : m_skipped) {
+        total += count;
+        where.append(QStringLiteral("%1 in \u201C%2\u201D").arg(count).arg(key));
+    }
+    const bool one = total == 1;
+    const QString skipped =
+        QStringLiteral("The settings hold %1 (%2) of a kind the app does not read: %3 skipped, and %4 kept in the "
+                       "settings file as %5.")
+            .arg(one ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(total), where.join(QStringLiteral(", ")),
+                 one ? QStringLiteral("it was") : QStringLiteral("they were"), one ? QStringLiteral("is") : QStringLiteral("are"),
+                 one ? QStringLiteral("it was") : QStringLiteral("they were"));
+    return m_recordUnread ? skipped + QLatin1Char(' ') + unread : skipped;
 }
 
 void AppTrust::loadFullyTrusted()
 {
-    if (const auto keys = m_defaults->stringArrayForKey(fullyTrustedAppsKey))
-        setFullyTrustedAppKeys(QSet<QString>(keys->cbegin(), keys->cend()));
+    if (const auto keys = loadTexts(fullyTrustedAppsKey))
+        setFullyTrustedAppKeys(*keys);
 }
 
 void AppTrust::loadMissingTrustedLastScan()
 {
-    if (const auto missing = m_defaults->stringArrayForKey(missingTrustedLastScanKey))
-        m_missingTrustedLastScan = QSet<QString>(missing->cbegin(), missing->cend());
+    if (const auto missing = loadTexts(missingTrustedLastScanKey))
+        m_missingTrustedLastScan = *missing;
 }
 
 std::optional<QString> AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before)
 {
     const auto delta = KeyedDelta<QSet<QString>>::between(before, m_trustedApps);
     const std::optional<QString> failure = m_defaults->update(trustedAppsKey, [delta](const QVariant &stored) {
-        // Stored data that does not decode holds no snapshots to keep.
-        TrustedAppsRecord::Snapshots snapshots;
+        // Stored data that is no record holds no snapshots to keep; the
+        // members of one that it cannot read are kept as they were.
+        TrustedAppsRecord::Record record;
         if (stored.metaType().id() == QMetaType::QByteArray)
-            snapshots = TrustedAppsRecord::decode(stored.toByteArray()).value_or(TrustedAppsRecord::Snapshots());
-        delta.applyTo(snapshots);
-        return QVariant(TrustedAppsRecord::encode(snapshots));
+            record = TrustedAppsRecord::read(stored.toByteArray()).value_or(TrustedAppsRecord::Record());
+        delta.applyTo(record.snapshots);
+        return QVariant(TrustedAppsRecord::encode(record));
     });
     if (m_defaults->isReadOnly())
         return failure;
@@ -319,8 +367,8 @@ QStringList AppTrust::securityTrustedAppsList() const
 
 void AppTrust::loadSecurityTrustedApps()
 {
-    if (const auto marks = m_defaults->stringArrayForKey(securityTrustedAppsKey))
-        setSecurityTrustedApps(QSet<QString>(marks->cbegin(), marks->cend()));
+    if (const auto marks = loadTexts(securityTrustedAppsKey))
+        setSecurityTrustedApps(*marks);
 }
 
 void AppTrust::setSecurityTrustedApps(const QSet<QString> &keys)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <QString>
 
@@ -16,10 +17,29 @@ namespace TrustedAppsRecord {
 
 using Snapshots = QHash<QString, QSet<QString>>;
 
-// None unless the data is exactly such an object.
+// A record as read: what could be read, and what could not, kept as stored.
+struct Record {
+    Snapshots snapshots;
+    // Each member that holds a value of another kind (a member that is no
+    // list, or a list with an element that is no text), as stored. A list's
+    // texts are read all the same.
+    QJsonObject kept;
+    // The values skipped: a member that is no list counts one; a list, each
+    // of its elements that is no text.
+    qsizetype skipped = 0;
+};
+
+// None unless the data is a JSON object; a member of another kind is skipped
+// and kept, never the reason to read nothing.
+std::optional<Record> read(const QByteArray &data);
+// The snapshots read() reads.
 std::optional<Snapshots> decode(const QByteArray &data);
 // Compact JSON, each list sorted.
 QByteArray encode(const Snapshots &snapshots);
+// The same, with each kept member laid back as it was stored: unless its
+// app's snapshot changed since it was read (a new one is written in its
+// place; a list whose snapshot is gone is dropped, the app no longer trusted).
+QByteArray encode(const Record &record);
 
 } // namespace TrustedAppsRecord
 
