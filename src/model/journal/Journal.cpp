@@ -350,13 +350,14 @@ void Journal::finishSaving(int waitMs)
     m_retry->stop();
     while (!isSaved() && !deadline.hasExpired()) {
         if (!m_running) {
-            if (m_pending.isEmpty() && !m_storeHasUnsaved)
-                break;
+            // Tried again at once, not a second later.
             m_retry->stop();
             startNext();
+            // Nothing left that a save could write now (a failure other than the lock's).
+            if (!m_running)
+                break;
         }
-        if (m_running)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
 }
 
