@@ -20,11 +20,16 @@
 // reviewed baseline. The last lines are the ratios.
 //
 // The first frame and peak memory are taken in a fresh process per run;
-// every other figure in one process per home holding the window.
+// every other figure in one process per home holding the window. Last, a
+// letter is typed into a note over a journal of 150,000 entries, then with
+// the journal's lock held by another process: the GUI thread's longest
+// silence then is set against the scan's wall time (target 0.05).
 #include "AppModel.h"
 #include "AppModelServices.h"
 #include "BenchClock.h"
 #include "BundleBuilder.h"
+#include "FileLock.h"
+#include "JournalStore.h"
 #include "FileAge.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
@@ -43,6 +48,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlIncubationController>
@@ -532,7 +540,8 @@ private:
 class Window {
 public:
     Window(QQuickWindow *window, QQmlEngine &engine, const AppModelServices &services, StallWatch *watch)
-        : m_window(window), m_watch(watch), m_runners{services.scan.scanRunner, services.workRunner, services.extensionRunner}
+        : m_window(window), m_watch(watch),
+          m_runners{services.scan.scanRunner, services.workRunner, services.extensionRunner, services.journalRunner}
     {
         m_incubation = engine.incubationController();
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
@@ -548,6 +557,9 @@ public:
     bool busy() const
     {
         for (const auto &runner : m_runners) {
+            // A save waiting for a lock held elsewhere is not the window's work.
+            if (m_ignoreJournal && runner == m_runners.last())
+                continue;
             if (!runner->isIdle())
                 return true;
         }
@@ -627,6 +639,13 @@ private:
     QQuickWindow *m_window;
     StallWatch *m_watch;
     QList<std::shared_ptr<TaskRunner>> m_runners;
+
+public:
+    // While another process holds the journal's lock, the journal's thread
+    // waits for it over and over: the window is quiet all the same.
+    bool m_ignoreJournal = false;
+
+private:
     QQmlIncubationController *m_incubation = nullptr;
     static constexpr double pollMs = 2;
     int m_frames = 0;
@@ -693,6 +712,8 @@ struct Case {
     double target = 0;
     QList<Sample> runs;
     QString note;
+    // For the GUI thread's longest silence.
+    double stallTarget = 0.5;
 };
 
 // Child: peak memory of the window over this home once everything has been
@@ -728,6 +749,39 @@ int peak(bool everyStoreRead)
     std::_Exit(0);
 }
 
+constexpr int largeJournalEntries = 150000;
+
+// A journal of `count` entries with short notes, as a long-kept one has;
+// about 28 MB, under the journal's limit also as the app writes it.
+bool writeLargeJournal(const QString &path, int count)
+{
+    const QString stamp = QStringLiteral("2026-03-10T12:00:00Z");
+    QJsonArray records;
+    for (int i = 0; i < count; ++i) {
+        records.append(QJsonObject{{QStringLiteral("key"), QStringLiteral("b%1").arg(i, 6, 10, QLatin1Char('0'))},
+                                   {QStringLiteral("note"), QStringLiteral("checked")},
+                                   {QStringLiteral("status"), QStringLiteral("expected")},
+                                   {QStringLiteral("createdAt"), stamp},
+                                   {QStringLiteral("updatedAt"), stamp}});
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(QJsonDocument(records).toJson(QJsonDocument::Indented)) > 0;
+}
+
+// Child: holds the journal's lock, as another program would, until killed.
+int holdLock(const QString &lockPath)
+{
+    FileLock lock;
+    if (lock.acquire(lockPath, 30000, QStringLiteral("20260310T120000Z")))
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
 // Child: the window over the prepared home, timed.
 int measure(int rows, int runs)
 {
@@ -745,7 +799,8 @@ int measure(int rows, int runs)
     const QString home = QDir::homePath();
     AppModelServices services = benchServices(home);
     auto taskEnded = std::make_shared<std::function<void()>>();
-    for (std::shared_ptr<TaskRunner> *runner : {&services.scan.scanRunner, &services.workRunner, &services.extensionRunner})
+    for (std::shared_ptr<TaskRunner> *runner :
+         {&services.scan.scanRunner, &services.workRunner, &services.extensionRunner, &services.journalRunner})
         *runner = std::make_shared<NotingRunner>(*runner, taskEnded);
     // When the scan the action started has ended, on the scan's thread.
     auto scanEnd = std::make_shared<ScanEnd>();
@@ -871,6 +926,9 @@ int measure(int rows, int runs)
     const qsizetype pickerKeys = add(QStringLiteral("keystroke in the fully trusted apps picker"), 0.5);
     const qsizetype toggle = add(QStringLiteral("trust toggle"), 0.5);
     const qsizetype note = add(QStringLiteral("journal note saved"), 0.5);
+    const qsizetype bigJournal = add(QStringLiteral("keystroke in a note, 150,000-entry journal"), 0.5);
+    const qsizetype heldLock = add(QStringLiteral("keystroke in a note, lock held by another process"), 0.5);
+    cases[bigJournal].stallTarget = cases[heldLock].stallTarget = 0.05;
 
     const auto record = [&](qsizetype index, const Sample &sample) {
         cases[index].runs.append(sample);
@@ -1020,6 +1078,46 @@ int measure(int rows, int runs)
         }
     }
 
+    // The note again, over a journal of 150,000 entries, then with its lock
+    // held by another process.
+    const QString journal = JournalStore::defaultFileURL();
+    if (!writeLargeJournal(journal, largeJournalEntries)) {
+        cases[bigJournal].note = cases[heldLock].note = QStringLiteral("the journal could not be written");
+    } else {
+        window.act([&] { model.journal()->load(); });
+        const auto typeInNote = [&](qsizetype index) {
+            show(SidebarItem::highRisk);
+            firstRow();
+            QQuickItem *editor = visibleNamed(shown, QStringLiteral("noteEditor"));
+            if (!editor) {
+                cases[index].note = QStringLiteral("no note editor shown");
+                return;
+            }
+            window.act([&] { editor->forceActiveFocus(); });
+            for (int run = 0; run < runs; ++run) {
+                const QString before = editor->property("text").toString();
+                record(index, window.time([&] { QTest::keyClick(shown, 'n'); }));
+                if (editor->property("text").toString() == before)
+                    cases[index].note = QStringLiteral("the note did not change");
+            }
+        };
+        typeInNote(bigJournal);
+        QProcess holder;
+        holder.setProgram(QCoreApplication::applicationFilePath());
+        holder.setArguments({QStringLiteral("--hold-lock"), home, journal + QStringLiteral(".lock")});
+        holder.start();
+        if (!holder.waitForReadyRead(30000)) {
+            cases[heldLock].note = QStringLiteral("the lock could not be held");
+        } else {
+            window.m_ignoreJournal = true;
+            typeInNote(heldLock);
+            window.m_ignoreJournal = false;
+        }
+        holder.kill();
+        holder.waitForFinished(-1);
+        model.journal()->finishSaving(60000);
+    }
+
     const double scan = median(scanCpu);
     const double scanClock = median(scanWall);
     std::printf("window over %lld grants from %d rows, %d clients, %d apps in the home; medians of %d interleaved "
@@ -1055,8 +1153,8 @@ int measure(int rows, int runs)
     for (const Case &c : std::as_const(cases)) {
         if (c.runs.isEmpty())
             continue;
-        std::printf("ratio GUI stall/scan, %s, %d grants: %.3f (target 0.5)\n", qPrintable(c.name), rows,
-                    medianOf(c.runs, &Sample::stall) / scanClock);
+        std::printf("ratio GUI stall/scan, %s, %d grants: %.3f (target %g)\n", qPrintable(c.name), rows,
+                    medianOf(c.runs, &Sample::stall) / scanClock, c.stallTarget);
     }
     std::fflush(stdout);
     // The window and model are left to the process's end, as the app does.
@@ -1107,6 +1205,8 @@ int main(int argc, char **argv)
             return peak(false);
         if (mode == "--peak-every-store")
             return peak(true);
+        if (mode == "--hold-lock" && argc == 4)
+            return holdLock(QString::fromLocal8Bit(argv[3]));
         if (mode == "--measure" && argc == 5)
             return measure(std::atoi(argv[3]), std::atoi(argv[4]));
         return 2;

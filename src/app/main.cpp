@@ -1,6 +1,7 @@
 #include "AppIcons.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
+#include "JournalStore.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "WindowTitle.h"
@@ -40,8 +41,11 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     qm::MainWindow::load(engine, localOnly, model, qm::windowTitle(), std::move(drawnIcons));
     const int status = app.exec();
-    // A scan or tool still running is left, not waited for: every file is
-    // written on this thread as it changes, so nothing is lost.
+    // Everything typed reaches the journal before the process ends; a lock
+    // another program holds past two waits leaves the rest unsaved.
+    model.journal()->finishSaving(2 * qm::JournalStore::lockWaitMs + qm::Journal::lockRetryMs);
+    // A scan or tool still running is left, not waited for: every other
+    // file is written on this thread as it changes, so nothing is lost.
     if (!services.isIdle()) {
         std::fflush(nullptr);
         std::_Exit(status);

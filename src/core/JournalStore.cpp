@@ -96,6 +96,11 @@ void JournalEdit::add(const JournalEdit &later)
         status = later.status;
     if (later.reviewDate)
         reviewDate = later.reviewDate;
+    // The note shown before the first of the two was typed.
+    if (!noteShown)
+        noteShown = later.noteShown;
+    if (later.defaultReviewDate)
+        defaultReviewDate = later.defaultReviewDate;
 }
 
 JournalEntry JournalEdit::appliedTo(JournalEntry entry) const
@@ -106,6 +111,8 @@ JournalEntry JournalEdit::appliedTo(JournalEntry entry) const
         entry.status = *status;
     if (reviewDate)
         entry.reviewDate = *reviewDate;
+    else if (defaultReviewDate && !entry.reviewDate)
+        entry.reviewDate = defaultReviewDate;
     return entry;
 }
 
@@ -123,8 +130,9 @@ std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry>
 std::optional<QString> JournalStore::refusal(const JournalEdit &edit)
 {
     // The file's dates are "YYYY-MM-DDThh:mm:ssZ": no other year fits.
-    if (edit.reviewDate && *edit.reviewDate && IsoDate::format(**edit.reviewDate).isEmpty()) {
-        const QDateTime &date = **edit.reviewDate;
+    const std::optional<QDateTime> given = edit.reviewDate ? *edit.reviewDate : edit.defaultReviewDate;
+    if (given && IsoDate::format(*given).isEmpty()) {
+        const QDateTime &date = *given;
         if (!date.isValid())
             return QStringLiteral("This review date is not a real date, so it was not saved.");
         return QStringLiteral("The journal cannot keep a review date %1: pick one from the year 1 to 9999.")
@@ -134,9 +142,18 @@ std::optional<QString> JournalStore::refusal(const JournalEdit &edit)
     return std::nullopt;
 }
 
-JournalEntry JournalStore::laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored)
+JournalEntry JournalStore::laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored,
+                                    bool *merged)
 {
     JournalEntry entry = change.fields.appliedTo(stored ? *stored : JournalEntry::placeholder(key, change.createdAt));
+    // A note typed over one this copy never showed: the other copy's text
+    // is never lost, the new one follows it.
+    const JournalEdit &fields = change.fields;
+    if (stored && fields.note && fields.noteShown && stored->note != *fields.noteShown && stored->note != *fields.note) {
+        entry.note = fields.note->isEmpty() ? stored->note : stored->note + QStringLiteral("\n\n") + *fields.note;
+        if (merged)
+            *merged = true;
+    }
     // Begun by whichever copy began it first; last changed by the later one.
     if (!stored || change.createdAt < entry.createdAt)
         entry.createdAt = change.createdAt;
@@ -174,7 +191,9 @@ std::optional<QMap<QString, JournalEntry>> JournalStore::readFile() const
 
 void JournalStore::load()
 {
+    const FileStamp stamp = m_fileURL.isEmpty() ? FileStamp() : FileStamp::of(m_fileURL);
     std::optional<QMap<QString, JournalEntry>> stored = readFile();
+    m_knownStamp = stamp;
     m_entries = stored ? std::move(*stored) : QMap<QString, JournalEntry>();
     // What was not saved yet still goes over what the file holds.
     for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
@@ -184,8 +203,27 @@ void JournalStore::load()
     }
 }
 
+bool JournalStore::loadIfChanged()
+{
+    if (m_fileURL.isEmpty() || FileStamp::of(m_fileURL) == m_knownStamp)
+        return false;
+    load();
+    return true;
+}
+
+void JournalStore::dropUnsaved()
+{
+    m_unsaved.clear();
+    try {
+        load();
+    } catch (const StoreError &) {
+        // The records stay as they were; the next load or save says why.
+    }
+}
+
 void JournalStore::save()
 {
+    m_mergedNotes.clear();
     if (m_readOnly || m_fileURL.isEmpty())
         return;
     const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
@@ -193,7 +231,7 @@ void JournalStore::save()
         throw StoreError(StoreError::Kind::createFolder, failure->path, failure->message, failure->error);
     FileLock lock;
     if (auto failure = lock.acquire(FileLock::besideFile(m_fileURL), lockWaitMs, stamp))
-        throw StoreError(StoreError::Kind::write, m_fileURL, *failure);
+        throw StoreError(lock.heldElsewhere() ? StoreError::Kind::busy : StoreError::Kind::write, m_fileURL, *failure);
     // What is no file of ours (a link to a device or a FIFO) goes aside first.
     const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_fileURL, stamp);
     if (cleared.error != 0)
@@ -220,13 +258,18 @@ void JournalStore::save()
         // leads, or says why it cannot.
         readable = error.kind() == StoreError::Kind::brokenLink;
     }
+    QMap<QString, QString> mergedNotes;
     if (stored) {
         merged = std::move(*stored);
         // Only the fields this copy changed: the others stay as the file has them.
         for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
             const auto there = merged.constFind(it.key());
             const auto entry = there != merged.cend() ? std::optional(*there) : std::nullopt;
-            merged.insert(it.key(), laidOver(it.key(), it.value(), entry));
+            bool kept = false;
+            const JournalEntry laid = laidOver(it.key(), it.value(), entry, &kept);
+            if (kept)
+                mergedNotes.insert(it.key(), laid.note);
+            merged.insert(it.key(), laid);
         }
     }
 
@@ -257,10 +300,14 @@ void JournalStore::save()
         // In place, if not yet sure to last: what it holds is saved.
         m_entries = std::move(merged);
         m_unsaved.clear();
+        m_mergedNotes = std::move(mergedNotes);
+        m_knownStamp = FileStamp::of(m_fileURL);
         throw;
     }
     m_entries = std::move(merged);
     m_unsaved.clear();
+    m_mergedNotes = std::move(mergedNotes);
+    m_knownStamp = FileStamp::of(m_fileURL);
 }
 
 JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, JournalStatus status,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Clock.h"
+#include "FileStamp.h"
 #include "Grant.h"
 #include "JournalEntry.h"
 #include "Paths.h"
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -20,6 +22,13 @@ struct JournalEdit {
     std::optional<JournalStatus> status;
     // Set to none: the review date is cleared.
     std::optional<std::optional<QDateTime>> reviewDate;
+    // The note this copy showed when the new note was typed over it. When the
+    // file holds another by then (another copy saved it meanwhile), that text
+    // is kept and the new note follows it after a blank line.
+    std::optional<QString> noteShown = std::nullopt;
+    // The review date to set when the entry, as the file holds it when the
+    // edit is saved, has none (and the edit sets none itself).
+    std::optional<QDateTime> defaultReviewDate = std::nullopt;
 
     // Every field, as the record holds it.
     static JournalEdit wholeEntry(const JournalEntry &entry);
@@ -72,6 +81,19 @@ public:
     // whose file would be larger than that fails too
     // (StoreError::Kind::tooLarge), the file left as it was.
     void save();
+    // Changes not yet saved (left by a save that failed).
+    bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
+    QStringList unsavedKeys() const { return m_unsaved.keys(); }
+    // A change not saved yet of this key sets its note.
+    bool unsavedNote(const QString &key) const { return m_unsaved.value(key).fields.note.has_value(); }
+    // The changes not yet saved are given up: the records become the file's again.
+    void dropUnsaved();
+    // Reads the file again when it is no longer the one last read or written
+    // here (another copy saved); true when it was read.
+    bool loadIfChanged();
+    // The keys whose note the last save kept with another copy's note before
+    // it (see JournalEdit::noteShown), with the note each got.
+    const QMap<QString, QString> &mergedNotes() const { return m_mergedNotes; }
     // Sets the fields of the edit in the record for the grant's journal key
     // (a new record starts from the placeholder), dates it now and saves.
     // Only those fields go over what the file holds then. A value the file
@@ -115,7 +137,12 @@ private:
         QDateTime updatedAt;
     };
     // The entry `stored` (none: the file has no such key) with the change laid over it.
-    static JournalEntry laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored);
+    // `merged`, when given, is set when another copy's note was kept before this one's.
+    static JournalEntry laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored,
+                                 bool *merged = nullptr);
+    // The file as last read or written here.
+    FileStamp m_knownStamp;
+    QMap<QString, QString> m_mergedNotes;
     QMap<QString, Unsaved> m_unsaved;
     std::optional<QString> m_movedTo;
     QString m_movedNotAFile;

@@ -21,6 +21,7 @@ public:
         brokenLink,   // the path is a link to something missing (see brokenLinkAt)
         notDurable,   // the new file is in place, but its folder could not be synced
         refused,      // a value given cannot be held by the file; nothing changed
+        busy,         // another program held the file's lock past the wait: nothing was written
     };
 
     StoreError(Kind kind, QString path, QString description, int errorCode = 0);

@@ -44,7 +44,8 @@ void AppModel::build(const AppModelServices &services)
                            {config.appStoreMode, config.defaultMacAppsOnly, m_settings, services.snapshotStore}, this);
     m_scanning = new Scanning(services.scan, services.workRunner, m_scan, this);
     m_baseline = new Baseline(services.snapshotStore, m_scan, this);
-    m_journal = new Journal({services.journalStore, services.clock, services.timeZone, m_scan}, this);
+    m_journal = new Journal({services.journalStore, services.clock, services.timeZone, m_scan, services.journalRunner},
+                            this);
     m_trust = new AppTrust(services.defaults, m_scan, this);
     m_extensions = new Extensions(config.extensionsEnabled ? services.extensionRunner : nullptr,
                                   services.extensionScan, this);
@@ -84,6 +85,9 @@ void AppModel::wire()
     connect(m_scan, &ScanState::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
     connect(m_scanning, &Scanning::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
     connect(m_scanning, &Scanning::appsRescanForced, m_signatures, &Signatures::drop);
+    // The journal's file watch can miss a change (a folder replaced, a
+    // link's target moved): each scan, at least every 15 seconds, looks again.
+    connect(m_scanning, &Scanning::scanEnded, m_journal, &Journal::reloadIfChanged);
     // The grants are shown already; the extensions follow when their tools answer.
     connect(m_scanning, &Scanning::scanEnded, m_extensions, &Extensions::startScan);
     connect(m_confirmedActions, &ConfirmedActions::storesChanged, m_scanning,

@@ -24,7 +24,8 @@ namespace qm {
 bool AppModelServices::isIdle() const
 {
     // Without an extension runner no extensions are scanned.
-    return scan.scanRunner->isIdle() && workRunner->isIdle() && (!extensionRunner || extensionRunner->isIdle());
+    return scan.scanRunner->isIdle() && workRunner->isIdle() && (!extensionRunner || extensionRunner->isIdle())
+        && (!journalRunner || journalRunner->isIdle());
 }
 
 TCCScannerOptions AppModelServices::scannerOptions(const AppConfigValues &config, const QString &homeDirectory)
@@ -80,6 +81,7 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.signatureCheck = [](const QString &path) { return SignatureChecker::check(path); };
 
     services.journalStore = std::make_shared<JournalStore>(JournalStore::defaultFileURL(*services.paths));
+    services.journalRunner = std::make_shared<ThreadPoolTaskRunner>(1);
     services.snapshotStore = std::make_shared<ScanSnapshotStore>(ScanSnapshotStore::defaultFileURL(*services.paths));
     services.notifications = std::make_shared<NotificationManager>();
     services.workspace = defaultWorkspace();

@@ -60,6 +60,8 @@ struct AppModelServices {
     std::function<QList<InstalledExtension>()> extensionScan;
     std::function<CodeSignature(const QString &appPath)> signatureCheck;
     std::shared_ptr<JournalStore> journalStore;
+    // One thread, where the journal is read and saved.
+    std::shared_ptr<TaskRunner> journalRunner;
     std::shared_ptr<ScanSnapshotStore> snapshotStore;
     std::shared_ptr<NotificationManager> notifications;
     std::shared_ptr<Workspace> workspace;

@@ -90,6 +90,7 @@ std::optional<QString> FileLock::acquire(const QString &path, int waitMs, const 
     if (!S_ISREG(info.st_mode))
         return failure(QStringLiteral("it is not a regular file"));
     const int error = lockExclusive(m_fd, deadline);
+    m_heldElsewhere = error == ETIMEDOUT;
     if (error == ETIMEDOUT)
         return failure(QStringLiteral("another program has held it for more than %1 seconds").arg(waitMs / 1000));
     if (error != 0)

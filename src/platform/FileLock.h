@@ -31,12 +31,16 @@ public:
     // (a folder, a link, a FIFO) is moved aside as "<path>.unreadable-<stamp>"
     // first, never followed or deleted. Gives why it could not be taken.
     std::optional<QString> acquire(const QString &path, int waitMs, const QString &stamp);
+    // The last acquire() failed only because another holder kept the lock
+    // past the wait: trying again later may succeed.
+    bool heldElsewhere() const { return m_heldElsewhere; }
 
 private:
     static std::optional<QString> clearNonRegular(const QString &path, const QDeadlineTimer &deadline,
                                                   const QString &stamp);
 
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace qm

@@ -4,8 +4,12 @@
 #include "AppSettings.h"
 #include "FailingFolderSync.h"
 #include "FakeWorkspace.h"
+#include "FileLock.h"
 #include "FixedClock.h"
+#include "IsoDate.h"
 #include "Journal.h"
+#include "ManualTaskRunner.h"
+#include "TaskRunner.h"
 #include "JournalStore.h"
 #include "SharedGrant.h"
 #include "GrantsOnlyShown.h"
@@ -16,6 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,17 +60,56 @@ const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiter
 const Grant microphone = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.b"));
 
 // One running copy of the app: its own store over the shared file, loaded
-// when the copy starts.
+// when the copy starts. Without a runner each save is done before the edit
+// returns; with one, as the app saves, away from this thread.
 struct Window {
     std::shared_ptr<JournalStore> store;
     Journal journal;
-    Window(const QString &path, const FixedClock &clock, const Shown &shown)
-        : store(std::make_shared<JournalStore>(path, clock.clock()))
-        , journal(Journal::Inputs{store, clock.clock(), QTimeZone::utc(), &shown})
+    Window(const QString &path, const FixedClock &clock, const Shown &shown, std::shared_ptr<TaskRunner> runner = {},
+           qint64 maxFileBytes = JournalStore::defaultMaxFileBytes)
+        : store(std::make_shared<JournalStore>(path, clock.clock(), maxFileBytes))
+        , journal(Journal::Inputs{store, clock.clock(), QTimeZone::utc(), &shown, std::move(runner)})
     {
         journal.load();
     }
 };
+
+// The journal's lock, held as another program holds it, until released.
+struct HeldLock {
+    std::optional<FileLock> lock;
+    explicit HeldLock(const QString &journal)
+    {
+        QDir().mkpath(QFileInfo(journal).absolutePath());
+        lock.emplace();
+        if (lock->acquire(journal + QStringLiteral(".lock"), 1000, QStringLiteral("20260310T090000Z")))
+            qFatal("could not take the journal's lock");
+    }
+    void release() { lock.reset(); }
+};
+
+// A journal file of these records, written as another copy would.
+void writeJournal(const QString &path, const QList<JournalEntry> &entries)
+{
+    QJsonArray records;
+    for (const JournalEntry &entry : entries) {
+        records.append(QJsonObject{{QStringLiteral("key"), entry.key},
+                                   {QStringLiteral("note"), entry.note},
+                                   {QStringLiteral("status"), journalStatusRawValue(entry.status)},
+                                   {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
+                                   {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}});
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(QJsonDocument(records).toJson()) < 0)
+        qFatal("could not write the journal");
+}
+
+QString waitingSentence(const QString &path)
+{
+    return QStringLiteral("Journal save waiting: another program holds \"%1.lock\". Your changes are kept and saved "
+                          "as soon as it lets go.")
+        .arg(path);
+}
 
 QMap<QString, JournalEntry> fileEntries(const QString &path)
 {
@@ -129,6 +175,183 @@ private slots:
         // The window that saved last shows what the file holds.
         QCOMPARE(two.journal.journalEntries(), entries);
         QCOMPARE(two.journal.journalError(), std::nullopt);
+    }
+
+    // A second window follows the file: what the first saved shows there
+    // without a relaunch, and a note typed over one it has not shown yet
+    // keeps that note, the new text after it.
+    void aSecondWindowSeesTheFirstOnesNote_data()
+    {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("typed after the other note was shown") << true;
+        QTest::newRow("typed before the other note was shown") << false;
+    }
+    void aSecondWindowSeesTheFirstOnesNote()
+    {
+        QFETCH(bool, shownFirst);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window one(path, clock, shown);
+        one.journal.updateNote(QStringLiteral("old"), camera.id());
+        Window two(path, clock, shown);
+        QCOMPARE(two.journal.entry(camera).note, QStringLiteral("old"));
+
+        one.journal.updateNote(QStringLiteral("from one"), camera.id());
+        if (shownFirst) {
+            QTRY_COMPARE(two.journal.entry(camera).note, QStringLiteral("from one"));
+            two.journal.updateNote(QStringLiteral("from one, and two"), camera.id());
+            QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("from one, and two"));
+            QCOMPARE(two.journal.mergedNoteGrantID(), QString());
+        } else {
+            // Typed over "old" before the new note was read: both are kept.
+            two.journal.updateNote(QStringLiteral("old, and two"), camera.id());
+            const QString both = QStringLiteral("from one\n\nold, and two");
+            QCOMPARE(fileEntries(path).value(camera.journalKey()).note, both);
+            QCOMPARE(two.journal.entry(camera).note, both);
+            QCOMPARE(two.journal.mergedNoteGrantID(), camera.id());
+            QTRY_COMPARE(one.journal.entry(camera).note, both);
+        }
+        QCOMPARE(two.journal.journalError(), std::nullopt);
+    }
+
+    // "Review later" sets a date 90 days on only when the file's entry has
+    // none: a date another window set is kept, though this one never showed it.
+    void reviewLaterKeepsTheDateTheFileHolds_data()
+    {
+        QTest::addColumn<bool>("otherSetADate");
+        QTest::newRow("another window set a date") << true;
+        QTest::newRow("no date anywhere") << false;
+    }
+    void reviewLaterKeepsTheDateTheFileHolds()
+    {
+        QFETCH(bool, otherSetADate);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window one(path, clock, shown);
+        Window two(path, clock, shown);
+        const QDateTime date = utc(2026, 4, 2, 9);
+        if (otherSetADate) {
+            one.journal.updateReviewDate(date, camera.id());
+            one.journal.updateStatus(QStringLiteral("expected"), camera.id());
+        }
+        two.journal.updateStatus(QStringLiteral("reviewLater"), camera.id());
+        const JournalEntry saved = fileEntries(path).value(camera.journalKey());
+        QCOMPARE(saved.status, JournalStatus::reviewLater);
+        QCOMPARE(saved.reviewDate, std::optional(otherSetADate ? date : utc(2026, 6, 8, 9)));
+        QCOMPARE(two.journal.entry(camera).reviewDate, saved.reviewDate);
+    }
+
+    // Edits are shown at once and saved on the journal's thread: several
+    // typed while a save runs go as one, in order, and the text shown never
+    // goes back to an older one.
+    void typingNeverWaitsForASave()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera, microphone});
+        auto runner = std::make_shared<ManualTaskRunner>();
+        Window window(path, clock, shown, runner);
+        runner->runAll();
+        QCoreApplication::processEvents();
+        QVERIFY(window.journal.isSaved());
+
+        QStringList typed;
+        for (const QString &text : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}) {
+            window.journal.updateNote(text, camera.id());
+            QCOMPARE(window.journal.entry(camera).note, text);
+        }
+        window.journal.updateStatus(QStringLiteral("removeSoon"), microphone.id());
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(runner->tasks.size(), 1); // the first save; the rest wait for it
+        runner->runAll();
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("a"));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.journal.entry(camera).note, QStringLiteral("abc"));
+        // The next save writes the latest text at once, with the other edit.
+        runner->runAll();
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("abc"));
+        while (!window.journal.isSaved()) {
+            runner->runAll();
+            QCoreApplication::processEvents();
+            QCOMPARE(window.journal.entry(camera).note, QStringLiteral("abc"));
+        }
+        const auto entries = fileEntries(path);
+        QCOMPARE(entries.value(camera.journalKey()).note, QStringLiteral("abc"));
+        QCOMPARE(entries.value(microphone.journalKey()).status, JournalStatus::removeSoon);
+        QCOMPARE(window.journal.journalEntries(), entries);
+    }
+
+    // A normal quit waits for the saves: everything typed is in the file.
+    void quittingSavesEverythingTyped()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window window(path, clock, shown, std::make_shared<ThreadPoolTaskRunner>(1));
+        QString text;
+        for (int i = 0; i < 50; ++i) {
+            text += QLatin1Char('a' + i % 26);
+            window.journal.updateNote(text, camera.id());
+        }
+        window.journal.finishSaving(30000);
+        QVERIFY(window.journal.isSaved());
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, text);
+    }
+
+    // Another program holds the lock: the edit waits, said as such, and is
+    // saved once the lock is free. An edit that waited and no longer fits is
+    // refused alone: a later small edit saves, and the line says what is true.
+    void aHeldLockDelaysTheEditThenItSaves_data()
+    {
+        QTest::addColumn<bool>("journalFilledMeanwhile");
+        QTest::newRow("the lock let go") << false;
+        QTest::newRow("the journal filled while it waited") << true;
+    }
+    void aHeldLockDelaysTheEditThenItSaves()
+    {
+        QFETCH(bool, journalFilledMeanwhile);
+        constexpr qint64 limit = 8192;
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera, microphone});
+        Window window(path, clock, shown, std::make_shared<ThreadPoolTaskRunner>(1), limit);
+        QTRY_VERIFY(window.journal.isSaved());
+        HeldLock held(path);
+
+        const QString waited(3000, QLatin1Char('w'));
+        window.journal.updateNote(waited, camera.id());
+        QCOMPARE(window.journal.entry(camera).note, waited);
+        QTRY_COMPARE_WITH_TIMEOUT(window.journal.journalError(), std::optional(waitingSentence(path)), 30000);
+        QCOMPARE(window.journal.entry(camera).note, waited);
+        if (journalFilledMeanwhile) {
+            const QDateTime then = utc(2026, 3, 10, 8);
+            writeJournal(path, {JournalEntry{microphone.journalKey(), QString(6000, QLatin1Char('o')),
+                                             JournalStatus::expected, then, then, std::nullopt}});
+        }
+        held.release();
+        if (journalFilledMeanwhile) {
+            QTRY_COMPARE_WITH_TIMEOUT(window.journal.refusedNoteGrantID(), camera.id(), 30000);
+            QVERIFY(window.journal.noteRefusal()->startsWith(QStringLiteral("This note is too long to save")));
+            window.journal.updateNote(QStringLiteral("n"), camera.id());
+            window.journal.updateStatus(QStringLiteral("removeSoon"), microphone.id());
+        }
+        const QString expected = journalFilledMeanwhile ? QStringLiteral("n") : waited;
+        QTRY_COMPARE_WITH_TIMEOUT(fileEntries(path).value(camera.journalKey()).note, expected, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.journal.isSaved(), 30000);
+        QCOMPARE(window.journal.journalError(), std::nullopt);
+        QCOMPARE(window.journal.noteRefusal(), std::nullopt);
+        if (journalFilledMeanwhile) {
+            const JournalEntry other = fileEntries(path).value(microphone.journalKey());
+            QCOMPARE(other.status, JournalStatus::removeSoon);
+            QCOMPARE(other.note.size(), 6000);
+        }
     }
 
     // A review date the journal cannot keep is refused where it was picked,

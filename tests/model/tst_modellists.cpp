@@ -1085,8 +1085,9 @@ private slots:
         model.journal()->updateNote(QStringLiteral("second"), b.id());
         QVERIFY(model.journal()->journalError().has_value());
         QVERIFY2(model.journal()->journalError()->startsWith(QStringLiteral("Journal save failed: ")), qPrintable(*model.journal()->journalError()));
-        QCOMPARE(model.journal()->journalEntries().size(), 1);
-        QCOMPARE(model.journal()->entry(b).note, QString());
+        // Still shown as typed, never taken back: it waits for the next save.
+        QCOMPARE(model.journal()->entry(b).note, QStringLiteral("second"));
+        QVERIFY(!QFile::exists(f.journalPath()));
 
         // The next good write carries the edit that failed.
         QVERIFY(QFile::remove(f.supportFolder()));

@@ -922,6 +922,67 @@ private slots:
         QCOMPARE(flick->property("contentY").toReal(), bottom);
     }
 
+    // The note field over saves that have not run yet: what is typed stays
+    // on screen and in the model, nothing reaches the file until the
+    // journal's thread saves it, and then all of it does, in one save. A
+    // note another window saved meanwhile is kept before the typed text,
+    // and the field says so.
+    void typingWaitsForNoSave()
+    {
+        struct HeldSaves : ModelFixture {
+            std::shared_ptr<ManualTaskRunner> saves = std::make_shared<ManualTaskRunner>();
+            AppModelServices services() override
+            {
+                AppModelServices services = ModelFixture::services();
+                services.journalRunner = saves;
+                return services;
+            }
+            void save()
+            {
+                for (int i = 0; i < 4; ++i) {
+                    saves->runAll();
+                    QCoreApplication::processEvents();
+                }
+            }
+        } f;
+        const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
+        AppModel &model = f.startScanned({grant});
+        f.save();
+        model.selection()->setSelectedGrantID(grant.id());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        auto *editor = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("noteEditor")));
+        QVERIFY(editor);
+        editor->forceActiveFocus();
+        for (char key : {'a', 'b', 'c'})
+            QTest::keyClick(ui->window(), key);
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("abc"));
+        QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("abc"));
+        QVERIFY(!QFile::exists(f.journalPath()));
+        f.save();
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("abc"));
+        QVERIFY(readAll(f.journalPath()).contains("\"note\": \"abc\""));
+        QVERIFY(model.journal()->isSaved());
+        QVERIFY(!ui->named(QStringLiteral("noteMergedLine")));
+
+        // Another window saves a note; this one types before reading it.
+        JournalStore other(f.journalPath());
+        other.load();
+        other.edit(grant, JournalEdit{QStringLiteral("from the other window"), std::nullopt, std::nullopt});
+        QTest::keyClick(ui->window(), 'd');
+        f.save();
+        ui->settle();
+        const QString both = QStringLiteral("from the other window\n\nabcd");
+        QCOMPARE(model.journal()->entry(grant).note, both);
+        QCOMPARE(editor->property("text").toString(), both);
+        QVERIFY(ui->named(QStringLiteral("noteMergedLine")));
+        JournalStore saved(f.journalPath());
+        saved.load();
+        QCOMPARE(saved.entries().value(grant.journalKey()).note, both);
+    }
+
     void sectionsAndCounts_data()
     {
         QTest::addColumn<QString>("section");

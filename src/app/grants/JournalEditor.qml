@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Quillmere
 
 // The user's journal of one grant: status, review date and note. Every edit
-// goes at once to the model; what is shown is always what the model holds.
+// goes at once to the model, which shows it at once and saves it after;
+// what is shown is always what the model holds.
 ColumnLayout {
     id: root
 
@@ -139,11 +140,8 @@ ColumnLayout {
         onTextChanged: {
             if (following || text === root.storedNote)
                 return
+            // Shown by the model at once: the text never goes back.
             root.journal.updateNote(text, root.grantID)
-            // A failed save keeps the stored note; show it. A note refused
-            // as too long stays as typed, the reason below it.
-            if (!root.noteRefused)
-                follow()
         }
 
         Component.onCompleted: follow()
@@ -171,6 +169,22 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
-    onStoredNoteChanged: note.follow()
+    // Another window saved a note here that this one had not shown: its
+    // text was kept, and what was typed here follows it.
+    PlainLabel {
+        objectName: "noteMergedLine"
+        visible: root.journal.mergedNoteGrantID === root.grantID && root.grantID !== ""
+        text: "Another window saved a note here meanwhile: its text is kept, and yours follows it."
+        color: Theme.secondary
+        font.pointSize: Theme.caption
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+
+    // A note refused as too long stays as typed, the reason below it.
+    onStoredNoteChanged: {
+        if (!root.noteRefused)
+            note.follow()
+    }
     onGrantIDChanged: note.follow()
 }

@@ -6,12 +6,16 @@
 #include "JournalStore.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
 #include <QVariant>
+
+class QFileSystemWatcher;
+class QTimer;
 
 #include <functional>
 #include <memory>
@@ -20,10 +24,17 @@
 namespace qm {
 
 class ShownGrants;
+class TaskRunner;
 
 // The user's notes on grants: the entries as the journal file holds them,
 // the edits of a displayed grant, and why the file could not be read or
 // written. Review dates count in the days of the user's calendar zone.
+//
+// An edit is shown at once and saved away from the GUI thread: edits wait in
+// a queue, the latest per grant (the fields changed only), and go to the
+// file in order, one save at a time, under its lock, over what it holds then.
+// The file is read again when it changes (another copy saved), so each copy
+// shows what the others saved within moments.
 class Journal : public QObject {
     Q_OBJECT
     Q_PROPERTY(QMap<QString, qm::JournalEntry> journalEntries READ journalEntries NOTIFY journalEntriesChanged)
@@ -33,6 +44,9 @@ class Journal : public QObject {
     // its field, the text left as typed and the note saved before kept.
     Q_PROPERTY(QVariant noteRefusal READ noteRefusalVariant NOTIFY noteRefusalChanged)
     Q_PROPERTY(QString refusedNoteGrantID READ refusedNoteGrantID NOTIFY noteRefusalChanged)
+    // The grant whose note, typed over one another copy had saved meanwhile,
+    // was kept after that copy's note; empty when none was.
+    Q_PROPERTY(QString mergedNoteGrantID READ mergedNoteGrantID NOTIFY noteMergedChanged)
     // A review date refused where it was given, and the grant it was given
     // for: the journal cannot keep it, so nothing was stored or kept for later.
     // Empty when the last edit was not refused.
@@ -45,6 +59,9 @@ class Journal : public QObject {
 
 public:
     static constexpr int reviewLaterDays = 90;
+    // How soon a save that found the lock held by another program is tried
+    // again (each try itself waits JournalStore::lockWaitMs for it).
+    static constexpr int lockRetryMs = 1000;
 
     struct Inputs {
         std::shared_ptr<JournalStore> store;
@@ -53,48 +70,80 @@ public:
         QTimeZone timeZone;
         // Where a grant named by its id is found.
         const ShownGrants *shown = nullptr;
+        // One thread, where the store is read and written; none: the
+        // calling thread, each save done before the edit returns.
+        std::shared_ptr<TaskRunner> runner = nullptr;
     };
 
     Journal(Inputs inputs, QObject *parent = nullptr);
+    ~Journal() override;
 
+    // The records as the file held them when last read or saved (with the
+    // status and review date edits not saved yet).
     const QMap<QString, JournalEntry> &journalEntries() const { return m_journalEntries; }
     const std::optional<QString> &journalError() const { return m_journalError; }
     const std::optional<QString> &noteRefusal() const { return m_noteRefusal; }
     const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
+    const QString &mergedNoteGrantID() const { return m_mergedNoteGrantID; }
     const QString &refusedGrantID() const { return m_refusedGrantID; }
     const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
     static QStringList statusValues();
     static QStringList statusNames();
-    // The grant's entry, or a fresh one when it has none.
+    // The grant's entry as shown, the edits not saved yet included, or a
+    // fresh one when it has none.
     JournalEntry entry(const Grant &grant) const;
     QDateTime now() const;
     // The zone of the user's calendar: review dates count in its days.
     QTimeZone calendarZone() const;
 
+    // Reads the file (after the saves queued so far) and follows it from
+    // then on.
     void load();
+    // Reads the file again if another copy changed it (the watch timer's
+    // fallback for a change the file watch missed).
+    void reloadIfChanged();
+    // Nothing is waiting to be saved or being saved.
+    bool isSaved() const;
+    // Saves everything typed so far and waits for it, at most `waitMs` (a
+    // lock held by another program all that time leaves it unsaved): at quit.
+    void finishSaving(int waitMs);
 
     // Of a displayed grant named by its id; the status by its raw value.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
     Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
     Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
 
+    struct Outcome;
+
 signals:
     void journalEntriesChanged();
+    // An entry as shown changed and nothing a list shows: an edit not saved
+    // yet, or a note saved.
+    void shownEntryChanged();
     void journalErrorChanged();
     void noteRefusalChanged();
+    void noteMergedChanged();
     void refusalChanged();
 
 private:
-    // What the store holds, and why it could not be read or written.
-    void setJournalEntries(const QMap<QString, JournalEntry> &entries);
+    struct Pending {
+        Grant grant;
+        JournalEdit edit;
+    };
+    struct Worker;
+
     void setJournalError(const std::optional<QString> &error);
-    enum class Saved { yes, failed, tooLarge, refused };
-    // Stores the fields the edit sets, or refuses it, saying why. `tooLarge`:
-    // refused because the journal cannot hold it (nothing was written and the
-    // entry is as before); the caller says so.
-    Saved updateJournal(const Grant &grant, const JournalEdit &edit);
-    // The same for a status or a date: a refusal for size is said in journalError.
-    void updateEntry(const Grant &grant, const JournalEdit &edit);
+    void updateJournalError();
+    // Refuses a value the file cannot hold, or shows the edit and queues it.
+    void edit(const Grant &grant, const JournalEdit &edit);
+    void editInMemory(const Grant &grant, const JournalEdit &edit);
+    // Starts the next save, or reload, unless one runs.
+    void startNext();
+    void run(std::function<Outcome()> work);
+    void handBack(Outcome outcome);
+    // The entry with the edits this copy has not saved yet.
+    void showPending(const QString &key);
+    void watchFile();
     // The journal's limit, as people read sizes ("32 MB").
     QString mostHeld() const;
     void setNoteRefusal(const QString &grantID, const std::optional<QString> &refusal);
@@ -103,10 +152,30 @@ private:
     QVariant noteRefusalVariant() const;
 
     Inputs m_inputs;
+    std::shared_ptr<Worker> m_worker;
     QMap<QString, JournalEntry> m_journalEntries;
+    // The entries as shown of grants with edits not saved yet.
+    QMap<QString, JournalEntry> m_shownEdits;
+    // The grant each edited key was last edited as.
+    QHash<QString, QString> m_grantIDs;
+    // Edits waiting for the next save, in the order first made.
+    QList<Pending> m_pending;
+    // The save or read running now, and the edits it saves.
+    bool m_running = false;
+    QList<Pending> m_saving;
+    bool m_loadWanted = false;
+    bool m_reloadWanted = false;
+    // The store kept edits a save could not write.
+    bool m_storeHasUnsaved = false;
+    bool m_waitingForLock = false;
+    QTimer *m_retry = nullptr;
+    QFileSystemWatcher *m_watcher = nullptr;
+    std::optional<QString> m_saveError;
+    std::optional<QString> m_loadError;
     std::optional<QString> m_journalError;
     std::optional<QString> m_noteRefusal;
     QString m_refusedNoteGrantID;
+    QString m_mergedNoteGrantID;
     QString m_refusedGrantID;
     QString m_reviewDateRefusal;
 };

@@ -113,6 +113,7 @@ void Lists::follow()
             updateSelectedGrantDetail();
     });
     connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::showSelectedGrantEntry);
+    connect(m_sources.journal, &Journal::shownEntryChanged, this, &Lists::showSelectedGrantEntry);
 }
 
 void Lists::followUnchangedScan(bool pathsChanged)
