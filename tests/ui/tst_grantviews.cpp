@@ -756,7 +756,9 @@ private slots:
         QCOMPARE(model.journal()->entry(first).note, QStringLiteral("hi"));
         QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
         QVERIFY(QFile::exists(journalFile));
-        QCOMPARE(writes.size(), 4);
+        QVERIFY(readAll(journalFile).contains("\"note\": \"hi\""));
+        // The status and the date; a note changes nothing a list shows.
+        QCOMPARE(writes.size(), 2);
 
         // Expected hides the date field.
         QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0));
