@@ -497,6 +497,8 @@ private slots:
 
     void listKeepsItsPlaceWhenTheFocusLeaves()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("Over homes of many apps only (QM_WALK_HOMES)");
         QFETCH(QString, place);
         QFETCH(QString, home);
         QFETCH(int, row);
@@ -598,6 +600,8 @@ private slots:
 
     void shiftTabRetracesTabThroughTheCurrentRow()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("Over homes of many apps only (QM_WALK_HOMES)");
         QFETCH(int, row);
         QFETCH(QSize, size);
         ModelFixture f;
@@ -669,6 +673,8 @@ private slots:
 
     void leftReturnsToTheSidebar()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("Over homes of many apps only (QM_WALK_HOMES)");
         QFETCH(QString, section);
         QFETCH(bool, extensions);
         QFETCH(QSize, size);
