@@ -10,20 +10,44 @@
 
 namespace qm {
 
+namespace {
+
+bool isListView(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickItemView");
+}
+
+// A list that takes the keyboard focus shows its current row, where its
+// ring is, however it was scrolled meanwhile.
+void showCurrentRow(QQuickItem *stop)
+{
+    if (!isListView(stop))
+        return;
+    const int current = stop->property("currentIndex").toInt();
+    constexpr int contain = 4; // ItemView.Contain
+    if (current >= 0)
+        QMetaObject::invokeMethod(stop, "positionViewAtIndex", Q_ARG(int, current), Q_ARG(int, contain));
+}
+
+} // namespace
+
 bool KeyboardFocus::enter(QQuickItem *area)
 {
     if (!area || !area->window() || !area->isVisible())
         return false;
     area->forceActiveFocus(Qt::TabFocusReason);
     // The remembered focus may rest on a part of a control (a list's row).
-    if (const QQuickItem *stop = stopOf(area->window()->activeFocusItem())) {
-        if (stop == area || area->isAncestorOf(stop))
+    if (QQuickItem *stop = stopOf(area->window()->activeFocusItem())) {
+        if (stop == area || area->isAncestorOf(stop)) {
+            showCurrentRow(stop);
             return true;
+        }
     }
     QQuickItem *next = area->nextItemInFocusChain(true);
     if (!next || !area->isAncestorOf(next))
         return false;
     next->forceActiveFocus(Qt::TabFocusReason);
+    showCurrentRow(stopOf(next));
     return true;
 }
 
@@ -55,6 +79,7 @@ QQuickItem *KeyboardFocus::previousStop(QQuickItem *item)
 void KeyboardFocus::focusStop(QQuickItem *stop, Qt::FocusReason reason)
 {
     stop->forceActiveFocus(reason);
+    showCurrentRow(stop);
     QQuickItem *active = stop->window() ? stop->window()->activeFocusItem() : nullptr;
     if (!active || active == stop || !stop->isAncestorOf(active))
         return;
@@ -80,11 +105,6 @@ struct RowPlace {
     QQuickItem *row = nullptr;
     int index = -1;
 };
-
-bool isListView(const QQuickItem *item)
-{
-    return item && item->inherits("QQuickItemView");
-}
 
 // The innermost list row that holds the item, the item itself included.
 RowPlace rowOf(QQuickItem *item)
@@ -184,15 +204,82 @@ QQuickItem *stopBefore(QQuickItem *view)
     return nullptr;
 }
 
-// The first (or last) stop of the rows from `index` on (or back), each
-// made and scrolled to in turn; null when none of them has one.
+// The first row of the chain through a list's rows: a list that is a stop
+// itself goes on to its current row, so that Shift+Tab from that row's
+// first stop comes back to the list on the same row.
+int firstChainRow(QQuickItem *view)
+{
+    return takesTab(view) ? std::max(0, view->property("currentIndex").toInt()) : 0;
+}
+
+// Where a list is scrolled: its topmost row in view, by index, and how far
+// the view's top lies below that row's top; with no row in view, how far
+// from the content's start.
+struct ViewPlace {
+    qreal fromOrigin = 0;
+    int index = -1;
+    qreal offset = 0;
+};
+
+ViewPlace placeOf(QQuickItem *view)
+{
+    ViewPlace place;
+    const qreal contentY = view->property("contentY").toReal();
+    place.fromOrigin = contentY - view->property("originY").toReal();
+    const auto *content = view->property("contentItem").value<QQuickItem *>();
+    QList<QQuickItem *> shown;
+    for (QQuickItem *child : content ? content->childItems() : QList<QQuickItem *>()) {
+        if (child->isVisible() && child->height() > 0 && child->y() + child->height() > contentY)
+            shown.append(child);
+    }
+    std::sort(shown.begin(), shown.end(), [](const QQuickItem *a, const QQuickItem *b) { return a->y() < b->y(); });
+    // The rows among them; not a section's heading.
+    for (const QQuickItem *top : std::as_const(shown)) {
+        int index = -1;
+        QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index),
+                                  Q_ARG(qreal, top->x() + top->width() / 2), Q_ARG(qreal, top->y() + top->height() / 2));
+        QQuickItem *row = nullptr;
+        if (index >= 0)
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        if (row) {
+            place.index = index;
+            place.offset = contentY - row->y();
+            break;
+        }
+    }
+    return place;
+}
+
+// Scrolls the list back to a place: by its top row, as the rows between
+// may have been laid out anew meanwhile, which moves the content's start.
+void restorePlace(QQuickItem *view, const ViewPlace &place)
+{
+    QQuickItem *row = nullptr;
+    if (place.index >= 0 && place.index < rowCount(view)) {
+        constexpr int beginning = 1; // ItemView.Beginning
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, place.index), Q_ARG(int, beginning));
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, place.index));
+    }
+    view->setProperty("contentY", row ? row->y() + place.offset
+                                      : view->property("originY").toReal() + place.fromOrigin);
+}
+
+// The first (or last) stop of the rows from `index` on (or back to the
+// chain's first row), each made and scrolled to in turn; null when none of
+// them has one, the list then scrolled back to where it was: the focus
+// goes on past it.
 QQuickItem *rowStopFrom(QQuickItem *view, int index, bool back)
 {
     const int count = rowCount(view);
-    for (int i = index; i >= 0 && i < count; i += back ? -1 : 1) {
+    const int first = back ? firstChainRow(view) : 0;
+    if (index < first || index >= count)
+        return nullptr;
+    const ViewPlace place = placeOf(view);
+    for (int i = index; i >= first && i < count; i += back ? -1 : 1) {
         if (QQuickItem *stop = back ? lastStopIn(rowAt(view, i)) : firstStopIn(rowAt(view, i)))
             return stop;
     }
+    restorePlace(view, place);
     return nullptr;
 }
 
@@ -211,8 +298,9 @@ QQuickItem *KeyboardFocus::nextStop(QQuickItem *item, bool back)
     // A list makes only the rows on screen, in no set order among its
     // children: the chain through its rows is the rows' order, each row's
     // stops in turn, the list scrolled to each row as it is reached. Tab
-    // goes from the list itself to its first row, and on from its last
-    // row's last stop out of the list; Shift+Tab retraces it.
+    // goes from the list itself to its current row (or its first), and on
+    // from its last row's last stop out of the list; Shift+Tab retraces it.
+    // A walk that finds no stop in the rows leaves the list where it was.
     const RowPlace from = rowOf(item);
     if (from.view && from.row && (from.row == item || from.row->isAncestorOf(item))) {
         const bool staysInRow = back ? within(to, from.row) : (to && from.row->isAncestorOf(to));
@@ -227,14 +315,14 @@ QQuickItem *KeyboardFocus::nextStop(QQuickItem *item, bool back)
     const RowPlace into = rowOf(to);
     if (into.view && !within(item, into.view)) {
         // Into a list from before it or from after it.
-        if (QQuickItem *stop = rowStopFrom(into.view, back ? rowCount(into.view) - 1 : 0, back))
+        if (QQuickItem *stop = rowStopFrom(into.view, back ? rowCount(into.view) - 1 : firstChainRow(into.view), back))
             return stop;
         if (back)
             return takesTab(into.view) ? into.view : stopBefore(into.view);
         return stopAfter(into.view);
     }
     if (into.view && item == into.view && !back) {
-        if (QQuickItem *stop = rowStopFrom(into.view, 0, false))
+        if (QQuickItem *stop = rowStopFrom(into.view, firstChainRow(into.view), false))
             return stop;
         return stopAfter(into.view);
     }

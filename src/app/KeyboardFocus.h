@@ -10,7 +10,8 @@ namespace qm {
 
 // Moving the keyboard focus into an area of the window (a pane, the detail
 // view): the area's own remembered focus if that is a control, else the
-// area's first control that takes Tab.
+// area's first control that takes Tab; a list that takes it shows its
+// current row.
 class KeyboardFocus : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,12 +35,15 @@ public:
     // The stop Tab (or, `back`, Shift+Tab) goes to from the item. Through a
     // list it goes row by row in the rows' order, scrolling the list to each
     // row it reaches, so every control of every row is reached however few
-    // rows the list has made.
+    // rows the list has made; a list whose rows hold no stop on the way is
+    // scrolled back to where it was. A list that is a stop itself leads to
+    // its current row's controls, and Shift+Tab from them back to it.
     static QQuickItem *nextStop(QQuickItem *item, bool back);
 
     // Gives a stop reached by Tab or Shift+Tab the focus itself: a list or
     // scroll area would hand it on to the control inside that had it last,
-    // which is a stop of its own, so the area would be skipped.
+    // which is a stop of its own, so the area would be skipped. A list shows
+    // its current row.
     static void focusStop(QQuickItem *stop, Qt::FocusReason reason);
 
     // Tab and Shift+Tab in the window walk one chain, each the other's

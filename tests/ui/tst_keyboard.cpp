@@ -174,14 +174,14 @@ bool walksOver(bool many, QSize size)
 // A home of many apps, more than any list shows at once: each installed,
 // present, unsigned (so App Security offers "Mark safe" on every row), with
 // an extension and a Camera grant, so that Camera's detail lists them all;
-// the last two are gone from disk, for Needs attention.
-QList<Grant> manyGrants(ModelFixture &f, int count = 42)
+// the last `goneCount` are gone from disk, for Needs attention.
+QList<Grant> manyGrants(ModelFixture &f, int count = 42, int goneCount = 2)
 {
     QList<Grant> grants;
     for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("App %1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("App %1").arg(i, 3, 10, QLatin1Char('0'));
         const QString key = QStringLiteral("com.example.many%1").arg(i);
-        const bool gone = i >= count - 2;
+        const bool gone = i >= count - goneCount;
         const QString path = gone ? f.home.filePath(QStringLiteral("Applications/%1.app").arg(name))
                                   : makeBundle(f.home.filePath(QStringLiteral("Applications")), name + QStringLiteral(".app"), key);
         Grant g = TestGrant(camera, key).at(path).withRank(gone ? 10 : 90);
@@ -236,6 +236,68 @@ QString outOfView(QQuickItem *item)
                 .arg(area.top()).arg(area.bottom());
     }
     return {};
+}
+
+// Permissions of odd names, each held by one present app: long, right to
+// left, in CJK, over two lines, markup, blank; more than the Permissions
+// list shows at once.
+QList<Grant> hostileGrants(ModelFixture &f)
+{
+    const QStringList odd{
+        QString(120, QLatin1Char('W')),
+        QStringLiteral("مراقبة الإدخال"),
+        QStringLiteral("写真ライブラリへのアクセス"),
+        QStringLiteral("Two\nLines"),
+        QStringLiteral("<b>Markup</b>"),
+        QStringLiteral("   "),
+    };
+    QList<Grant> grants;
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("Holder %1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString key = QStringLiteral("com.example.hostile%1").arg(i);
+        const QString path = makeBundle(f.home.filePath(QStringLiteral("Applications")), name + QStringLiteral(".app"), key);
+        Grant g = TestGrant(QStringLiteral("kTCCService") + odd.at(i % odd.size()) + QString::number(i), key).at(path);
+        g.app.displayName = name;
+        grants.append(g);
+        f.installedApps.append(InstalledApp{name, key, path, CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt}});
+    }
+    return grants;
+}
+
+// The homes the list tests run over: "42 apps" (manyGrants), "110 apps,
+// 100 trusted", "150 apps" (half of them gone from disk, so that High risk
+// and Needs attention have 75 rows each) and "hostile" (hostileGrants).
+AppModel &startHome(ModelFixture &f, const QString &home)
+{
+    QList<Grant> grants;
+    if (home == QLatin1String("hostile"))
+        grants = hostileGrants(f);
+    else if (home == QLatin1String("150 apps"))
+        grants = manyGrants(f, 150, 75);
+    else if (home == QLatin1String("110 apps, 100 trusted"))
+        grants = manyGrants(f, 110);
+    else
+        grants = manyGrants(f);
+    AppModel &model = f.startScanned(grants);
+    // Odd permissions are no everyday ones: listed only with all shown.
+    if (home == QLatin1String("hostile"))
+        model.settings()->setShowAllPermissions(true);
+    if (home == QLatin1String("110 apps, 100 trusted")) {
+        for (int i = 0; i < 100; ++i)
+            model.trust()->toggleTrust(grants.at(i).client);
+    }
+    return model;
+}
+
+// The list's current row where it is not shown whole (see outOfView);
+// empty when it is.
+QString currentRowOutOfView(QQuickItem *list)
+{
+    auto *row = list->property("currentItem").value<QQuickItem *>();
+    if (!row)
+        return QStringLiteral("no current row");
+    const QString away = outOfView(row);
+    return away.isEmpty() ? away : QStringLiteral("row %1 %2").arg(list->property("currentIndex").toInt()).arg(away);
 }
 
 // The stops inside a list's row, in the chain's order.
@@ -398,6 +460,253 @@ private slots:
             QVERIFY(!popup->property("opened").toBool());
             QCOMPARE(focused(*ui), before);
         }
+    }
+
+    // Tab out of a list leaves it scrolled where it was, its current row in
+    // view; Shift+Tab gives the list the focus back on that row, in view and
+    // with its ring, also when the list was scrolled away from it meanwhile.
+    void listKeepsItsPlaceWhenTheFocusLeaves_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char *place, *home;
+            int row;
+        } cases[] = {
+            {"apps", "42 apps", 0},
+            {"apps", "42 apps", 20},
+            {"trusted", "110 apps, 100 trusted", 0},
+            {"trusted", "110 apps, 100 trusted", 5},
+            {"highRisk", "150 apps", 5},
+            {"needsAttention", "150 apps", 5},
+            {"permissions", "hostile", 0},
+            {"permissions", "hostile", 5},
+            {"picker", "42 apps", 0},
+            {"picker", "42 apps", 3},
+        };
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            if (!walksOver(true, size))
+                continue;
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s, row %d, %dx%d", c.place, c.home, c.row, size.width(), size.height())
+                    << QString::fromLatin1(c.place) << QString::fromLatin1(c.home) << c.row << size;
+        }
+    }
+
+    void listKeepsItsPlaceWhenTheFocusLeaves()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("Over homes of many apps only (QM_WALK_HOMES)");
+        QFETCH(QString, place);
+        QFETCH(QString, home);
+        QFETCH(int, row);
+        QFETCH(QSize, size);
+        ModelFixture f;
+        AppModel &model = startHome(f, home);
+        const bool picker = place == QLatin1String("picker");
+        auto ui = showSection(model, picker ? QStringLiteral("settings") : place, size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        QQuickItem *list = nullptr;
+        if (picker) {
+            // Search, then Tab into the list.
+            model.selection()->setIsShowingAdvanced(true);
+            ui->frame();
+            QTRY_VERIFY(popupOpen(*ui, QStringLiteral("advancedSheet")));
+            QQuickItem *add = ui->named(QStringLiteral("addFullyTrustedApp"));
+            QVERIFY(add);
+            add->forceActiveFocus(Qt::TabFocusReason);
+            ui->key(Qt::Key_Space);
+            ui->frame();
+            QVERIFY(popupOpen(*ui, QStringLiteral("fullyTrustPopover")));
+            QCOMPARE(focused(*ui), ui->named(QStringLiteral("fullyTrustSearch")));
+            ui->key(Qt::Key_Tab);
+            list = ui->named(QStringLiteral("fullyTrustCandidates"));
+        } else {
+            const QHash<QString, QString> lists{
+                {QStringLiteral("apps"), QStringLiteral("appList")},
+                {QStringLiteral("trusted"), QStringLiteral("trustedList")},
+                {QStringLiteral("highRisk"), QStringLiteral("grantList")},
+                {QStringLiteral("needsAttention"), QStringLiteral("grantList")},
+                {QStringLiteral("permissions"), QStringLiteral("permissionList")},
+            };
+            ui->click(ui->named(QStringLiteral("sidebarRow-") + place));
+            ui->key(Qt::Key_Right);
+            list = ui->named(lists.value(place));
+        }
+        QVERIFY(list);
+        QCOMPARE(KeyboardFocus::stopOf(focused(*ui)), list);
+        ui->key(Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            ui->key(Qt::Key_Down);
+        ui->frame();
+        // The Permissions list steps over its bands' "None" rows.
+        const int current = list->property("currentIndex").toInt();
+        QVERIFY2(current >= row && current <= row + 3, qPrintable(QString::number(current)));
+        // Far more rows than the list shows.
+        QVERIFY2(list->property("contentHeight").toReal() > 2 * list->height(),
+                 qPrintable(QStringLiteral("%1 rows").arg(list->property("count").toInt())));
+        QVERIFY2(currentRowOutOfView(list).isEmpty(), qPrintable(currentRowOutOfView(list)));
+        // How far the list is scrolled from its top: a list's origin moves
+        // as it lays out rows of other heights than it guessed.
+        const auto scrolled = [list] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+        const qreal contentY = scrolled();
+
+        for (const bool scrolledAway : {false, true}) {
+            const char *how = scrolledAway ? "scrolled away" : "in place";
+            ui->key(Qt::Key_Tab);
+            ui->frame();
+            QVERIFY2(focused(*ui) && !isInside(focused(*ui), list), qPrintable(stopName(focused(*ui))));
+            QVERIFY2(qAbs(scrolled() - contentY) < 0.5,
+                     qPrintable(QStringLiteral("%1: Tab to %2 scrolled the list from %3 to %4")
+                                    .arg(QLatin1String(how), stopName(focused(*ui))).arg(contentY).arg(scrolled())));
+            QVERIFY2(currentRowOutOfView(list).isEmpty(), qPrintable(currentRowOutOfView(list)));
+            if (scrolledAway) {
+                // As the wheel would.
+                QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                ui->frame();
+                QVERIFY(!currentRowOutOfView(list).isEmpty());
+            }
+            QTest::keyClick(ui->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ui->frame();
+            QCOMPARE(KeyboardFocus::stopOf(focused(*ui)), list);
+            QCOMPARE(list->property("currentIndex").toInt(), current);
+            QVERIFY2(currentRowOutOfView(list).isEmpty(),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(how), currentRowOutOfView(list))));
+            QVERIFY2(ringShown(focused(*ui)), how);
+            if (!scrolledAway)
+                QVERIFY2(qAbs(scrolled() - contentY) < 0.5,
+                         qPrintable(QStringLiteral("scrolled from %1 to %2").arg(contentY).arg(scrolled())));
+        }
+    }
+
+    // In a list whose rows hold controls, Tab from the list goes to its
+    // current row's controls and on to the next row's; Shift+Tab retraces
+    // every step, back to the list on the same row, in view.
+    void shiftTabRetracesTabThroughTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            if (!walksOver(true, size))
+                continue;
+            for (const int row : {0, 3, 25})
+                QTest::addRow("row %d, %dx%d", row, size.width(), size.height()) << row << size;
+        }
+    }
+
+    void shiftTabRetracesTabThroughTheCurrentRow()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("Over homes of many apps only (QM_WALK_HOMES)");
+        QFETCH(int, row);
+        QFETCH(QSize, size);
+        ModelFixture f;
+        AppModel &model = startHome(f, QStringLiteral("42 apps"));
+        auto ui = showSection(model, QStringLiteral("securityCheckup"), size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("sidebarRow-securityCheckup")));
+        ui->key(Qt::Key_Right);
+        QQuickItem *list = ui->named(QStringLiteral("securityList"));
+        QVERIFY(list);
+        QCOMPARE(KeyboardFocus::stopOf(focused(*ui)), list);
+        ui->key(Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            ui->key(Qt::Key_Down);
+        ui->frame();
+        QCOMPARE(list->property("currentIndex").toInt(), row);
+
+        const auto where = [&] {
+            const auto [view, index] = listRowOf(focused(*ui));
+            return QStringLiteral("%1 in row %2 of %3").arg(stopName(focused(*ui))).arg(index).arg(view ? view->objectName() : QString());
+        };
+        // The current row's stops, then the next row's first.
+        QStringList forward;
+        for (int i = 0; i < 10; ++i) {
+            ui->key(Qt::Key_Tab);
+            forward << where();
+            const auto [view, index] = listRowOf(focused(*ui));
+            QCOMPARE(view, list);
+            QVERIFY2(index == row || index == row + 1, qPrintable(forward.join(QLatin1String(", "))));
+            QVERIFY2(outOfView(focused(*ui)).isEmpty(), qPrintable(outOfView(focused(*ui))));
+            if (index == row + 1)
+                break;
+        }
+        QVERIFY(forward.size() >= 2);
+        QVERIFY2(forward.first().contains(QStringLiteral("markSafeButton")) || forward.size() > 2,
+                 qPrintable(forward.join(QLatin1String(", "))));
+        for (qsizetype i = forward.size() - 2; i >= 0; --i) {
+            QTest::keyClick(ui->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ui->settle();
+            QCOMPARE(where(), forward.at(i));
+        }
+        QTest::keyClick(ui->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ui->frame();
+        QCOMPARE(KeyboardFocus::stopOf(focused(*ui)), list);
+        QCOMPARE(list->property("currentIndex").toInt(), row);
+        QVERIFY2(currentRowOutOfView(list).isEmpty(), qPrintable(currentRowOutOfView(list)));
+    }
+
+    // Right from the sidebar enters every section, and Left from where it
+    // lands comes back to the sidebar, changing nothing in the pane.
+    void leftReturnsToTheSidebar_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<bool>("extensions");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            if (!walksOver(true, size))
+                continue;
+            for (const char *section : {"apps", "permissions", "securityCheckup", "extensions", "recentChanges",
+                                        "needsAttention", "highRisk", "trusted", "learn", "settings"})
+                QTest::addRow("%s, %dx%d", section, size.width(), size.height())
+                    << QString::fromLatin1(section) << true << size;
+            QTest::addRow("extensions, none found, %dx%d", size.width(), size.height())
+                << QStringLiteral("extensions") << false << size;
+        }
+    }
+
+    void leftReturnsToTheSidebar()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("Over homes of many apps only (QM_WALK_HOMES)");
+        QFETCH(QString, section);
+        QFETCH(bool, extensions);
+        QFETCH(QSize, size);
+        ModelFixture f;
+        const QList<Grant> grants = manyGrants(f);
+        if (!extensions)
+            f.nextExtensions.clear();
+        AppModel &model = f.startScanned(grants);
+        QMap<QString, GrantChangeKind> markers;
+        for (const Grant &g : grants)
+            markers.insert(g.journalKey(), GrantChangeKind::new_);
+        f.showBaselineChanges({markers, {}});
+        model.trust()->toggleTrust(grants.at(0).client);
+        auto ui = showSection(model, section, size);
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        QQuickItem *sidebar = ui->named(QStringLiteral("sidebar"));
+        QVERIFY(sidebar);
+        ui->click(ui->named(QStringLiteral("sidebarRow-") + section));
+        QVERIFY(isInside(focused(*ui), sidebar));
+        const QString grouping = model.extensions()->property("extensionGrouping").toString();
+        ui->key(Qt::Key_Right);
+        ui->frame();
+        QQuickItem *entered = focused(*ui);
+        QVERIFY2(entered && !isInside(entered, sidebar), qPrintable(stopName(entered)));
+        ui->key(Qt::Key_Left);
+        ui->frame();
+        QVERIFY2(isInside(focused(*ui), sidebar),
+                 qPrintable(QStringLiteral("from %1, Left went to %2").arg(stopName(entered), stopName(focused(*ui)))));
+        QCOMPARE(Sidebar::rawValue(model.selection()->viewMode()), section);
+        QCOMPARE(model.extensions()->property("extensionGrouping").toString(), grouping);
     }
 
     // The note on removed grants is a Tab stop named by its text; Space and
@@ -904,7 +1213,10 @@ private slots:
                 // A list's row that holds the focus for its list: the list is the stop.
                 if (QQuickItem *stop = KeyboardFocus::stopOf(now))
                     now = stop;
-                const QString away = outOfView(now);
+                // A list is seen by its current row, where its ring is.
+                const QString away = now->inherits("QQuickItemView") && now->property("currentItem").value<QQuickItem *>()
+                    ? currentRowOutOfView(now)
+                    : outOfView(now);
                 if (!away.isEmpty())
                     QTest::qFail(qPrintable(QStringLiteral("%1, %2: %3 %4").arg(where, how, stopName(now), away)), __FILE__, __LINE__);
                 if (now->inherits("QQuickItemView"))

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Quillmere
 
 // A vertical scroll area for a column of content, or a list, as wide as the
@@ -8,8 +9,16 @@ import Quillmere
 // content is taller than itself it shows its scroll bar (PaneScrollBar) and
 // takes focus by Tab so the arrow and page keys scroll it: give it
 // an Accessible.name, which that stop is announced by.
-ScrollView {
+// On the template, as the style's view is, but with no bar across: the
+// content is as wide as the area, and with a bar across the view would take
+// Left and Right to scroll by it, so that they never reach the parents
+// (Left back to the sidebar).
+T.ScrollView {
     id: root
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding)
 
     readonly property Flickable flickable: contentItem as Flickable
     readonly property bool overflows: flickable !== null && flickable.contentHeight > height + 1

@@ -5,7 +5,8 @@ import Quillmere
 
 // A segmented picker of one value out of a few, at its natural width. It
 // shows `current` and reports a pick through `picked`; it owns no choice of
-// its own. One Tab stop; Left and Right move the choice.
+// its own. One Tab stop; Left and Right move the choice, and past either end
+// go on to the parents (Left from the first goes back to the sidebar).
 FocusScope {
     id: root
 
@@ -22,13 +23,17 @@ FocusScope {
     Accessible.role: Accessible.Grouping
     Accessible.name: accessibleName
 
-    function pickAt(index) {
-        if (index >= 0 && index < options.length && options[index] !== current)
+    // False when there is no option at `index`.
+    function pickAt(index: int): bool {
+        if (index < 0 || index >= options.length)
+            return false
+        if (options[index] !== current)
             picked(options[index])
+        return true
     }
 
-    Keys.onLeftPressed: pickAt(options.indexOf(current) - 1)
-    Keys.onRightPressed: pickAt(options.indexOf(current) + 1)
+    Keys.onLeftPressed: (event) => event.accepted = pickAt(options.indexOf(current) - 1)
+    Keys.onRightPressed: (event) => event.accepted = pickAt(options.indexOf(current) + 1)
 
     Rectangle {
         id: frame
