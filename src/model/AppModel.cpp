@@ -53,7 +53,7 @@ void AppModel::build(const AppModelServices &services)
     m_confirmedActions = new ConfirmedActions(
         services.actions, {services.workspace, services.paths, services.workRunner, config.appStoreMode},
         {m_scan, m_statusMessage}, this);
-    m_links = new Links(services.actions, services.workspace, {m_scan, m_journal, m_scan->pathCheck(), m_statusMessage},
+    m_links = new Links(services.actions, services.workspace, {m_scan, m_journal, m_statusMessage},
                         this);
     m_reportExport = new ReportExport(services.actions, {m_scan, m_baseline, m_journal, m_selection}, m_statusMessage,
                                       this);
@@ -68,7 +68,8 @@ void AppModel::build(const AppModelServices &services)
                         {m_selectedGrantDetail, m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
     if (services.scanSchedule)
-        m_scanning->setSchedule(services.scanSchedule({m_scan, m_journal, m_baseline, m_trust, m_selection}));
+        m_scanning->setSchedule(services.scanSchedule(
+            {m_scan, m_journal, m_baseline, m_trust, m_selection, m_lists->securityCheckup()}));
 }
 
 void AppModel::wire()

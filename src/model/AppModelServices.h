@@ -29,6 +29,7 @@ class JournalStore;
 class NotificationManager;
 class ScanSchedule;
 class ScanState;
+class SecurityCheckup;
 class Selection;
 class Paths;
 class ScanSnapshotStore;
@@ -43,6 +44,8 @@ struct ScheduledObjects {
     Baseline *baseline = nullptr;
     AppTrust *trust = nullptr;
     Selection *selection = nullptr;
+    // App Security's own search.
+    SecurityCheckup *securityCheckup = nullptr;
 };
 
 // Everything the model takes from outside, so tests can replace any of it.

@@ -453,10 +453,15 @@ private slots:
         QVERIFY(!model.links()->canReveal(gone.id()) && model.links()->canCopyPath(gone.id())); // Copy Path, not Show in Finder
         QVERIFY(!model.links()->canReveal(nothing.id()) && !model.links()->canCopyPath(nothing.id()));
 
-        model.links()->revealInFinder(gone.id()); // no existence test here
-        QCOMPARE(f.workspace->revealed, QStringList{missing});
-        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(gone.id()));
+        model.links()->revealInFinder(here.id());
+        QCOMPARE(f.workspace->revealed, QStringList{present});
         QCOMPARE(model.statusMessage()->message(), std::nullopt);
+        // The file manager is never asked to show what is not there.
+        model.links()->revealInFinder(gone.id());
+        QCOMPARE(f.workspace->revealed, QStringList{present});
+        QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(gone.id()));
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        model.statusMessage()->dismiss();
         model.links()->revealInFinder(nothing.id());
         QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("No file path is available for this row.")));
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(nothing.id()));
@@ -471,7 +476,7 @@ private slots:
         model.statusMessage()->dismiss();
         model.links()->revealPath(QString());
         QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
-        QCOMPARE(f.workspace->revealed.size(), 2);
+        QCOMPARE(f.workspace->revealed, (QStringList{present, present}));
 
         model.links()->copyIdentifier(nothing.id());
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("(unknown)"));

@@ -293,11 +293,19 @@ private slots:
     {
         ActionFixture f;
         AppModel &model = f.start();
+        const QString here = f.app(QStringLiteral("Notes"));
+        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, here)));
+        QCOMPARE(f.workspace->revealed, QStringList{here});
+        QCOMPARE(model.statusMessage()->message(), std::nullopt);
+        // Nothing there, or no path: the file manager is not asked, and the
+        // window says why.
+        for (const QString &nothing : {QStringLiteral("/Applications/Gone.app"), QString()}) {
+            QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, nothing)));
+            QCOMPARE(f.workspace->revealed, QStringList{here});
+            QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+            model.statusMessage()->dismiss();
+        }
         QSignalSpy messages(model.statusMessage(), &StatusMessage::messageChanged);
-        // Not tested for existence first, and nothing is reported either way.
-        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, QStringLiteral("/Applications/Gone.app"))));
-        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, QString())));
-        QCOMPARE(f.workspace->revealed, (QStringList{"/Applications/Gone.app"}));
         f.pasteboard->texts = {QStringLiteral("earlier")};
         QVERIFY(QMetaObject::invokeMethod(model.links(), "copyToPasteboard", Q_ARG(QString, QStringLiteral("com.example.share"))));
         QCOMPARE(f.pasteboard->texts.last(), QStringLiteral("com.example.share"));

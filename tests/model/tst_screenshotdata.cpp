@@ -226,6 +226,7 @@ private slots:
         model.trust()->toggleTrust(demo::backupVaultKey());
         model.trust()->toggleFullyTrust(demo::deskNotesKey());
         model.trust()->toggleSecurityTrust(demo::macroRunnerKey());
+        model.lists()->securityCheckup()->setQuery(QStringLiteral("Desk"));
         QVERIFY(model.baseline()->changeMarkers().isEmpty());
 
         model.scanning()->refresh(rescanApps);
@@ -240,6 +241,31 @@ private slots:
         QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty());
         QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{demo::macroRunnerKey()});
         QCOMPARE(model.scan()->installedApps(), demo::installedApps());
+        // App Security's own search is emptied as the shared one is.
+        QCOMPARE(model.lists()->securityCheckup()->query(), QString());
+        QCOMPARE(model.lists()->securityCheckup()->rows()->rowCount(), int(demo::installedApps().size()));
+    }
+
+    // The signature of a data set's app is the data set's, wherever it is
+    // asked for (App Security reads the apps, the detail panes the checks);
+    // any other path is checked as the services check it.
+    void signaturesAreTheDataSets()
+    {
+        ActionFixture f;
+        const CodeSignature checked{CodeSignature::Trust::apple, QStringLiteral("Checked")};
+        f.signatureCheck = [checked](const QString &) { return checked; };
+        AppModel &model = screenshotFixture(f)->start();
+        QHash<QString, CodeSignature> expected;
+        for (const InstalledApp &app : demo::installedApps()) {
+            model.signatures()->load(app.path);
+            expected.insert(app.path, app.signature);
+        }
+        const QString other = QStringLiteral("/Applications/Elsewhere.app");
+        model.signatures()->load(other);
+        expected.insert(other, checked);
+        f.finishWork();
+        QCOMPARE(model.signatures()->verdicts(), expected);
+        QCOMPARE(model.signatures()->verdicts().value(*demo::screenLens().path).trust, CodeSignature::Trust::invalid);
     }
 
     void preselectionPerSection_data()

@@ -8,6 +8,7 @@
 #include "SymbolTable.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -817,18 +818,27 @@ private slots:
 
     // Screenshot mode's apps are present by the same path check everywhere:
     // the detail panes of Apps and Trusted offer Show in Finder and show the
-    // signature row, as the grant detail says "Present".
+    // signature row, as the grant detail says "Present". The row says the
+    // data set's verdict, as App Security does, not a check of a bundle that
+    // is not on this disk; and Show in Finder, finding nothing there, says so
+    // rather than asking the file manager.
     void demoAppsArePresent_data()
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("shownApp");
-        QTest::newRow("Apps") << "apps" << "ScreenLens Preview";
-        QTest::newRow("Trusted") << "trusted" << "Backup Vault";
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("Apps") << "apps" << "ScreenLens Preview" << "Invalid signature"
+                              << "The code signature failed verification — this app may have been tampered with";
+        QTest::newRow("Trusted") << "trusted" << "Backup Vault" << "Sample Backup Co."
+                                 << "Identified developer (Developer ID)";
     }
     void demoAppsArePresent()
     {
         QFETCH(QString, section);
         QFETCH(QString, shownApp);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
         ModelFixture f(AppConfigValues{false, true, false, true});
         f.screenshotData = &DemoScreenshotData::dataSet;
         f.pathExists = &DemoScreenshotData::pathExists;
@@ -839,9 +849,15 @@ private slots:
         QVERIFY(ui->named(QStringLiteral("showInFinder")));
         QVERIFY(ui->named(QStringLiteral("signatureRow")));
         QVERIFY(!ui->named(QStringLiteral("missingRow")));
+        f.finishWork();
+        ui->settle();
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureTitle")), title);
+        QCOMPARE(textOf(*ui, QStringLiteral("signatureSubtitle")), subtitle);
+
+        QVERIFY(!QFileInfo::exists(DemoScreenshotData::demoPath(shownApp)));
         ui->click(ui->named(QStringLiteral("showInFinder")));
-        QCOMPARE(model.statusMessage()->message(), std::nullopt);
-        QCOMPARE(f.workspace->revealed.size(), 1);
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        QVERIFY(f.workspace->revealed.isEmpty());
     }
 
     // A search that leaves one app counts it in the singular.

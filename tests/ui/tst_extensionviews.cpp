@@ -113,7 +113,8 @@ private slots:
     }
 
     // Until the first extension scan answers, the pane and the app detail
-    // say the extensions are being looked for, never that there are none.
+    // say the extensions are being looked for, never that there are none,
+    // and the header shows no count beside it.
     void lookingUntilTheFirstScanAnswers_data()
     {
         QTest::addColumn<bool>("found");
@@ -142,6 +143,7 @@ private slots:
         QVERIFY(ui->visibleText(QStringLiteral("Scanning…")));
         QVERIFY(ui->named(QStringLiteral("extensionsScanning")));
         QVERIFY(!ui->visibleText(QStringLiteral("No app extensions found.")));
+        QVERIFY(!ui->named(QStringLiteral("extensionTotal")));
         showSection(model, ui, QStringLiteral("apps"));
         QVERIFY(ui->named(QStringLiteral("extensionsPending")));
         QVERIFY(ui->visibleText(QStringLiteral("Checking extensions…")));
@@ -154,6 +156,9 @@ private slots:
         showSection(model, ui, QStringLiteral("extensions"));
         QVERIFY(!ui->named(QStringLiteral("extensionsScanning")));
         QCOMPARE(ui->visibleText(QStringLiteral("No app extensions found.")) != nullptr, !found);
+        QVERIFY(ui->named(QStringLiteral("extensionTotal")));
+        QCOMPARE(ui->named(QStringLiteral("extensionTotal"))->property("text").toString(),
+                 found ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     void bothGroupingsAndTheSelection()
@@ -291,9 +296,10 @@ private slots:
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));
         ran = triggerMenuEntry(menu, QStringLiteral("Show App in Finder"));
         QVERIFY(ran);
-        // No file there, and still no test and no message.
-        QCOMPARE(f.workspace->revealed, QStringList{notesPath});
-        QCOMPARE(model.statusMessage()->message(), std::nullopt);
+        // No app there: the file manager is not asked, and the window says so.
+        QVERIFY(f.workspace->revealed.isEmpty());
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        model.statusMessage()->dismiss();
         ui->settle();
 
         rightClick(*ui, ui->named(QStringLiteral("extensionRow-") + notes.id));

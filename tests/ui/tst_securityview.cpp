@@ -295,6 +295,29 @@ private slots:
         QCOMPARE(sectionTitle(*ui, QStringLiteral("identified")), QStringLiteral("Identified — 2 with a named developer"));
     }
 
+    // In screenshot mode Refresh empties the pane's own search, field and
+    // list alike, as it empties the shared one.
+    void screenshotRefreshEmptiesTheSearch()
+    {
+        ModelFixture f(AppConfigValues{false, true, false, true});
+        f.screenshotData = &DemoScreenshotData::dataSet;
+        f.pathExists = &DemoScreenshotData::pathExists;
+        AppModel &model = f.start();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
+        const InstalledApp &clipTap = DemoScreenshotData::installedApps().first();
+        QVERIFY(rowOf(*ui, clipTap));
+        typeInto(*ui, QStringLiteral("securitySearch"), QStringLiteral("desk"));
+        QVERIFY(!rowOf(*ui, clipTap));
+
+        model.scanning()->refresh(true);
+        ui->settle();
+        QCOMPARE(model.lists()->securityCheckup()->query(), QString());
+        QCOMPARE(textOf(visibleChild(ui->named(QStringLiteral("securitySearch")), QStringLiteral("searchInput"))),
+                 QString());
+        QVERIFY(rowOf(*ui, clipTap));
+    }
+
     // Many apps make only the rows on screen; End takes the cursor to the
     // last app, which the list makes and scrolls into view.
     void manyAppsMakeOnlyTheRowsOnScreen()
@@ -501,7 +524,9 @@ private slots:
         bool ran = false;
         ran = triggerMenuEntry(menu, QStringLiteral("Show in Finder"));
         QVERIFY(ran);
-        QCOMPARE(f.workspace->revealed, QStringList{second.path}); // handed over as it is, though nothing is there
+        QVERIFY(f.workspace->revealed.isEmpty()); // nothing is there to show
+        QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
+        model.statusMessage()->dismiss();
         ui->settle();
 
         QQuickItem *list = ui->named(QStringLiteral("securityList"));

@@ -41,8 +41,11 @@ FocusScope {
             Item {
                 Layout.fillWidth: true
             }
+            // No count until the first scan has one: a "0" beside
+            // "Scanning…" would say there are none.
             PlainLabel {
                 objectName: "extensionTotal"
+                visible: root.extensions.hasScanned
                 text: root.extensions.extensionCount
                 font.pointSize: Theme.caption
                 color: Theme.secondary

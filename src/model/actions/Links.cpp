@@ -3,6 +3,7 @@
 #include "ActionTexts.h"
 #include "Journal.h"
 #include "JournalStatus.h"
+#include "MissingPaths.h"
 #include "Pasteboard.h"
 #include "ReportText.h"
 #include "ShownGrants.h"
@@ -114,25 +115,31 @@ std::optional<QString> Links::chosenPath(const QString &grantID)
     return grant->app.path;
 }
 
-void Links::revealInFinder(const QString &grantID)
+void Links::reveal(const QString &path)
 {
-    if (const auto path = chosenPath(grantID))
-        m_workspace->revealInFileManager(*path);
-}
-
-void Links::revealPath(const QString &path)
-{
-    if (path.isEmpty() || !m_sources.pathExists(path)) {
+    // The disk's own answer, not the scan's check: screenshot mode counts its
+    // apps present though nothing of them is on this disk.
+    if (path.isEmpty() || !pathExistsOnDisk(path)) {
         m_sources.status->post(QStringLiteral("This app is no longer on this Mac."));
         return;
     }
     m_workspace->revealInFileManager(path);
 }
 
+void Links::revealInFinder(const QString &grantID)
+{
+    if (const auto path = chosenPath(grantID))
+        reveal(*path);
+}
+
+void Links::revealPath(const QString &path)
+{
+    reveal(path);
+}
+
 void Links::revealInFileManager(const QString &path)
 {
-    if (!path.isEmpty())
-        m_workspace->revealInFileManager(path);
+    reveal(path);
 }
 
 void Links::copyToPasteboard(const QString &text)

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace qm {
@@ -29,8 +28,6 @@ public:
         const ShownGrants *shown = nullptr;
         // The review status a copied summary shows.
         const Journal *journal = nullptr;
-        // Whether something is at an app path: the scan's own check.
-        std::function<bool(const QString &path)> pathExists;
         StatusMessage *status = nullptr;
     };
 
@@ -41,11 +38,13 @@ public:
     // The same of a displayed grant in hand.
     bool canReveal(const Grant &grant) const;
     Q_INVOKABLE bool canCopyPath(const QString &grantID) const;
+    // Every reveal below asks the disk first: the file manager is never asked
+    // to show a path where nothing is (a demonstration app's, say), and the
+    // window says the app is no longer there instead.
     Q_INVOKABLE void revealInFinder(const QString &grantID);
     // An empty text counts as no path.
     Q_INVOKABLE void revealPath(const QString &path);
-    // Hands the path to the file manager as it is, without asking whether
-    // anything is there; an empty text asks for nothing.
+    // The same, for the menus of installed apps and extensions.
     Q_INVOKABLE void revealInFileManager(const QString &path);
     Q_INVOKABLE void copyToPasteboard(const QString &text);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);
@@ -71,6 +70,8 @@ private:
     // The path of the displayed grant of this id, which becomes the selected
     // one; without a path the window is told so. None for an unknown id.
     std::optional<QString> chosenPath(const QString &grantID);
+    // The one way to the file manager.
+    void reveal(const QString &path);
     // The status line of the copied summary: "Review due" or the journal status.
     QString reviewStatus(const Grant &grant) const;
     bool openSettingsLink(const QString &link);

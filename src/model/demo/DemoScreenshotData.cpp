@@ -329,6 +329,18 @@ void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(con
     services.scan.privacyRescan = [] { return std::optional<ScanResult>(); };
     services.scan.storeBeingScanned = {};
     services.scan.installedAppsScan = [apps = data.installedApps](const QStringList &) { return apps; };
+    // The data set's apps are signed as it says, wherever a signature is
+    // shown: their bundles are not on this disk for a real check to read.
+    QHash<QString, CodeSignature> verdicts;
+    for (const InstalledApp &app : data.installedApps)
+        verdicts.insert(app.path, app.signature);
+    services.signatureCheck = [verdicts, check = services.signatureCheck](const QString &path) {
+        const auto it = verdicts.constFind(path);
+        if (it != verdicts.cend())
+            return *it;
+        // Without a check of its own, a path is what a missing bundle is.
+        return check ? check(path) : CodeSignature{CodeSignature::Trust::unsigned_, std::nullopt};
+    };
     // The data set has no extensions: none are looked for.
     services.extensionRunner.reset();
     services.extensionScan = {};

@@ -105,7 +105,8 @@ bool pathExists(const QString &path);
 // extension scan), the user's settings read but with the welcome finished,
 // nothing hidden and its trust lists, all kept from being written, its journal
 // and baseline changes in stores that keep nothing, no notices, its
-// preselections, and every app shown, not only the default Mac apps.
+// preselections, its apps' signatures as it says them (other paths checked
+// as before), and every app shown, not only the default Mac apps.
 void useIn(AppModelServices &services, const std::function<ScreenshotDataSet(const QDateTime &now)> &dataSetAt);
 // The same with the demonstration data and its path check.
 void useIn(AppModelServices &services);

@@ -6,6 +6,7 @@
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
 #include "ScanState.h"
+#include "SecurityCheckup.h"
 #include "Selection.h"
 
 #include <utility>
@@ -43,6 +44,10 @@ void ScreenshotSchedule::show()
     m_objects.trust->load();
     m_objects.trust->rebuildTrustCache();
     m_objects.selection->preselectShownSection();
+    // App Security's search is its own, apart from the shared one the
+    // preselection empties.
+    if (m_objects.securityCheckup)
+        m_objects.securityCheckup->setQuery(QString());
 }
 
 } // namespace qm

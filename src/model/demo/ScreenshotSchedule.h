@@ -15,8 +15,9 @@ class ScanSnapshotStore;
 
 // Screenshot mode's schedule: nothing is scanned and no timer runs. The
 // launch and every Refresh show the data set, read at that moment, and pick
-// the shown section's example again, so what was changed since (a search, a
-// pick, a note, trust and safe marks, Mark Reviewed) is undone.
+// the shown section's example again, so what was changed since (a search,
+// App Security's own included, a pick, a note, trust and safe marks, Mark
+// Reviewed) is undone.
 class ScreenshotSchedule final : public ScanSchedule {
 public:
     using DataSet = std::function<ScreenshotDataSet()>;
