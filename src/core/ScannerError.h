@@ -13,26 +13,22 @@ namespace qm {
 // issue; its description becomes the issue's message.
 class ScannerError : public std::exception {
 public:
-    // `refused`: the system would not let this process open a file of the store.
-    enum class Kind { sqlite, missingAccessTable, refused };
-
     using Failure = StoreChangeCheck::Failure;
 
     // `failure`: whether reading the same files again must fail the same way.
     static ScannerError sqlite(const QString &message, Failure failure = Failure::ofTheMoment);
     static ScannerError missingAccessTable();
+    // The system would not let this process open a file of the store.
     static ScannerError refused(const QString &message);
 
-    Kind kind() const { return m_kind; }
     Failure failure() const { return m_failure; }
     // SQLite's message unchanged, or the fixed text for a missing table.
     QString description() const { return m_description; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
-    ScannerError(Kind kind, QString description, Failure failure);
+    ScannerError(QString description, Failure failure);
 
-    Kind m_kind;
     Failure m_failure;
     QString m_description;
     QByteArray m_utf8;

@@ -108,6 +108,7 @@ void gatherInPlace(QList<Grant> &list, const std::vector<size_t> &from)
         }
     }
 }
+
 int stateStrength(const QString &state)
 {
     if (state == TccValues::stateAllowed || state == TccValues::stateLimited)
