@@ -678,6 +678,7 @@ AppModelServices benchServices(const QString &home, bool everyStoreRead = false)
         auto scanner = std::make_shared<TCCScanner>(options);
         services.scan.privacyScan = [scanner] { return scanner->scan(); };
         services.scan.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+        services.scan.privacyScanGivenUp = [scanner] { scanner->givenUp(); };
         services.scan.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
     }
     services.extensionScan = [scan = services.extensionScan,

@@ -2,25 +2,25 @@
 
 namespace qm {
 
-ScannerError::ScannerError(Kind kind, QString description, bool settled)
-    : m_kind(kind), m_settled(settled), m_description(std::move(description)), m_utf8(m_description.toUtf8())
+ScannerError::ScannerError(QString description, Failure failure)
+    : m_failure(failure), m_description(std::move(description)), m_utf8(m_description.toUtf8())
 {
 }
 
-ScannerError ScannerError::sqlite(const QString &message, bool settled)
+ScannerError ScannerError::sqlite(const QString &message, Failure failure)
 {
-    return ScannerError(Kind::sqlite, message, settled);
+    return ScannerError(message, failure);
 }
 
 ScannerError ScannerError::missingAccessTable()
 {
-    return ScannerError(Kind::missingAccessTable, QStringLiteral("TCC database does not contain an access table."),
-                        true);
+    return ScannerError(QStringLiteral("TCC database does not contain an access table."),
+                        Failure::ofTheFiles);
 }
 
 ScannerError ScannerError::refused(const QString &message)
 {
-    return ScannerError(Kind::refused, message, true);
+    return ScannerError(message, Failure::refused);
 }
 
 } // namespace qm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreChangeCheck.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,30 +13,23 @@ namespace qm {
 // issue; its description becomes the issue's message.
 class ScannerError : public std::exception {
 public:
-    // `refused`: the system would not let this process open a file of the store.
-    enum class Kind { sqlite, missingAccessTable, refused };
+    using Failure = StoreChangeCheck::Failure;
 
-    // `settled`: the failure follows from the files as they are, so reading
-    // them again unchanged must fail the same way (a refused, corrupt or
-    // foreign file); false for one that may pass on the next try (a lock, an
-    // I/O error, memory, the deadline) or whose cause is not known.
-    static ScannerError sqlite(const QString &message, bool settled = false);
+    // `failure`: whether reading the same files again must fail the same way.
+    static ScannerError sqlite(const QString &message, Failure failure = Failure::ofTheMoment);
     static ScannerError missingAccessTable();
-    // Settled as far as the files' stamps go, though access can be given
-    // without touching them: only another open can tell.
+    // The system would not let this process open a file of the store.
     static ScannerError refused(const QString &message);
 
-    Kind kind() const { return m_kind; }
-    bool isSettled() const { return m_settled; }
+    Failure failure() const { return m_failure; }
     // SQLite's message unchanged, or the fixed text for a missing table.
     QString description() const { return m_description; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
-    ScannerError(Kind kind, QString description, bool settled);
+    ScannerError(QString description, Failure failure);
 
-    Kind m_kind;
-    bool m_settled;
+    Failure m_failure;
     QString m_description;
     QByteArray m_utf8;
 };

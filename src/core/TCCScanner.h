@@ -5,7 +5,9 @@
 #include "FileStamp.h"
 #include "Grant.h"
 #include "ScanResult.h"
+#include "StoreChangeCheck.h"
 #include "TCCScannerOptions.h"
+#include "TccDatabaseReader.h"
 
 #include <QList>
 #include <QString>
@@ -16,13 +18,13 @@
 #include <mutex>
 #include <optional>
 
-struct sqlite3_stmt;
-
 namespace qm {
 
 // Reads the privacy databases, the location client register and the
-// notification preferences into one ScanResult. A source that fails becomes
-// an issue; scan() itself never fails. Not thread-safe: one scan at a time.
+// notification preferences into one ScanResult, each through its reader, and
+// merges their grants: one a journal key, the strongest state kept, in risk
+// order. A source that fails becomes an issue; scan() itself never fails.
+// Not thread-safe: one scan at a time.
 class TCCScanner {
 public:
     // What the scanner takes from its surroundings, replaceable in tests.
@@ -37,24 +39,18 @@ public:
         std::function<int(const QString &path)> openCheck;
     };
 
-    // No real service, client or identifier comes near this; a database
-    // holding a longer value (or row, as it sorts them) is not read, which
-    // keeps memory bounded by a small multiple of the file.
-    static constexpr int maxCellBytes = 64 * 1024;
+    static constexpr int maxCellBytes = TccDatabaseReader::maxCellBytes;
 
     explicit TCCScanner(TCCScannerOptions options = {});
     TCCScanner(TCCScannerOptions options, Environment environment);
 
     ScanResult scan();
     // The same scan, or none when nothing it reads can have changed since the
-    // last scan: every store, its write-ahead log and the property lists are
-    // the files they were, untouched, and whatever failed in that scan failed
-    // for what those files are (missing, not a store), not for the moment (a
-    // lock, an I/O error, the deadline). A store the system refused is tried
-    // again with one open of each of its files, since access given touches no
-    // file; the scan runs once one opens. What the resolver learnt stays
+    // last scan, as StoreChangeCheck decides. What the resolver learnt stays
     // cached for the scanner's life either way.
     std::optional<ScanResult> scanIfChanged();
+    // The last scan was given up by its caller: what it read was never shown.
+    void givenUp();
 
     const TCCScannerOptions &options() const { return m_options; }
 
@@ -64,34 +60,16 @@ public:
     QString storeBeingRead() const;
 
 private:
-    struct RowMemo;
-    // The stamps of every file a scan reads.
-    QList<FileStamp> currentInputs() const;
-    // `failedForNow` is set when a failure may not recur on the same files;
-    // `refused` receives the files of each store the system refused.
-    ScanResult scanAll(bool &failedForNow, QList<QStringList> &refused);
-    // A store refused in the last scan now opens.
-    bool refusalLifted() const;
+    // Notes in `seen` how each store that failed did.
+    ScanResult scanAll(StoreChangeCheck::Scan &seen);
     void setStoreBeingRead(const QString &path);
-
-
-    // Appends the grants of one database; on failure adds none.
-    void scanDatabase(const QString &path, QList<Grant> &into);
-    void readDatabase(const QString &path, QList<Grant> &into);
-    // Fills a default grant from one row; false for a row that makes none.
-    bool grant(sqlite3_stmt *row, const QString &sourceDatabase, RowMemo &memo, Grant &grant);
-    QList<Grant> scanLocationClients(const QString &path);
-    QList<Grant> scanNotifications(const QString &path);
 
     const TCCScannerOptions m_options;
     AppResolver m_resolver;
     std::function<int(const QString &)> m_openCheck;
-    // The inputs of the last scan, kept only when they can be trusted to show
-    // the next change: every failure of the scan would recur on the same files
-    // and no file was written just before.
-    std::optional<QList<FileStamp>> m_lastInputs;
-    // The files of each store the last scan was refused.
-    QList<QStringList> m_refusedStores;
+    // Every file whose stamp shows a change to what a scan reads.
+    const QStringList m_stampedFiles;
+    StoreChangeCheck m_changes;
     struct Reading {
         std::mutex mutex;
         QString store;

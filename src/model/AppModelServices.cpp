@@ -64,6 +64,7 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     auto scanner = std::make_shared<TCCScanner>(scannerOptions(config, services.paths->homeDirectory()));
     services.scan.privacyScan = [scanner] { return scanner->scan(); };
     services.scan.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
+    services.scan.privacyScanGivenUp = [scanner] { scanner->givenUp(); };
     services.scan.storeBeingScanned = [scanner] { return scanner->storeBeingRead(); };
     // What the apps' Info.plist files say, kept for both scans that read
     // them: a file is read again only when its stamp moves.

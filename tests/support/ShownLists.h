@@ -64,9 +64,9 @@ struct ShownLists {
     // The grants the report lists, as the filter, order and search pick them.
     QList<Grant> reported() const
     {
-        const GrantReportSources sources{model.scan(), model.baseline(), model.journal(), model.selection()};
+        const ReportInput input = model.reportExport()->reportInput();
         QList<Grant> grants;
-        for (const qsizetype place : reportPlaces(sources))
+        for (const qsizetype place : GrantReport(input).places())
             grants.append(model.scan()->displayGrants().at(place));
         return grants;
     }

@@ -1,6 +1,11 @@
 #include "ReportExport.h"
 
 #include "AtomicFile.h"
+#include "Baseline.h"
+#include "GrantReport.h"
+#include "Journal.h"
+#include "ScanState.h"
+#include "Selection.h"
 #include "StatusMessage.h"
 
 #include <QPointer>
@@ -14,7 +19,26 @@ ReportExport::ReportExport(ActionServices services, GrantReportSources report, S
 
 QString ReportExport::markdownReport() const
 {
-    return grantReport(m_report);
+    return GrantReport(reportInput()).markdown();
+}
+
+ReportInput ReportExport::reportInput() const
+{
+    const ScanState &scan = *m_report.scan;
+    const Selection &selection = *m_report.selection;
+    const Journal &journal = *m_report.journal;
+    return {scan.result().generatedAt,
+            selection.selectedFilter(),
+            selection.selectedSort(),
+            selection.searchText(),
+            scan.displayGrants(),
+            m_report.baseline->changeMarkers(),
+            m_report.baseline->removedGrants(),
+            journal.journalEntries(),
+            journal.now(),
+            journal.calendarZone(),
+            scan.missingPathCache(),
+            scan.pathCheck()};
 }
 
 QObject *ReportExport::savePanelObject() const

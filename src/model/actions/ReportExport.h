@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ActionServices.h"
-#include "GrantReport.h"
+#include "ReportInput.h"
 #include "SavePanel.h"
 
 #include <QObject>
@@ -9,7 +9,19 @@
 
 namespace qm {
 
+class Baseline;
+class Journal;
+class ScanState;
+class Selection;
 class StatusMessage;
+
+// The objects the report's input is gathered from.
+struct GrantReportSources {
+    const ScanState *scan = nullptr;
+    const Baseline *baseline = nullptr;
+    const Journal *journal = nullptr;
+    const Selection *selection = nullptr;
+};
 
 // The Markdown report of the grants the filter, sort and search pick, saved
 // where the user says through the save panel; the outcome goes to the status
@@ -25,6 +37,8 @@ public:
     Q_INVOKABLE void exportMarkdown();
     // The report as it would be written now.
     QString markdownReport() const;
+    // What it is made from now, gathered from the objects once.
+    ReportInput reportInput() const;
     static SavePanelRequest exportPanelRequest();
 
 private:

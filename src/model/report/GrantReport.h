@@ -2,32 +2,33 @@
 
 #include "Grant.h"
 #include "GrantFilter.h"
+#include "MarkdownReport.h"
+#include "ReportInput.h"
 
 #include <QList>
 #include <QString>
 
 namespace qm {
 
-class Baseline;
-class Journal;
-class ScanState;
-class Selection;
+// Makes the report from one ReportInput, and from nothing else: the grants
+// the filter and the search keep, in the picked order, each with what is
+// known of it, and their Markdown text.
+class GrantReport {
+public:
+    explicit GrantReport(const ReportInput &input) : m_input(input) {}
 
-// What the report is made of: the shown grants, what changed since the
-// review, the user's notes and the filter, order and search picked now.
-struct GrantReportSources {
-    const ScanState *scan = nullptr;
-    const Baseline *baseline = nullptr;
-    const Journal *journal = nullptr;
-    const Selection *selection = nullptr;
+    // Whether a grant passes the filter.
+    bool filterMatches(const Grant &grant, GrantFilter filter) const;
+    // The places in the input's grants of those the filter and the search
+    // keep, in the picked order.
+    QList<qsizetype> places() const;
+    // What the Markdown report shows of them.
+    MarkdownReportContent content() const;
+    // The Markdown report of them.
+    QString markdown() const;
+
+private:
+    const ReportInput &m_input;
 };
-
-// Whether a grant passes the filter.
-bool filterMatches(const GrantReportSources &sources, const Grant &grant, GrantFilter filter);
-// The places in the displayed grants of those the filter and the search
-// keep, in the picked order.
-QList<qsizetype> reportPlaces(const GrantReportSources &sources);
-// The Markdown report of those grants.
-QString grantReport(const GrantReportSources &sources);
 
 } // namespace qm

@@ -8,18 +8,65 @@ namespace qm {
 
 namespace {
 
-QString tableRow(const QStringList &cells)
-{
-    QStringList escaped;
-    escaped.reserve(cells.size());
-    for (const QString &cell : cells)
-        escaped.append(markdownTableCell(cell));
-    return surroundedByPipes(escaped.join(QStringLiteral(" | ")));
-}
-
 QString yesNo(bool value)
 {
     return value ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+// One column of a table: its header and what its cell shows of a row.
+template <typename Row>
+struct Column {
+    QString header;
+    QString (*cell)(const Row &row);
+};
+
+using GrantRow = MarkdownReportContent::Row;
+
+// The grants' table, column by column.
+const Column<GrantRow> grantColumns[] = {
+    {QStringLiteral("App"), [](const GrantRow &row) { return row.grant->app.bestDisplayName(); }},
+    {QStringLiteral("Identifier"), [](const GrantRow &row) { return row.grant->app.bestIdentifier(); }},
+    {QStringLiteral("Permission"), [](const GrantRow &row) { return row.grant->permission; }},
+    {QStringLiteral("Risk"), [](const GrantRow &row) { return riskBandDisplayName(row.grant->riskBand()); }},
+    {QStringLiteral("Change"),
+     [](const GrantRow &row) { return row.change ? grantChangeKindDisplayName(*row.change) : QString(); }},
+    {QStringLiteral("Status"), [](const GrantRow &row) { return journalStatusDisplayName(row.journal.status); }},
+    {QStringLiteral("Review Due"), [](const GrantRow &row) { return yesNo(row.reviewDue); }},
+    {QStringLiteral("Missing"), [](const GrantRow &row) { return yesNo(row.missing); }},
+    {QStringLiteral("Modified"), [](const GrantRow &row) { return shortDate(row.grant->lastModified); }},
+    {QStringLiteral("Note"), [](const GrantRow &row) { return row.journal.note; }},
+};
+
+// The table of the grants gone since the last scan.
+const Column<GrantSnapshotEntry> removedColumns[] = {
+    {QStringLiteral("App"), [](const GrantSnapshotEntry &removed) { return removed.appName; }},
+    {QStringLiteral("Identifier"), [](const GrantSnapshotEntry &removed) { return removed.identifier; }},
+    {QStringLiteral("Permission"), [](const GrantSnapshotEntry &removed) { return removed.permission; }},
+    {QStringLiteral("Last Modified"), [](const GrantSnapshotEntry &removed) { return shortDate(removed.lastModified); }},
+};
+
+// The table's header line and the line under it.
+template <typename Row, size_t count>
+void appendTableHead(QStringList &lines, const Column<Row> (&columns)[count])
+{
+    QStringList headers;
+    QStringList rules;
+    for (const Column<Row> &column : columns) {
+        headers.append(column.header);
+        rules.append(QStringLiteral("---"));
+    }
+    lines.append(surroundedByPipes(headers.join(QStringLiteral(" | "))));
+    lines.append(surroundedByPipes(rules.join(QStringLiteral(" | "))));
+}
+
+template <typename Row, size_t count>
+QString tableRow(const Column<Row> (&columns)[count], const Row &row)
+{
+    QStringList cells;
+    cells.reserve(qsizetype(count));
+    for (const Column<Row> &column : columns)
+        cells.append(markdownTableCell(column.cell(row)));
+    return surroundedByPipes(cells.join(QStringLiteral(" | ")));
 }
 
 } // namespace
@@ -34,31 +81,16 @@ QString markdownReport(const MarkdownReportContent &content)
         QStringLiteral("- Sort: ") + grantSortDisplayName(content.sort),
         QStringLiteral("- Rows: ") + QString::number(content.rows.size()),
         QString(),
-        QStringLiteral("| App | Identifier | Permission | Risk | Change | Status | Review Due | Missing | Modified | Note |"),
-        QStringLiteral("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"),
     };
-    lines.reserve(lines.size() + content.rows.size() + content.removed.size() + 6);
-    for (const MarkdownReportContent::Row &row : content.rows) {
-        const Grant &grant = *row.grant;
-        lines.append(tableRow({
-            grant.app.bestDisplayName(),
-            grant.app.bestIdentifier(),
-            grant.permission,
-            riskBandDisplayName(grant.riskBand()),
-            row.change ? grantChangeKindDisplayName(*row.change) : QString(),
-            journalStatusDisplayName(row.journal.status),
-            yesNo(row.reviewDue),
-            yesNo(row.missing),
-            shortDate(grant.lastModified),
-            row.journal.note,
-        }));
-    }
+    lines.reserve(lines.size() + content.rows.size() + content.removed.size() + 8);
+    appendTableHead(lines, grantColumns);
+    for (const MarkdownReportContent::Row &row : content.rows)
+        lines.append(tableRow(grantColumns, row));
     if (!content.removed.isEmpty()) {
-        lines << QString() << QStringLiteral("## Gone Since Last Scan") << QString()
-              << QStringLiteral("| App | Identifier | Permission | Last Modified |")
-              << QStringLiteral("| --- | --- | --- | --- |");
+        lines << QString() << QStringLiteral("## Gone Since Last Scan") << QString();
+        appendTableHead(lines, removedColumns);
         for (const GrantSnapshotEntry &removed : content.removed)
-            lines.append(tableRow({removed.appName, removed.identifier, removed.permission, shortDate(removed.lastModified)}));
+            lines.append(tableRow(removedColumns, removed));
     }
     lines.append(QString()); // the text ends with one line feed
     return lines.join(QLatin1Char('\n'));

@@ -16,8 +16,10 @@ namespace qm {
 
 // What the Markdown report shows, gathered at one moment: the list's filter
 // and order, its grants with what is known of each, and the grants gone
-// since the last scan.
+// since the last scan. Each table's columns, with their headers, are one
+// table in MarkdownReport.cpp, each cell made from one Row.
 struct MarkdownReportContent {
+    // The report's row: one grant and what is known of it.
     struct Row {
         // Held by the caller while the text is made: a large report copies no grant.
         const Grant *grant = nullptr;

@@ -2,11 +2,12 @@
 
 namespace qm {
 
-// What the launch, Refresh and a first look at the installed apps start.
-// Scanning's own schedule scans the stores and the application folders:
-// at launch (or once the window is shown), on each Refresh and every 15
-// seconds. Another can be chosen at start to show something else instead
-// (screenshot mode's data set). Used on the GUI thread.
+// What the launch, Refresh and a first look at the installed apps start in
+// place of Scanning's own scans of the stores and the application folders
+// (at launch or once the window is shown, on each Refresh and every 15
+// seconds), chosen at start to show something else instead (screenshot
+// mode's data set). Scanning calls it; it never calls Scanning. Used on the
+// GUI thread.
 class ScanSchedule {
 public:
     virtual ~ScanSchedule() = default;

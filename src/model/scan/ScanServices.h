@@ -28,6 +28,9 @@ struct ScanServices {
     // The timer's scan: none when no store can have changed since the last
     // scan of either kind. Left empty, the timer runs privacyScan.
     std::function<std::optional<ScanResult>()> privacyRescan;
+    // Told on the scans' thread, before the next privacy scan, that the one
+    // before it was given up: what it read was never shown.
+    std::function<void()> privacyScanGivenUp;
     // The store the running privacy scan is reading, asked from the GUI
     // thread when a scan passes scanTimeLimitMs; empty when none is known.
     std::function<QString()> storeBeingScanned;

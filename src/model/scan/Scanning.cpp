@@ -29,23 +29,11 @@ struct ScanTaskOutput {
     QString finishedAt;
 };
 
-// The stores' own schedule: Scanning's scans.
-class StoreScanSchedule final : public ScanSchedule {
-public:
-    explicit StoreScanSchedule(Scanning &scanning) : m_scanning(scanning) {}
-    void start() override { m_scanning.startScanning(); }
-    void refresh(bool rescanApps) override { m_scanning.scanStores(rescanApps); }
-    void scanInstalledApps(bool force) override { m_scanning.scanApps(force); }
-
-private:
-    Scanning &m_scanning;
-};
-
 } // namespace
 
 Scanning::Scanning(ScanServices services, std::shared_ptr<TaskRunner> workRunner, ScanState *shown, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_workRunner(std::move(workRunner)), m_shown(shown),
-      m_schedule(std::make_unique<StoreScanSchedule>(*this)), m_scanProgressDelay(new QTimer(this))
+      m_scanProgressDelay(new QTimer(this))
 {
     m_scanProgressDelay->setSingleShot(true);
     m_scanProgressDelay->setInterval(scanProgressDelayMs);
@@ -64,27 +52,32 @@ void Scanning::setSchedule(std::unique_ptr<ScanSchedule> schedule)
 
 void Scanning::start()
 {
-    m_schedule->start();
-}
-
-void Scanning::refresh(bool rescanApps)
-{
-    m_schedule->refresh(rescanApps);
-}
-
-void Scanning::scanInstalledApps(bool force)
-{
-    m_schedule->scanInstalledApps(force);
-}
-
-void Scanning::startScanning()
-{
+    if (m_schedule) {
+        m_schedule->start();
+        return;
+    }
     if (m_services.firstScanWhenShown) {
         m_awaitsFirstScan = true;
         return;
     }
     scanStores(false);
     startWatching();
+}
+
+void Scanning::refresh(bool rescanApps)
+{
+    if (m_schedule)
+        m_schedule->refresh(rescanApps);
+    else
+        scanStores(rescanApps);
+}
+
+void Scanning::scanInstalledApps(bool force)
+{
+    if (m_schedule)
+        m_schedule->scanInstalledApps(force);
+    else
+        scanApps(force);
 }
 
 void Scanning::startFirstScan()
@@ -140,12 +133,18 @@ void Scanning::startScanTask(int priority, bool background)
     // The task holds its own copy of the scan function (and through it the
     // scanner), so it can finish safely after this object is gone.
     std::function<std::optional<ScanResult>()> privacyScan;
-    if (background && m_services.privacyRescan && !m_fullScanNext) {
+    if (background && m_services.privacyRescan) {
         privacyScan = m_services.privacyRescan;
     } else {
         privacyScan = [scan = m_services.privacyScan]() -> std::optional<ScanResult> { return scan(); };
     }
-    m_fullScanNext = false;
+    // Told on the scan's thread, so in order with the scans.
+    if (std::exchange(m_scanGivenUp, false) && m_services.privacyScanGivenUp) {
+        privacyScan = [givenUp = m_services.privacyScanGivenUp, scan = std::move(privacyScan)] {
+            givenUp();
+            return scan();
+        };
+    }
     // It reads the stores after every Refresh asked for so far: one left
     // waiting for a scan given up is answered by this one.
     m_refreshQueued = false;
@@ -244,8 +243,8 @@ void Scanning::giveUpScan()
         return;
     const bool firstScan = !m_shown->hasScanned();
     ++m_scanGeneration;
-    // What it left half-read may have changed without a stamp to show it.
-    m_fullScanNext = true;
+    // What it read is never shown: the scanner must not take it for the last scan.
+    m_scanGivenUp = true;
     m_shown->applyGivenUpStore(m_services.storeBeingScanned ? m_services.storeBeingScanned() : QString());
     setIsScanning(false);
     // Nothing was read: the first scan that reads still only records what it finds.

@@ -38,26 +38,22 @@ public:
              QObject *parent = nullptr);
     ~Scanning() override;
 
-    // What start(), refresh() and scanInstalledApps() do from now on; until
-    // one is given, the stores' own schedule (the functions below).
+    // A schedule that start(), refresh() and scanInstalledApps() hand to
+    // from now on, in place of the stores' own scans.
     void setSchedule(std::unique_ptr<ScanSchedule> schedule);
-    // The launch, a Refresh and a first look at the apps, as the schedule does them.
+    // The launch: scans now and starts the watch timer, or waits for
+    // startFirstScan().
     void start();
+    // Scans the stores, the apps first when asked; waits for a scan in flight.
     Q_INVOKABLE void refresh(bool rescanApps = false);
+    // Scans the application folders when forced or when no apps are known yet.
     Q_INVOKABLE void scanInstalledApps(bool force = false);
 
-    // The stores' schedule. The launch: scans now and starts the watch
-    // timer, or waits for startFirstScan().
-    void startScanning();
     bool awaitsFirstScan() const { return m_awaitsFirstScan; }
     // Starts the first scan and the watch timer; later calls do nothing.
     void startFirstScan();
-    // Scans the stores, the apps first when asked; waits for a scan in flight.
-    void scanStores(bool rescanApps);
     // The watch timer's scan: quiet, and skipped while another runs.
     void backgroundRefresh();
-    // Scans the application folders when forced or when no apps are known yet.
-    void scanApps(bool force);
 
     bool isScanning() const { return m_isScanning; }
     bool isShowingScanProgress() const { return m_isShowingScanProgress; }
@@ -77,6 +73,8 @@ signals:
     void firstScanGivenUp();
 
 private:
+    void scanStores(bool rescanApps);
+    void scanApps(bool force);
     void startWatching();
     void startScanTask(int priority, bool background);
     void giveUpScan();
@@ -111,8 +109,9 @@ private:
     int m_scanGeneration = 0;
     // Scan tasks not yet handed back, a given-up one included.
     int m_scanTasksRunning = 0;
-    // After a scan was given up, the next one reads every store.
-    bool m_fullScanNext = false;
+    // A scan was given up since the last scan task started: the scanner is
+    // told before it reads again.
+    bool m_scanGivenUp = false;
 
     bool m_isScanningApps = false;
     // Counts the installed-apps scans started, and names the one whose list is shown.
