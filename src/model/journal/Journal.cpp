@@ -1,6 +1,6 @@
 #include "Journal.h"
 
-#include "ShownGrants.h"
+#include "GrantLookup.h"
 
 #include "JournalStore.h"
 #include "QmlValues.h"
@@ -114,7 +114,7 @@ void Journal::setRefusal(const QString &grantID, const QString &reviewDate)
 
 void Journal::updateNote(const QString &note, const QString &grantID)
 {
-    const auto grant = m_inputs.shown->displayedGrant(grantID);
+    const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!grant)
         return;
     if (updateJournal(*grant, JournalEdit{note, std::nullopt, std::nullopt}) != Saved::tooLarge) {
@@ -142,7 +142,7 @@ void Journal::updateEntry(const Grant &grant, const JournalEdit &edit)
 void Journal::updateStatus(const QString &status, const QString &grantID)
 {
     const auto parsed = journalStatusFromRawValue(status);
-    const auto grant = m_inputs.shown->displayedGrant(grantID);
+    const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!parsed || !grant)
         return;
     JournalEdit edit{std::nullopt, *parsed, std::nullopt};
@@ -158,7 +158,7 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    const auto grant = m_inputs.shown->displayedGrant(grantID);
+    const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!grant)
         return;
     JournalEdit edit{std::nullopt, JournalStatus::reviewLater, std::nullopt};

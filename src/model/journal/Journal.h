@@ -19,7 +19,7 @@
 
 namespace qm {
 
-class ShownGrants;
+class GrantLookup;
 
 // The user's notes on grants: the entries as the journal file holds them,
 // the edits of a displayed grant, and why the file could not be read or
@@ -52,7 +52,7 @@ public:
         // Left invalid: the system's zone.
         QTimeZone timeZone;
         // Where a grant named by its id is found.
-        const ShownGrants *shown = nullptr;
+        const GrantLookup *grants = nullptr;
     };
 
     Journal(Inputs inputs, QObject *parent = nullptr);
