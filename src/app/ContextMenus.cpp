@@ -2,7 +2,6 @@
 
 #include "TakeInput.h"
 
-#include "Groupings.h"
 #include "ListRows.h"
 #include "ShownGrants.h"
 
@@ -112,15 +111,17 @@ QList<MenuEntry> securityAppMenu(const InstalledAppRow &row)
     return menu;
 }
 
-void perform(const MenuTargets &targets, const MenuEntry &entry)
+} // namespace ContextMenus
+
+void RowMenus::perform(const MenuEntry &entry) const
 {
     if (entry.divider || !entry.enabled)
         return;
     const QString &argument = entry.argument;
-    ConfirmedActions *actions = targets.actions;
-    Links *links = targets.links;
-    AppTrust *trust = targets.trust;
-    Selection *selection = targets.selection;
+    ConfirmedActions *actions = m_actions;
+    Links *links = m_links;
+    AppTrust *trust = m_trust;
+    Selection *selection = m_selection;
     switch (entry.action) {
     case MenuAction::none:
         break;
@@ -179,130 +180,149 @@ void perform(const MenuTargets &targets, const MenuEntry &entry)
     }
 }
 
-} // namespace ContextMenus
-
 template <typename Object>
-void MenuEntryList::replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes)
+void RowMenus::replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes)
 {
     if (!takeInput(this, field, input))
         return;
     if (input) {
         for (auto change : changes)
-            connect(input, change, this, &MenuEntryList::rebuild);
+            connect(input, change, this, &RowMenus::changed);
     }
     emit inputsChanged();
-    rebuild();
+    emit changed();
 }
 
-// Everything a menu's entries depend on: the grants shown and what they
-// allow (the lists announce them), the trust marks, the advanced switch and
-// the extensions.
+// Everything a menu's entries depend on: the grants shown and whether their
+// paths are there, the checkup's rows, the trust marks, the advanced switch
+// and the extensions. What the actions and the links allow follows the grant.
 
-void MenuEntryList::setScan(ScanState *scan)
+void RowMenus::setScan(ScanState *scan)
 {
-    replaceInput<ScanState>(m_scan, scan, {});
+    replaceInput<ScanState>(m_scan, scan, {&ScanState::resultChanged});
+    if (scan) {
+        connect(scan, &ScanState::unchangedScanApplied, this, [this](bool pathsChanged) {
+            if (pathsChanged)
+                emit changed();
+        });
+    }
 }
 
-void MenuEntryList::setLists(Lists *lists)
-{
-    replaceInput<Lists>(m_lists, lists, {&Lists::listsUpdated});
-}
-
-void MenuEntryList::setActions(ConfirmedActions *actions)
+void RowMenus::setActions(ConfirmedActions *actions)
 {
     replaceInput<ConfirmedActions>(m_actions, actions, {});
 }
 
-void MenuEntryList::setLinks(Links *links)
+void RowMenus::setLinks(Links *links)
 {
     replaceInput<Links>(m_links, links, {});
 }
 
-void MenuEntryList::setTrust(AppTrust *trust)
+void RowMenus::setTrust(AppTrust *trust)
 {
     replaceInput<AppTrust>(m_trust, trust,
-                           {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged,
-                            &AppTrust::securityTrustedAppsChanged});
+                           {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged});
 }
 
-void MenuEntryList::setSettings(AppSettings *settings)
+void RowMenus::setSettings(AppSettings *settings)
 {
     replaceInput<AppSettings>(m_settings, settings, {&AppSettings::advancedActionsEnabledChanged});
 }
 
-void MenuEntryList::setSelection(Selection *selection)
+void RowMenus::setSelection(Selection *selection)
 {
     replaceInput<Selection>(m_selection, selection, {});
 }
 
-void MenuEntryList::setExtensions(Extensions *extensions)
+void RowMenus::setExtensions(Extensions *extensions)
 {
     replaceInput<Extensions>(m_extensions, extensions, {&Extensions::extensionsChanged});
 }
 
-std::optional<Grant> MenuEntryList::displayed(const QString &grantID) const
+void RowMenus::setCheckup(SecurityCheckup *checkup)
+{
+    replaceInput<SecurityCheckup>(m_checkup, checkup, {&SecurityCheckup::listsChanged});
+}
+
+std::optional<Grant> RowMenus::displayed(const QString &grantID) const
 {
     return grantID.isEmpty() ? std::nullopt : m_scan->displayedGrant(grantID);
 }
 
+QList<MenuEntry> RowMenus::grantMenu(const QString &grantID) const
+{
+    if (!m_scan || !m_actions || !m_links || !m_settings)
+        return {};
+    const auto grant = displayed(grantID);
+    return grant ? ContextMenus::grantMenu(*m_scan, *m_actions, *m_links, *m_settings, *grant) : QList<MenuEntry>();
+}
+
+QList<MenuEntry> RowMenus::appMenu(const QString &grantID) const
+{
+    if (!m_scan || !m_trust || !m_actions || !m_links || !m_settings)
+        return {};
+    return ContextMenus::appMenu(*m_trust, *m_actions, *m_links, *m_settings, displayed(grantID));
+}
+
+QList<MenuEntry> RowMenus::permissionMenu(const QString &service, const QString &grantID) const
+{
+    if (!m_scan || !m_actions)
+        return {};
+    return ContextMenus::permissionMenu(*m_scan, *m_actions, service, displayed(grantID));
+}
+
+QList<MenuEntry> RowMenus::extensionMenu(const QString &extensionID) const
+{
+    if (!m_extensions || extensionID.isEmpty())
+        return {};
+    for (const InstalledExtension &extension : m_extensions->extensions()) {
+        if (extension.id == extensionID)
+            return ContextMenus::extensionMenu(extension);
+    }
+    return {};
+}
+
+QList<MenuEntry> RowMenus::securityAppMenu(const QString &path) const
+{
+    if (!m_checkup)
+        return {};
+    const auto row = m_checkup->rowOf(path);
+    return row ? ContextMenus::securityAppMenu(*row) : QList<MenuEntry>();
+}
+
+void MenuEntryList::setMenus(RowMenus *menus)
+{
+    if (!takeInput(this, m_menus, menus))
+        return;
+    if (menus)
+        connect(menus, &RowMenus::changed, this, &MenuEntryList::rebuild);
+    emit menusChanged();
+    rebuild();
+}
+
 void MenuEntryList::showGrantMenu(const QString &grantID)
 {
-    show([this, grantID] {
-        if (!m_scan || !m_actions || !m_links || !m_settings)
-            return QList<MenuEntry>();
-        const auto grant = displayed(grantID);
-        return grant ? ContextMenus::grantMenu(*m_scan, *m_actions, *m_links, *m_settings, *grant)
-                     : QList<MenuEntry>();
-    });
+    show([grantID](const RowMenus &menus) { return menus.grantMenu(grantID); });
 }
 
 void MenuEntryList::showAppMenu(const QString &grantID)
 {
-    show([this, grantID] {
-        if (!m_scan || !m_trust || !m_actions || !m_links || !m_settings)
-            return QList<MenuEntry>();
-        return ContextMenus::appMenu(*m_trust, *m_actions, *m_links, *m_settings, displayed(grantID));
-    });
+    show([grantID](const RowMenus &menus) { return menus.appMenu(grantID); });
 }
 
 void MenuEntryList::showPermissionMenu(const QString &service, const QString &grantID)
 {
-    show([this, service, grantID] {
-        if (!m_scan || !m_actions)
-            return QList<MenuEntry>();
-        return ContextMenus::permissionMenu(*m_scan, *m_actions, service, displayed(grantID));
-    });
+    show([service, grantID](const RowMenus &menus) { return menus.permissionMenu(service, grantID); });
 }
 
 void MenuEntryList::showExtensionMenu(const QString &extensionID)
 {
-    show([this, extensionID] {
-        if (!m_extensions || extensionID.isEmpty())
-            return QList<MenuEntry>();
-        for (const InstalledExtension &extension : m_extensions->extensions()) {
-            if (extension.id == extensionID)
-                return ContextMenus::extensionMenu(extension);
-        }
-        return QList<MenuEntry>();
-    });
+    show([extensionID](const RowMenus &menus) { return menus.extensionMenu(extensionID); });
 }
 
 void MenuEntryList::showSecurityAppMenu(const QString &path)
 {
-    show([this, path] {
-        if (!m_scan || !m_trust)
-            return QList<MenuEntry>();
-        for (const InstalledApp &installed : m_scan->installedApps()) {
-            if (installed.path != path)
-                continue;
-            InstalledAppRow row;
-            row.app = installed;
-            row.isSecurityTrusted = m_trust->isSecurityTrusted(installed);
-            row.hasPermissions = holdsPermissions(installed, appKeys(m_scan->appGroups()));
-            return ContextMenus::securityAppMenu(row);
-        }
-        return QList<MenuEntry>();
-    });
+    show([path](const RowMenus &menus) { return menus.securityAppMenu(path); });
 }
 
 void MenuEntryList::trigger(int row)
@@ -311,7 +331,8 @@ void MenuEntryList::trigger(int row)
         return;
     // A copy: the action may change what the entries are made of, and with it these entries.
     const MenuEntry entry = m_entries.at(row);
-    ContextMenus::perform({m_actions, m_links, m_trust, m_selection}, entry);
+    if (m_menus)
+        m_menus->perform(entry);
 }
 
 void MenuEntryList::clear()
@@ -328,8 +349,8 @@ void MenuEntryList::show(Builder build)
 void MenuEntryList::rebuild()
 {
     QList<MenuEntry> entries;
-    if (m_build)
-        entries = m_build();
+    if (m_build && m_menus)
+        entries = m_build(*m_menus);
     if (entries == m_entries)
         return;
     const bool counted = entries.size() != m_entries.size();

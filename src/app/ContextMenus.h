@@ -5,7 +5,7 @@
 #include "Extensions.h"
 #include "ConfirmedActions.h"
 #include "Links.h"
-#include "Lists.h"
+#include "SecurityCheckup.h"
 #include "ScanState.h"
 #include "Selection.h"
 
@@ -72,56 +72,39 @@ QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
 // The menu of an App Security row: what the row offers, as the row decides it.
 QList<MenuEntry> securityAppMenu(const InstalledAppRow &row);
 
-// What menu entries run through; any of them may be missing.
-struct MenuTargets {
-    ConfirmedActions *actions = nullptr;
-    Links *links = nullptr;
-    AppTrust *trust = nullptr;
-    Selection *selection = nullptr;
-};
-
-// Runs what the entry stands for; a divider or a disabled entry does nothing,
-// and so does an entry whose object is not given.
-void perform(const MenuTargets &targets, const MenuEntry &entry);
-
 } // namespace ContextMenus
 
-// The entries of one menu, as the menu makes its items from them. It keeps
-// what it was asked to show and builds it again whenever one of the objects
-// it reads changes something a menu depends on, resetting only when the
-// entries differ. A grant is named by its id; an unknown or empty id counts
-// as no grant. Each kind of menu reads only some of the objects, and shows
-// nothing while one of those is missing:
+// The objects the row menus read and run through, made once for the panes:
+// each pane hands this one object to its menus. It builds a menu's entries
+// from what it is given, and says by `changed` when something an entry
+// depends on may have changed: a new scan or a path found gone or back, the
+// installed apps, the trust marks, the advanced switch, the extensions. Each
+// kind of menu reads only some of the objects, and is empty while one of
+// those is missing:
 //   grant menu        scan, actions, links, settings
 //   app menu          scan, actions, links, settings, trust
 //   permission menu   scan, actions
 //   extension menu    extensions
-//   App Security menu scan, trust
-// Its entries run through the confirmed actions and the links, the trust
-// marks (the app and App Security menus) and the selection (the App Security
-// menu); the lists announce when the shown grants have changed.
-class MenuEntryList : public QAbstractListModel {
+//   App Security menu checkup
+// Its entries run through the confirmed actions, the links, the trust marks
+// and the selection.
+class RowMenus : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qm::ScanState *scan READ scan WRITE setScan NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Lists *lists READ lists WRITE setLists NOTIFY inputsChanged)
     Q_PROPERTY(qm::ConfirmedActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
     Q_PROPERTY(qm::Links *links READ links WRITE setLinks NOTIFY inputsChanged)
     Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
     Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
     Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
     Q_PROPERTY(qm::Extensions *extensions READ extensions WRITE setExtensions NOTIFY inputsChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(qm::SecurityCheckup *checkup READ checkup WRITE setCheckup NOTIFY inputsChanged)
 
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, EnabledRole, DividerRole };
-
-    using QAbstractListModel::QAbstractListModel;
+    using QObject::QObject;
 
     ScanState *scan() const { return m_scan; }
     void setScan(ScanState *scan);
-    Lists *lists() const { return m_lists; }
-    void setLists(Lists *lists);
     ConfirmedActions *actions() const { return m_actions; }
     void setActions(ConfirmedActions *actions);
     Links *links() const { return m_links; }
@@ -134,16 +117,66 @@ public:
     void setSelection(Selection *selection);
     Extensions *extensions() const { return m_extensions; }
     void setExtensions(Extensions *extensions);
+    SecurityCheckup *checkup() const { return m_checkup; }
+    void setCheckup(SecurityCheckup *checkup);
+
+    // A grant is named by its id; an unknown or empty id counts as no grant.
+    QList<MenuEntry> grantMenu(const QString &grantID) const;
+    QList<MenuEntry> appMenu(const QString &grantID) const;
+    QList<MenuEntry> permissionMenu(const QString &service, const QString &grantID) const;
+    // An extension of the last scan, named by its id; an unknown id gives no menu.
+    QList<MenuEntry> extensionMenu(const QString &extensionID) const;
+    // An installed app is named by its path; one the checkup does not list
+    // has no menu.
+    QList<MenuEntry> securityAppMenu(const QString &path) const;
+    // Runs the entry through the objects given; one whose object is missing does nothing.
+    void perform(const MenuEntry &entry) const;
+
+signals:
+    void inputsChanged();
+    // Something a menu's entries depend on may have changed.
+    void changed();
+
+private:
+    // Takes `input` in place of what `field` held, announcing `changed` on its signals.
+    template <typename Object>
+    void replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes);
+    std::optional<Grant> displayed(const QString &grantID) const;
+
+    QPointer<ScanState> m_scan;
+    QPointer<ConfirmedActions> m_actions;
+    QPointer<Links> m_links;
+    QPointer<AppTrust> m_trust;
+    QPointer<AppSettings> m_settings;
+    QPointer<Selection> m_selection;
+    QPointer<Extensions> m_extensions;
+    QPointer<SecurityCheckup> m_checkup;
+};
+
+// The entries of one open menu, as the menu makes its items from them. It
+// keeps what it was asked to show and builds it again from the row menus
+// whenever they say something changed, resetting only when the entries
+// differ. Without row menus it shows nothing.
+class MenuEntryList : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qm::RowMenus *menus READ menus WRITE setMenus NOTIFY menusChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, EnabledRole, DividerRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    RowMenus *menus() const { return m_menus; }
+    void setMenus(RowMenus *menus);
     int count() const { return int(m_entries.size()); }
     const QList<MenuEntry> &entries() const { return m_entries; }
 
     Q_INVOKABLE void showGrantMenu(const QString &grantID);
     Q_INVOKABLE void showAppMenu(const QString &grantID);
     Q_INVOKABLE void showPermissionMenu(const QString &service, const QString &grantID);
-    // An extension of the last scan, named by its id; an unknown id gives no menu.
     Q_INVOKABLE void showExtensionMenu(const QString &extensionID);
-    // An installed app is named by its path; one the checkup no longer
-    // covers has no menu.
     Q_INVOKABLE void showSecurityAppMenu(const QString &path);
     // Runs the entry at this row, as it was when the menu showed it.
     Q_INVOKABLE void trigger(int row);
@@ -155,26 +188,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
-    void inputsChanged();
+    void menusChanged();
     void countChanged();
 
 private:
-    using Builder = std::function<QList<MenuEntry>()>;
-    // Takes `input` in place of what `field` held, rebuilding on its signals.
-    template <typename Object>
-    void replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes);
-    std::optional<Grant> displayed(const QString &grantID) const;
+    using Builder = std::function<QList<MenuEntry>(const RowMenus &menus)>;
     void show(Builder build);
     void rebuild();
 
-    QPointer<ScanState> m_scan;
-    QPointer<Lists> m_lists;
-    QPointer<ConfirmedActions> m_actions;
-    QPointer<Links> m_links;
-    QPointer<AppTrust> m_trust;
-    QPointer<AppSettings> m_settings;
-    QPointer<Selection> m_selection;
-    QPointer<Extensions> m_extensions;
+    QPointer<RowMenus> m_menus;
     Builder m_build;
     QList<MenuEntry> m_entries;
 };

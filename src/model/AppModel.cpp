@@ -58,14 +58,15 @@ void AppModel::build(const AppModelServices &services)
     m_reportExport = new ReportExport(services.actions, {m_scan, m_baseline, m_journal, m_selection}, m_statusMessage,
                                       this);
     m_notices = new NewGrantNotices(services.notifications, {m_scan, m_settings, m_trust}, this);
-    m_selectedGrantDetail = new SelectedGrantDetail(this);
+    m_selectedGrantDetail =
+        new SelectedGrantDetail({m_selection, m_scan, m_journal, m_links, m_confirmedActions}, this);
     m_selectedAppDetail = new AppGroupDetail(this);
     m_selectedTrustedAppDetail = new AppGroupDetail(this);
     m_selectedPermission = new SelectedPermission(this);
     m_lists = new Lists({m_scan, m_baseline, m_journal, m_trust, m_settings, m_selection,
-                         config.extensionsEnabled ? m_extensions : nullptr, m_confirmedActions, m_links, config.appStoreMode,
+                         config.extensionsEnabled ? m_extensions : nullptr, m_confirmedActions, config.appStoreMode,
                          config.defaultMacAppsOnly},
-                        {m_selectedGrantDetail, m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
+                        {m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
     if (services.scanSchedule)
         m_scanning->setSchedule(services.scanSchedule(
@@ -82,6 +83,18 @@ void AppModel::wire()
     connect(m_scan, &ScanState::scanApplied, m_selection, [selection = m_selection, scan = m_scan] {
         selection->followScan(*scan);
     });
+    // The grant pane follows at once, never a turn late, so that it never
+    // shows a grant that is gone; the journal changes only its entry.
+    SelectedGrantDetail *grantDetail = m_selectedGrantDetail;
+    connect(m_selection, &Selection::selectedGrantIDChanged, grantDetail, &SelectedGrantDetail::followSelection);
+    connect(m_scan, &ScanState::resultChanged, grantDetail, &SelectedGrantDetail::followSelection);
+    connect(m_scan, &ScanState::unchangedScanApplied, grantDetail, [grantDetail](bool pathsChanged) {
+        if (pathsChanged)
+            grantDetail->followSelection();
+    });
+    connect(m_journal, &Journal::journalEntriesChanged, grantDetail, &SelectedGrantDetail::followJournal);
+    // A note being typed is in no list: only the open grant's pane shows it.
+    connect(m_journal, &Journal::shownEntryChanged, grantDetail, &SelectedGrantDetail::followJournal);
     connect(m_scan, &ScanState::unchangedScanApplied, m_trust, &AppTrust::followUnchangedScan);
     connect(m_scan, &ScanState::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
     connect(m_scanning, &Scanning::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);

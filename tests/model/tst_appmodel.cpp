@@ -221,7 +221,7 @@ private slots:
         apps.sort();
         QCOMPARE(apps, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
         QCOMPARE(model.lists()->filteredAppGroupsModel()->count(), 3);
-        QVERIFY(model.lists()->filteredPermissionGroupsModel()->indexOf(QStringLiteral("kTCCServicePostEvent")) >= 0);
+        QVERIFY(model.lists()->permissionListModel()->rowOfService(QStringLiteral("kTCCServicePostEvent")) >= 0);
         QCOMPARE(model.trust()->trustedAppKeys(), QSet<QString>{QStringLiteral("b")});
         QCOMPARE(model.lists()->trustedAppGroupsModel()->count(), 1);
         QCOMPARE(model.lists()->needsAttentionGrantsModel()->indexOf(camera.id()), 0);

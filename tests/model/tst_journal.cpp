@@ -11,8 +11,7 @@
 #include "ManualTaskRunner.h"
 #include "TaskRunner.h"
 #include "JournalStore.h"
-#include "SharedGrant.h"
-#include "GrantsOnlyShown.h"
+#include "GrantLookup.h"
 #include "TestGrant.h"
 #include "TestHome.h"
 #include "UserDefaults.h"
@@ -34,17 +33,9 @@ using namespace qm::test;
 namespace {
 
 // The grants a window shows: the journal edits only these.
-struct Shown final : GrantsOnlyShown {
+struct Shown final : GrantLookup {
     QList<Grant> grants;
-    SharedGrants granted;
-    explicit Shown(QList<Grant> shown) : grants(std::move(shown))
-    {
-        for (const Grant &grant : std::as_const(grants))
-            granted.append(grant);
-    }
-    const QList<Grant> &scannedGrants() const override { return grants; }
-    const QList<Grant> &displayGrants() const override { return grants; }
-    const SharedGrants &grantedGrants() const override { return granted; }
+    explicit Shown(QList<Grant> shown) : grants(std::move(shown)) {}
     std::optional<Grant> displayedGrant(const QString &grantID) const override
     {
         for (const Grant &grant : grants) {
@@ -53,7 +44,6 @@ struct Shown final : GrantsOnlyShown {
         }
         return std::nullopt;
     }
-    bool isMissingAppOrFile(const Grant &) const override { return false; }
 };
 
 const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.a"));

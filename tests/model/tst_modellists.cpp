@@ -530,7 +530,8 @@ private slots:
         QVERIFY(QDir(gonePath).removeRecursively());
         f.rescan();
         QCOMPARE(ids(model.scan()->permissionGroups()), camera);
-        QCOMPARE(model.lists()->filteredPermissionGroupsModel()->count(), 1);
+        QVERIFY(model.lists()->permissionListModel()->rowOfService(camera) >= 0);
+        QCOMPARE(model.lists()->permissionListModel()->rowOfService(microphone), -1);
         model.settings()->setHideDeletedApps(false);
         QCOMPARE(ids(model.scan()->permissionGroups()), microphone + QLatin1Char(',') + camera);
 
@@ -807,8 +808,9 @@ private slots:
         QCOMPARE(checkup->summary(), summary);
         QCOMPARE(checkup->summaryWarns(), warns);
         QCOMPARE(checkup->total(), int(apps.size()));
-        QCOMPARE((QList<int>{checkup->needingLook()->count(), checkup->trustedByYou()->count(),
-                             checkup->identified()->count()}),
+        const ShownLists shown(model);
+        QCOMPARE((QList<int>{int(shown.needingLook().size()), int(shown.trustedByYou().size()),
+                             int(shown.identified().size())}),
                  sizes);
     }
 
@@ -906,10 +908,8 @@ private slots:
         QSignalSpy summaries(checkup, &SecurityCheckup::summaryChanged);
         checkup->setQuery(query);
         QStringList names;
-        for (InstalledAppListModel *list : {checkup->needingLook(), checkup->trustedByYou(), checkup->identified()}) {
-            for (const InstalledAppRow &row : list->rows())
-                names << row.app.name;
-        }
+        for (const InstalledAppRow &row : checkup->rows()->rows())
+            names << row.app.name;
         QCOMPARE(names.join(QLatin1Char(',')), shown);
         QCOMPARE(checkup->summary(), QStringLiteral("1 of 4 apps macOS can't identify"));
         QCOMPARE(summaries.count(), 0);
@@ -937,7 +937,7 @@ private slots:
         });
         model.lists()->updateListModels();
         QStringList holders;
-        for (const InstalledAppRow &row : model.lists()->securityCheckup()->needingLook()->rows())
+        for (const InstalledAppRow &row : ShownLists(model).checkupRows(QStringLiteral("needingLook")))
             holders << row.app.name + QLatin1Char('=') + (row.hasPermissions ? QLatin1Char('y') : QLatin1Char('n'));
         QCOMPARE(holders.join(QLatin1Char(',')), QStringLiteral("Denied=n,Loose=n,Tool=y"));
 
@@ -947,8 +947,9 @@ private slots:
         QCOMPARE(marks.count(), 0);
         model.trust()->toggleSecurityTrust(QStringLiteral("com.ex.tool"));
         model.lists()->updateListModels();
-        QCOMPARE(model.lists()->securityCheckup()->trustedByYou()->idAt(0), toolPath);
-        QVERIFY(model.lists()->securityCheckup()->trustedByYou()->rows().first().isSecurityTrusted);
+        const QList<InstalledAppRow> yours = ShownLists(model).checkupRows(QStringLiteral("trustedByYou"));
+        QCOMPARE(yours.first().app.path, toolPath);
+        QVERIFY(yours.first().isSecurityTrusted);
     }
 
     void signatureChecksRunOncePerPath()
@@ -1309,10 +1310,9 @@ private slots:
         f.installApps({InstalledApp{QStringLiteral("A"), QStringLiteral("com.ex.a"), *a.app.path, {}}});
         const QList<QAbstractItemModel *> lists{
             model.lists()->recentGrantsModel(), model.lists()->needsAttentionGrantsModel(), model.lists()->highRiskGrantsModel(),
-            model.lists()->filteredAppGroupsModel(), model.lists()->filteredPermissionGroupsModel(), model.lists()->trustedAppGroupsModel(),
-            model.lists()->securityCheckup()->needingLook(), model.lists()->securityCheckup()->trustedByYou(),
-            model.lists()->securityCheckup()->identified(),
-            model.lists()->fullyTrustedAppsModel()};
+            model.lists()->filteredAppGroupsModel(), model.lists()->trustedAppGroupsModel(),
+            model.lists()->securityCheckup()->rows(), model.lists()->fullyTrustedAppsModel(),
+            model.lists()->permissionListModel()};
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
         for (QAbstractItemModel *list : lists)
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
@@ -1334,7 +1334,7 @@ private slots:
         model.selection()->setSearchText(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(model.lists()->recentGrantsModel()->count(), 0);
-        QCOMPARE(model.lists()->securityCheckup()->trustedByYou()->count(), 1);
+        QCOMPARE(ShownLists(model).trustedByYou().size(), qsizetype(1));
         model.selection()->setSearchText(QString());
         QCoreApplication::processEvents();
         QCOMPARE(model.lists()->trustedAppGroupsModel()->idAt(0), QStringLiteral("com.ex.a"));
@@ -1659,10 +1659,9 @@ private slots:
         model.trust()->toggleTrust(QStringLiteral("com.ex.c"));
         const QList<QAbstractItemModel *> lists{
             model.lists()->recentGrantsModel(), model.lists()->needsAttentionGrantsModel(), model.lists()->highRiskGrantsModel(),
-            model.lists()->filteredAppGroupsModel(), model.lists()->filteredPermissionGroupsModel(), model.lists()->trustedAppGroupsModel(),
-            model.lists()->securityCheckup()->needingLook(), model.lists()->securityCheckup()->trustedByYou(),
-            model.lists()->securityCheckup()->identified(),
-            model.lists()->fullyTrustedAppsModel(), model.lists()->permissionListModel()};
+            model.lists()->filteredAppGroupsModel(), model.lists()->trustedAppGroupsModel(),
+            model.lists()->securityCheckup()->rows(), model.lists()->fullyTrustedAppsModel(),
+            model.lists()->permissionListModel()};
         QCoreApplication::processEvents();
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.a"));
         QCOMPARE(model.selectedTrustedAppDetail()->appKey(), QStringLiteral("com.ex.a"));

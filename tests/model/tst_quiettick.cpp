@@ -117,9 +117,8 @@ struct Fixture : BaseModelFixture {
     {
         return {model->lists()->recentGrantsModel(),        model->lists()->needsAttentionGrantsModel(),
                 model->lists()->highRiskGrantsModel(),      model->lists()->filteredAppGroupsModel(),
-                model->lists()->filteredPermissionGroupsModel(), model->lists()->trustedAppGroupsModel(),
-                model->lists()->securityCheckup()->needingLook(), model->lists()->securityCheckup()->trustedByYou(),
-                model->lists()->securityCheckup()->identified(), model->lists()->permissionListModel(),
+                model->lists()->trustedAppGroupsModel(),    model->lists()->securityCheckup()->rows(),
+                model->lists()->permissionListModel(),
                 model->selectedPermission()->grants()};
     }
 

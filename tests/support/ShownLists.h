@@ -30,22 +30,29 @@ struct ShownLists {
             groups.append(row.group);
         return groups;
     }
-    static QList<InstalledApp> appsOf(InstalledAppListModel *list)
-    {
-        QList<InstalledApp> apps;
-        for (const InstalledAppRow &row : list->rows())
-            apps.append(row.app);
-        return apps;
-    }
 
     QList<Grant> recent() const { return grantsOf(model.lists()->recentGrantsModel()); }
     QList<Grant> needsAttention() const { return grantsOf(model.lists()->needsAttentionGrantsModel()); }
     QList<Grant> highRisk() const { return grantsOf(model.lists()->highRiskGrantsModel()); }
     QList<AppGroup> apps() const { return groupsOf(model.lists()->filteredAppGroupsModel()); }
     QList<AppGroup> trustedApps() const { return groupsOf(model.lists()->trustedAppGroupsModel()); }
-    QList<InstalledApp> needingLook() const { return appsOf(model.lists()->securityCheckup()->needingLook()); }
-    QList<InstalledApp> trustedByYou() const { return appsOf(model.lists()->securityCheckup()->trustedByYou()); }
-    QList<InstalledApp> identified() const { return appsOf(model.lists()->securityCheckup()->identified()); }
+    // The App Security list's sections, as its one list shows them.
+    QList<InstalledApp> needingLook() const { return appsOf(checkupRows(QStringLiteral("needingLook"))); }
+    QList<InstalledApp> trustedByYou() const { return appsOf(checkupRows(QStringLiteral("trustedByYou"))); }
+    QList<InstalledApp> identified() const { return appsOf(checkupRows(QStringLiteral("identified"))); }
+    QList<InstalledAppRow> checkupRows(const QString &section) const
+    {
+        QList<InstalledAppRow> rows = model.lists()->securityCheckup()->rows()->rows();
+        rows.removeIf([&section](const InstalledAppRow &row) { return row.section != section; });
+        return rows;
+    }
+    static QList<InstalledApp> appsOf(const QList<InstalledAppRow> &rows)
+    {
+        QList<InstalledApp> apps;
+        for (const InstalledAppRow &row : rows)
+            apps.append(row.app);
+        return apps;
+    }
     QList<FullyTrustableApp> fullyTrusted() const { return model.lists()->fullyTrustedAppsModel()->rows(); }
 
     // The group an app detail pane shows, by its key.

@@ -507,26 +507,28 @@ private slots:
         }
     }
 
-    // A menu's entries are made of the objects it is handed alone: a kind of
-    // menu shows nothing while one it reads is missing, follows a change of
-    // them while it is shown, and runs its entries through them.
+    // A menu's entries are made of the objects the row menus are handed
+    // alone: a kind of menu shows nothing while one it reads is missing,
+    // follows a change of them while it is shown, and runs its entries
+    // through them.
     void menuEntriesFollowTheObjectsTheyAreGiven()
     {
         ModelFixture f;
         const Grant grant = TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, "Cam")).withRank(90);
         AppModel &model = f.startScanned({grant});
         const QString key = grant.app.bestIdentifier();
+        RowMenus menus;
         MenuEntryList menu;
         QAbstractItemModelTester tester(&menu);
-        menu.setScan(model.scan());
-        menu.setLists(model.lists());
-        menu.setActions(model.confirmedActions());
-        menu.setLinks(model.links());
+        menu.setMenus(&menus);
+        menus.setScan(model.scan());
+        menus.setActions(model.confirmedActions());
+        menus.setLinks(model.links());
         menu.showAppMenu(grant.id());
         QCOMPARE(menu.count(), 0); // the app menu also reads the trust marks and the settings
-        menu.setTrust(model.trust());
+        menus.setTrust(model.trust());
         QCOMPARE(menu.count(), 0);
-        menu.setSettings(model.settings());
+        menus.setSettings(model.settings());
         QCOMPARE(titles(menu.entries()).constFirst(), QStringLiteral("Mark as Trusted"));
 
         model.settings()->setAdvancedActionsEnabled(true);
@@ -535,14 +537,18 @@ private slots:
         QVERIFY(model.trust()->isTrusted(key));
         QCOMPARE(titles(menu.entries()).constFirst(), QStringLiteral("Remove Trusted mark"));
 
-        // A scan without the grant empties the menu once the lists have it.
+        // A scan without the grant empties the menu.
         f.scanWith({});
         QTRY_COMPARE(menu.count(), 0);
 
         // The permission menu reads no trust marks: without them it is made.
-        menu.setTrust(nullptr);
+        menus.setTrust(nullptr);
         menu.showPermissionMenu(camera, QString());
         QCOMPARE(titles(menu.entries()), QStringList{QStringLiteral("Open in Privacy Settings")});
+
+        // Without its row menus a list shows nothing.
+        menu.setMenus(nullptr);
+        QCOMPARE(menu.count(), 0);
     }
 
     // A right-click on a row opens the grant menu; an entry runs its operation.

@@ -16,10 +16,9 @@ Item {
     required property Selection selection
     required property AppTrust trust
     required property ConfirmedActions actions
-    // What the permissions' menus read.
-    required property ScanState scan
-    required property Lists lists
     required property Links links
+    // The permissions' right-click menus.
+    required property RowMenus menus
     // The verdict on the shown app's signature: the pane sets its path.
     required property SignatureLookup signature
     property bool extensionsEnabled: true
@@ -407,10 +406,7 @@ Item {
     EntryMenu {
         id: permissionMenu
         objectName: "permissionContextMenu"
-        scan: root.scan
-        lists: root.lists
-        actions: root.actions
-        links: root.links
+        menus: root.menus
 
         function openFor(service, grantID, at) {
             openPermissionMenu(service, grantID, at)

@@ -16,10 +16,9 @@ SplitView {
     required property AppSettings settings
     required property AppTrust trust
     required property ConfirmedActions actions
-    // What the menus of the list and the detail read.
-    required property ScanState scan
-    required property Lists lists
     required property Links links
+    // The right-click menus of the list and the detail.
+    required property RowMenus menus
     required property SignatureLookup signature
     property bool appStoreMode: false
     property bool extensionsEnabled: true
@@ -89,9 +88,8 @@ SplitView {
         selection: root.selection
         trust: root.trust
         actions: root.actions
-        scan: root.scan
-        lists: root.lists
         links: root.links
+        menus: root.menus
         signature: root.signature
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         detail: root.detail
@@ -104,12 +102,7 @@ SplitView {
     EntryMenu {
         id: appMenu
         objectName: "appContextMenu"
-        scan: root.scan
-        lists: root.lists
-        actions: root.actions
-        links: root.links
-        trust: root.trust
-        settings: root.settings
+        menus: root.menus
 
         function openFor(grantID, at) {
             openAppMenu(typeof grantID === "string" ? grantID : "", at)

@@ -12,6 +12,8 @@ Item {
 
     required property Extensions extensions
     required property Links links
+    // The extensions' right-click menus.
+    required property RowMenus menus
     readonly property ExtensionGroupDetail detail: extensions.extensionDetail
 
     // The width of the header and the rows, inside the margins.
@@ -139,7 +141,6 @@ Item {
     EntryMenu {
         id: extensionMenu
         objectName: "extensionContextMenu"
-        extensions: root.extensions
-        links: root.links
+        menus: root.menus
     }
 }

@@ -20,10 +20,8 @@ FocusScope {
     required property ConfirmedActions actions
     required property Links links
     required property Journal journal
-    // What the grants' menus read.
-    required property ScanState scan
-    required property AppSettings settings
-    required property Lists lists
+    // The grants' right-click menus.
+    required property RowMenus menus
     // The selected grant's detail.
     required property SelectedGrantDetail grantDetail
     // How many grants belong to apps that are gone, for the banner.
@@ -128,10 +126,6 @@ FocusScope {
     EntryMenu {
         id: grantMenu
         objectName: "grantContextMenu"
-        scan: root.scan
-        lists: root.lists
-        actions: root.actions
-        links: root.links
-        settings: root.settings
+        menus: root.menus
     }
 }

@@ -11,27 +11,13 @@ import Quillmere
 Menu {
     id: menu
 
-    // What the entries are made from and run through: the pane that holds
-    // the menu hands on those its kind of menu reads (see MenuEntryList).
-    property ScanState scan: null
-    property Lists lists: null
-    property ConfirmedActions actions: null
-    property Links links: null
-    property AppTrust trust: null
-    property AppSettings settings: null
-    property Selection selection: null
-    property Extensions extensions: null
+    // What the entries are made from and run through: the window's one
+    // set of row menus, handed on by the pane that holds the menu.
+    property RowMenus menus: null
     // The entries read at the window's text size.
     font.pointSize: Theme.body
     readonly property MenuEntryList entries: MenuEntryList {
-        scan: menu.scan
-        lists: menu.lists
-        actions: menu.actions
-        links: menu.links
-        trust: menu.trust
-        settings: menu.settings
-        selection: menu.selection
-        extensions: menu.extensions
+        menus: menu.menus
         onCountChanged: if (menu.opened && count === 0) menu.close()
     }
 

@@ -15,12 +15,9 @@ Item {
     required property SelectedPermission chosen
     required property Selection selection
     required property ConfirmedActions actions
-    // What the apps' menus read.
-    required property ScanState scan
-    required property Lists lists
-    required property AppTrust trust
-    required property AppSettings settings
     required property Links links
+    // The apps' right-click menus.
+    required property RowMenus menus
 
     objectName: "permissionDetail"
     implicitWidth: 440
@@ -159,11 +156,6 @@ Item {
     EntryMenu {
         id: appMenu
         objectName: "permissionAppContextMenu"
-        scan: root.scan
-        lists: root.lists
-        actions: root.actions
-        links: root.links
-        trust: root.trust
-        settings: root.settings
+        menus: root.menus
     }
 }

@@ -17,11 +17,9 @@ FocusScope {
     // The model's choice of permission.
     required property SelectedPermission chosen
     required property Selection selection
-    required property ConfirmedActions actions
-    // What the permissions' menus read.
-    required property ScanState scan
-    required property Lists lists
     required property Links links
+    // The permissions' right-click menus.
+    required property RowMenus menus
     required property bool appStoreMode
     // The App Store edition is refused the system database.
     required property bool needsAccess
@@ -102,9 +100,6 @@ FocusScope {
     EntryMenu {
         id: menu
         objectName: "permissionContextMenu"
-        scan: root.scan
-        lists: root.lists
-        actions: root.actions
-        links: root.links
+        menus: root.menus
     }
 }

@@ -12,12 +12,9 @@ SplitView {
     required property SelectedPermission chosen
     required property Selection selection
     required property ConfirmedActions actions
-    // What the menus of both columns read.
-    required property ScanState scan
-    required property Lists lists
-    required property AppTrust trust
-    required property AppSettings settings
     required property Links links
+    // The right-click menus of both columns.
+    required property RowMenus menus
     // The App Store edition is refused the system database.
     required property bool needsAccess
     property bool appStoreMode: false
@@ -29,10 +26,8 @@ SplitView {
         rows: root.rows
         chosen: root.chosen
         selection: root.selection
-        actions: root.actions
-        scan: root.scan
-        lists: root.lists
         links: root.links
+        menus: root.menus
         needsAccess: root.needsAccess
         appStoreMode: root.appStoreMode
         focus: true
@@ -46,11 +41,8 @@ SplitView {
         chosen: root.chosen
         selection: root.selection
         actions: root.actions
-        scan: root.scan
-        lists: root.lists
-        trust: root.trust
-        settings: root.settings
         links: root.links
+        menus: root.menus
         Keys.onLeftPressed: list.forceActiveFocus(Qt.TabFocusReason)
         SplitView.minimumWidth: 360
         SplitView.preferredWidth: 440

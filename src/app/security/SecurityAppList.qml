@@ -15,10 +15,8 @@ KeyedListView {
     required property SecurityCheckup checkup
     required property Selection selection
     required property AppTrust trust
-    // What the apps' menus read and run through.
-    required property ScanState scan
-    required property Lists lists
-    required property Links links
+    // The apps' right-click menus.
+    required property RowMenus menus
     // The path of the keyboard's current row; empty for none.
     property string currentPath: ""
 
@@ -76,10 +74,6 @@ KeyedListView {
     EntryMenu {
         id: menu
         objectName: "securityContextMenu"
-        scan: root.scan
-        lists: root.lists
-        links: root.links
-        trust: root.trust
-        selection: root.selection
+        menus: root.menus
     }
 }

@@ -21,10 +21,8 @@ FocusScope {
     required property Scanning scanning
     required property Selection selection
     required property AppTrust trust
-    // What the apps' menus read and run through.
-    required property ScanState scan
-    required property Lists lists
-    required property Links links
+    // The apps' right-click menus.
+    required property RowMenus menus
     readonly property bool scanningApps: scanning.isScanningApps
     readonly property int total: checkup.total
     // The pane is made; from then on a list is made as the apps arrive.
@@ -221,9 +219,7 @@ FocusScope {
                     checkup: root.checkup
                     selection: root.selection
                     trust: root.trust
-                    scan: root.scan
-                    lists: root.lists
-                    links: root.links
+                    menus: root.menus
                     focus: true
                 }
             }

@@ -28,6 +28,17 @@ FocusScope {
     readonly property Lists lists: appModel.lists
     readonly property AppSettings settings: appModel.settings
     readonly property KeyedListModel removedGrants: appModel.baseline.removedGrantsModel
+    // The one set of right-click menus every pane hands its rows' menus.
+    readonly property RowMenus menus: RowMenus {
+        scan: root.scan
+        actions: root.actions
+        links: root.links
+        trust: root.trust
+        settings: root.settings
+        selection: root.selection
+        extensions: root.appModel.extensions
+        checkup: root.lists.securityCheckup
+    }
 
     objectName: "contentArea"
 
@@ -99,8 +110,7 @@ FocusScope {
             settings: root.settings
             trust: root.trust
             actions: root.actions
-            scan: root.scan
-            lists: root.lists
+            menus: root.menus
             signature: SignatureLookup { signatures: root.appModel.signatures }
             links: root.links
             appStoreMode: root.windowState.appStoreMode
@@ -115,11 +125,9 @@ FocusScope {
             apps: root.lists.trustedAppGroupsModel
             detail: root.appModel.selectedTrustedAppDetail
             selection: root.selection
-            settings: root.settings
             trust: root.trust
             actions: root.actions
-            scan: root.scan
-            lists: root.lists
+            menus: root.menus
             signature: SignatureLookup { signatures: root.appModel.signatures }
             links: root.links
             extensionsEnabled: root.windowState.extensionsEnabled
@@ -134,9 +142,7 @@ FocusScope {
             actions: root.actions
             links: root.links
             journal: root.appModel.journal
-            scan: root.scan
-            settings: root.settings
-            lists: root.lists
+            menus: root.menus
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.lists.missingGrantCount
             missingGrantsText: root.lists.missingGrantsText
@@ -155,9 +161,7 @@ FocusScope {
             actions: root.actions
             links: root.links
             journal: root.appModel.journal
-            scan: root.scan
-            settings: root.settings
-            lists: root.lists
+            menus: root.menus
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.lists.missingGrantCount
             missingGrantsText: root.lists.missingGrantsText
@@ -176,9 +180,7 @@ FocusScope {
             actions: root.actions
             links: root.links
             journal: root.appModel.journal
-            scan: root.scan
-            settings: root.settings
-            lists: root.lists
+            menus: root.menus
             grantDetail: root.appModel.selectedGrantDetail
             missingGrantCount: root.lists.missingGrantCount
             missingGrantsText: root.lists.missingGrantsText
@@ -205,6 +207,7 @@ FocusScope {
                 id: extensionDetail
                 extensions: root.appModel.extensions
                 links: root.links
+                menus: root.menus
                 Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
                 SplitView.minimumWidth: 360
                 SplitView.preferredWidth: 440
@@ -220,10 +223,7 @@ FocusScope {
             chosen: root.appModel.selectedPermission
             selection: root.selection
             actions: root.actions
-            scan: root.scan
-            lists: root.lists
-            trust: root.trust
-            settings: root.settings
+            menus: root.menus
             needsAccess: root.scan.appStoreNeedsFDA
             links: root.links
             appStoreMode: root.windowState.appStoreMode
@@ -235,11 +235,9 @@ FocusScope {
         SecurityCheckupView {
             checkup: root.lists.securityCheckup
             scanning: root.scanning
-            scan: root.scan
             selection: root.selection
             trust: root.trust
-            lists: root.lists
-            links: root.links
+            menus: root.menus
             onAppScanRequested: (force) => root.scanning.scanInstalledApps(force)
         }
     }

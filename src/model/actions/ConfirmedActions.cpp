@@ -3,7 +3,7 @@
 #include "ActionTexts.h"
 #include "Paths.h"
 #include "PermissionReset.h"
-#include "ShownGrants.h"
+#include "GrantLookup.h"
 #include "StatusMessage.h"
 #include "TaskRunner.h"
 #include "ToolRunner.h"
@@ -42,7 +42,7 @@ ConfirmedActions::ConfirmedActions(ActionServices services, Platform platform, S
 
 std::optional<Grant> ConfirmedActions::actionGrant(const QString &grantID) const
 {
-    return m_sources.shown->displayedGrant(grantID);
+    return m_sources.grants->displayedGrant(grantID);
 }
 
 void ConfirmedActions::say(const QString &message)

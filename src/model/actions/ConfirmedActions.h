@@ -14,7 +14,7 @@
 namespace qm {
 
 class Paths;
-class ShownGrants;
+class GrantLookup;
 class StatusMessage;
 class TaskRunner;
 class ToolRunner;
@@ -51,7 +51,7 @@ public:
     };
     struct Sources {
         // Where a grant named by its id is found.
-        const ShownGrants *shown = nullptr;
+        const GrantLookup *grants = nullptr;
         StatusMessage *status = nullptr;
     };
 

@@ -1,7 +1,12 @@
 #include "SelectedGrantDetail.h"
 
+#include "ConfirmedActions.h"
+#include "Journal.h"
+#include "Links.h"
 #include "ReportText.h"
 #include "RiskBand.h"
+#include "Selection.h"
+#include "ShownGrants.h"
 
 #include <algorithm>
 
@@ -41,10 +46,33 @@ void RawDetailListModel::setDetailRows(const QList<RawDetailRow> &rows)
     setRows(rows, std::move(ids));
 }
 
-SelectedGrantDetail::SelectedGrantDetail(QObject *parent)
+SelectedGrantDetail::SelectedGrantDetail(Sources sources, QObject *parent)
     : QObject(parent)
+    , m_sources(sources)
     , m_rawRows(new RawDetailListModel(this))
 {
+    followSelection();
+}
+
+void SelectedGrantDetail::followSelection()
+{
+    const std::optional<QString> &id = m_sources.selection->selectedGrantID();
+    const ShownGrants &shown = *m_sources.shown;
+    m_selected = id ? shown.displayedGrant(*id) : std::nullopt;
+    if (!m_selected) {
+        clear();
+        return;
+    }
+    m_selectedOffers = {shown.isMissingAppOrFile(*m_selected), m_sources.links->canReveal(m_selected->id()),
+                        m_sources.actions->canReset(*m_selected)};
+    followJournal();
+}
+
+void SelectedGrantDetail::followJournal()
+{
+    // Only the entry can have changed: the grant in hand is still the one shown.
+    if (m_selected)
+        show(*m_selected, m_sources.journal->entry(*m_selected), m_selectedOffers);
 }
 
 QList<RawDetailRow> SelectedGrantDetail::detailRows(const Grant &grant)

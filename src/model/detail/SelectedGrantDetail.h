@@ -10,9 +10,16 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
 
 namespace qm {
+
+class ConfirmedActions;
+class Journal;
+class Links;
+class Selection;
+class ShownGrants;
 
 // One line of the Raw section: a field's name and its value as text.
 struct RawDetailRow {
@@ -29,8 +36,8 @@ public:
     void setDetailRows(const QList<RawDetailRow> &rows);
 };
 
-// The grant the detail pane shows: its facts, what the pane may offer, its
-// journal entry and its raw rows. Each part announces its own changes and
+// The grant the detail pane shows, the one selected: its facts, what the
+// pane may offer, its journal entry and its raw rows. Each part announces its own changes and
 // only when a value differs, so a keystroke in the note touches `note`
 // alone and the Raw section keeps its rows and its scroll. When the
 // selection goes, the last grant's values stay until another is shown, so
@@ -76,10 +83,24 @@ public:
         bool operator==(const Offers &) const = default;
     };
 
-    explicit SelectedGrantDetail(QObject *parent = nullptr);
+    // What it reads: the selection names the grant, the scan finds it and
+    // says whether its app is there, the links and the actions say what the
+    // pane may offer, the journal holds its entry.
+    struct Sources {
+        const Selection *selection = nullptr;
+        const ShownGrants *shown = nullptr;
+        const Journal *journal = nullptr;
+        const Links *links = nullptr;
+        const ConfirmedActions *actions = nullptr;
+    };
 
-    void show(const Grant &grant, const JournalEntry &entry, Offers offers);
-    void clear();
+    explicit SelectedGrantDetail(Sources sources, QObject *parent = nullptr);
+
+    // Looks the selected grant up again: the selection, the grants or their
+    // app paths changed.
+    void followSelection();
+    // Shows the grant in hand again with its entry as the journal has it now.
+    void followJournal();
 
     // The fixed fields, then every raw column in code-point order of its name.
     static QList<RawDetailRow> detailRows(const Grant &grant);
@@ -113,6 +134,9 @@ signals:
     void journalChanged();
 
 private:
+    void show(const Grant &grant, const JournalEntry &entry, Offers offers);
+    void clear();
+
     struct Facts {
         QString id;
         QString service;
@@ -135,6 +159,10 @@ private:
         bool operator==(const Journal &) const = default;
     };
 
+    Sources m_sources;
+    // The grant shown, and what the pane offers for it.
+    std::optional<Grant> m_selected;
+    Offers m_selectedOffers;
     bool m_hasGrant = false;
     Facts m_facts;
     Offers m_offers;

@@ -1,6 +1,6 @@
 #include "Journal.h"
 
-#include "ShownGrants.h"
+#include "GrantLookup.h"
 
 #include "JournalStore.h"
 #include "QmlValues.h"
@@ -597,7 +597,7 @@ void Journal::setRefusal(const QString &grantID, const QString &reviewDate)
 
 void Journal::updateNote(const QString &note, const QString &grantID)
 {
-    const auto grant = m_inputs.shown->displayedGrant(grantID);
+    const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!grant)
         return;
     JournalEdit change{note, std::nullopt, std::nullopt};
@@ -614,7 +614,7 @@ QString Journal::mostHeld() const
 void Journal::updateStatus(const QString &status, const QString &grantID)
 {
     const auto parsed = journalStatusFromRawValue(status);
-    const auto grant = m_inputs.shown->displayedGrant(grantID);
+    const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!parsed || !grant)
         return;
     JournalEdit change{std::nullopt, *parsed, std::nullopt};
@@ -630,7 +630,7 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    const auto grant = m_inputs.shown->displayedGrant(grantID);
+    const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!grant)
         return;
     JournalEdit change{std::nullopt, JournalStatus::reviewLater, std::nullopt};

@@ -23,7 +23,7 @@ class QTimer;
 
 namespace qm {
 
-class ShownGrants;
+class GrantLookup;
 class TaskRunner;
 
 // The user's notes on grants: the entries as the journal file holds them,
@@ -69,7 +69,7 @@ public:
         // Left invalid: the system's zone.
         QTimeZone timeZone;
         // Where a grant named by its id is found.
-        const ShownGrants *shown = nullptr;
+        const GrantLookup *grants = nullptr;
         // One thread, where the store is read and written; none: the
         // calling thread, each save done before the edit returns.
         std::shared_ptr<TaskRunner> runner = nullptr;

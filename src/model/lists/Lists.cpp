@@ -12,16 +12,13 @@
 #include "FullyTrustableAppListModel.h"
 #include "GrantListModel.h"
 #include "Journal.h"
-#include "Links.h"
 #include "ListMaker.h"
-#include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
 #include "ScanState.h"
 #include "SearchMatcher.h"
 #include "SearchedLists.h"
 #include "ShownGrants.h"
 #include "SecurityCheckup.h"
-#include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
 
@@ -54,7 +51,6 @@ Lists::Lists(Sources sources, Details details, QObject *parent)
     : QObject(parent), m_sources(sources), m_details(details), m_recentGrantsModel(new GrantListModel(this)),
       m_needsAttentionGrantsModel(new GrantListModel(this)), m_highRiskGrantsModel(new GrantListModel(this)),
       m_filteredAppGroupsModel(new AppGroupListModel(this)),
-      m_filteredPermissionGroupsModel(new PermissionGroupListModel(this)),
       m_trustedAppGroupsModel(new AppGroupListModel(this)),
       m_fullyTrustedAppsModel(new FullyTrustableAppListModel(this)),
       m_permissionListModel(new PermissionListModel(this)), m_securityCheckup(new SecurityCheckup(this))
@@ -62,7 +58,6 @@ Lists::Lists(Sources sources, Details details, QObject *parent)
     // Before any view hears of the update, so that it reads the new count.
     connect(this, &Lists::listsUpdated, this, [this] { m_knownMissingGrantCount.reset(); });
     follow();
-    updateSelectedGrantDetail();
 }
 
 void Lists::follow()
@@ -74,46 +69,37 @@ void Lists::follow()
     // Everything the lists are derived from, with the lists each can alter. A
     // scan changes several of these in one turn, so the update waits for the
     // turn to end. The search text alone only filters the lists it applies to.
-    const auto listsFollow = [this](const auto *sender, auto signal, int parts) {
+    const auto listsFollow = [this](const auto *sender, auto signal, ListParts parts) {
         connect(sender, signal, this, [this, parts] { scheduleListUpdate(parts); });
     };
     listsFollow(scan, &ScanState::resultChanged, allListParts);
-    listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, grantListsPart);
-    listsFollow(scan, &ScanState::installedAppsChanged, securityCheckupPart);
+    listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, ListPart::grants);
+    listsFollow(scan, &ScanState::installedAppsChanged, ListPart::securityCheckup);
     listsFollow(settings, &AppSettings::showAllPermissionsChanged, allListParts);
     listsFollow(settings, &AppSettings::hideDeletedAppsChanged, allListParts);
-    listsFollow(settings, &AppSettings::hideTrustedAppsChanged, grantListsPart | appListsPart);
-    listsFollow(selection, &Selection::appsHighRiskOnlyChanged, appListsPart);
-    listsFollow(trust, &AppTrust::trustedAppKeysChanged, grantListsPart | appListsPart);
-    listsFollow(trust, &AppTrust::fullyTrustedAppKeysChanged, grantListsPart | appListsPart | fullyTrustedPart);
-    listsFollow(trust, &AppTrust::securityTrustedAppsChanged, securityCheckupPart);
+    listsFollow(settings, &AppSettings::hideTrustedAppsChanged, {ListPart::grants, ListPart::apps});
+    listsFollow(selection, &Selection::appsHighRiskOnlyChanged, ListPart::apps);
+    listsFollow(trust, &AppTrust::trustedAppKeysChanged, {ListPart::grants, ListPart::apps});
+    listsFollow(trust, &AppTrust::fullyTrustedAppKeysChanged,
+                {ListPart::grants, ListPart::apps, ListPart::fullyTrusted});
+    listsFollow(trust, &AppTrust::securityTrustedAppsChanged, ListPart::securityCheckup);
     connect(scan, &ScanState::unchangedScanApplied, this, &Lists::followUnchangedScan);
     connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::followJournal);
     // The extensions show in the app detail panes only.
     if (m_sources.extensions) {
         connect(m_sources.extensions, &Extensions::extensionsChanged, this,
-                [this] { scheduleDetailUpdate(appDetailPane | trustedAppDetailPane); });
+                [this] { scheduleDetailUpdate({DetailPane::app, DetailPane::trustedApp}); });
         connect(m_sources.extensions, &Extensions::hasScannedChanged, this,
-                [this] { scheduleDetailUpdate(appDetailPane | trustedAppDetailPane); });
+                [this] { scheduleDetailUpdate({DetailPane::app, DetailPane::trustedApp}); });
     }
-    connect(selection, &Selection::searchTextChanged, this, [this] { scheduleListUpdate(0); });
+    connect(selection, &Selection::searchTextChanged, this, &Lists::scheduleSearchUpdate);
     // A selection shows only in its detail pane: the lists stay as they are.
-    connect(selection, &Selection::selectedAppKeyChanged, this, [this] { scheduleDetailUpdate(appDetailPane); });
+    connect(selection, &Selection::selectedAppKeyChanged, this, [this] { scheduleDetailUpdate(DetailPane::app); });
     connect(selection, &Selection::selectedTrustedAppKeyChanged, this,
-            [this] { scheduleDetailUpdate(trustedAppDetailPane); });
+            [this] { scheduleDetailUpdate(DetailPane::trustedApp); });
     connect(selection, &Selection::selectedPermissionServiceChanged, this,
-            [this] { scheduleDetailUpdate(permissionDetailPane); });
+            [this] { scheduleDetailUpdate(DetailPane::permission); });
 
-    // The grant pane follows at once, never a turn late, so that it never
-    // shows a grant that is gone.
-    connect(selection, &Selection::selectedGrantIDChanged, this, &Lists::updateSelectedGrantDetail);
-    connect(scan, &ScanState::resultChanged, this, &Lists::updateSelectedGrantDetail);
-    connect(scan, &ScanState::unchangedScanApplied, this, [this](bool pathsChanged) {
-        if (pathsChanged)
-            updateSelectedGrantDetail();
-    });
-    connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::showSelectedGrantEntry);
-    connect(m_sources.journal, &Journal::shownEntryChanged, this, &Lists::showSelectedGrantEntry);
 }
 
 void Lists::followUnchangedScan(bool pathsChanged)
@@ -121,7 +107,7 @@ void Lists::followUnchangedScan(bool pathsChanged)
     if (pathsChanged)
         scheduleListUpdate();
     else if (reviewDueChangedSinceListUpdate())
-        scheduleListUpdate(grantListsPart);
+        scheduleListUpdate(ListPart::grants);
 }
 
 void Lists::followJournal()
@@ -129,7 +115,7 @@ void Lists::followJournal()
     // A note, or a review date still to come, shows in no list.
     const Journal &journal = *m_sources.journal;
     if (!journalsShowAlike(m_listedJournal, journal.journalEntries(), journal.now(), journal.calendarZone()))
-        scheduleListUpdate(grantListsPart);
+        scheduleListUpdate(ListPart::grants);
 }
 
 bool Lists::reviewDueChangedSinceListUpdate() const
@@ -212,14 +198,19 @@ ListSelection Lists::listSelection() const
                          selection.selectedTrustedAppKey(), selection.selectedPermissionService()};
 }
 
-void Lists::scheduleListUpdate(int parts)
+void Lists::scheduleListUpdate(ListParts parts)
 {
     m_staleLists |= parts;
-    m_searchStale = m_searchStale || parts == 0;
     postListUpdate();
 }
 
-void Lists::scheduleDetailUpdate(int panes)
+void Lists::scheduleSearchUpdate()
+{
+    m_searchStale = true;
+    postListUpdate();
+}
+
+void Lists::scheduleDetailUpdate(DetailPanes panes)
 {
     m_staleDetails |= panes;
     postListUpdate();
@@ -242,18 +233,16 @@ void Lists::postListUpdate()
 
 void Lists::updatePermissionLists(const ListMaker &maker, const SearchMatcher &search)
 {
-    const QList<PermissionGroupSummary> filtered = searchedSummaries(m_unsearched.permissionGroups, search);
-    m_filteredPermissionGroupsModel->setRows(filtered);
-    m_permissionListModel->setRows(maker.permissionRows(filtered));
+    m_permissionListModel->setRows(maker.permissionRows(searchedSummaries(m_unsearched.permissionGroups, search)));
 }
 
-void Lists::updateDetails(const ListMaker &maker, int panes, const std::optional<AppGroup> &firstListedApp)
+void Lists::updateDetails(const ListMaker &maker, DetailPanes panes, const std::optional<AppGroup> &firstListedApp)
 {
-    if (panes & appDetailPane)
+    if (panes.testFlag(DetailPane::app))
         m_details.app->show(maker.appDetail(firstListedApp));
-    if (panes & trustedAppDetailPane)
+    if (panes.testFlag(DetailPane::trustedApp))
         m_details.trustedApp->show(maker.trustedAppDetail());
-    if (panes & permissionDetailPane) {
+    if (panes.testFlag(DetailPane::permission)) {
         const PermissionDetailContent shown = maker.permissionDetail();
         m_details.permission->set(shown.key, shown.group, shown.rows);
     }
@@ -262,13 +251,13 @@ void Lists::updateDetails(const ListMaker &maker, int panes, const std::optional
 void Lists::updateListModels()
 {
     m_listUpdatePending = false;
-    const int stale = std::exchange(m_staleLists, 0);
-    int details = std::exchange(m_staleDetails, 0);
+    const ListParts stale = std::exchange(m_staleLists, {});
+    DetailPanes details = std::exchange(m_staleDetails, {});
     // Called with nothing marked, the lists are filtered again as a search would.
-    const bool searchChanged = std::exchange(m_searchStale, false) || (stale == 0 && details == 0);
+    const bool searchChanged = std::exchange(m_searchStale, false) || (!stale && !details);
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
-        if (stale & grantListsPart) {
+        if (stale.testFlag(ListPart::grants)) {
             m_listsUpdatedAt = input.context.now;
             m_listedJournal = m_sources.journal->journalEntries();
             SectionGrantRows rows = maker.sectionGrantRows();
@@ -276,74 +265,44 @@ void Lists::updateListModels()
             m_unsearched.needsAttention = identified(*m_needsAttentionGrantsModel, std::move(rows.needsAttention));
             m_unsearched.highRisk = identified(*m_highRiskGrantsModel, std::move(rows.highRisk));
         }
-        if (stale & appListsPart) {
+        if (stale.testFlag(ListPart::apps)) {
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
             m_trustedAppGroupsModel->setRows(maker.trustedAppRows());
         }
-        if (stale & permissionListsPart)
+        if (stale.testFlag(ListPart::permissions))
             m_unsearched.permissionGroups = input.shown.permissionGroups();
-        if (stale & securityCheckupPart) {
+        if (stale.testFlag(ListPart::securityCheckup)) {
             SecurityCheckupRows checkup = maker.securityCheckupRows();
             m_securityCheckup->setLists(checkup.total, std::move(checkup.needingLook), std::move(checkup.trustedByYou),
                                         std::move(checkup.identified));
         }
-        if (stale & fullyTrustedPart)
+        if (stale.testFlag(ListPart::fullyTrusted))
             m_fullyTrustedAppsModel->setRows(maker.fullyTrustedApps());
-        if (stale & (grantListsPart | appListsPart | permissionListsPart))
-            details = appDetailPane | trustedAppDetailPane | permissionDetailPane;
+        if (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::permissions}))
+            details = allDetailPanes;
 
         const SearchMatcher search(input.selection.searchText);
-        if (searchChanged || (stale & grantListsPart)) {
+        if (searchChanged || stale.testFlag(ListPart::grants)) {
             setIdentifiedRows(*m_recentGrantsModel, searchedRows(m_unsearched.recent, search));
             setIdentifiedRows(*m_needsAttentionGrantsModel, searchedRows(m_unsearched.needsAttention, search));
             setIdentifiedRows(*m_highRiskGrantsModel, searchedRows(m_unsearched.highRisk, search));
         }
-        if (searchChanged || (stale & appListsPart)) {
+        if (searchChanged || stale.testFlag(ListPart::apps)) {
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
             // The Apps detail follows the list when no app is picked. A picked
             // app and the other details do not depend on it.
             if (!input.selection.appKey)
-                details |= appDetailPane;
+                details |= DetailPane::app;
         }
-        if (searchChanged || (stale & permissionListsPart))
+        if (searchChanged || stale.testFlag(ListPart::permissions))
             updatePermissionLists(maker, search);
         std::optional<AppGroup> firstListed;
-        if ((details & appDetailPane) && !input.selection.appKey && !m_filteredAppGroupsModel->rows().isEmpty())
+        if (details.testFlag(DetailPane::app) && !input.selection.appKey && !m_filteredAppGroupsModel->rows().isEmpty())
             firstListed = m_filteredAppGroupsModel->rows().first().group;
         updateDetails(maker, details, firstListed);
     });
     if (searchChanged || stale)
         emit listsUpdated();
 }
-
-void Lists::updateSelectedGrantDetail()
-{
-    const std::optional<QString> &id = m_sources.selection->selectedGrantID();
-    m_selectedGrant = id ? shown().displayedGrant(*id) : std::nullopt;
-    if (!m_selectedGrant) {
-        m_details.grant->clear();
-        return;
-    }
-    m_selectedGrantOffers = {shown().isMissingAppOrFile(*m_selectedGrant), m_sources.links->canReveal(m_selectedGrant->id()),
-                             m_sources.actions->canReset(*m_selectedGrant)};
-    showSelectedGrantEntry();
-}
-
-void Lists::showSelectedGrantEntry()
-{
-    // Only the entry can have changed: the grant in hand is still the one shown.
-    if (m_selectedGrant)
-        m_details.grant->show(*m_selectedGrant, m_sources.journal->entry(*m_selectedGrant), m_selectedGrantOffers);
-}
-
-// clang-format off
-KeyedListModel *Lists::recentGrantsModelObject() const { return m_recentGrantsModel; }
-KeyedListModel *Lists::needsAttentionGrantsModelObject() const { return m_needsAttentionGrantsModel; }
-KeyedListModel *Lists::highRiskGrantsModelObject() const { return m_highRiskGrantsModel; }
-KeyedListModel *Lists::filteredAppGroupsModelObject() const { return m_filteredAppGroupsModel; }
-KeyedListModel *Lists::filteredPermissionGroupsModelObject() const { return m_filteredPermissionGroupsModel; }
-KeyedListModel *Lists::trustedAppGroupsModelObject() const { return m_trustedAppGroupsModel; }
-KeyedListModel *Lists::fullyTrustedAppsModelObject() const { return m_fullyTrustedAppsModel; }
-// clang-format on
 
 } // namespace qm

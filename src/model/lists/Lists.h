@@ -5,7 +5,6 @@
 #include "FullyTrustableAppListModel.h"
 #include "GrantListModel.h"
 #include "KeyedListModel.h"
-#include "PermissionGroupListModel.h"
 #include "PermissionListModel.h"
 #include "SecurityCheckup.h"
 #include "FullyTrustableApp.h"
@@ -14,10 +13,10 @@
 #include "PermissionGroup.h"
 #include "RowContext.h"
 #include "SectionLists.h"
-#include "SelectedGrantDetail.h"
 #include "UnsearchedLists.h"
 
 #include <QDateTime>
+#include <QFlags>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -34,14 +33,14 @@ class Baseline;
 class ConfirmedActions;
 class Extensions;
 class Journal;
-class Links;
 class ScanState;
 class SearchMatcher;
 class SelectedPermission;
 class Selection;
 class ShownGrants;
 
-// The long lists of the sections and the detail panes that follow them: it
+// The long lists of the sections and the app and permission panes that
+// follow them: it
 // follows the scan, the baseline, the journal, the trust, the settings and
 // the selection it is given, gathers what they hold into a ListInput once
 // per event-loop turn after one of them changed, has a ListMaker make the
@@ -49,14 +48,13 @@ class ShownGrants;
 // QML sees each list as a keyed list (count, indexOf, idAt) and reads its roles.
 class Lists : public QObject {
     Q_OBJECT
-    Q_PROPERTY(qm::KeyedListModel *recentGrantsModel READ recentGrantsModelObject CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *needsAttentionGrantsModel READ needsAttentionGrantsModelObject CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *highRiskGrantsModel READ highRiskGrantsModelObject CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *filteredAppGroupsModel READ filteredAppGroupsModelObject CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *filteredPermissionGroupsModel READ filteredPermissionGroupsModelObject CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *trustedAppGroupsModel READ trustedAppGroupsModelObject CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *recentGrantsModel READ recentGrantsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *needsAttentionGrantsModel READ needsAttentionGrantsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *highRiskGrantsModel READ highRiskGrantsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *filteredAppGroupsModel READ filteredAppGroupsModel CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *trustedAppGroupsModel READ trustedAppGroupsModel CONSTANT)
     // The fully trusted apps in the order the advanced settings list them.
-    Q_PROPERTY(qm::KeyedListModel *fullyTrustedAppsModel READ fullyTrustedAppsModelObject CONSTANT)
+    Q_PROPERTY(qm::KeyedListModel *fullyTrustedAppsModel READ fullyTrustedAppsModel CONSTANT)
     // The Permissions list by band.
     Q_PROPERTY(qm::PermissionListModel *permissionListModel READ permissionListModel CONSTANT)
     // The App Security pane's lists, searched by its own field, and its summary.
@@ -79,14 +77,11 @@ public:
         const Extensions *extensions = nullptr;
         // Whether a grant can be reset.
         const ConfirmedActions *actions = nullptr;
-        // Whether its file can be shown in Finder.
-        const Links *links = nullptr;
         bool appStoreMode = false;
         bool defaultMacAppsOnly = false;
     };
     // The detail panes brought up to date with the lists.
     struct Details {
-        SelectedGrantDetail *grant = nullptr;
         AppGroupDetail *app = nullptr;
         AppGroupDetail *trustedApp = nullptr;
         SelectedPermission *permission = nullptr;
@@ -98,7 +93,6 @@ public:
     GrantListModel *needsAttentionGrantsModel() const { return m_needsAttentionGrantsModel; }
     GrantListModel *highRiskGrantsModel() const { return m_highRiskGrantsModel; }
     AppGroupListModel *filteredAppGroupsModel() const { return m_filteredAppGroupsModel; }
-    PermissionGroupListModel *filteredPermissionGroupsModel() const { return m_filteredPermissionGroupsModel; }
     AppGroupListModel *trustedAppGroupsModel() const { return m_trustedAppGroupsModel; }
     FullyTrustableAppListModel *fullyTrustedAppsModel() const { return m_fullyTrustedAppsModel; }
     PermissionListModel *permissionListModel() const { return m_permissionListModel; }
@@ -121,21 +115,26 @@ signals:
 private:
     // The lists a change can alter, each derived again only when one of its
     // inputs changed. The detail panes follow the grant, app and permission lists.
-    enum ListPart {
-        grantListsPart = 1, // the recent, needs-attention and high-risk grants
-        appListsPart = 2, // the listed and the trusted app groups
-        permissionListsPart = 4,
-        securityCheckupPart = 8,
-        fullyTrustedPart = 16,
-        allListParts = 31,
+    enum class ListPart {
+        grants = 0x1, // the recent, needs-attention and high-risk grants
+        apps = 0x2, // the listed and the trusted app groups
+        permissions = 0x4,
+        securityCheckup = 0x8,
+        fullyTrusted = 0x10,
     };
+    using ListParts = QFlags<ListPart>;
+    static constexpr ListParts allListParts{ListPart::grants, ListPart::apps, ListPart::permissions,
+                                            ListPart::securityCheckup, ListPart::fullyTrusted};
     // The detail panes that show a selection; a selection step redraws only its own.
-    enum DetailPane { appDetailPane = 1, trustedAppDetailPane = 2, permissionDetailPane = 4 };
+    enum class DetailPane { app = 0x1, trustedApp = 0x2, permission = 0x4 };
+    using DetailPanes = QFlags<DetailPane>;
+    static constexpr DetailPanes allDetailPanes{DetailPane::app, DetailPane::trustedApp, DetailPane::permission};
 
     void follow();
-    // `parts` 0: nothing but the search text changed since the last update.
-    void scheduleListUpdate(int parts = allListParts);
-    void scheduleDetailUpdate(int panes);
+    void scheduleListUpdate(ListParts parts = allListParts);
+    // Only the search text changed: the lists are filtered again, none is made again.
+    void scheduleSearchUpdate();
+    void scheduleDetailUpdate(DetailPanes panes);
     // One list update at the next turn of the event loop, however many ask.
     void postListUpdate();
     void followUnchangedScan(bool pathsChanged);
@@ -151,20 +150,7 @@ private:
     template <typename Make>
     auto withListInput(Make make) const;
     void updatePermissionLists(const ListMaker &maker, const SearchMatcher &search);
-    void updateDetails(const ListMaker &maker, int panes, const std::optional<AppGroup> &firstListedApp);
-    // The grant pane: looked up again when the selection, the grants or the
-    // app paths change, and only shown again with its new entry when the
-    // journal does.
-    void updateSelectedGrantDetail();
-    void showSelectedGrantEntry();
-
-    KeyedListModel *recentGrantsModelObject() const;
-    KeyedListModel *needsAttentionGrantsModelObject() const;
-    KeyedListModel *highRiskGrantsModelObject() const;
-    KeyedListModel *filteredAppGroupsModelObject() const;
-    KeyedListModel *filteredPermissionGroupsModelObject() const;
-    KeyedListModel *trustedAppGroupsModelObject() const;
-    KeyedListModel *fullyTrustedAppsModelObject() const;
+    void updateDetails(const ListMaker &maker, DetailPanes panes, const std::optional<AppGroup> &firstListedApp);
 
     Sources m_sources;
     Details m_details;
@@ -172,7 +158,6 @@ private:
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
     GrantListModel *m_highRiskGrantsModel = nullptr;
     AppGroupListModel *m_filteredAppGroupsModel = nullptr;
-    PermissionGroupListModel *m_filteredPermissionGroupsModel = nullptr;
     AppGroupListModel *m_trustedAppGroupsModel = nullptr;
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;
     PermissionListModel *m_permissionListModel = nullptr;
@@ -180,19 +165,17 @@ private:
     mutable std::optional<int> m_knownMissingGrantCount;
 
     bool m_listUpdatePending = false;
-    // The parts of m_unsearched and of the other lists (ListPart flags) whose
-    // inputs changed since they were made.
-    int m_staleLists = allListParts;
-    // The search text, or only some selections (DetailPane flags), changed since the last update.
+    // The parts of m_unsearched and of the other lists whose inputs changed
+    // since they were made.
+    ListParts m_staleLists = allListParts;
+    // The search text changed since the last update.
     bool m_searchStale = false;
-    int m_staleDetails = 0;
+    // The panes whose selection alone changed since the last update.
+    DetailPanes m_staleDetails;
     UnsearchedLists m_unsearched;
     // The journal the grant lists were last made with, and when.
     QMap<QString, JournalEntry> m_listedJournal;
     QDateTime m_listsUpdatedAt;
-    // The grant the grant pane shows, and what the pane offers for it.
-    std::optional<Grant> m_selectedGrant;
-    SelectedGrantDetail::Offers m_selectedGrantOffers;
 };
 
 } // namespace qm

@@ -29,9 +29,6 @@ QString trimBlanks(const QString &text)
 
 SecurityCheckup::SecurityCheckup(QObject *parent)
     : QObject(parent)
-    , m_needingLookModel(this)
-    , m_trustedByYouModel(this)
-    , m_identifiedModel(this)
     , m_rowsModel(this)
 {
 }
@@ -71,6 +68,18 @@ void SecurityCheckup::setLists(int total, QList<InstalledAppRow> needingLook, QL
     applyQuery();
     if (summary() != before || flagged() != flaggedBefore || m_total != totalBefore)
         emit summaryChanged();
+    emit listsChanged();
+}
+
+std::optional<InstalledAppRow> SecurityCheckup::rowOf(const QString &path) const
+{
+    for (const QList<InstalledAppRow> *list : {&m_needingLook, &m_trustedByYou, &m_identified}) {
+        for (const InstalledAppRow &row : *list) {
+            if (row.app.path == path)
+                return row;
+        }
+    }
+    return std::nullopt;
 }
 
 QList<InstalledAppRow> SecurityCheckup::matching(const QList<InstalledAppRow> &rows, const QString &query)
@@ -106,9 +115,6 @@ void SecurityCheckup::applyQuery()
     add(trustedByYou, QStringLiteral("trustedByYou"), QStringLiteral("Marked safe by you — %1").arg(trustedByYou.size()));
     add(identified, QStringLiteral("identified"),
         QStringLiteral("Identified — %1 with a named developer").arg(identified.size()));
-    m_needingLookModel.setRows(std::move(needingLook));
-    m_trustedByYouModel.setRows(std::move(trustedByYou));
-    m_identifiedModel.setRows(std::move(identified));
     m_rowsModel.setRows(std::move(all));
 }
 

@@ -6,12 +6,14 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace qm {
 
-// What the App Security pane shows: the three lists of the checkup narrowed
-// by the pane's own search, and the summary of the unfiltered lists. The
-// model hands it the whole lists after each change; the search is applied
-// here, so typing never asks the model for anything.
+// What the App Security pane shows: the checkup's three lists narrowed by
+// the pane's own search, as one list, and the summary of the unfiltered
+// lists. The model hands it the whole lists after each change; the search is
+// applied here, so typing never asks the model for anything.
 class SecurityCheckup : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -20,9 +22,6 @@ class SecurityCheckup : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
     // The summary warns (orange) rather than reassures (green).
     Q_PROPERTY(bool summaryWarns READ summaryWarns NOTIFY summaryChanged)
-    Q_PROPERTY(qm::KeyedListModel *needingLook READ needingLook CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *trustedByYou READ trustedByYou CONSTANT)
-    Q_PROPERTY(qm::KeyedListModel *identified READ identified CONSTANT)
     // The three lists in one, in that order, each row with its `section` and
     // the first of each with the section's `heading`: what the pane's one
     // list view shows.
@@ -39,10 +38,9 @@ public:
     QString summary() const;
     bool summaryWarns() const { return flagged() > 0; }
 
-    InstalledAppListModel *needingLook() { return &m_needingLookModel; }
-    InstalledAppListModel *trustedByYou() { return &m_trustedByYouModel; }
-    InstalledAppListModel *identified() { return &m_identifiedModel; }
     InstalledAppListModel *rows() { return &m_rowsModel; }
+    // The unfiltered row of the app at this path, if the checkup covers it.
+    std::optional<InstalledAppRow> rowOf(const QString &path) const;
 
     // The unfiltered lists; total counts every app the checkup covers.
     void setLists(int total, QList<InstalledAppRow> needingLook, QList<InstalledAppRow> trustedByYou,
@@ -55,6 +53,8 @@ public:
 signals:
     void queryChanged();
     void summaryChanged();
+    // The unfiltered lists were handed over again.
+    void listsChanged();
 
 private:
     void applyQuery();
@@ -64,9 +64,6 @@ private:
     QList<InstalledAppRow> m_needingLook;
     QList<InstalledAppRow> m_trustedByYou;
     QList<InstalledAppRow> m_identified;
-    InstalledAppListModel m_needingLookModel;
-    InstalledAppListModel m_trustedByYouModel;
-    InstalledAppListModel m_identifiedModel;
     InstalledAppListModel m_rowsModel;
 };
 

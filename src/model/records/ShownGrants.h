@@ -2,6 +2,7 @@
 
 #include "AppGroup.h"
 #include "Grant.h"
+#include "GrantLookup.h"
 #include "InstalledApp.h"
 #include "PermissionGroup.h"
 #include "SharedGrant.h"
@@ -18,9 +19,8 @@ namespace qm {
 // The grants the last applied scan shows, read-only: what the objects that
 // name, judge or list a grant need of the scan, without depending on how
 // scans run.
-class ShownGrants {
+class ShownGrants : public GrantLookup {
 public:
-    virtual ~ShownGrants() = default;
     // Every grant of the last applied scan, denied ones included.
     virtual const QList<Grant> &scannedGrants() const = 0;
     virtual const QList<Grant> &displayGrants() const = 0;
@@ -28,8 +28,6 @@ public:
     virtual const SharedGrants &grantedGrants() const = 0;
     // The granted grants in the risk order, shared by the section lists' rows.
     virtual const QList<SharedGrant> &grantedByRisk() const = 0;
-    // The displayed grant of this id; the first of equal ids.
-    virtual std::optional<Grant> displayedGrant(const QString &grantID) const = 0;
     // Decided by the grant's app path alone.
     virtual bool isMissingAppOrFile(const Grant &grant) const = 0;
     // Path -> missing, as the last look found the grants' app paths.
