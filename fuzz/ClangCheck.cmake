@@ -47,7 +47,10 @@ foreach(_i RANGE ${_last})
 
   # The same flags, clang's compiler in place of the first word, and no
   # output: the object and its dependency file are the g++ build's.
-  string(REGEX REPLACE "^[^ ]+ " "" _flags "${_command}")
+  # (REGEX REPLACE would take "^" again after each match: the first word is cut by hand.)
+  string(FIND "${_command}" " " _space)
+  math(EXPR _space "${_space} + 1")
+  string(SUBSTRING "${_command}" ${_space} -1 _flags)
   string(REGEX REPLACE " -o [^ ]+" "" _flags "${_flags}")
   string(REGEX REPLACE " -M[DT]( [^-][^ ]*)?" "" _flags "${_flags}")
   string(REGEX REPLACE " -MF [^ ]+" "" _flags "${_flags}")
