@@ -12,6 +12,8 @@
 #include "ConfirmedActions.h"
 #include "ExtensionGroupDetail.h"
 #include "Extensions.h"
+#include "GrantFilter.h"
+#include "GrantSort.h"
 #include "Journal.h"
 #include "KeyedListModel.h"
 #include "Links.h"
@@ -27,6 +29,7 @@
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
+#include "SidebarItem.h"
 #include "Signatures.h"
 #include "StatusMessage.h"
 
@@ -208,5 +211,24 @@ struct DialogSavePanelForeign {
     QML_NAMED_ELEMENT(SavePanel)
     QML_UNCREATABLE("The model owns the save panel.")
 };
+
+// The kinds views compare, by name: Sidebar.SidebarItem.apps, and so on.
+namespace SidebarForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::Sidebar)
+QML_NAMED_ELEMENT(Sidebar)
+}
+
+namespace GrantFiltersForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::GrantFilters)
+QML_NAMED_ELEMENT(GrantFilters)
+}
+
+namespace GrantSortsForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::GrantSorts)
+QML_NAMED_ELEMENT(GrantSorts)
+}
 
 } // namespace qm

@@ -4,13 +4,33 @@
 
 namespace qm {
 
-QString RiskBands::name(const QString &band)
+namespace {
+
+RiskBand bandFromRawValue(const QString &band)
 {
     for (RiskBand known : {RiskBand::high, RiskBand::medium, RiskBand::low}) {
         if (riskBandRawValue(known) == band)
-            return riskBandDisplayName(known);
+            return known;
     }
-    return riskBandDisplayName(RiskBand::unknown);
+    return RiskBand::unknown;
+}
+
+} // namespace
+
+QString RiskBands::name(const QString &band)
+{
+    return riskBandDisplayName(bandFromRawValue(band));
+}
+
+QString RiskBands::tone(const QString &band)
+{
+    switch (bandFromRawValue(band)) {
+    case RiskBand::high: return QStringLiteral("red");
+    case RiskBand::medium: return QStringLiteral("orange");
+    case RiskBand::low: return QStringLiteral("gray");
+    case RiskBand::unknown: break;
+    }
+    return QStringLiteral("purple");
 }
 
 } // namespace qm

@@ -6,8 +6,8 @@
 
 namespace qm {
 
-// The names of the risk bands, for the views that are handed a band's raw
-// value ("high", "medium", "low", "unknown"): named once, in the catalogue.
+// The names and tones of the risk bands, for the views that are handed a
+// band's raw value: named once, in the catalogue.
 class RiskBands : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +18,9 @@ public:
 
     // "High", "Medium", "Low"; "Unknown" for any other value.
     Q_INVOKABLE static QString name(const QString &band);
+    // The badge's tone (a theme colour's name): high red, medium orange, low
+    // gray, any other purple.
+    Q_INVOKABLE static QString tone(const QString &band);
 };
 
 } // namespace qm

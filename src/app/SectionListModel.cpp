@@ -35,6 +35,8 @@ QVariant SectionListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case SectionRole:
         return Sidebar::rawValue(item);
+    case ItemRole:
+        return static_cast<int>(item);
     case TitleRole:
         return Sidebar::title(item);
     case SymbolRole:
@@ -46,7 +48,7 @@ QVariant SectionListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> SectionListModel::roleNames() const
 {
-    return {{SectionRole, "section"}, {TitleRole, "title"}, {SymbolRole, "symbol"}};
+    return {{SectionRole, "section"}, {ItemRole, "item"}, {TitleRole, "title"}, {SymbolRole, "symbol"}};
 }
 
 } // namespace qm

@@ -13,7 +13,8 @@ class SectionListModel : public QAbstractListModel {
     QML_ANONYMOUS
 
 public:
-    enum Role { SectionRole = Qt::UserRole + 1, TitleRole, SymbolRole };
+    // section is the raw value (the row's key), item the section itself.
+    enum Role { SectionRole = Qt::UserRole + 1, ItemRole, TitleRole, SymbolRole };
 
     using QAbstractListModel::QAbstractListModel;
 

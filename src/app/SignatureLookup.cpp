@@ -78,4 +78,9 @@ QString SignatureLookup::tone() const
     return m_verdict ? m_verdict->tone() : QStringLiteral("secondary");
 }
 
+bool SignatureLookup::warns() const
+{
+    return m_verdict && m_verdict->warns();
+}
+
 } // namespace qm

@@ -35,6 +35,8 @@ class SignatureLookup : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY verdictChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY verdictChanged)
     Q_PROPERTY(QString tone READ tone NOTIFY verdictChanged)
+    // The verdict warns (CodeSignature::warns); never while unknown.
+    Q_PROPERTY(bool warns READ warns NOTIFY verdictChanged)
 
 public:
     using QObject::QObject;
@@ -51,6 +53,7 @@ public:
     QString subtitle() const;
     QString symbol() const;
     QString tone() const;
+    bool warns() const;
 
 signals:
     void signaturesChanged();

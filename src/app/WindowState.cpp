@@ -34,10 +34,9 @@ QUrl WindowState::homeFolder()
     return QUrl::fromLocalFile(QDir::homePath());
 }
 
-bool WindowState::isSearchable(const QString &section)
+bool WindowState::isSearchable(SidebarItem section)
 {
-    const auto item = Sidebar::fromRawValue(section);
-    return item && Sidebar::isSearchable(*item);
+    return Sidebar::isSearchable(section);
 }
 
 } // namespace qm

@@ -38,8 +38,8 @@ public:
     SectionListModel *sections() { return &m_sections; }
     static QUrl homeFolder();
 
-    // Whether the shared search field stands over this section (a raw value).
-    Q_INVOKABLE static bool isSearchable(const QString &section);
+    // Whether the shared search field stands over this section.
+    Q_INVOKABLE static bool isSearchable(qm::Sidebar::SidebarItem section);
 
 signals:
     void inputsChanged();

@@ -89,6 +89,11 @@ QString CodeSignature::tone() const
     }
 }
 
+bool CodeSignature::warns() const
+{
+    return trust == Trust::unsigned_ || trust == Trust::invalid;
+}
+
 bool CodeSignature::isTrustworthy(Trust trust)
 {
     return trust == Trust::apple || trust == Trust::developerID || trust == Trust::appStore;

@@ -26,8 +26,7 @@ struct CodeSignature {
     bool isTrustworthy() const { return isTrustworthy(trust); }
     static bool isTrustworthy(Trust trust);
 
-    // How views show the verdict. A tone names a theme colour: "green",
-    // "orange", "red" or "secondary".
+    // How views show the verdict.
     // The heading of an app's signature: the signer, where one is named.
     QString title() const;
     // The sentence under that heading.
@@ -36,7 +35,10 @@ struct CodeSignature {
     QString listText() const;
     // The symbol beside the heading.
     QString symbolName() const;
+    // A tone names a theme colour: "green", "orange", "red" or "secondary".
     QString tone() const;
+    // The verdict is a warning (unsigned or invalid): its whole box is tinted.
+    bool warns() const;
 
     static QString rawValue(Trust trust);
     static std::optional<Trust> trustFromRawValue(const QString &raw);

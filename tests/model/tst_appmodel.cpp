@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -524,6 +525,22 @@ private slots:
         QCOMPARE(assigned.count(), shown ? 5 : 2);
     }
 
+    // Views name the kinds as the enums' meta-objects do, and the raw values
+    // are those names: a case renamed on one side only fails here.
+    void kindsReachQmlByTheirRawNames()
+    {
+        const QMetaEnum sections = QMetaEnum::fromType<SidebarItem>();
+        QCOMPARE(sections.keyCount(), Sidebar::allCases().size());
+        for (const SidebarItem item : Sidebar::allCases())
+            QCOMPARE(QString::fromLatin1(sections.valueToKey(int(item))), Sidebar::rawValue(item));
+        const QMetaEnum filters = QMetaEnum::fromType<GrantFilter>();
+        for (int i = 0; i < filters.keyCount(); ++i)
+            QCOMPARE(grantFilterRawValue(GrantFilter(filters.value(i))), QString::fromLatin1(filters.key(i)));
+        const QMetaEnum sorts = QMetaEnum::fromType<GrantSort>();
+        for (int i = 0; i < sorts.keyCount(); ++i)
+            QCOMPARE(grantSortRawValue(GrantSort(sorts.value(i))), QString::fromLatin1(sorts.key(i)));
+    }
+
     void viewModeOutsideScreenshotMode()
     {
         Fixture f;
@@ -535,6 +552,7 @@ private slots:
         QCOMPARE(model.selection()->property("viewMode").toString(), QStringLiteral("permissions"));
         QVERIFY(model.selection()->setProperty("viewMode", QStringLiteral("trusted")));
         QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted);
+        QCOMPARE(model.selection()->property("section").value<SidebarItem>(), SidebarItem::trusted);
         QVERIFY(model.selection()->setProperty("viewMode", QString()));
         QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted); // a selection of nothing is ignored
         model.selection()->showOnboarding();

@@ -113,6 +113,59 @@ private slots:
         }
         QCOMPARE(isReviewDue(entries, grant, utc(2026, 3, 10, 12), userZone), due);
     }
+
+    // The one badge of a grant's standing: the first rule that applies.
+    void badge_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<int>("change"); // -1 no marker
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("due");
+        QTest::addColumn<QString>("text"); // empty: no badge
+        QTest::addColumn<QString>("tone");
+        const int none = -1;
+        const int newKind = int(GrantChangeKind::new_);
+        const int unknown = int(JournalStatus::unknown);
+        const int later = int(JournalStatus::reviewLater);
+        QTest::newRow("missing beats new and a due review") << true << newKind << later << true << "Missing" << "red";
+        QTest::newRow("missing, nothing else") << true << none << unknown << false << "Missing" << "red";
+        QTest::newRow("new") << false << newKind << unknown << false << "New" << "green";
+        QTest::newRow("changed beats a due review")
+            << false << int(GrantChangeKind::changed) << later << true << "Changed" << "orange";
+        QTest::newRow("turned off beats a status")
+            << false << int(GrantChangeKind::disabled) << int(JournalStatus::expected) << false << "Turned off"
+            << "red";
+        QTest::newRow("review due") << false << none << later << true << "Review due" << "orange";
+        QTest::newRow("review later, not due") << false << none << later << false << "Review later" << "blue";
+        QTest::newRow("expected") << false << none << int(JournalStatus::expected) << false << "Expected" << "green";
+        QTest::newRow("remove soon") << false << none << int(JournalStatus::removeSoon) << false << "Remove soon"
+                                     << "red";
+        QTest::newRow("nothing to flag") << false << none << unknown << false << QString() << QString();
+    }
+
+    void badge()
+    {
+        QFETCH(bool, missing);
+        QFETCH(int, change);
+        QFETCH(int, status);
+        QFETCH(bool, due);
+        QFETCH(QString, text);
+        QFETCH(QString, tone);
+        const auto kind = change < 0 ? std::nullopt : std::optional<GrantChangeKind>(GrantChangeKind(change));
+        const auto badge = standingBadge(missing, kind, JournalStatus(status), due);
+        QCOMPARE(badge.has_value(), !text.isEmpty());
+        if (badge)
+            QCOMPARE(*badge, (StandingBadge{text, tone}));
+    }
+
+    // The copied summary's Status line: the journal's part of the same rule,
+    // which names every status, unknown too.
+    void journalPart()
+    {
+        QCOMPARE(journalStanding(JournalStatus::reviewLater, true), QStringLiteral("Review due"));
+        QCOMPARE(journalStanding(JournalStatus::reviewLater, false), QStringLiteral("Review later"));
+        QCOMPARE(journalStanding(JournalStatus::unknown, false), QStringLiteral("Unknown"));
+    }
 };
 
 QTEST_GUILESS_MAIN(GrantStandingTest)

@@ -1463,12 +1463,13 @@ private slots:
         QCOMPARE(appResets.size(), 0);
         QCOMPARE(appRows.size(), 0);
 
-        // A status on a listed grant updates its row and names the role.
+        // A status on a listed grant whose app is gone changes nothing its row
+        // shows: the badge still says it is missing.
         model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), ghost.id());
         QCoreApplication::processEvents();
         QCOMPARE(attentionResets.size(), 0);
-        QCOMPARE(attentionRows.size(), 1);
-        QCOMPARE(attentionRows.first().at(2).value<QList<int>>(), QList<int>{attention->roleFor("journalStatus")});
+        QCOMPARE(attentionRows.size(), 0);
+        QCOMPARE(attention->index(0).data(attention->roleFor("badgeText")).toString(), QStringLiteral("Missing"));
 
         // Trust shows as a changed badge in the app list, not a new list.
         model.trust()->toggleTrust(QStringLiteral("com.ex.here"));

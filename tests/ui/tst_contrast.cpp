@@ -19,10 +19,10 @@ const QByteArray themeAndBadges = R"qml(
         RiskBadge { objectName: "risk-medium"; band: "medium" }
         RiskBadge { objectName: "risk-low"; band: "low" }
         RiskBadge { objectName: "risk-unknown"; band: "unknown" }
-        StateBadge { objectName: "state-missing"; isMissing: true }
-        StateBadge { objectName: "state-new"; changeKind: "new" }
-        StateBadge { objectName: "state-changed"; changeKind: "changed" }
-        StateBadge { objectName: "state-review-later"; status: "reviewLater" }
+        StateBadge { objectName: "state-missing"; standing: "Missing"; tone: "red" }
+        StateBadge { objectName: "state-new"; standing: "New"; tone: "green" }
+        StateBadge { objectName: "state-changed"; standing: "Changed"; tone: "orange" }
+        StateBadge { objectName: "state-review-later"; standing: "Review later"; tone: "blue" }
         Badge { objectName: "badge-plain"; text: "Plain" }
     }
 )qml";

@@ -98,50 +98,35 @@ private slots:
     void initTestCase() { initUiTests(); }
     void cleanup() { QM_VERIFY_NO_WARNINGS(); }
 
-    // The one state a row shows, first rule that applies.
-    void stateBadgePrecedence_data()
+    // The badge shows the standing it is handed, in its tone's colour
+    // (which standing applies is standingBadge's rule); none takes no space.
+    void stateBadgeShowsItsStanding_data()
     {
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<bool>("due");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("colour");
-
-        QTest::newRow("missing beats new") << true << "new" << "expected" << false << "Missing" << "red";
-        QTest::newRow("new") << false << "new" << "unknown" << false << "New" << "green";
-        QTest::newRow("changed beats review due") << false << "changed" << "reviewLater" << true << "Changed"
-                                                  << "orange";
-        QTest::newRow("disabled") << false << "disabled" << "expected" << false << "Turned off" << "red";
-        QTest::newRow("review due") << false << "" << "reviewLater" << true << "Review due" << "orange";
-        QTest::newRow("review later") << false << "" << "reviewLater" << false << "Review later" << "blue";
-        QTest::newRow("expected") << false << "" << "expected" << false << "Expected" << "green";
-        QTest::newRow("remove soon") << false << "" << "removeSoon" << false << "Remove soon" << "red";
-        QTest::newRow("nothing to flag") << false << "" << "unknown" << false << "" << "";
+        QTest::addColumn<QString>("tone");
+        QTest::newRow("red") << "Missing" << "red";
+        QTest::newRow("green") << "New" << "green";
+        QTest::newRow("orange") << "Review due" << "orange";
+        QTest::newRow("blue") << "Review later" << "blue";
+        QTest::newRow("nothing to flag") << "" << "";
     }
 
-    void stateBadgePrecedence()
+    void stateBadgeShowsItsStanding()
     {
-        QFETCH(bool, missing);
-        QFETCH(QString, change);
-        QFETCH(QString, status);
-        QFETCH(bool, due);
         QFETCH(QString, text);
-        QFETCH(QString, colour);
-        const QByteArray changeKind = change.isEmpty() ? "null" : '"' + change.toUtf8() + '"';
-        SnippetHost w("StateBadge { objectName: 'badge'; isMissing: " + QByteArray(missing ? "true" : "false")
-                        + "; changeKind: " + changeKind + "; status: '" + status.toUtf8()
-                        + "'; reviewDue: " + (due ? "true" : "false") + " }\n"
-                        + "readonly property var palette: ({ red: Theme.red, green: Theme.green, orange: "
-                          "Theme.orange, blue: Theme.blue })");
+        QFETCH(QString, tone);
+        SnippetHost w("StateBadge { objectName: 'badge'; standing: '" + text.toUtf8() + "'; tone: '" + tone.toUtf8()
+                      + "' }\n"
+                      + "readonly property var palette: ({ red: Theme.red, green: Theme.green, orange: "
+                        "Theme.orange, blue: Theme.blue })");
         QVERIFY(w.isShown());
         QObject *badge = w.object(QStringLiteral("badge"));
         QVERIFY(badge);
         QCOMPARE(badge->property("visible").toBool(), !text.isEmpty());
         QCOMPARE(badge->property("text").toString(), text);
-        if (!colour.isEmpty()) {
+        if (!tone.isEmpty()) {
             const QVariantMap palette = badge->parent()->property("palette").toMap();
-            QCOMPARE(badge->property("tint").value<QColor>(), palette.value(colour).value<QColor>());
+            QCOMPARE(badge->property("tint").value<QColor>(), palette.value(tone).value<QColor>());
         }
     }
 

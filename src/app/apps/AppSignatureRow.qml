@@ -15,7 +15,7 @@ Rectangle {
     readonly property string subtitle: signature.subtitle
     readonly property color tone: Theme.tone(signature.tone)
     // A warning tints the whole box.
-    readonly property bool warns: signature.tone === "orange" || signature.tone === "red"
+    readonly property bool warns: signature.warns
 
     objectName: "signatureRow"
     implicitHeight: content.implicitHeight + 20

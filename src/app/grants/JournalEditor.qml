@@ -57,7 +57,7 @@ ColumnLayout {
     // Made only while shown: its month grid is many items that most
     // grants, never set to be reviewed later, would not use.
     BoundLoader {
-        active: root.grant.status === "reviewLater"
+        active: root.grant.asksReviewDate
         visible: active
         sourceComponent: DateField {
             objectName: "reviewDate"

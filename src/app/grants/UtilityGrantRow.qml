@@ -14,10 +14,8 @@ Rectangle {
     required property var appPath
     required property string permission
     required property string riskBand
-    required property var changeKind
-    required property string journalStatus
-    required property bool reviewDue
-    required property bool isMissing
+    required property string badgeText
+    required property string badgeTone
     // The list's selection is this row's grant.
     property bool selected: false
 
@@ -67,10 +65,8 @@ Rectangle {
             band: root.riskBand
         }
         StateBadge {
-            changeKind: root.changeKind
-            status: root.journalStatus
-            reviewDue: root.reviewDue
-            isMissing: root.isMissing
+            standing: root.badgeText
+            tone: root.badgeTone
         }
     }
 

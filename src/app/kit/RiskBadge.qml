@@ -1,12 +1,12 @@
 import QtQuick
 import Quillmere
 
-// The risk band of a grant: "high", "medium", "low" or "unknown".
+// The risk band of a grant, as its raw value; RiskBands names and tints it.
 Badge {
-    property string band: "unknown"
+    property string band: ""
     property bool isSelected: false
 
     objectName: "riskBadge"
     text: RiskBands.name(band)
-    tint: band === "high" ? Theme.red : band === "medium" ? Theme.orange : band === "low" ? Theme.gray : Theme.purple
+    tint: Theme.tone(RiskBands.tone(band))
 }

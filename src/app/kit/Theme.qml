@@ -44,12 +44,15 @@ QtObject {
     readonly property color selection: "#d4d4d8"
 
     // The colour a tone the model names stands for: "green", "orange",
-    // "red", else secondary.
+    // "red", "blue", "gray", "purple", else secondary.
     function tone(name: string): color {
         switch (name) {
         case "green": return theme.green
         case "orange": return theme.orange
         case "red": return theme.red
+        case "blue": return theme.blue
+        case "gray": return theme.gray
+        case "purple": return theme.purple
         }
         return theme.secondary
     }

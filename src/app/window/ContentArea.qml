@@ -17,7 +17,7 @@ FocusScope {
 
     required property AppModel appModel
     required property WindowState windowState
-    readonly property string section: appModel.selection.viewMode
+    readonly property int section: appModel.selection.section
     // The parts of the model the panes are handed.
     readonly property Selection selection: appModel.selection
     readonly property ConfirmedActions actions: appModel.confirmedActions
@@ -265,18 +265,21 @@ FocusScope {
     // Which pane shows which section, by raw value. What a section is, and
     // which of them this edition shows, is decided in C++: the selection
     // never holds a section the edition leaves out.
-    readonly property var panes: ({
-        "apps": appsPane,
-        "permissions": permissionsPane,
-        "securityCheckup": securityCheckupPane,
-        "extensions": extensionsPane,
-        "recentChanges": recentChangesPane,
-        "needsAttention": needsAttentionPane,
-        "highRisk": highRiskPane,
-        "trusted": trustedPane,
-        "learn": learnPane,
-        "settings": settingsPane
-    })
+    function paneOf(section: int): Component {
+        switch (section) {
+        case Sidebar.SidebarItem.apps: return appsPane
+        case Sidebar.SidebarItem.permissions: return permissionsPane
+        case Sidebar.SidebarItem.securityCheckup: return securityCheckupPane
+        case Sidebar.SidebarItem.extensions: return extensionsPane
+        case Sidebar.SidebarItem.recentChanges: return recentChangesPane
+        case Sidebar.SidebarItem.needsAttention: return needsAttentionPane
+        case Sidebar.SidebarItem.highRisk: return highRiskPane
+        case Sidebar.SidebarItem.trusted: return trustedPane
+        case Sidebar.SidebarItem.learn: return learnPane
+        case Sidebar.SidebarItem.settings: return settingsPane
+        }
+        return null
+    }
 
     function showSection() {
         if (root.backdropItem) {
@@ -285,7 +288,7 @@ FocusScope {
         }
         pane.sourceComponent = null
         root.backdropItem = backdrop.createObject(pane) as Item
-        pane.sourceComponent = root.panes[root.section] ?? null
+        pane.sourceComponent = root.paneOf(root.section)
     }
 
     onSectionChanged: showSection()

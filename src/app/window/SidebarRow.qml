@@ -7,6 +7,7 @@ Rectangle {
     id: row
 
     required property string section
+    required property int item
     required property string title
     required property string symbol
     property bool selected: false

@@ -37,7 +37,7 @@ FocusScope {
         delegate: SidebarRow {
             id: row
             width: ListView.view.width
-            selected: row.section === root.selection.viewMode
+            selected: row.item === root.selection.section
             onChosen: (key) => list.choose(key)
         }
     }

@@ -1,6 +1,7 @@
 #include "Links.h"
 
 #include "ActionTexts.h"
+#include "GrantStanding.h"
 #include "Journal.h"
 #include "JournalStatus.h"
 #include "MissingPaths.h"
@@ -80,9 +81,8 @@ std::optional<Grant> Links::actionGrant(const QString &grantID) const
 QString Links::reviewStatus(const Grant &grant) const
 {
     const JournalEntry journal = m_sources.journal->entry(grant);
-    return journal.isReviewDue(m_sources.journal->now(), m_sources.journal->calendarZone())
-        ? QStringLiteral("Review due")
-        : journalStatusDisplayName(journal.status);
+    return journalStanding(journal.status,
+                           journal.isReviewDue(m_sources.journal->now(), m_sources.journal->calendarZone()));
 }
 
 // --- Finder and pasteboard -----------------------------------------------------------

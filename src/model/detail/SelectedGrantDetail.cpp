@@ -111,7 +111,7 @@ void SelectedGrantDetail::show(const Grant &grant, const JournalEntry &entry, Of
         grant.automationTarget ? std::optional<QString>(grant.automationTarget->bestDisplayName()) : std::nullopt,
         shortDate(grant.lastModified),
     };
-    Journal journal{entry.note, journalStatusRawValue(entry.status), entry.reviewDate};
+    Journal journal{entry.note, entry.status, entry.reviewDate};
     const bool newGrant = !(facts == m_facts);
     const bool newOffers = !(offers == m_offers);
     const bool newJournal = !(journal == m_journal);

@@ -3,6 +3,7 @@
 #include "Grant.h"
 #include "GrantListModel.h"
 #include "JournalEntry.h"
+#include "JournalStatus.h"
 #include "KeyedListModel.h"
 
 #include <QDateTime>
@@ -70,6 +71,8 @@ class SelectedGrantDetail : public QObject {
     Q_PROPERTY(QString note READ note NOTIFY journalChanged)
     // The journal status's raw value.
     Q_PROPERTY(QString status READ status NOTIFY journalChanged)
+    // The status asks for a review date (review later).
+    Q_PROPERTY(bool asksReviewDate READ asksReviewDate NOTIFY journalChanged)
     // The review date, or null.
     Q_PROPERTY(QVariant reviewDate READ reviewDate NOTIFY journalChanged)
     Q_PROPERTY(qm::KeyedListModel *rawRows READ rawRows CONSTANT)
@@ -123,7 +126,8 @@ public:
     bool canReset() const { return m_offers.canReset; }
     bool offersDisable() const { return qm::offersDisable(m_offers.isMissing, m_offers.canReset); }
     const QString &note() const { return m_journal.note; }
-    const QString &status() const { return m_journal.status; }
+    QString status() const { return journalStatusRawValue(m_journal.status); }
+    bool asksReviewDate() const { return m_journal.status == JournalStatus::reviewLater; }
     QVariant reviewDate() const { return m_journal.reviewDate ? QVariant(*m_journal.reviewDate) : QVariant(); }
     KeyedListModel *rawRows() const { return m_rawRows; }
 
@@ -154,7 +158,7 @@ private:
     };
     struct Journal {
         QString note;
-        QString status;
+        JournalStatus status = JournalStatus::unknown;
         std::optional<QDateTime> reviewDate;
         bool operator==(const Journal &) const = default;
     };

@@ -7,10 +7,11 @@ namespace qm {
 
 // A grant list keyed by Grant::id. Roles: id, journalKey, service, permission,
 // explanation, appName, appIdentifier (the app key), appPath, targetName,
-// riskRank, riskBand, state, lastModified, changeKind, isMissing,
-// journalStatus, reviewDue, grantID (the id again, for rows that declare it
-// as a required property, where "id" cannot be a name), isAutomatic,
-// canReset, offersDisable, isTrusted.
+// riskRank, riskBand, state, lastModified, isMissing, badgeText and
+// badgeTone (the row's standing, as standingBadge gives it; empty for none),
+// grantID (the id again, for rows that declare it as a required property,
+// where "id" cannot be a name), isAutomatic, canReset, offersDisable,
+// isTrusted.
 class GrantListModel final : public RecordListModel<GrantRow> {
 public:
     explicit GrantListModel(QObject *parent = nullptr);

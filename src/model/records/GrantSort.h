@@ -8,18 +8,25 @@
 
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace qm {
 
+// A namespace with a meta-object, so that QML learns the sort orders by name.
+namespace GrantSorts {
+Q_NAMESPACE
 // The sort orders of a grant list; the report prints their display names.
 // risk: highest rank first, then by app; app: by app name ignoring case, then
 // by permission; permission: by permission, then by app name; recent: latest
 // change first, then by risk; change: turned off, new, changed, unchanged,
 // then by recent.
 enum class GrantSort { risk, recent, app, permission, change };
+Q_ENUM_NS(GrantSort)
+} // namespace GrantSorts
+using GrantSorts::GrantSort;
 
 QString grantSortRawValue(GrantSort sort);
 QString grantSortDisplayName(GrantSort sort);

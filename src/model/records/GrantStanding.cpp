@@ -24,4 +24,34 @@ bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant,
     return isReviewDue(entry != entries.constEnd() ? &*entry : nullptr, now, zone);
 }
 
+QString journalStanding(JournalStatus status, bool reviewDue)
+{
+    return reviewDue ? QStringLiteral("Review due") : journalStatusDisplayName(status);
+}
+
+std::optional<StandingBadge> standingBadge(bool isMissing, const std::optional<GrantChangeKind> &change,
+                                           JournalStatus status, bool reviewDue)
+{
+    if (isMissing)
+        return StandingBadge{QStringLiteral("Missing"), QStringLiteral("red")};
+    if (change) {
+        switch (*change) {
+        case GrantChangeKind::new_: return StandingBadge{grantChangeKindDisplayName(*change), QStringLiteral("green")};
+        case GrantChangeKind::changed:
+            return StandingBadge{grantChangeKindDisplayName(*change), QStringLiteral("orange")};
+        case GrantChangeKind::disabled: return StandingBadge{grantChangeKindDisplayName(*change), QStringLiteral("red")};
+        }
+    }
+    const QString text = journalStanding(status, reviewDue);
+    if (reviewDue)
+        return StandingBadge{text, QStringLiteral("orange")};
+    switch (status) {
+    case JournalStatus::expected: return StandingBadge{text, QStringLiteral("green")};
+    case JournalStatus::reviewLater: return StandingBadge{text, QStringLiteral("blue")};
+    case JournalStatus::removeSoon: return StandingBadge{text, QStringLiteral("red")};
+    case JournalStatus::unknown: break;
+    }
+    return std::nullopt;
+}
+
 } // namespace qm

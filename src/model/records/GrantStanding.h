@@ -3,6 +3,7 @@
 #include "Grant.h"
 #include "GrantChangeKind.h"
 #include "JournalEntry.h"
+#include "JournalStatus.h"
 #include "MissingPaths.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QMap>
 #include <QString>
 #include <QTimeZone>
+
+#include <optional>
 
 namespace qm {
 
@@ -27,5 +30,24 @@ bool isReviewDue(const JournalEntry *entry, const QDateTime &now, const QTimeZon
 // The same, its entry looked up among these.
 bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now,
                  const QTimeZone &zone);
+
+// The one badge that says a grant's standing: its text and its tone (a theme
+// colour's name, as InstalledAppRow's badge has).
+struct StandingBadge {
+    QString text;
+    QString tone;
+
+    bool operator==(const StandingBadge &) const = default;
+};
+
+// What the journal says of a grant: "Review due" once its review date has
+// come, else its status's name ("Unknown" included).
+QString journalStanding(JournalStatus status, bool reviewDue);
+// The state that most deserves attention, first that applies: a missing app
+// or file, the change marker (new, changed, turned off), a review that is
+// due, the journal status. A grant with nothing to flag (no marker, status
+// unknown) has none. Every view of a grant's standing shows this.
+std::optional<StandingBadge> standingBadge(bool isMissing, const std::optional<GrantChangeKind> &change,
+                                           JournalStatus status, bool reviewDue);
 
 } // namespace qm

@@ -3,6 +3,7 @@
 #include "AppGroup.h"
 #include "Grant.h"
 #include "GrantChangeKind.h"
+#include "GrantStanding.h"
 #include "InstalledApp.h"
 #include "JournalStatus.h"
 #include "SharedGrant.h"
@@ -36,6 +37,7 @@ struct GrantRow {
     bool isTrusted = false;
 
     bool offersDisable() const { return qm::offersDisable(isMissing, canReset); }
+    std::optional<StandingBadge> badge() const { return standingBadge(isMissing, change, journalStatus, reviewDue); }
 
     bool operator==(const GrantRow &) const = default;
 };

@@ -19,15 +19,18 @@ class ShownGrants;
 // list, the search text and list filters, and which sheet is open.
 class Selection : public QObject {
     Q_OBJECT
+    // The section by its raw value, the sidebar list's key.
     Q_PROPERTY(QString viewMode READ viewModeRaw WRITE setViewModeRaw NOTIFY viewModeChanged)
+    // The same section, as the value views compare.
+    Q_PROPERTY(qm::Sidebar::SidebarItem section READ viewMode NOTIFY viewModeChanged)
     Q_PROPERTY(QVariant selectedGrantID READ selectedGrantIDVariant WRITE setSelectedGrantIDVariant NOTIFY selectedGrantIDChanged)
     Q_PROPERTY(QVariant selectedAppKey READ selectedAppKeyVariant WRITE setSelectedAppKeyVariant NOTIFY selectedAppKeyChanged)
     Q_PROPERTY(QVariant selectedPermissionService READ selectedPermissionServiceVariant WRITE setSelectedPermissionServiceVariant NOTIFY selectedPermissionServiceChanged)
     Q_PROPERTY(QVariant selectedTrustedAppKey READ selectedTrustedAppKeyVariant WRITE setSelectedTrustedAppKeyVariant NOTIFY selectedTrustedAppKeyChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool appsHighRiskOnly READ appsHighRiskOnly WRITE setAppsHighRiskOnly NOTIFY appsHighRiskOnlyChanged)
-    Q_PROPERTY(QString selectedFilter READ selectedFilterRaw NOTIFY selectedFilterChanged)
-    Q_PROPERTY(QString selectedSort READ selectedSortRaw NOTIFY selectedSortChanged)
+    Q_PROPERTY(qm::GrantFilters::GrantFilter selectedFilter READ selectedFilter NOTIFY selectedFilterChanged)
+    Q_PROPERTY(qm::GrantSorts::GrantSort selectedSort READ selectedSort NOTIFY selectedSortChanged)
     Q_PROPERTY(bool isShowingOnboarding READ isShowingOnboarding WRITE setIsShowingOnboarding NOTIFY isShowingOnboardingChanged)
     Q_PROPERTY(bool isShowingCleanupHelp READ isShowingCleanupHelp WRITE setIsShowingCleanupHelp NOTIFY isShowingCleanupHelpChanged)
     Q_PROPERTY(bool isShowingCoverage READ isShowingCoverage WRITE setIsShowingCoverage NOTIFY isShowingCoverageChanged)
@@ -124,8 +127,6 @@ private:
     void setSelectedPermissionServiceVariant(const QVariant &value);
     QVariant selectedTrustedAppKeyVariant() const;
     void setSelectedTrustedAppKeyVariant(const QVariant &value);
-    QString selectedFilterRaw() const { return grantFilterRawValue(m_selectedFilter); }
-    QString selectedSortRaw() const { return grantSortRawValue(m_selectedSort); }
     void preselect(SidebarItem section);
 
     QList<SidebarItem> m_shownSections;

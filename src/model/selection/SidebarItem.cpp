@@ -2,6 +2,9 @@
 
 #include "AppConfig.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace qm::Sidebar {
 
 namespace {
@@ -28,6 +31,18 @@ constexpr Row rows[] = {
     {SidebarItem::learn, "learn", "Learn", "book", false},
     {SidebarItem::settings, "settings", "Settings", "gearshape", false},
 };
+
+// row() finds a section by its place in the table, so the table must follow
+// the enum: every case, in declaration order.
+constexpr bool rowsFollowTheEnum()
+{
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        if (static_cast<std::size_t>(rows[i].item) != i)
+            return false;
+    }
+    return std::size(rows) == static_cast<std::size_t>(SidebarItem::settings) + 1;
+}
+static_assert(rowsFollowTheEnum(), "SidebarItem's table must list every case, in the enum's order");
 
 const Row &row(SidebarItem item)
 {

@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <optional>
 
 namespace qm {
 
 struct AppConfigValues;
+
+// A namespace with a meta-object, so that QML names the sections
+// (Sidebar.SidebarItem.apps) and compares them as values, never as texts.
+namespace Sidebar {
+Q_NAMESPACE
 
 // The sections of the window's sidebar, in declaration order.
 enum class SidebarItem {
@@ -21,8 +27,7 @@ enum class SidebarItem {
     learn,
     settings,
 };
-
-namespace Sidebar {
+Q_ENUM_NS(SidebarItem)
 
 QList<SidebarItem> allCases();
 // The sections the running edition shows, in display order.
@@ -35,5 +40,7 @@ QString icon(SidebarItem item);
 bool isSearchable(SidebarItem item);
 
 } // namespace Sidebar
+
+using Sidebar::SidebarItem;
 
 } // namespace qm
