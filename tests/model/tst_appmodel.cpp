@@ -129,7 +129,8 @@ private slots:
         AppModel &model = f.start();
         QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(model.settings()->hideDeletedApps());
-        QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty()); // one number among texts: nothing
+        // One number among texts is skipped (and kept in the file); the texts are read.
+        QCOMPARE(model.trust()->fullyTrustedAppKeys(), QSet<QString>{QStringLiteral("a")});
         QVERIFY(model.trust()->trustedApps().isEmpty());
         QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{QStringLiteral("com.example.editor")});
         QCOMPARE(readAll(f.defaultsPath()), before);
