@@ -85,7 +85,8 @@ JournalStore::JournalStore(QString fileURL, Clock clock, qint64 maxFileBytes)
 
 JournalEdit JournalEdit::wholeEntry(const JournalEntry &entry)
 {
-    return JournalEdit{entry.note, entry.status, std::optional<std::optional<QDateTime>>(std::in_place, entry.reviewDate)};
+    return JournalEdit{entry.note, entry.status,
+                       entry.reviewDate ? ReviewDateEdit::set(*entry.reviewDate) : ReviewDateEdit::clear()};
 }
 
 void JournalEdit::add(const JournalEdit &later)
@@ -94,7 +95,7 @@ void JournalEdit::add(const JournalEdit &later)
         note = later.note;
     if (later.status)
         status = later.status;
-    if (later.reviewDate)
+    if (later.reviewDate.changes())
         reviewDate = later.reviewDate;
     // The note shown before the first of the two was typed.
     if (!noteShown)
@@ -109,8 +110,8 @@ JournalEntry JournalEdit::appliedTo(JournalEntry entry) const
         entry.note = *note;
     if (status)
         entry.status = *status;
-    if (reviewDate)
-        entry.reviewDate = *reviewDate;
+    if (reviewDate.changes())
+        entry.reviewDate = reviewDate.date();
     else if (defaultReviewDate && !entry.reviewDate)
         entry.reviewDate = defaultReviewDate;
     return entry;
@@ -127,18 +128,20 @@ std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry>
     return store;
 }
 
-std::optional<QString> JournalStore::refusal(const JournalEdit &edit)
+std::optional<QString> JournalStore::refusal(const JournalEdit &edit) const
 {
     // The file's dates are "YYYY-MM-DDThh:mm:ssZ": no other year fits.
-    const std::optional<QDateTime> given = edit.reviewDate ? *edit.reviewDate : edit.defaultReviewDate;
-    if (given && IsoDate::format(*given).isEmpty()) {
-        const QDateTime &date = *given;
-        if (!date.isValid())
-            return QStringLiteral("This review date is not a real date, so it was not saved.");
+    const std::optional<QDateTime> given = edit.reviewDate.changes() ? edit.reviewDate.date() : edit.defaultReviewDate;
+    if (given && IsoDate::format(*given).isEmpty())
         return QStringLiteral("The journal cannot keep a review date %1: pick one from the year 1 to 9999.")
-            .arg(date.toUTC().date().year() > 9999 ? QStringLiteral("in the year %1").arg(yearOf(date))
-                                                   : QStringLiteral("before the year 1"));
-    }
+            .arg(given->toUTC().date().year() > 9999 ? QStringLiteral("in the year %1").arg(yearOf(*given))
+                                                     : QStringLiteral("before the year 1"));
+    // Every edit dates its entry now.
+    const QDateTime now = wholeSeconds(m_clock());
+    if (IsoDate::format(now).isEmpty())
+        return QStringLiteral("The system clock reads the year %1, which the journal cannot keep, so the change was "
+                              "not saved.")
+            .arg(yearOf(now));
     return std::nullopt;
 }
 
@@ -310,23 +313,12 @@ void JournalStore::save()
     m_knownStamp = FileStamp::of(m_fileURL);
 }
 
-JournalEntry JournalStore::upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
-                                       const std::optional<QDateTime> &reviewDate)
-{
-    return edit(grant, JournalEdit{note, status, std::optional<std::optional<QDateTime>>(std::in_place, reviewDate)});
-}
-
 JournalEntry JournalStore::edit(const Grant &grant, const JournalEdit &edit)
 {
     if (const auto refused = refusal(edit))
         throw StoreError(StoreError::Kind::refused, m_fileURL, *refused);
     // Whole seconds, as the file keeps them, so memory and file agree.
     const QDateTime now = wholeSeconds(m_clock());
-    if (IsoDate::format(now).isEmpty())
-        throw StoreError(StoreError::Kind::refused, m_fileURL,
-                         QStringLiteral("The system clock reads the year %1, which the journal cannot keep, so the "
-                                        "change was not saved.")
-                             .arg(yearOf(now)));
     const QString key = grant.journalKey();
     const auto existing = m_entries.constFind(key);
     JournalEntry entry = existing != m_entries.constEnd() ? *existing : JournalEntry::placeholder(key, now);

@@ -5,6 +5,7 @@
 #include "Grant.h"
 #include "JournalEntry.h"
 #include "Paths.h"
+#include "ReviewDateEdit.h"
 
 #include <QMap>
 #include <QString>
@@ -20,8 +21,7 @@ namespace qm {
 struct JournalEdit {
     std::optional<QString> note;
     std::optional<JournalStatus> status;
-    // Set to none: the review date is cleared.
-    std::optional<std::optional<QDateTime>> reviewDate;
+    ReviewDateEdit reviewDate;
     // The note this copy showed when the new note was typed over it. When the
     // file holds another by then (another copy saved it meanwhile), that text
     // is kept and the new note follows it after a blank line.
@@ -104,13 +104,12 @@ public:
     // large, in the file or with it): the edit is then refused, the record
     // before kept, so that it blocks no later save.
     JournalEntry edit(const Grant &grant, const JournalEdit &edit);
-    // The same, setting note, status and review date alike.
-    JournalEntry upsertEntry(const Grant &grant, const QString &note, JournalStatus status,
-                             const std::optional<QDateTime> &reviewDate);
 
-    // Why the journal file cannot hold a value of the edit, in a sentence
-    // for the field it was given in; none when it can.
-    static std::optional<QString> refusal(const JournalEdit &edit);
+    // Why edit() refuses the edit, in a sentence for the field it was given
+    // in: a value the file cannot hold, or this store's clock reading a year
+    // the file cannot date it with; none when it is taken. Reads nothing
+    // else, so the thread that makes an edit may ask before it is queued.
+    std::optional<QString> refusal(const JournalEdit &edit) const;
 
     // Where the last file that could not be read was moved to, next to the
     // journal as "Journal.json.unreadable-<UTC time>"; absent when none was.

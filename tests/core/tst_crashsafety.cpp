@@ -57,7 +57,7 @@ ScanSnapshot baseline(int round)
         const ScanSnapshotStore baselineStore(baselinePath, clock.clock());
         for (int round = firstRound;; ++round) {
             clock.set(start.addSecs(round));
-            journal.upsertEntry(grant(), journalNote(round), JournalStatus::expected, std::nullopt);
+            journal.edit(grant(), JournalEdit{journalNote(round), JournalStatus::expected, ReviewDateEdit::clear()});
             baselineStore.save(baseline(round));
             if (::write(progress, "r", 1) != 1)
                 break;

@@ -232,8 +232,9 @@ private slots:
         if (loadFirst)
             QVERIFY_THROWS_EXCEPTION(StoreError, store.load());
 
-        const JournalEntry entry = store.upsertEntry(grantFor(QStringLiteral("com.example.new")), QStringLiteral("n"),
-                                                     JournalStatus::expected, std::nullopt);
+        const JournalEntry entry = store.edit(grantFor(QStringLiteral("com.example.new")),
+                                              JournalEdit{QStringLiteral("n"), JournalStatus::expected,
+                                                          ReviewDateEdit::clear()});
         const QString aside = folder + QStringLiteral("/Journal.json.unreadable-20250301T094107Z");
         QCOMPARE(store.unreadableFileMovedTo(), std::optional(aside));
         QCOMPARE(content.isNull() ? readAll(aside + inside) : readAll(aside), content.isNull() ? "x" : content);
@@ -246,7 +247,8 @@ private slots:
 
         // Once moved, later saves replace our own file as usual.
         clock.set(utc(2025, 3, 1, 9, 42));
-        store.upsertEntry(grantFor(QStringLiteral("com.example.other")), QString(), JournalStatus::unknown, std::nullopt);
+        store.edit(grantFor(QStringLiteral("com.example.other")),
+                   JournalEdit{QString(), JournalStatus::unknown, ReviewDateEdit::clear()});
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
     }
 
@@ -258,8 +260,9 @@ private slots:
         const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
         QVERIFY(writeFile(path, oneRecord));
         JournalStore store(path);
-        const JournalEntry entry = store.upsertEntry(grantFor(QStringLiteral("com.example.new")), QStringLiteral("n"),
-                                                     JournalStatus::expected, std::nullopt);
+        const JournalEntry entry = store.edit(grantFor(QStringLiteral("com.example.new")),
+                                              JournalEdit{QStringLiteral("n"), JournalStatus::expected,
+                                                          ReviewDateEdit::clear()});
         QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
         QVERIFY(store.entries().contains(QStringLiteral("k.")));
         QCOMPARE(store.entries().value(entry.key), entry);
@@ -289,16 +292,18 @@ private slots:
         const Grant both = grantFor(QStringLiteral("com.example.both"));
         const QString kept = QStringLiteral("k.");
 
-        a.upsertEntry(onlyA, QStringLiteral("from A"), JournalStatus::expected, std::nullopt);
-        a.upsertEntry(both, QStringLiteral("A's view"), JournalStatus::unknown, std::nullopt);
+        a.edit(onlyA, JournalEdit{QStringLiteral("from A"), JournalStatus::expected, ReviewDateEdit::clear()});
+        a.edit(both, JournalEdit{QStringLiteral("A's view"), JournalStatus::unknown, ReviewDateEdit::clear()});
         clockB.set(utc(2025, 3, 1, 9, 0, 3));
-        b.upsertEntry(onlyB, QStringLiteral("from B"), JournalStatus::removeSoon, std::nullopt);
+        b.edit(onlyB, JournalEdit{QStringLiteral("from B"), JournalStatus::removeSoon, ReviewDateEdit::clear()});
         // B shows A's entries once its save has read them.
         QCOMPARE(b.entries().value(onlyA.journalKey()).note, QStringLiteral("from A"));
-        b.upsertEntry(both, QStringLiteral("B's view"), JournalStatus::reviewLater, utc(2025, 6, 1));
+        b.edit(both,
+               JournalEdit{QStringLiteral("B's view"), JournalStatus::reviewLater,
+                           ReviewDateEdit::set(utc(2025, 6, 1))});
         // A changes its own entry again: B's later note on the shared one stays.
         clockA.set(utc(2025, 3, 1, 9, 0, 5));
-        a.upsertEntry(onlyA, QStringLiteral("from A, again"), JournalStatus::expected, std::nullopt);
+        a.edit(onlyA, JournalEdit{QStringLiteral("from A, again"), JournalStatus::expected, ReviewDateEdit::clear()});
 
         JournalStore restarted(path);
         restarted.load();
@@ -338,7 +343,7 @@ private slots:
         for (int n = 2; n <= 100; ++n)
             QVERIFY(writeFile(aside + QLatin1Char('-') + QString::number(n), "taken"));
         try {
-            a.upsertEntry(grantA, QStringLiteral("from A"), JournalStatus::expected, std::nullopt);
+            a.edit(grantA, JournalEdit{QStringLiteral("from A"), JournalStatus::expected, ReviewDateEdit::clear()});
             QFAIL("saved without the lock");
         } catch (const StoreError &error) {
             QVERIFY(error.description().contains(lock));
@@ -346,7 +351,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(path));
 
         QVERIFY(QDir().rmdir(lock));
-        b.upsertEntry(grantB, QStringLiteral("from B"), JournalStatus::expected, std::nullopt);
+        b.edit(grantB, JournalEdit{QStringLiteral("from B"), JournalStatus::expected, ReviewDateEdit::clear()});
         a.save();
         JournalStore restarted(path);
         restarted.load();
@@ -380,9 +385,8 @@ private slots:
         const Grant statusGrant = grantFor(QStringLiteral("com.example.a"));
         const Grant noteGrant = sameGrant ? statusGrant : grantFor(QStringLiteral("com.example.b"));
 
-        JournalEdit later{std::nullopt, JournalStatus::reviewLater, std::nullopt};
-        later.reviewDate.emplace(utc(2025, 6, 1));
-        const JournalEdit note{QStringLiteral("from the other window"), std::nullopt, std::nullopt};
+        const JournalEdit later{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(utc(2025, 6, 1))};
+        const JournalEdit note{QStringLiteral("from the other window"), std::nullopt, ReviewDateEdit::leave()};
         if (noteFirst) {
             noteCopy.edit(noteGrant, note);
             clock.set(utc(2025, 3, 1, 9, 0, 5));
@@ -434,13 +438,12 @@ private slots:
         JournalStore store(path);
         const Grant refused = grantFor(QStringLiteral("a"));
         const Grant other = grantFor(QStringLiteral("b"));
-        store.upsertEntry(refused, QStringLiteral("before"), JournalStatus::expected, std::nullopt);
+        store.edit(refused, JournalEdit{QStringLiteral("before"), JournalStatus::expected, ReviewDateEdit::clear()});
         const QByteArray before = readAll(path);
         const auto kept = store.entries();
 
-        JournalEdit edit{std::nullopt, JournalStatus::reviewLater, std::nullopt};
-        edit.reviewDate.emplace(date);
-        QCOMPARE(JournalStore::refusal(edit), std::optional(sentence));
+        const JournalEdit edit{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(date)};
+        QCOMPARE(store.refusal(edit), std::optional(sentence));
         try {
             store.edit(refused, edit);
             QFAIL("took a date it could not write");
@@ -451,8 +454,8 @@ private slots:
         QCOMPARE(store.entries(), kept);
         QCOMPARE(readAll(path), before);
 
-        store.edit(other, JournalEdit{QStringLiteral("other"), std::nullopt, std::nullopt});
-        store.edit(refused, JournalEdit{QStringLiteral("after"), std::nullopt, std::nullopt});
+        store.edit(other, JournalEdit{QStringLiteral("other"), std::nullopt, ReviewDateEdit::leave()});
+        store.edit(refused, JournalEdit{QStringLiteral("after"), std::nullopt, ReviewDateEdit::leave()});
         JournalStore reread(path);
         reread.load();
         QCOMPARE(reread.entries().value(other.journalKey()).note, QStringLiteral("other"));
@@ -498,7 +501,7 @@ private slots:
 
         const Grant grant = grantFor(QStringLiteral("a"));
         if (folderThere) {
-            store.upsertEntry(grant, QStringLiteral("n"), JournalStatus::expected, std::nullopt);
+            store.edit(grant, JournalEdit{QStringLiteral("n"), JournalStatus::expected, ReviewDateEdit::clear()});
             QVERIFY(QFileInfo(path).isSymLink());
             JournalStore reread(target);
             reread.load();
@@ -506,7 +509,7 @@ private slots:
             QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
         } else {
             try {
-                store.upsertEntry(grant, QStringLiteral("n"), JournalStatus::expected, std::nullopt);
+                store.edit(grant, JournalEdit{QStringLiteral("n"), JournalStatus::expected, ReviewDateEdit::clear()});
                 QFAIL("wrote through a link into a missing folder");
             } catch (const StoreError &error) {
                 QCOMPARE(error.kind(), StoreError::Kind::write);
@@ -558,15 +561,18 @@ private slots:
         JournalStore store(path, clock.clock());
         const Grant grant = grantFor(QStringLiteral("com.example.app"));
 
-        const JournalEntry first = store.upsertEntry(grant, QStringLiteral("first"), JournalStatus::reviewLater,
-                                                     utc(2025, 4, 1));
+        const JournalEntry first = store.edit(grant,
+                                              JournalEdit{QStringLiteral("first"), JournalStatus::reviewLater,
+                                                          ReviewDateEdit::set(utc(2025, 4, 1))});
         QCOMPARE(first.key, grant.journalKey());
         QCOMPARE(first.createdAt, utc(2025, 3, 1, 8)); // whole seconds, as the file keeps them
         QCOMPARE(first.updatedAt, first.createdAt);
         QCOMPARE(store.entries().value(first.key), first);
 
         clock.set(utc(2025, 3, 5, 17, 30));
-        const JournalEntry second = store.upsertEntry(grant, QString(), JournalStatus::expected, std::nullopt);
+        const JournalEntry second = store.edit(grant,
+                                               JournalEdit{QString(), JournalStatus::expected,
+                                                           ReviewDateEdit::clear()});
         QCOMPARE(second, (JournalEntry{grant.journalKey(), QString(), JournalStatus::expected, utc(2025, 3, 1, 8),
                                        utc(2025, 3, 5, 17, 30), std::nullopt}));
         QCOMPARE(store.entries().size(), 1);
@@ -596,7 +602,7 @@ private slots:
         store.load(); // nothing there to read
         const Grant grant = grantFor(QStringLiteral("com.example.app"));
         try {
-            store.upsertEntry(grant, QStringLiteral("note"), JournalStatus::removeSoon, std::nullopt);
+            store.edit(grant, JournalEdit{QStringLiteral("note"), JournalStatus::removeSoon, ReviewDateEdit::clear()});
             QFAIL("save succeeded without a folder");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::createFolder);

@@ -69,7 +69,9 @@ public:
     Outcome save(qsizetype bytes) override
     {
         try {
-            m_store.upsertEntry(grantFor(0), QString(bytes, QLatin1Char('n')), JournalStatus::expected, std::nullopt);
+            m_store.edit(grantFor(0),
+                         JournalEdit{QString(bytes, QLatin1Char('n')), JournalStatus::expected,
+                                     ReviewDateEdit::clear()});
         } catch (const StoreError &error) {
             return {error.description(), error.kind() == StoreError::Kind::tooLarge,
                     m_store.entries().value(grantFor(0).journalKey()).note.size() != bytes};

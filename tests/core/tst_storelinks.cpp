@@ -73,7 +73,7 @@ public:
     std::optional<QString> save(const QString &marker) override
     {
         try {
-            m_store.upsertEntry(theGrant(), marker, JournalStatus::expected, std::nullopt);
+            m_store.edit(theGrant(), JournalEdit{marker, JournalStatus::expected, ReviewDateEdit::clear()});
         } catch (const StoreError &error) {
             return error.description();
         }

@@ -381,6 +381,31 @@ private slots:
         QCOMPARE(entries.value(camera.journalKey()).reviewDate, std::nullopt);
     }
 
+    // Whether an edit is refused is the store's to say, by the store's clock:
+    // one that reads a year the file cannot date is refused at once, nothing
+    // queued, though the window's own clock reads a year it can.
+    void anEditTheStoreRefusesIsRefusedAtOnce()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock windowClock(utc(2026, 3, 10, 9));
+        const FixedClock storeClock(utc(10000, 1, 1));
+        const Shown shown({camera});
+        Journal journal(Journal::Inputs{std::make_shared<JournalStore>(path, storeClock.clock()), windowClock.clock(),
+                                        QTimeZone::utc(), &shown});
+        journal.load();
+        QSignalSpy shownChanged(&journal, &Journal::shownEntryChanged);
+
+        journal.updateNote(QStringLiteral("typed"), camera.id());
+        QCOMPARE(journal.refusedGrantID(), camera.id());
+        QCOMPARE(journal.reviewDateRefusal(), QStringLiteral("The system clock reads the year 10000, which the journal "
+                                                             "cannot keep, so the change was not saved."));
+        QVERIFY(journal.isSaved());
+        QCOMPARE(shownChanged.size(), 0);
+        QCOMPARE(journal.entry(camera).note, QString());
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     // A journal path that is a link to nothing: the window says so when it
     // loads, not an empty journal, and says why a save cannot go there.
     void aLinkToNothingIsSaid()

@@ -97,8 +97,9 @@ private slots:
         QVERIFY(standard.journalStore->isReadOnly() && standard.journalStore->fileURL().isEmpty());
         QVERIFY(standard.snapshotStore->isReadOnly() && standard.snapshotStore->fileURL().isEmpty());
         QVERIFY(!standard.config.defaultMacAppsOnly);
-        standard.journalStore->upsertEntry(demo::deskNotesDocuments(), QStringLiteral("edited"), JournalStatus::expected,
-                                           std::nullopt);
+        standard.journalStore->edit(demo::deskNotesDocuments(),
+                                    JournalEdit{QStringLiteral("edited"), JournalStatus::expected,
+                                                ReviewDateEdit::clear()});
         standard.journalStore->load();
         QCOMPARE(standard.journalStore->entries().value(demo::deskNotesDocuments().journalKey()).note,
                  QStringLiteral("edited"));

@@ -199,8 +199,9 @@ private slots:
         const Shown shown({camera});
         // A file there already, readable and writable by anyone.
         if (store == QLatin1String("journal"))
-            JournalStore(path, clock.clock()).upsertEntry(camera, QStringLiteral("first"), JournalStatus::unknown,
-                                                           std::nullopt);
+            JournalStore(path, clock.clock()).edit(camera,
+                                                   JournalEdit{QStringLiteral("first"), JournalStatus::unknown,
+                                                               ReviewDateEdit::clear()});
         else if (store == QLatin1String("settings"))
             QCOMPARE(PlistUserDefaults(path).setBool(QStringLiteral("hideDeletedApps"), true), std::nullopt);
         else

@@ -963,7 +963,7 @@ private slots:
         // Another window saves a note; this one types before reading it.
         JournalStore other(f.journalPath());
         other.load();
-        other.edit(grant, JournalEdit{QStringLiteral("from the other window"), std::nullopt, std::nullopt});
+        other.edit(grant, JournalEdit{QStringLiteral("from the other window"), std::nullopt, ReviewDateEdit::leave()});
         QTest::keyClick(ui->window(), 'd');
         f.save();
         ui->settle();

@@ -600,7 +600,7 @@ void Journal::updateNote(const QString &note, const QString &grantID)
     const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!grant)
         return;
-    JournalEdit change{note, std::nullopt, std::nullopt};
+    JournalEdit change{note, std::nullopt, ReviewDateEdit::leave()};
     // Typed over what this copy shows: another copy's note saved since is kept.
     change.noteShown = entry(*grant).note;
     edit(*grant, change);
@@ -617,7 +617,7 @@ void Journal::updateStatus(const QString &status, const QString &grantID)
     const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!parsed || !grant)
         return;
-    JournalEdit change{std::nullopt, *parsed, std::nullopt};
+    JournalEdit change{std::nullopt, *parsed, ReviewDateEdit::leave()};
     // Calendar days in the user's zone: the same time of day, also across a
     // daylight-saving change. Set only if the entry, as the file holds it
     // when saved, has no date: another copy's date is kept.
@@ -633,16 +633,16 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
     const auto grant = m_inputs.grants->displayedGrant(grantID);
     if (!grant)
         return;
-    JournalEdit change{std::nullopt, JournalStatus::reviewLater, std::nullopt};
-    change.reviewDate.emplace(storedForm(date));
+    const JournalEdit change{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(storedForm(date))};
     edit(*grant, change);
 }
 
 void Journal::edit(const Grant &grant, const JournalEdit &change)
 {
-    // Refused where it was given: a value the file cannot hold is never kept
-    // for a later save, where it would fail every save after it.
-    if (const auto refused = JournalStore::refusal(change)) {
+    // Refused where it was given, as the store would refuse it: a value the
+    // file cannot hold is never kept for a later save, where it would fail
+    // every save after it.
+    if (const auto refused = m_inputs.store->refusal(change)) {
         setRefusal(grant.id(), *refused);
         return;
     }
