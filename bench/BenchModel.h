@@ -4,7 +4,7 @@
 #include "AppGroupListModel.h"
 #include "Baseline.h"
 #include "Lists.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "TCCScannerOptions.h"
 
 namespace qm::bench {

@@ -197,11 +197,11 @@ void RowMenus::replaceInput(QPointer<Object> &field, Object *input, const QList<
 // paths are there, the checkup's rows, the trust marks, the advanced switch
 // and the extensions. What the actions and the links allow follows the grant.
 
-void RowMenus::setScan(ScanState *scan)
+void RowMenus::setScan(ShownScan *scan)
 {
-    replaceInput<ScanState>(m_scan, scan, {&ScanState::resultChanged});
+    replaceInput<ShownScan>(m_scan, scan, {&ShownScan::resultChanged});
     if (scan) {
-        connect(scan, &ScanState::unchangedScanApplied, this, [this](bool pathsChanged) {
+        connect(scan, &ShownScan::unchangedScanApplied, this, [this](bool pathsChanged) {
             if (pathsChanged)
                 emit changed();
         });

@@ -6,7 +6,7 @@
 #include "ConfirmedActions.h"
 #include "Links.h"
 #include "SecurityCheckup.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Selection.h"
 
 #include <QAbstractListModel>
@@ -91,7 +91,7 @@ QList<MenuEntry> securityAppMenu(const InstalledAppRow &row);
 class RowMenus : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qm::ScanState *scan READ scan WRITE setScan NOTIFY inputsChanged)
+    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY inputsChanged)
     Q_PROPERTY(qm::ConfirmedActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
     Q_PROPERTY(qm::Links *links READ links WRITE setLinks NOTIFY inputsChanged)
     Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
@@ -103,8 +103,8 @@ class RowMenus : public QObject {
 public:
     using QObject::QObject;
 
-    ScanState *scan() const { return m_scan; }
-    void setScan(ScanState *scan);
+    ShownScan *scan() const { return m_scan; }
+    void setScan(ShownScan *scan);
     ConfirmedActions *actions() const { return m_actions; }
     void setActions(ConfirmedActions *actions);
     Links *links() const { return m_links; }
@@ -143,7 +143,7 @@ private:
     void replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes);
     std::optional<Grant> displayed(const QString &grantID) const;
 
-    QPointer<ScanState> m_scan;
+    QPointer<ShownScan> m_scan;
     QPointer<ConfirmedActions> m_actions;
     QPointer<Links> m_links;
     QPointer<AppTrust> m_trust;

@@ -15,9 +15,9 @@ void IssueBarState::follow(QPointer<Object> &field, Object *input, Signal change
     refreshIssues();
 }
 
-void IssueBarState::setScan(ScanState *scan)
+void IssueBarState::setScan(ShownScan *scan)
 {
-    follow(m_scan, scan, &ScanState::resultChanged, &IssueBarState::refreshIssues);
+    follow(m_scan, scan, &ShownScan::resultChanged, &IssueBarState::refreshIssues);
 }
 
 void IssueBarState::setJournal(Journal *journal)

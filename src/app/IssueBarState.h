@@ -4,7 +4,7 @@
 #include "Baseline.h"
 #include "IssueListModel.h"
 #include "Journal.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +19,7 @@ namespace qm {
 class IssueBarState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qm::ScanState *scan READ scan WRITE setScan NOTIFY inputsChanged)
+    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY inputsChanged)
     Q_PROPERTY(qm::Journal *journal READ journal WRITE setJournal NOTIFY inputsChanged)
     Q_PROPERTY(qm::Baseline *baseline READ baseline WRITE setBaseline NOTIFY inputsChanged)
     Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
@@ -32,8 +32,8 @@ class IssueBarState : public QObject {
 public:
     using QObject::QObject;
 
-    ScanState *scan() const { return m_scan; }
-    void setScan(ScanState *scan);
+    ShownScan *scan() const { return m_scan; }
+    void setScan(ShownScan *scan);
     Journal *journal() const { return m_journal; }
     void setJournal(Journal *journal);
     Baseline *baseline() const { return m_baseline; }
@@ -57,7 +57,7 @@ private:
     void follow(QPointer<Object> &field, Object *input, Signal changed, void (IssueBarState::*slot)());
     void refreshIssues();
 
-    QPointer<ScanState> m_scan;
+    QPointer<ShownScan> m_scan;
     QPointer<Journal> m_journal;
     QPointer<Baseline> m_baseline;
     QPointer<AppSettings> m_settings;

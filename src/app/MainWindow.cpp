@@ -2,7 +2,7 @@
 
 #include "AppModel.h"
 #include "NewGrantNotices.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Scanning.h"
 #include "KeyboardFocus.h"
 #include "Symbols.h"

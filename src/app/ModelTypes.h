@@ -23,7 +23,7 @@
 #include "ProductPages.h"
 #include "ReportExport.h"
 #include "SavePanel.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Scanning.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
@@ -44,10 +44,10 @@ struct AppModelForeign {
     QML_UNCREATABLE("The window is given its one model.")
 };
 
-struct ScanStateForeign {
+struct ShownScanForeign {
     Q_GADGET
-    QML_FOREIGN(qm::ScanState)
-    QML_NAMED_ELEMENT(ScanState)
+    QML_FOREIGN(qm::ShownScan)
+    QML_NAMED_ELEMENT(ShownScan)
     QML_UNCREATABLE("The model owns the scan state.")
 };
 

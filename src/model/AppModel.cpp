@@ -12,7 +12,7 @@
 #include "NewGrantNotices.h"
 #include "Paths.h"
 #include "ReportExport.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Scanning.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -40,7 +40,7 @@ void AppModel::build(const AppModelServices &services)
                                  services.workspace, this);
     m_selection = new Selection(Sidebar::visibleCases(config), this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
-    m_scan = new ScanState(services.scan,
+    m_scan = new ShownScan(services.scan,
                            {config.appStoreMode, config.defaultMacAppsOnly, m_settings, services.snapshotStore}, this);
     m_scanning = new Scanning(services.scan, services.workRunner, m_scan, this);
     m_baseline = new Baseline(services.snapshotStore, m_scan, this);
@@ -77,26 +77,26 @@ void AppModel::wire()
 {
     // In this order: the trust follows the new grants before the baseline
     // and the notices, which read the trusted apps.
-    connect(m_scan, &ScanState::scanApplied, m_trust, &AppTrust::rebuildTrustCache);
-    connect(m_scan, &ScanState::scanApplied, m_baseline, &Baseline::takeScanChanges);
-    connect(m_scan, &ScanState::scanApplied, m_notices, &NewGrantNotices::noteScan);
-    connect(m_scan, &ScanState::scanApplied, m_selection, [selection = m_selection, scan = m_scan] {
+    connect(m_scan, &ShownScan::scanApplied, m_trust, &AppTrust::rebuildTrustCache);
+    connect(m_scan, &ShownScan::scanApplied, m_baseline, &Baseline::takeScanChanges);
+    connect(m_scan, &ShownScan::scanApplied, m_notices, &NewGrantNotices::noteScan);
+    connect(m_scan, &ShownScan::scanApplied, m_selection, [selection = m_selection, scan = m_scan] {
         selection->followScan(*scan);
     });
     // The grant pane follows at once, never a turn late, so that it never
     // shows a grant that is gone; the journal changes only its entry.
     SelectedGrantDetail *grantDetail = m_selectedGrantDetail;
     connect(m_selection, &Selection::selectedGrantIDChanged, grantDetail, &SelectedGrantDetail::followSelection);
-    connect(m_scan, &ScanState::resultChanged, grantDetail, &SelectedGrantDetail::followSelection);
-    connect(m_scan, &ScanState::unchangedScanApplied, grantDetail, [grantDetail](bool pathsChanged) {
+    connect(m_scan, &ShownScan::resultChanged, grantDetail, &SelectedGrantDetail::followSelection);
+    connect(m_scan, &ShownScan::unchangedScanApplied, grantDetail, [grantDetail](bool pathsChanged) {
         if (pathsChanged)
             grantDetail->followSelection();
     });
     connect(m_journal, &Journal::journalEntriesChanged, grantDetail, &SelectedGrantDetail::followJournal);
     // A note being typed is in no list: only the open grant's pane shows it.
     connect(m_journal, &Journal::shownEntryChanged, grantDetail, &SelectedGrantDetail::followJournal);
-    connect(m_scan, &ScanState::unchangedScanApplied, m_trust, &AppTrust::followUnchangedScan);
-    connect(m_scan, &ScanState::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
+    connect(m_scan, &ShownScan::unchangedScanApplied, m_trust, &AppTrust::followUnchangedScan);
+    connect(m_scan, &ShownScan::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
     connect(m_scanning, &Scanning::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);
     connect(m_scanning, &Scanning::appsRescanForced, m_signatures, &Signatures::drop);
     // The journal's file watch can miss a change (a folder replaced, a

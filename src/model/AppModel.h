@@ -13,7 +13,7 @@
 #include "Lists.h"
 #include "NewGrantNotices.h"
 #include "ReportExport.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Scanning.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
@@ -32,7 +32,7 @@ namespace qm {
 class AppModel : public QObject {
     Q_OBJECT
     // What the last scan brought.
-    Q_PROPERTY(qm::ScanState *scan READ scan CONSTANT)
+    Q_PROPERTY(qm::ShownScan *scan READ scan CONSTANT)
     // When the stores and the apps are scanned: Refresh and the busy indicators.
     Q_PROPERTY(qm::Scanning *scanning READ scanning CONSTANT)
     // The reviewed baseline: what changed since, and Mark Reviewed.
@@ -77,7 +77,7 @@ public:
     bool appStoreMode() const { return m_config.appStoreMode; }
     bool extensionsEnabled() const { return m_config.extensionsEnabled; }
 
-    ScanState *scan() const { return m_scan; }
+    ShownScan *scan() const { return m_scan; }
     Scanning *scanning() const { return m_scanning; }
     Baseline *baseline() const { return m_baseline; }
     Signatures *signatures() const { return m_signatures; }
@@ -103,7 +103,7 @@ private:
     void start();
 
     AppConfigValues m_config;
-    ScanState *m_scan = nullptr;
+    ShownScan *m_scan = nullptr;
     Scanning *m_scanning = nullptr;
     Baseline *m_baseline = nullptr;
     Signatures *m_signatures = nullptr;

@@ -28,7 +28,7 @@ class Journal;
 class JournalStore;
 class NotificationManager;
 class ScanSchedule;
-class ScanState;
+class ShownScan;
 class SecurityCheckup;
 class Selection;
 class Paths;
@@ -39,7 +39,7 @@ class Workspace;
 
 // The objects a schedule chosen by the services drives.
 struct ScheduledObjects {
-    ScanState *scan = nullptr;
+    ShownScan *scan = nullptr;
     Journal *journal = nullptr;
     Baseline *baseline = nullptr;
     AppTrust *trust = nullptr;

@@ -30,8 +30,8 @@ struct Fixture : ObjectFixture {
     {
         ObjectFixture::build();
         baseline = std::make_unique<Baseline>(snapshotStore, scan.get());
-        QObject::connect(scan.get(), &ScanState::scanApplied, baseline.get(), &Baseline::takeScanChanges);
-        QObject::connect(scan.get(), &ScanState::unchangedScanApplied, baseline.get(), &Baseline::followUnchangedScan);
+        QObject::connect(scan.get(), &ShownScan::scanApplied, baseline.get(), &Baseline::takeScanChanges);
+        QObject::connect(scan.get(), &ShownScan::unchangedScanApplied, baseline.get(), &Baseline::followUnchangedScan);
         messages = std::make_unique<QSignalSpy>(baseline.get(), &Baseline::message);
     }
 
@@ -234,7 +234,7 @@ private slots:
     {
         QFETCH(bool, firstBaseline);
         Fixture f;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         Baseline &baseline = *f.baseline;
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));

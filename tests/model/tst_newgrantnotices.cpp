@@ -27,9 +27,9 @@ struct Fixture : ObjectFixture {
         trust = std::make_unique<AppTrust>(defaults, scan.get());
         grantNotices = std::make_unique<NewGrantNotices>(
             notifications, NewGrantNotices::Sources{scan.get(), settings.get(), trust.get()});
-        QObject::connect(scan.get(), &ScanState::scanApplied, trust.get(), &AppTrust::rebuildTrustCache);
-        QObject::connect(scan.get(), &ScanState::scanApplied, grantNotices.get(), &NewGrantNotices::noteScan);
-        QObject::connect(scan.get(), &ScanState::unchangedScanApplied, trust.get(), &AppTrust::followUnchangedScan);
+        QObject::connect(scan.get(), &ShownScan::scanApplied, trust.get(), &AppTrust::rebuildTrustCache);
+        QObject::connect(scan.get(), &ShownScan::scanApplied, grantNotices.get(), &NewGrantNotices::noteScan);
+        QObject::connect(scan.get(), &ShownScan::unchangedScanApplied, trust.get(), &AppTrust::followUnchangedScan);
         QObject::connect(scanning.get(), &Scanning::firstScanGivenUp, grantNotices.get(), &NewGrantNotices::forgetFirstScan);
         QObject::connect(grantNotices.get(), &NewGrantNotices::grantChosen, selection.get(),
                          &Selection::setSelectedGrantID);
@@ -205,7 +205,7 @@ private slots:
     {
         Fixture f;
         f.scanTimeLimitMs = 100;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
         screen.sourceDatabase = systemDb;
@@ -233,7 +233,7 @@ private slots:
     {
         Fixture f;
         f.scanTimeLimitMs = 100;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         f.settings->setNotifyOnNewGrants(true);
         QTRY_VERIFY(!f.scanning->isScanning());
         QVERIFY(scan.hasScanned());

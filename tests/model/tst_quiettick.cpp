@@ -166,7 +166,7 @@ private slots:
         f.tick(); // the launch scan's stamps are trusted from here on
 
         QList<std::shared_ptr<QSignalSpy>> spies;
-        spies.append(std::make_shared<QSignalSpy>(model.scan(), &ScanState::resultChanged));
+        spies.append(std::make_shared<QSignalSpy>(model.scan(), &ShownScan::resultChanged));
         spies.append(std::make_shared<QSignalSpy>(model.scanning(), &Scanning::isShowingScanProgressChanged));
         for (const auto signal : {&Baseline::changeMarkersChanged, &Baseline::removedGrantsChanged})
             spies.append(std::make_shared<QSignalSpy>(model.baseline(), signal));

@@ -10,7 +10,7 @@
 #include "ModelTestServices.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Scanning.h"
 #include "Selection.h"
 #include "Signatures.h"
@@ -63,7 +63,7 @@ struct ObjectFixture {
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<Selection> selection;
     std::unique_ptr<Signatures> signatures;
-    std::unique_ptr<ScanState> scan;
+    std::unique_ptr<ShownScan> scan;
     std::unique_ptr<Scanning> scanning;
 
     explicit ObjectFixture(AppConfigValues edition = {})
@@ -127,17 +127,17 @@ struct ObjectFixture {
         selection = std::make_unique<Selection>(Sidebar::visibleCases(config));
         signatures = std::make_unique<Signatures>(work, signatureCheck());
         const ScanServices services = scanServices();
-        scan = std::make_unique<ScanState>(
-            services, ScanState::Sources{config.appStoreMode, config.defaultMacAppsOnly, settings.get(), snapshotStore});
+        scan = std::make_unique<ShownScan>(
+            services, ShownScan::Sources{config.appStoreMode, config.defaultMacAppsOnly, settings.get(), snapshotStore});
         scanning = std::make_unique<Scanning>(services, work, scan.get());
-        QObject::connect(scan.get(), &ScanState::scanApplied, selection.get(),
+        QObject::connect(scan.get(), &ShownScan::scanApplied, selection.get(),
                          [this] { selection->followScan(*scan); });
         QObject::connect(scanning.get(), &Scanning::appsRescanForced, signatures.get(), &Signatures::drop);
     }
 
     // Builds everything and starts the scans; the launch scan waits in
     // `scans`, and the watch timer is held, so no tick comes unasked.
-    ScanState &start()
+    ShownScan &start()
     {
         build();
         scanning->start();
@@ -161,7 +161,7 @@ struct ObjectFixture {
     }
 
     // Starts and applies one scan with these grants and issues.
-    ScanState &startScanned(const QList<Grant> &grants = {}, const QList<ScanIssue> &issues = {})
+    ShownScan &startScanned(const QList<Grant> &grants = {}, const QList<ScanIssue> &issues = {})
     {
         setNextScan(grants, issues);
         start();

@@ -471,7 +471,7 @@ private slots:
         if (trust == QLatin1String("fully"))
             model.trust()->toggleFullyTrust(grant.app.bestIdentifier());
 
-        const ScanState &shown = *model.scan();
+        const ShownScan &shown = *model.scan();
         const ConfirmedActions &actions = *model.confirmedActions();
         const Links &links = *model.links();
         const AppSettings &settings = *model.settings();

@@ -23,7 +23,7 @@ FocusScope {
     readonly property ConfirmedActions actions: appModel.confirmedActions
     readonly property Links links: appModel.links
     readonly property AppTrust trust: appModel.trust
-    readonly property ScanState scan: appModel.scan
+    readonly property ShownScan scan: appModel.scan
     readonly property Scanning scanning: appModel.scanning
     readonly property Lists lists: appModel.lists
     readonly property AppSettings settings: appModel.settings

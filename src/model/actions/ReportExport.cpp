@@ -4,7 +4,7 @@
 #include "Baseline.h"
 #include "GrantReport.h"
 #include "Journal.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "Selection.h"
 #include "StatusMessage.h"
 
@@ -24,7 +24,7 @@ QString ReportExport::markdownReport() const
 
 ReportInput ReportExport::reportInput() const
 {
-    const ScanState &scan = *m_report.scan;
+    const ShownScan &scan = *m_report.scan;
     const Selection &selection = *m_report.selection;
     const Journal &journal = *m_report.journal;
     return {scan.result().generatedAt,

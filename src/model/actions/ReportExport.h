@@ -11,13 +11,13 @@ namespace qm {
 
 class Baseline;
 class Journal;
-class ScanState;
+class ShownScan;
 class Selection;
 class StatusMessage;
 
 // The objects the report's input is gathered from.
 struct GrantReportSources {
-    const ScanState *scan = nullptr;
+    const ShownScan *scan = nullptr;
     const Baseline *baseline = nullptr;
     const Journal *journal = nullptr;
     const Selection *selection = nullptr;

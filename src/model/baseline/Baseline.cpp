@@ -5,7 +5,7 @@
 #include "RemovedGrantListModel.h"
 #include "RowContext.h"
 #include "ScanSnapshotStore.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "StoreError.h"
 
 #include <QScopeGuard>
@@ -32,7 +32,7 @@ const StoreError *notDurable(const std::exception &error)
 
 } // namespace
 
-Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, const ScanState *scan, QObject *parent)
+Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, const ShownScan *scan, QObject *parent)
     : QObject(parent), m_store(std::move(store)), m_scan(scan), m_removedGrantsModel(new RemovedGrantListModel(this))
 {
 }

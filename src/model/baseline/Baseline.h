@@ -20,7 +20,7 @@ namespace qm {
 class KeyedListModel;
 class RemovedGrantListModel;
 class ScanSnapshotStore;
-class ScanState;
+class ShownScan;
 struct PreparedScan;
 
 // The reviewed baseline: the grants as the user last marked them reviewed,
@@ -34,7 +34,7 @@ class Baseline : public QObject {
     Q_PROPERTY(qm::KeyedListModel *removedGrantsModel READ removedGrantsModelObject CONSTANT)
 
 public:
-    Baseline(std::shared_ptr<ScanSnapshotStore> store, const ScanState *scan, QObject *parent = nullptr);
+    Baseline(std::shared_ptr<ScanSnapshotStore> store, const ShownScan *scan, QObject *parent = nullptr);
 
     const QMap<QString, GrantChangeKind> &changeMarkers() const { return m_changeMarkers; }
     const QList<GrantSnapshotEntry> &removedGrants() const { return m_removedGrants; }
@@ -74,7 +74,7 @@ private:
     void showFailure(const std::optional<QString> &failure);
 
     std::shared_ptr<ScanSnapshotStore> m_store;
-    const ScanState *m_scan;
+    const ShownScan *m_scan;
     QMap<QString, GrantChangeKind> m_changeMarkers;
     QList<GrantSnapshotEntry> m_removedGrants;
     RemovedGrantListModel *m_removedGrantsModel;

@@ -5,7 +5,7 @@
 #include "Journal.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "SecurityCheckup.h"
 #include "Selection.h"
 

@@ -14,7 +14,7 @@
 #include "Journal.h"
 #include "ListMaker.h"
 #include "PermissionListModel.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "SearchMatcher.h"
 #include "SearchedLists.h"
 #include "ShownGrants.h"
@@ -62,7 +62,7 @@ Lists::Lists(Sources sources, Details details, QObject *parent)
 
 void Lists::follow()
 {
-    const ScanState *scan = m_sources.scan;
+    const ShownScan *scan = m_sources.scan;
     const AppSettings *settings = m_sources.settings;
     const Selection *selection = m_sources.selection;
     const AppTrust *trust = m_sources.trust;
@@ -72,9 +72,9 @@ void Lists::follow()
     const auto listsFollow = [this](const auto *sender, auto signal, ListParts parts) {
         connect(sender, signal, this, [this, parts] { scheduleListUpdate(parts); });
     };
-    listsFollow(scan, &ScanState::resultChanged, allListParts);
+    listsFollow(scan, &ShownScan::resultChanged, allListParts);
     listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, ListPart::grants);
-    listsFollow(scan, &ScanState::installedAppsChanged, ListPart::securityCheckup);
+    listsFollow(scan, &ShownScan::installedAppsChanged, ListPart::securityCheckup);
     listsFollow(settings, &AppSettings::showAllPermissionsChanged, allListParts);
     listsFollow(settings, &AppSettings::hideDeletedAppsChanged, allListParts);
     listsFollow(settings, &AppSettings::hideTrustedAppsChanged, {ListPart::grants, ListPart::apps});
@@ -83,7 +83,7 @@ void Lists::follow()
     listsFollow(trust, &AppTrust::fullyTrustedAppKeysChanged,
                 {ListPart::grants, ListPart::apps, ListPart::fullyTrusted});
     listsFollow(trust, &AppTrust::securityTrustedAppsChanged, ListPart::securityCheckup);
-    connect(scan, &ScanState::unchangedScanApplied, this, &Lists::followUnchangedScan);
+    connect(scan, &ShownScan::unchangedScanApplied, this, &Lists::followUnchangedScan);
     connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::followJournal);
     // The extensions show in the app detail panes only.
     if (m_sources.extensions) {

@@ -33,7 +33,7 @@ class Baseline;
 class ConfirmedActions;
 class Extensions;
 class Journal;
-class ScanState;
+class ShownScan;
 class SearchMatcher;
 class SelectedPermission;
 class Selection;
@@ -67,7 +67,7 @@ public:
     // What the lists derive from.
     struct Sources {
         // Followed by its signals; read as the ShownGrants it implements.
-        const ScanState *scan = nullptr;
+        const ShownScan *scan = nullptr;
         const Baseline *baseline = nullptr;
         const Journal *journal = nullptr;
         const AppTrust *trust = nullptr;

@@ -4,7 +4,7 @@
 #include "AppTrust.h"
 #include "NotificationManager.h"
 #include "PreparedScan.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -13,7 +13,7 @@ namespace qm {
 class AppSettings;
 class AppTrust;
 class NotificationManager;
-class ScanState;
+class ShownScan;
 struct PreparedScan;
 
 // The notices of new grants: the journal keys each store held when last
@@ -26,7 +26,7 @@ public:
     // What it reads: the shown scan, whether the user wants notices, and the
     // fully trusted apps, which are never announced.
     struct Sources {
-        const ScanState *scan = nullptr;
+        const ShownScan *scan = nullptr;
         const AppSettings *settings = nullptr;
         const AppTrust *trust = nullptr;
     };

@@ -16,9 +16,8 @@
 
 namespace qm {
 
-// The grants the last applied scan shows, read-only: what the objects that
-// name, judge or list a grant need of the scan, without depending on how
-// scans run.
+// The shown scan (ShownScan) as the objects that name, judge or list a grant
+// read it: its grants, read-only, without depending on how scans run.
 class ShownGrants : public GrantLookup {
 public:
     // Every grant of the last applied scan, denied ones included.

@@ -3,7 +3,7 @@
 #include "IsoDate.h"
 #include "PreparedScan.h"
 #include "QmlValues.h"
-#include "ScanState.h"
+#include "ShownScan.h"
 #include "TaskRunner.h"
 
 #include <QDateTime>
@@ -31,7 +31,7 @@ struct ScanTaskOutput {
 
 } // namespace
 
-Scanning::Scanning(ScanServices services, std::shared_ptr<TaskRunner> workRunner, ScanState *shown, QObject *parent)
+Scanning::Scanning(ScanServices services, std::shared_ptr<TaskRunner> workRunner, ShownScan *shown, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_workRunner(std::move(workRunner)), m_shown(shown),
       m_scanProgressDelay(new QTimer(this))
 {
@@ -208,7 +208,7 @@ void Scanning::startScanTask(int priority, bool background)
         if (generation != self.m_scanGeneration)
             return;
         self.m_scanTimeLimit->stop();
-        ScanState &state = *self.m_shown;
+        ShownScan &state = *self.m_shown;
         switch (output ? output->rescan.outcome : Rescan::Outcome::failed) {
         case Rescan::Outcome::failed:
             // Failed as a whole: the previous result stays.

@@ -12,7 +12,7 @@ class QTimer;
 
 namespace qm {
 
-class ScanState;
+class ShownScan;
 class TaskRunner;
 
 // When the stores and the installed apps are scanned (a launch, Refresh, the
@@ -34,7 +34,7 @@ public:
 
     // `workRunner`: the installed-apps scans. `shown`: where what the scans
     // find is shown.
-    Scanning(ScanServices services, std::shared_ptr<TaskRunner> workRunner, ScanState *shown,
+    Scanning(ScanServices services, std::shared_ptr<TaskRunner> workRunner, ShownScan *shown,
              QObject *parent = nullptr);
     ~Scanning() override;
 
@@ -88,7 +88,7 @@ private:
 
     ScanServices m_services;
     std::shared_ptr<TaskRunner> m_workRunner;
-    ScanState *m_shown;
+    ShownScan *m_shown;
     std::unique_ptr<ScanSchedule> m_schedule;
 
     bool m_isScanning = false;

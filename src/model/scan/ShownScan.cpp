@@ -1,4 +1,4 @@
-#include "ScanState.h"
+#include "ShownScan.h"
 
 #include "AppSettings.h"
 #include "GrantStanding.h"
@@ -24,7 +24,7 @@ bool anyAccessDenied(const QList<ScanIssue> &issues)
 
 } // namespace
 
-ScanState::ScanState(const ScanServices &services, Sources sources, QObject *parent)
+ShownScan::ShownScan(const ScanServices &services, Sources sources, QObject *parent)
     : QObject(parent), m_sources(std::move(sources)), m_pathExists(services.pathExists)
 {
     // Left to the disk, the app paths may be looked at all in one go.
@@ -36,9 +36,9 @@ ScanState::ScanState(const ScanServices &services, Sources sources, QObject *par
     connect(m_sources.settings, &AppSettings::showAllPermissionsChanged, this, [this] { dropGroupings(); });
 }
 
-ScanState::~ScanState() = default;
+ShownScan::~ShownScan() = default;
 
-void ScanState::applyGivenUpStore(const QString &store)
+void ShownScan::applyGivenUpStore(const QString &store)
 {
     // The other stores keep what was last read from them; this one is an
     // issue, as a store that failed to read is, and shows none of its grants.
@@ -53,14 +53,14 @@ void ScanState::applyGivenUpStore(const QString &store)
     applyScan(result);
 }
 
-void ScanState::showInstalledApps(const QList<InstalledApp> &apps)
+void ShownScan::showInstalledApps(const QList<InstalledApp> &apps)
 {
-    assignAndNotify(this, m_installedApps, apps, &ScanState::installedAppsChanged);
+    assignAndNotify(this, m_installedApps, apps, &ShownScan::installedAppsChanged);
 }
 
 // --- applying a scan ------------------------------------------------------------
 
-PreparedScan::Inputs ScanState::preparationInputs(bool offThisThread) const
+PreparedScan::Inputs ShownScan::preparationInputs(bool offThisThread) const
 {
     PreparedScan::Inputs inputs;
     inputs.defaultMacAppsOnly = m_sources.defaultMacAppsOnly;
@@ -81,7 +81,7 @@ PreparedScan::Inputs ScanState::preparationInputs(bool offThisThread) const
     return inputs;
 }
 
-void ScanState::applyScan(const ScanResult &result)
+void ShownScan::applyScan(const ScanResult &result)
 {
     ScanResult found = result;
     // The same grants and issues as shown: nothing to prepare.
@@ -93,7 +93,7 @@ void ScanState::applyScan(const ScanResult &result)
     applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false), adopted), m_hasScanned);
 }
 
-void ScanState::applyPreparedScan(PreparedScan scan, bool differsFromShown)
+void ShownScan::applyPreparedScan(PreparedScan scan, bool differsFromShown)
 {
     // The same grants and issues as shown: whatever else a full apply would
     // find comes from outside the result.
@@ -120,7 +120,7 @@ void ScanState::applyPreparedScan(PreparedScan scan, bool differsFromShown)
     setHasScanned(true);
 }
 
-void ScanState::applyUnchangedScan(const QString &generatedAt)
+void ShownScan::applyUnchangedScan(const QString &generatedAt)
 {
     // As a full apply would stamp it; nothing on screen shows it.
     m_result.generatedAt = generatedAt;
@@ -132,21 +132,21 @@ void ScanState::applyUnchangedScan(const QString &generatedAt)
     setHasScanned(true);
 }
 
-bool ScanState::stillShows(const ScanResult &shown) const
+bool ShownScan::stillShows(const ScanResult &shown) const
 {
     return m_result.grants.isSharedWith(shown.grants) && sameScan(m_result, shown);
 }
 
 // --- what the last scan brought ----------------------------------------------------
 
-const QList<SharedGrant> &ScanState::grantedByRisk() const
+const QList<SharedGrant> &ShownScan::grantedByRisk() const
 {
     if (!m_grantedByRisk)
         m_grantedByRisk = grantsByRisk(m_grantedGrants);
     return *m_grantedByRisk;
 }
 
-const QHash<QString, qsizetype> &ScanState::displayGrantIndex() const
+const QHash<QString, qsizetype> &ShownScan::displayGrantIndex() const
 {
     if (!m_displayGrantIndex) {
         QHash<QString, qsizetype> index;
@@ -160,7 +160,7 @@ const QHash<QString, qsizetype> &ScanState::displayGrantIndex() const
     return *m_displayGrantIndex;
 }
 
-std::optional<Grant> ScanState::displayedGrant(const QString &grantID) const
+std::optional<Grant> ShownScan::displayedGrant(const QString &grantID) const
 {
     const QHash<QString, qsizetype> &index = displayGrantIndex();
     const auto it = index.constFind(grantID);
@@ -169,17 +169,17 @@ std::optional<Grant> ScanState::displayedGrant(const QString &grantID) const
     return m_displayGrants.at(*it);
 }
 
-bool ScanState::isDisplayed(const QString &grantID) const
+bool ShownScan::isDisplayed(const QString &grantID) const
 {
     return displayGrantIndex().contains(grantID);
 }
 
-bool ScanState::isMissingAppOrFile(const Grant &grant) const
+bool ShownScan::isMissingAppOrFile(const Grant &grant) const
 {
     return isAppOrFileMissing(grant, m_missingPathCache, m_pathExists);
 }
 
-MissingPathLook ScanState::missingPathLook() const
+MissingPathLook ShownScan::missingPathLook() const
 {
     if (m_pathsOnDisk)
         return [](QHash<QString, bool> &missing) { return refreshMissingPathsOnDisk(missing); };
@@ -189,7 +189,7 @@ MissingPathLook ScanState::missingPathLook() const
     };
 }
 
-void ScanState::dropGroupings(bool permissionsOnly)
+void ShownScan::dropGroupings(bool permissionsOnly)
 {
     ++m_groupingGeneration;
     if (!permissionsOnly)
@@ -197,14 +197,14 @@ void ScanState::dropGroupings(bool permissionsOnly)
     m_permissionGroups.reset();
 }
 
-const QList<AppGroup> &ScanState::appGroups() const
+const QList<AppGroup> &ShownScan::appGroups() const
 {
     if (!m_appGroups)
         m_appGroups = groupApps(m_displayGrants, m_sources.settings->showAllPermissions());
     return *m_appGroups;
 }
 
-const QList<PermissionGroup> &ScanState::permissionGroups() const
+const QList<PermissionGroup> &ShownScan::permissionGroups() const
 {
     // Sharing the granted grants, as a scan's groupings do.
     if (!m_permissionGroups)
@@ -217,26 +217,26 @@ const QList<PermissionGroup> &ScanState::permissionGroups() const
 
 // --- flags ------------------------------------------------------------------------
 
-void ScanState::setHasScanned(bool value)
+void ShownScan::setHasScanned(bool value)
 {
-    assignAndNotify(this, m_hasScanned, value, &ScanState::hasScannedChanged);
+    assignAndNotify(this, m_hasScanned, value, &ShownScan::hasScannedChanged);
 }
 
-bool ScanState::shouldShowFullDiskAccessState() const
+bool ShownScan::shouldShowFullDiskAccessState() const
 {
     if (m_sources.appStoreMode || !m_result.grants.isEmpty())
         return false;
     return anyAccessDenied(m_result.issues);
 }
 
-bool ScanState::appStoreNeedsFDA() const
+bool ShownScan::appStoreNeedsFDA() const
 {
     if (!m_sources.appStoreMode || !m_result.grants.isEmpty())
         return false;
     return anyAccessDenied(m_result.issues);
 }
 
-QList<ScanIssue> ScanState::appWideIssues() const
+QList<ScanIssue> ShownScan::appWideIssues() const
 {
     if (!m_sources.appStoreMode)
         return m_result.issues;

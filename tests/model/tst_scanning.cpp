@@ -15,7 +15,7 @@ const QString userDb = ObjectFixture::userDb;
 
 } // namespace
 
-class ScanStateTest : public QObject {
+class ScanningTest : public QObject {
     Q_OBJECT
 private slots:
     void atMostOneScanInFlight()
@@ -60,7 +60,7 @@ private slots:
         QFETCH(bool, tickFails);
         QFETCH(bool, rescanApps);
         Fixture f;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         f.finishScan();
         f.scanning->backgroundRefresh();
         QCOMPARE(f.scans->tasks.size(), 1);
@@ -97,7 +97,7 @@ private slots:
     void installedAppsScannedOnce()
     {
         Fixture f;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         f.scanning->scanInstalledApps(false);
         QCOMPARE(f.work->tasks.size(), 1);
         QVERIFY(f.scanning->isScanningApps());
@@ -119,7 +119,7 @@ private slots:
     void olderAppScanNeverReplacesNewer()
     {
         Fixture f;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         f.finishScan();
         const auto apps = [&f](const QString &name) {
             return QList<InstalledApp>{
@@ -155,7 +155,7 @@ private slots:
     void failedScanStillHandsBack()
     {
         Fixture f;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         f.nextScan.grants = {TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"))};
         f.finishScan();
         const ScanResult previous = scan.result();
@@ -190,7 +190,7 @@ private slots:
     {
         Fixture f;
         f.scanTimeLimitMs = 100;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         const QString systemDb = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
@@ -243,7 +243,7 @@ private slots:
         QFETCH(bool, refreshedAfterGivingUp);
         Fixture f;
         f.scanTimeLimitMs = 1000; // long enough for the scans that follow to end in time
-        ScanState &scan = f.startScanned();
+        ShownScan &scan = f.startScanned();
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
 
         f.scanning->backgroundRefresh();
@@ -297,7 +297,7 @@ private slots:
     void selectionSurvivesUntilTheGrantIsGone()
     {
         Fixture f;
-        ScanState &scan = f.start();
+        ShownScan &scan = f.start();
         const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
         Grant denied = camera;
         denied.state = QStringLiteral("denied");
@@ -312,5 +312,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ScanStateTest)
-#include "tst_scanstate.moc"
+QTEST_GUILESS_MAIN(ScanningTest)
+#include "tst_scanning.moc"

@@ -32,7 +32,7 @@ class ScanSnapshotStore;
 // permission groupings) and the installed apps last found. The scans hand
 // their results in here (see Scanning); the objects that follow a scan hear
 // of it through scanApplied and unchangedScanApplied. Lives on the GUI thread.
-class ScanState : public QObject, public ShownGrants {
+class ShownScan : public QObject, public ShownGrants {
     Q_OBJECT
     Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY hasScannedChanged)
     // The two access flags follow the result alone.
@@ -51,8 +51,8 @@ public:
         std::shared_ptr<const ScanSnapshotStore> baseline;
     };
 
-    ScanState(const ScanServices &services, Sources sources, QObject *parent = nullptr);
-    ~ScanState() override;
+    ShownScan(const ScanServices &services, Sources sources, QObject *parent = nullptr);
+    ~ShownScan() override;
 
     // --- what is handed in ------------------------------------------------
     // Applies a result: prepared here, unless it finds the grants and issues
