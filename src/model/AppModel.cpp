@@ -60,14 +60,15 @@ void AppModel::build(const AppModelServices &services)
     m_notices = new NewGrantNotices(services.notifications, {m_scan, m_settings, m_trust}, this);
     m_selectedGrantDetail =
         new SelectedGrantDetail({m_selection, m_scan, m_journal, m_links, m_confirmedActions}, this);
-    m_selectedAppDetail = new AppGroupDetail(this);
-    m_selectedTrustedAppDetail = new AppGroupDetail(this);
-    m_selectedPermission = new SelectedPermission(this);
     m_lists = new Lists({m_scan, m_baseline, m_journal, m_trust, m_settings, m_selection,
                          config.extensionsEnabled ? m_extensions : nullptr, m_confirmedActions, config.appStoreMode,
                          config.defaultMacAppsOnly},
-                        {m_selectedAppDetail, m_selectedTrustedAppDetail, m_selectedPermission},
                         this);
+    m_selectedAppDetail = new AppGroupDetail(AppGroupDetail::Pane::apps,
+                                             {m_selection, m_scan, m_lists, m_lists->filteredAppGroupsModel()}, this);
+    m_selectedTrustedAppDetail =
+        new AppGroupDetail(AppGroupDetail::Pane::trustedApps, {m_selection, m_scan, m_lists}, this);
+    m_selectedPermission = new SelectedPermission({m_selection, m_scan, m_lists}, this);
     if (services.scanSchedule)
         m_scanning->setSchedule(services.scanSchedule(
             {m_scan, m_journal, m_baseline, m_trust, m_selection, m_lists->securityCheckup()}));
@@ -95,6 +96,26 @@ void AppModel::wire()
     connect(m_journal, &Journal::journalEntriesChanged, grantDetail, &SelectedGrantDetail::followJournal);
     // A note being typed is in no list: only the open grant's pane shows it.
     connect(m_journal, &Journal::shownEntryChanged, grantDetail, &SelectedGrantDetail::followJournal);
+    // The app and permission panes show their pick a turn late, with the
+    // lists; what the lists show changes them as the lists are made, before
+    // any view hears of the lists.
+    AppGroupDetail *appDetail = m_selectedAppDetail;
+    AppGroupDetail *trustedAppDetail = m_selectedTrustedAppDetail;
+    SelectedPermission *permission = m_selectedPermission;
+    connect(m_selection, &Selection::selectedAppKeyChanged, appDetail, &AppGroupDetail::followSelection);
+    connect(m_selection, &Selection::selectedTrustedAppKeyChanged, trustedAppDetail,
+            &AppGroupDetail::followSelection);
+    connect(m_selection, &Selection::selectedPermissionServiceChanged, permission,
+            &SelectedPermission::followSelection);
+    for (AppGroupDetail *detail : {appDetail, trustedAppDetail}) {
+        connect(m_lists, &Lists::listsUpdated, detail, &AppGroupDetail::followLists);
+        // The extensions show in the app panes only.
+        if (m_config.extensionsEnabled) {
+            connect(m_extensions, &Extensions::extensionsChanged, detail, &AppGroupDetail::followSelection);
+            connect(m_extensions, &Extensions::hasScannedChanged, detail, &AppGroupDetail::followSelection);
+        }
+    }
+    connect(m_lists, &Lists::listsUpdated, permission, &SelectedPermission::followLists);
     connect(m_scan, &ShownScan::unchangedScanApplied, m_trust, &AppTrust::followUnchangedScan);
     connect(m_scan, &ShownScan::unchangedScanApplied, m_baseline, &Baseline::followUnchangedScan);
     connect(m_scanning, &Scanning::firstScanGivenUp, m_notices, &NewGrantNotices::forgetFirstScan);

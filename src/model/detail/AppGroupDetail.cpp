@@ -1,11 +1,28 @@
 #include "AppGroupDetail.h"
 
+#include "AppGroupListModel.h"
+#include "RowContextSource.h"
+#include "Selection.h"
+#include "ShownGrants.h"
+
 #include <algorithm>
 
 namespace qm {
 
-AppGroupDetail::AppGroupDetail(QObject *parent)
+namespace {
+
+std::optional<AppGroup> groupWithId(const QList<AppGroup> &groups, const QString &id)
+{
+    const auto it = std::find_if(groups.cbegin(), groups.cend(), [&id](const AppGroup &g) { return g.id == id; });
+    return it == groups.cend() ? std::nullopt : std::optional<AppGroup>(*it);
+}
+
+} // namespace
+
+AppGroupDetail::AppGroupDetail(Pane pane, Sources sources, QObject *parent)
     : QObject(parent)
+    , m_pane(pane)
+    , m_sources(sources)
     , m_granted(new GrantListModel(this))
     , m_turnedOff(new GrantListModel(this))
     , m_refused(new GrantListModel(this))
@@ -28,6 +45,58 @@ QList<InstalledExtension> AppGroupDetail::extensionsOf(const QList<InstalledExte
         return a.extensionBundleID < b.extensionBundleID;
     });
     return mine;
+}
+
+std::optional<AppGroup> AppGroupDetail::appShown(const QList<AppGroup> &groups, const std::optional<QString> &key,
+                                                 const std::optional<AppGroup> &firstListed)
+{
+    return key ? groupWithId(groups, *key) : firstListed;
+}
+
+std::optional<AppGroup> AppGroupDetail::trustedAppShown(const RowContext &context, const QList<AppGroup> &groups,
+                                                        const std::optional<QString> &key)
+{
+    if (key)
+        return groupWithId(groups, *key);
+    const auto first = std::find_if(groups.cbegin(), groups.cend(),
+                                    [&context](const AppGroup &g) { return context.isTrusted(g.id); });
+    return first == groups.cend() ? std::nullopt : std::optional<AppGroup>(*first);
+}
+
+void AppGroupDetail::followSelection()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    // Lists made meanwhile have shown the pick already.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_updatePending)
+                update();
+        },
+        Qt::QueuedConnection);
+}
+
+void AppGroupDetail::followLists()
+{
+    update();
+}
+
+void AppGroupDetail::update()
+{
+    m_updatePending = false;
+    const RowContext context = m_sources.rows->rowContext();
+    const QList<AppGroup> &groups = m_sources.shown->appGroups();
+    const Selection &selection = *m_sources.selection;
+    if (m_pane == Pane::trustedApps) {
+        show(appDetailContent(context, trustedAppShown(context, groups, selection.selectedTrustedAppKey())));
+        return;
+    }
+    std::optional<AppGroup> firstListed;
+    if (!selection.selectedAppKey() && !m_sources.listed->rows().isEmpty())
+        firstListed = m_sources.listed->rows().first().group;
+    show(appDetailContent(context, appShown(groups, selection.selectedAppKey(), firstListed)));
 }
 
 void AppGroupDetail::show(const Content &content)

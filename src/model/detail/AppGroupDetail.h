@@ -14,11 +14,16 @@
 
 namespace qm {
 
-// What the app detail pane shows of one selected app: its facts, its grants
+class AppGroupListModel;
+class RowContextSource;
+class Selection;
+class ShownGrants;
+
+// What an app detail pane shows of one selected app: its facts, its grants
 // in the pane's three sections (granted, turned off since the last review,
-// refused), each a keyed list model, and its extensions. The model hands it
-// each group with what goes with it, and a group shown again unchanged
-// announces nothing, so a rescan leaves the pane as it is.
+// refused), each a keyed list model, and its extensions. It follows the
+// selection and the lists itself; a group shown again unchanged announces
+// nothing, so a rescan leaves the pane as it is.
 class AppGroupDetail : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasGroup READ hasGroup NOTIFY changed)
@@ -58,10 +63,27 @@ public:
         QList<InstalledExtension> extensions;
     };
 
-    explicit AppGroupDetail(QObject *parent = nullptr);
+    // Which pick the pane shows: the Apps pane's, or the Trusted Apps pane's.
+    enum class Pane { apps, trustedApps };
 
-    // Shows this group and announces what changed.
-    void show(const Content &content);
+    // What it reads: the selection names the app, the scan holds the groups,
+    // the source gives what the rows show; the Apps list's first row shows
+    // when no app is picked (none for the trusted apps, whose first is
+    // looked up among the groups).
+    struct Sources {
+        const Selection *selection = nullptr;
+        const ShownGrants *shown = nullptr;
+        const RowContextSource *rows = nullptr;
+        const AppGroupListModel *listed = nullptr;
+    };
+
+    AppGroupDetail(Pane pane, Sources sources, QObject *parent = nullptr);
+
+    // The pick or what its rows show changed: shown at the end of this turn
+    // of the event loop, however many ask, so that the lists are made first.
+    void followSelection();
+    // The lists were made again: shown now.
+    void followLists();
 
     bool hasGroup() const { return m_facts.hasGroup; }
     const QString &appKey() const { return m_facts.appKey; }
@@ -83,6 +105,13 @@ public:
     // identifier, or by parent app path when the group has one; ordered by
     // type order, then identifier in plain text order.
     static QList<InstalledExtension> extensionsOf(const QList<InstalledExtension> &all, const AppGroup &group);
+    // The Apps pane's group: the picked app, looked up unsearched so that one
+    // the filters hide stays shown, else `firstListed`, the Apps list's first row.
+    static std::optional<AppGroup> appShown(const QList<AppGroup> &groups, const std::optional<QString> &key,
+                                            const std::optional<AppGroup> &firstListed);
+    // The Trusted Apps pane's group: the picked app, else the first trusted one.
+    static std::optional<AppGroup> trustedAppShown(const RowContext &context, const QList<AppGroup> &groups,
+                                                   const std::optional<QString> &key);
 
 signals:
     void changed();
@@ -104,7 +133,13 @@ private:
     };
 
     QVariant pathVariant() const { return m_facts.path ? QVariant(*m_facts.path) : QVariant(); }
+    void update();
+    // Shows this group and announces what changed.
+    void show(const Content &content);
 
+    Pane m_pane;
+    Sources m_sources;
+    bool m_updatePending = false;
     Facts m_facts;
     GrantListModel *m_granted;
     GrantListModel *m_turnedOff;

@@ -1,18 +1,71 @@
 #include "SelectedPermission.h"
 
 #include "CountText.h"
+#include "RowContextSource.h"
+#include "Selection.h"
+#include "ShownGrants.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace qm {
+
+PermissionDetailContent permissionDetailContent(const RowContext &context, const QList<PermissionGroup> &groups,
+                                                std::optional<QString> key)
+{
+    // Without a picked key the shown group is the first one, so its key is the list's.
+    if (!key && !groups.isEmpty())
+        key = groups.first().id;
+    // Shown unsearched: the search text alone leaves it.
+    std::optional<PermissionGroup> shown;
+    if (key) {
+        const auto it = std::find_if(groups.cbegin(), groups.cend(),
+                                     [&key](const PermissionGroup &g) { return g.id == *key; });
+        if (it != groups.cend())
+            shown = *it;
+    }
+    QList<GrantRow> rows = shown ? grantRows(context, shown->grants) : QList<GrantRow>();
+    return {std::move(key), std::move(shown), std::move(rows)};
+}
 
 QString SelectedPermission::holdersHeading() const
 {
     return CountText::of(grantCount(), QStringLiteral("app")) + QStringLiteral(" with this permission");
 }
 
-SelectedPermission::SelectedPermission(QObject *parent)
+SelectedPermission::SelectedPermission(Sources sources, QObject *parent)
     : QObject(parent)
+    , m_sources(sources)
     , m_grants(this)
 {
+}
+
+void SelectedPermission::followSelection()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    // Lists made meanwhile have shown the pick already.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_updatePending)
+                update();
+        },
+        Qt::QueuedConnection);
+}
+
+void SelectedPermission::followLists()
+{
+    update();
+}
+
+void SelectedPermission::update()
+{
+    m_updatePending = false;
+    const PermissionDetailContent shown = permissionDetailContent(
+        m_sources.rows->rowContext(), m_sources.shown->permissionGroups(), m_sources.selection->selectedPermissionService());
+    set(shown.key, shown.group, shown.rows);
 }
 
 QString SelectedPermission::riskBand() const

@@ -2,6 +2,7 @@
 
 #include "GrantListModel.h"
 #include "PermissionGroup.h"
+#include "RowContext.h"
 
 #include <QList>
 #include <QObject>
@@ -11,9 +12,25 @@
 
 namespace qm {
 
+class RowContextSource;
+class Selection;
+class ShownGrants;
+
+// What the permission pane shows: the list's key (the picked one, else the
+// first permission's), the group looked up unsearched, and its rows.
+struct PermissionDetailContent {
+    std::optional<QString> key;
+    std::optional<PermissionGroup> group;
+    QList<GrantRow> rows;
+};
+
+PermissionDetailContent permissionDetailContent(const RowContext &context, const QList<PermissionGroup> &groups,
+                                                std::optional<QString> key);
+
 // The Permissions section's choice: the service key its list highlights
 // (the stored one, else the first permission of the unfiltered groups) and
-// the group the detail pane shows for it, with the rows of its grants.
+// the group the detail pane shows for it, with the rows of its grants. It
+// follows the selection and the lists itself.
 class SelectedPermission : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString listKey READ listKey NOTIFY changed)
@@ -28,7 +45,21 @@ class SelectedPermission : public QObject {
     Q_PROPERTY(qm::KeyedListModel *grants READ grants CONSTANT)
 
 public:
-    explicit SelectedPermission(QObject *parent = nullptr);
+    // What it reads: the selection names the permission, the scan holds the
+    // groups, the source gives what the rows show.
+    struct Sources {
+        const Selection *selection = nullptr;
+        const ShownGrants *shown = nullptr;
+        const RowContextSource *rows = nullptr;
+    };
+
+    explicit SelectedPermission(Sources sources, QObject *parent = nullptr);
+
+    // The pick changed: shown at the end of this turn of the event loop,
+    // however many ask, so that the lists are made first.
+    void followSelection();
+    // The lists were made again: shown now.
+    void followLists();
 
     // Empty when there is no key at all.
     const QString &listKey() const { return m_listKey; }
@@ -42,13 +73,16 @@ public:
     QString holdersHeading() const;
     GrantListModel *grants() { return &m_grants; }
 
-    void set(const std::optional<QString> &listKey, const std::optional<PermissionGroup> &group,
-             QList<GrantRow> grantRows);
-
 signals:
     void changed();
 
 private:
+    void update();
+    void set(const std::optional<QString> &listKey, const std::optional<PermissionGroup> &group,
+             QList<GrantRow> grantRows);
+
+    Sources m_sources;
+    bool m_updatePending = false;
     QString m_listKey;
     std::optional<PermissionGroup> m_group;
     GrantListModel m_grants;

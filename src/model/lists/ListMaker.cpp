@@ -7,17 +7,6 @@
 
 namespace qm {
 
-namespace {
-
-template <typename Group>
-std::optional<Group> groupWithId(const QList<Group> &groups, const QString &id)
-{
-    const auto it = std::find_if(groups.cbegin(), groups.cend(), [&id](const Group &g) { return g.id == id; });
-    return it == groups.cend() ? std::nullopt : std::optional<Group>(*it);
-}
-
-} // namespace
-
 SectionGrantRows ListMaker::sectionGrantRows() const
 {
     return qm::sectionGrantRows(m_input.context, m_input.shown.grantedByRisk(), m_input.visibility);
@@ -90,34 +79,19 @@ QList<PermissionListRow> ListMaker::permissionRows(const QList<PermissionGroupSu
 
 AppGroupDetail::Content ListMaker::appDetail(const std::optional<AppGroup> &firstListed) const
 {
-    const std::optional<QString> &key = m_input.selection.appKey;
-    return appDetailContent(m_input.context, key ? groupWithId(m_input.shown.appGroups(), *key) : firstListed);
+    return appDetailContent(m_input.context,
+                            AppGroupDetail::appShown(m_input.shown.appGroups(), m_input.selection.appKey, firstListed));
 }
 
 AppGroupDetail::Content ListMaker::trustedAppDetail() const
 {
-    const QList<AppGroup> &groups = m_input.shown.appGroups();
-    std::optional<QString> key = m_input.selection.trustedAppKey;
-    if (!key) {
-        const auto first =
-            std::find_if(groups.cbegin(), groups.cend(), [this](const AppGroup &g) { return isTrusted(g.id); });
-        if (first != groups.cend())
-            key = first->id;
-    }
-    return appDetailContent(m_input.context, key ? groupWithId(groups, *key) : std::nullopt);
+    return appDetailContent(m_input.context, AppGroupDetail::trustedAppShown(m_input.context, m_input.shown.appGroups(),
+                                                                             m_input.selection.trustedAppKey));
 }
 
 PermissionDetailContent ListMaker::permissionDetail() const
 {
-    const QList<PermissionGroup> &groups = m_input.shown.permissionGroups();
-    // Without a picked key the shown group is the first one, so its key is the list's.
-    std::optional<QString> key = m_input.selection.permissionService;
-    if (!key && !groups.isEmpty())
-        key = groups.first().id;
-    // Shown unsearched: the search text alone leaves it.
-    std::optional<PermissionGroup> shown = key ? groupWithId(groups, *key) : std::nullopt;
-    QList<GrantRow> rows = shown ? grantRows(m_input.context, shown->grants) : QList<GrantRow>();
-    return {std::move(key), std::move(shown), std::move(rows)};
+    return permissionDetailContent(m_input.context, m_input.shown.permissionGroups(), m_input.selection.permissionService);
 }
 
 } // namespace qm

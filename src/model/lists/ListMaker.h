@@ -7,6 +7,7 @@
 #include "PermissionGroup.h"
 #include "PermissionListModel.h"
 #include "SectionLists.h"
+#include "SelectedPermission.h"
 
 #include <QList>
 #include <QString>
@@ -22,14 +23,6 @@ struct SecurityCheckupRows {
     QList<InstalledAppRow> needingLook;
     QList<InstalledAppRow> trustedByYou;
     QList<InstalledAppRow> identified;
-};
-
-// What the permission pane shows: the list's key (the picked one, else the
-// first permission's), the group looked up unsearched, and its rows.
-struct PermissionDetailContent {
-    std::optional<QString> key;
-    std::optional<PermissionGroup> group;
-    QList<GrantRow> rows;
 };
 
 // Makes the rows of every list and the content of the app and permission

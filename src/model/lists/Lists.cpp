@@ -2,7 +2,6 @@
 
 #include "CountText.h"
 
-#include "AppGroupDetail.h"
 #include "AppGroupListModel.h"
 #include "AppSettings.h"
 #include "AppTrust.h"
@@ -19,7 +18,6 @@
 #include "SearchedLists.h"
 #include "ShownGrants.h"
 #include "SecurityCheckup.h"
-#include "SelectedPermission.h"
 #include "Selection.h"
 
 #include <algorithm>
@@ -47,8 +45,8 @@ void setIdentifiedRows(Model &model, IdentifiedRows<Row> list)
 
 } // namespace
 
-Lists::Lists(Sources sources, Details details, QObject *parent)
-    : QObject(parent), m_sources(sources), m_details(details), m_recentGrantsModel(new GrantListModel(this)),
+Lists::Lists(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(sources), m_recentGrantsModel(new GrantListModel(this)),
       m_needsAttentionGrantsModel(new GrantListModel(this)), m_highRiskGrantsModel(new GrantListModel(this)),
       m_filteredAppGroupsModel(new AppGroupListModel(this)),
       m_trustedAppGroupsModel(new AppGroupListModel(this)),
@@ -85,21 +83,7 @@ void Lists::follow()
     listsFollow(trust, &AppTrust::securityTrustedAppsChanged, ListPart::securityCheckup);
     connect(scan, &ShownScan::unchangedScanApplied, this, &Lists::followUnchangedScan);
     connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::followJournal);
-    // The extensions show in the app detail panes only.
-    if (m_sources.extensions) {
-        connect(m_sources.extensions, &Extensions::extensionsChanged, this,
-                [this] { scheduleDetailUpdate({DetailPane::app, DetailPane::trustedApp}); });
-        connect(m_sources.extensions, &Extensions::hasScannedChanged, this,
-                [this] { scheduleDetailUpdate({DetailPane::app, DetailPane::trustedApp}); });
-    }
     connect(selection, &Selection::searchTextChanged, this, &Lists::scheduleSearchUpdate);
-    // A selection shows only in its detail pane: the lists stay as they are.
-    connect(selection, &Selection::selectedAppKeyChanged, this, [this] { scheduleDetailUpdate(DetailPane::app); });
-    connect(selection, &Selection::selectedTrustedAppKeyChanged, this,
-            [this] { scheduleDetailUpdate(DetailPane::trustedApp); });
-    connect(selection, &Selection::selectedPermissionServiceChanged, this,
-            [this] { scheduleDetailUpdate(DetailPane::permission); });
-
 }
 
 void Lists::followUnchangedScan(bool pathsChanged)
@@ -210,12 +194,6 @@ void Lists::scheduleSearchUpdate()
     postListUpdate();
 }
 
-void Lists::scheduleDetailUpdate(DetailPanes panes)
-{
-    m_staleDetails |= panes;
-    postListUpdate();
-}
-
 void Lists::postListUpdate()
 {
     if (m_listUpdatePending)
@@ -236,25 +214,12 @@ void Lists::updatePermissionLists(const ListMaker &maker, const SearchMatcher &s
     m_permissionListModel->setRows(maker.permissionRows(searchedSummaries(m_unsearched.permissionGroups, search)));
 }
 
-void Lists::updateDetails(const ListMaker &maker, DetailPanes panes, const std::optional<AppGroup> &firstListedApp)
-{
-    if (panes.testFlag(DetailPane::app))
-        m_details.app->show(maker.appDetail(firstListedApp));
-    if (panes.testFlag(DetailPane::trustedApp))
-        m_details.trustedApp->show(maker.trustedAppDetail());
-    if (panes.testFlag(DetailPane::permission)) {
-        const PermissionDetailContent shown = maker.permissionDetail();
-        m_details.permission->set(shown.key, shown.group, shown.rows);
-    }
-}
-
 void Lists::updateListModels()
 {
     m_listUpdatePending = false;
     const ListParts stale = std::exchange(m_staleLists, {});
-    DetailPanes details = std::exchange(m_staleDetails, {});
     // Called with nothing marked, the lists are filtered again as a search would.
-    const bool searchChanged = std::exchange(m_searchStale, false) || (!stale && !details);
+    const bool searchChanged = std::exchange(m_searchStale, false) || !stale;
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
         if (stale.testFlag(ListPart::grants)) {
@@ -278,8 +243,6 @@ void Lists::updateListModels()
         }
         if (stale.testFlag(ListPart::fullyTrusted))
             m_fullyTrustedAppsModel->setRows(maker.fullyTrustedApps());
-        if (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::permissions}))
-            details = allDetailPanes;
 
         const SearchMatcher search(input.selection.searchText);
         if (searchChanged || stale.testFlag(ListPart::grants)) {
@@ -287,22 +250,12 @@ void Lists::updateListModels()
             setIdentifiedRows(*m_needsAttentionGrantsModel, searchedRows(m_unsearched.needsAttention, search));
             setIdentifiedRows(*m_highRiskGrantsModel, searchedRows(m_unsearched.highRisk, search));
         }
-        if (searchChanged || stale.testFlag(ListPart::apps)) {
+        if (searchChanged || stale.testFlag(ListPart::apps))
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
-            // The Apps detail follows the list when no app is picked. A picked
-            // app and the other details do not depend on it.
-            if (!input.selection.appKey)
-                details |= DetailPane::app;
-        }
         if (searchChanged || stale.testFlag(ListPart::permissions))
             updatePermissionLists(maker, search);
-        std::optional<AppGroup> firstListed;
-        if (details.testFlag(DetailPane::app) && !input.selection.appKey && !m_filteredAppGroupsModel->rows().isEmpty())
-            firstListed = m_filteredAppGroupsModel->rows().first().group;
-        updateDetails(maker, details, firstListed);
     });
-    if (searchChanged || stale)
-        emit listsUpdated();
+    emit listsUpdated();
 }
 
 } // namespace qm

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AppGroup.h"
 #include "AppGroupListModel.h"
 #include "FullyTrustableAppListModel.h"
 #include "GrantListModel.h"
@@ -12,6 +11,7 @@
 #include "ListInput.h"
 #include "PermissionGroup.h"
 #include "RowContext.h"
+#include "RowContextSource.h"
 #include "SectionLists.h"
 #include "UnsearchedLists.h"
 
@@ -25,7 +25,6 @@
 
 namespace qm {
 
-class AppGroupDetail;
 class ListMaker;
 class AppSettings;
 class AppTrust;
@@ -35,18 +34,16 @@ class Extensions;
 class Journal;
 class ShownScan;
 class SearchMatcher;
-class SelectedPermission;
 class Selection;
 class ShownGrants;
 
-// The long lists of the sections and the app and permission panes that
-// follow them: it
-// follows the scan, the baseline, the journal, the trust, the settings and
+// The long lists of the sections: it follows the scan, the baseline, the journal, the trust, the settings and
 // the selection it is given, gathers what they hold into a ListInput once
 // per event-loop turn after one of them changed, has a ListMaker make the
 // rows and hands them to the list models, then announces listsUpdated.
 // QML sees each list as a keyed list (count, indexOf, idAt) and reads its roles.
-class Lists : public QObject {
+// The detail panes read from it what their rows show beside each grant.
+class Lists : public QObject, public RowContextSource {
     Q_OBJECT
     Q_PROPERTY(qm::KeyedListModel *recentGrantsModel READ recentGrantsModel CONSTANT)
     Q_PROPERTY(qm::KeyedListModel *needsAttentionGrantsModel READ needsAttentionGrantsModel CONSTANT)
@@ -80,14 +77,7 @@ public:
         bool appStoreMode = false;
         bool defaultMacAppsOnly = false;
     };
-    // The detail panes brought up to date with the lists.
-    struct Details {
-        AppGroupDetail *app = nullptr;
-        AppGroupDetail *trustedApp = nullptr;
-        SelectedPermission *permission = nullptr;
-    };
-
-    Lists(Sources sources, Details details, QObject *parent = nullptr);
+    explicit Lists(Sources sources, QObject *parent = nullptr);
 
     GrantListModel *recentGrantsModel() const { return m_recentGrantsModel; }
     GrantListModel *needsAttentionGrantsModel() const { return m_needsAttentionGrantsModel; }
@@ -107,6 +97,8 @@ public:
 
     // Brings every list model up to date now instead of at the next turn.
     void updateListModels();
+    // What the rows show beside their grant or app, as the state stands now.
+    RowContext rowContext() const override;
 
 signals:
     // The list models were brought up to date (derived flags may have changed).
@@ -114,7 +106,7 @@ signals:
 
 private:
     // The lists a change can alter, each derived again only when one of its
-    // inputs changed. The detail panes follow the grant, app and permission lists.
+    // inputs changed.
     enum class ListPart {
         grants = 0x1, // the recent, needs-attention and high-risk grants
         apps = 0x2, // the listed and the trusted app groups
@@ -125,16 +117,11 @@ private:
     using ListParts = QFlags<ListPart>;
     static constexpr ListParts allListParts{ListPart::grants, ListPart::apps, ListPart::permissions,
                                             ListPart::securityCheckup, ListPart::fullyTrusted};
-    // The detail panes that show a selection; a selection step redraws only its own.
-    enum class DetailPane { app = 0x1, trustedApp = 0x2, permission = 0x4 };
-    using DetailPanes = QFlags<DetailPane>;
-    static constexpr DetailPanes allDetailPanes{DetailPane::app, DetailPane::trustedApp, DetailPane::permission};
 
     void follow();
     void scheduleListUpdate(ListParts parts = allListParts);
     // Only the search text changed: the lists are filtered again, none is made again.
     void scheduleSearchUpdate();
-    void scheduleDetailUpdate(DetailPanes panes);
     // One list update at the next turn of the event loop, however many ask.
     void postListUpdate();
     void followUnchangedScan(bool pathsChanged);
@@ -143,17 +130,13 @@ private:
     bool reviewDueChangedSinceListUpdate() const;
     const ShownGrants &shown() const;
     GrantVisibility grantVisibility() const;
-    // What the rows show beside their grant or app, as the state stands now.
-    RowContext rowContext() const;
     ListSelection listSelection() const;
     // `make` called with the ListInput of the state as it stands now.
     template <typename Make>
     auto withListInput(Make make) const;
     void updatePermissionLists(const ListMaker &maker, const SearchMatcher &search);
-    void updateDetails(const ListMaker &maker, DetailPanes panes, const std::optional<AppGroup> &firstListedApp);
 
     Sources m_sources;
-    Details m_details;
     GrantListModel *m_recentGrantsModel = nullptr;
     GrantListModel *m_needsAttentionGrantsModel = nullptr;
     GrantListModel *m_highRiskGrantsModel = nullptr;
@@ -170,8 +153,6 @@ private:
     ListParts m_staleLists = allListParts;
     // The search text changed since the last update.
     bool m_searchStale = false;
-    // The panes whose selection alone changed since the last update.
-    DetailPanes m_staleDetails;
     UnsearchedLists m_unsearched;
     // The journal the grant lists were last made with, and when.
     QMap<QString, JournalEntry> m_listedJournal;
