@@ -236,9 +236,7 @@ void JournalStore::save()
     if (auto failure = lock.acquire(FileLock::besideFile(m_fileURL), lockWaitMs, stamp))
         throw StoreError(lock.heldElsewhere() ? StoreError::Kind::busy : StoreError::Kind::write, m_fileURL, *failure);
     // What is no file of ours (a link to a device or a FIFO) goes aside first.
-    const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_fileURL, stamp);
-    if (cleared.error != 0)
-        throwMoveFailure(cleared.error);
+    const AtomicFile::Moved cleared = StoreFile::clearForWrite(m_fileURL, stamp);
     if (!cleared.path.isEmpty()) {
         m_movedTo = cleared.path;
         m_movedNotAFile = cleared.notAFile;

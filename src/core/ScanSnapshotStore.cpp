@@ -343,15 +343,7 @@ void ScanSnapshotStore::write(const QDateTime &scannedAt, qsizetype count,
     // The rule of every store: what is no file of ours (a link to a device
     // or a FIFO, which the comparison refused to read) is moved aside, never
     // replaced through the link.
-    const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(
-        m_fileURL, scannedAtNow().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
-    if (cleared.error != 0)
-        throw StoreError(StoreError::Kind::write, m_fileURL,
-                         QStringLiteral("Could not move \"%1\" aside, which is not a regular file: %2.")
-                             .arg(QDir::toNativeSeparators(m_fileURL),
-                                  cleared.error == EEXIST ? QStringLiteral("too many earlier copies")
-                                                          : QString::fromLocal8Bit(std::strerror(cleared.error))),
-                         cleared.error);
+    StoreFile::clearForWrite(m_fileURL, scannedAtNow().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")));
     if (count == 0) {
         QJsonObject root;
         root.insert(QStringLiteral("grants"), QJsonArray());

@@ -112,6 +112,13 @@ void write(const QString &path, const QByteArray &bytes, qint64 maxBytes)
     throwFailure(AtomicFile::write(path, bytes, maxBytes));
 }
 
+AtomicFile::Moved clearForWrite(const QString &path, const QString &stamp)
+{
+    AtomicFile::Cleared cleared = AtomicFile::clearForWrite(path, stamp);
+    throwFailure(cleared.failure);
+    return std::move(cleared.moved);
+}
+
 void refuseOverLimit(const QString &path, qint64 size, qint64 maxBytes)
 {
     throwFailure(AtomicFile::overLimit(path, size, maxBytes));

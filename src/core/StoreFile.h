@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "StoreError.h"
 
 #include <QByteArray>
@@ -42,6 +43,11 @@ void write(const QString &path, const QByteArray &bytes, qint64 maxBytes);
 void refuseOverLimit(const QString &path, qint64 size, qint64 maxBytes);
 // The same, the bytes made piece by piece as AtomicFile::write takes them.
 void write(const QString &path, const std::function<QByteArrayView()> &next, qint64 maxBytes);
+
+// The rule every store follows before it writes its file (see
+// AtomicFile::clearForWrite): what is no regular file at the path is moved
+// aside, and given; a move that fails throws as a write failure.
+AtomicFile::Moved clearForWrite(const QString &path, const QString &stamp);
 
 // Appends `text` as a JSON string, quotes included, in the bytes
 // QJsonDocument writes for it: for a file too large to build as a document.

@@ -454,6 +454,19 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     return std::nullopt;
 }
 
+Cleared clearForWrite(const QString &path, const QString &stamp)
+{
+    Moved moved = moveAsideUnlessRegular(path, stamp);
+    if (moved.error == 0)
+        return Cleared{std::move(moved), std::nullopt};
+    const QString reason = moved.error == EEXIST ? QStringLiteral("too many earlier copies")
+                                                 : QString::fromLocal8Bit(std::strerror(moved.error));
+    return Cleared{Moved{},
+                   Failure{Failure::Step::write, path, moved.error,
+                           QStringLiteral("Could not move \"%1\" aside, which is not a regular file: %2.")
+                               .arg(QDir::toNativeSeparators(path), reason)}};
+}
+
 std::optional<QString> folderRefusal(const QString &folder, int error)
 {
     if (error != EACCES && error != EPERM && error != EROFS)

@@ -106,6 +106,16 @@ Moved moveEntryItselfAside(const QString &path, const QString &stamp);
 // when nothing was.
 Moved moveAsideUnlessRegular(const QString &path, const QString &stamp);
 
+// The same rule in the one call every store makes before it writes: what was
+// moved, or why nothing could be, said one way for every store: "Could not
+// move "<path>" aside, which is not a regular file: <reason>." (a write
+// failure; EEXIST when every name tried was taken).
+struct Cleared {
+    Moved moved; // its path empty when nothing was moved
+    std::optional<Failure> failure;
+};
+Cleared clearForWrite(const QString &path, const QString &stamp);
+
 // Why a file could not be made in the folder, when it was the folder that
 // refused it (EACCES, EPERM, EROFS): "no file may be made in its folder
 // "<folder>" (<reason>)", to follow "Could not write "<path>": " and the

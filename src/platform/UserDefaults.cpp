@@ -308,12 +308,12 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
 
     // What is no file of ours (a link to a device or a FIFO) goes aside
     // first, as with every store.
-    const AtomicFile::Moved cleared = AtomicFile::moveAsideUnlessRegular(m_filePath, stamp);
-    if (cleared.error != 0)
-        return moveFailure(cleared.error);
-    if (!cleared.path.isEmpty()) {
-        m_movedTo = cleared.path;
-        m_movedNotAFile = cleared.notAFile;
+    const AtomicFile::Cleared cleared = AtomicFile::clearForWrite(m_filePath, stamp);
+    if (cleared.failure)
+        return cleared.failure->message;
+    if (!cleared.moved.path.isEmpty()) {
+        m_movedTo = cleared.moved.path;
+        m_movedNotAFile = cleared.moved.notAFile;
     }
 
     // What the file holds now, other copies' changes included; only our own

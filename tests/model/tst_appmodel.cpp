@@ -129,9 +129,14 @@ private slots:
         AppModel &model = f.start();
         QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(model.settings()->hideDeletedApps());
-        // One number among texts is skipped (and kept in the file); the texts are read.
+        // One number among texts: the texts read, the number skipped and said.
         QCOMPARE(model.trust()->fullyTrustedAppKeys(), QSet<QString>{QStringLiteral("a")});
         QVERIFY(model.trust()->trustedApps().isEmpty());
+        QVERIFY(model.settings()->settingsError());
+        QVERIFY2(model.settings()->settingsError()->startsWith(
+                     QStringLiteral("The settings hold 1 value (1 in \u201CfullyTrustedApps\u201D) of a kind the app "
+                                    "does not read: it was skipped, and is kept in the settings file as it was.")),
+                 qPrintable(*model.settings()->settingsError()));
         QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{QStringLiteral("com.example.editor")});
         QCOMPARE(readAll(f.defaultsPath()), before);
 

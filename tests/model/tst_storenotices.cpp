@@ -151,6 +151,59 @@ private slots:
         QVERIFY(PlistUserDefaults(path).boolForKey(QStringLiteral("notifyOnNewGrants")));
     }
 
+    // What is no file at a store's path and cannot be moved aside (its
+    // folder takes no new name) is said in one sentence by every store.
+    void aThingThatCannotBeMovedAsideIsSaidAlike_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::newRow("journal") << "journal";
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("baseline") << "baseline";
+    }
+    void aThingThatCannotBeMovedAsideIsSaidAlike()
+    {
+        QFETCH(QString, store);
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("Quillmere"));
+        const QString name = store == QLatin1String("journal")    ? QStringLiteral("Journal.json")
+                             : store == QLatin1String("settings") ? QStringLiteral("UserDefaults.plist")
+                                                                  : QStringLiteral("LastScan.json");
+        const QString path = folder + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(path));
+        // The lock is there already and anyone's: only the move is refused.
+        QVERIFY(writeFile(path + QStringLiteral(".lock"), QByteArray()));
+        QCOMPARE(::chmod(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0666), 0);
+        QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        std::optional<QString> failure;
+        {
+            Unprivileged nobody;
+            QVERIFY(nobody.isValid());
+            if (store == QLatin1String("journal")) {
+                try {
+                    JournalStore(path, clock.clock()).upsertEntry(camera, QStringLiteral("n"), JournalStatus::unknown,
+                                                                  std::nullopt);
+                } catch (const StoreError &error) {
+                    failure = error.description();
+                }
+            } else if (store == QLatin1String("settings")) {
+                failure = PlistUserDefaults(path, clock.clock()).setBool(QStringLiteral("hideDeletedApps"), true);
+            } else {
+                try {
+                    ScanSnapshotStore(path, clock.clock()).saveBaseline(QList<Grant>{camera});
+                } catch (const StoreError &error) {
+                    failure = error.description();
+                }
+            }
+        }
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        QCOMPARE(failure, std::optional(QStringLiteral("Could not move \"%1\" aside, which is not a regular file: "
+                                                       "Permission denied.")
+                                            .arg(path)));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
     // A switch the settings refuse (they are past their limit, so no change
     // could ever be saved) goes back on screen, as a refused note does.
     void aSwitchTheSettingsRefuseGoesBack()
