@@ -182,8 +182,8 @@ private slots:
             QVERIFY(nobody.isValid());
             if (store == QLatin1String("journal")) {
                 try {
-                    JournalStore(path, clock.clock()).upsertEntry(camera, QStringLiteral("n"), JournalStatus::unknown,
-                                                                  std::nullopt);
+                    JournalStore(path, clock.clock())
+                        .edit(camera, JournalEdit{QStringLiteral("n"), JournalStatus::unknown, ReviewDateEdit::clear()});
                 } catch (const StoreError &error) {
                     failure = error.description();
                 }
