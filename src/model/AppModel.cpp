@@ -61,7 +61,7 @@ void AppModel::build(const AppModelServices &services)
     m_selectedGrantDetail =
         new SelectedGrantDetail({m_selection, m_scan, m_journal, m_links, m_confirmedActions}, this);
     m_lists = new Lists({m_scan, m_baseline, m_journal, m_trust, m_settings, m_selection,
-                         config.extensionsEnabled ? m_extensions : nullptr, m_confirmedActions, config.appStoreMode,
+                         config.extensionsEnabled ? m_extensions : nullptr, config.appStoreMode,
                          config.defaultMacAppsOnly},
                         this);
     m_selectedAppDetail = new AppGroupDetail(AppGroupDetail::Pane::apps,

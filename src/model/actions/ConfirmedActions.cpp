@@ -25,11 +25,6 @@ QString canonicalPath(const QString &path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-bool isBlank(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
-
 } // namespace
 
 ConfirmedActions::ConfirmedActions(ActionServices services, Platform platform, Sources sources, QObject *parent)
@@ -138,19 +133,6 @@ void ConfirmedActions::setIsResetting(bool value)
     emit confirmationChanged();
 }
 
-std::optional<QString> ConfirmedActions::bundleIdentifier(const Grant &grant)
-{
-    std::optional<QString> identifier;
-    if (grant.app.bundleIdentifier && !isBlank(*grant.app.bundleIdentifier))
-        identifier = grant.app.bundleIdentifier;
-    else if (grant.clientType == 0 && !isBlank(grant.client))
-        identifier = grant.client;
-    // tccutil would read it as an option.
-    if (identifier && identifier->startsWith(QLatin1Char('-')))
-        return std::nullopt;
-    return identifier;
-}
-
 bool ConfirmedActions::canResetPermission(const QString &grantID) const
 {
     const auto grant = actionGrant(grantID);
@@ -159,14 +141,14 @@ bool ConfirmedActions::canResetPermission(const QString &grantID) const
 
 bool ConfirmedActions::canReset(const Grant &grant) const
 {
-    return !m_platform.appStoreMode && isResettableService(grant.service) && bundleIdentifier(grant);
+    return canResetGrant(grant, m_platform.appStoreMode);
 }
 
 void ConfirmedActions::resetPermission(const Grant &grant)
 {
     if (m_isResetting)
         return;
-    if (!tccutilServiceName(grant.service) || !bundleIdentifier(grant)) {
+    if (!tccutilServiceName(grant.service) || !resetIdentifier(grant)) {
         say(QStringLiteral(
             "This permission can't be disabled automatically. Open Privacy Settings and remove it there."));
         return;
@@ -205,7 +187,7 @@ ConfirmedActions::ResetResult ConfirmedActions::runReset(const ToolRunner &runne
                                                          const Grant &grant)
 {
     const auto service = tccutilServiceName(grant.service);
-    const auto identifier = bundleIdentifier(grant);
+    const auto identifier = resetIdentifier(grant);
     if (!service || !identifier)
         return {false, QStringLiteral("no resettable identity")};
 

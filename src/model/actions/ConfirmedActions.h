@@ -86,10 +86,6 @@ public:
     // request held, displayed or not.
     void resetPermission(const Grant &grant);
     void moveToTrash(const Grant &grant);
-    // The identifier tccutil is given: the resolved bundle identifier, else a
-    // bundle-identifier client. A blank one counts as none, and one that
-    // begins with "-" (an option to the tool) is refused.
-    static std::optional<QString> bundleIdentifier(const Grant &grant);
     // The path is, or holds, the running program (compared after resolving
     // links, "." and "..").
     bool isCurrentApp(const QString &path) const;

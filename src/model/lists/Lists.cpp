@@ -6,13 +6,13 @@
 #include "AppSettings.h"
 #include "AppTrust.h"
 #include "Baseline.h"
-#include "ConfirmedActions.h"
 #include "Extensions.h"
 #include "FullyTrustableAppListModel.h"
 #include "GrantListModel.h"
 #include "Journal.h"
 #include "ListMaker.h"
 #include "PermissionListModel.h"
+#include "PermissionReset.h"
 #include "ShownScan.h"
 #include "SearchMatcher.h"
 #include "SearchedLists.h"
@@ -160,7 +160,7 @@ RowContext Lists::rowContext() const
 {
     const Journal &journal = *m_sources.journal;
     const AppTrust &trust = *m_sources.trust;
-    const ConfirmedActions *actions = m_sources.actions;
+    const bool appStoreMode = m_sources.appStoreMode;
     return RowContext{journal.journalEntries(),
                       m_sources.baseline->changeMarkers(),
                       shown().missingPathCache(),
@@ -170,7 +170,7 @@ RowContext Lists::rowContext() const
                       trust.securityTrustedApps(),
                       journal.now(),
                       journal.calendarZone(),
-                      [actions](const Grant &grant) { return actions->canReset(grant); },
+                      [appStoreMode](const Grant &grant) { return canResetGrant(grant, appStoreMode); },
                       m_sources.extensions ? &m_sources.extensions->extensions() : nullptr,
                       m_sources.extensions && !m_sources.extensions->hasScanned()};
 }

@@ -29,7 +29,6 @@ class ListMaker;
 class AppSettings;
 class AppTrust;
 class Baseline;
-class ConfirmedActions;
 class Extensions;
 class Journal;
 class ShownScan;
@@ -72,8 +71,7 @@ public:
         const Selection *selection = nullptr;
         // None when the app details list no extensions.
         const Extensions *extensions = nullptr;
-        // Whether a grant can be reset.
-        const ConfirmedActions *actions = nullptr;
+        // The App Store edition, which also resets no grant.
         bool appStoreMode = false;
         bool defaultMacAppsOnly = false;
     };
