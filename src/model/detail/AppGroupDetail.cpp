@@ -65,17 +65,8 @@ std::optional<AppGroup> AppGroupDetail::trustedAppShown(const RowContext &contex
 
 void AppGroupDetail::followSelection()
 {
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
     // Lists made meanwhile have shown the pick already.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_updatePending)
-                update();
-        },
-        Qt::QueuedConnection);
+    m_later.ask();
 }
 
 void AppGroupDetail::followLists()
@@ -85,7 +76,7 @@ void AppGroupDetail::followLists()
 
 void AppGroupDetail::update()
 {
-    m_updatePending = false;
+    m_later.done();
     const RowContext context = m_sources.rows->rowContext();
     const QList<AppGroup> &groups = m_sources.shown->appGroups();
     const Selection &selection = *m_sources.selection;

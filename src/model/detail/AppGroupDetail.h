@@ -2,6 +2,7 @@
 
 #include "AppGroup.h"
 #include "RowContext.h"
+#include "TurnLate.h"
 #include "GrantListModel.h"
 #include "InstalledExtension.h"
 #include "InstalledExtensionListModel.h"
@@ -139,7 +140,7 @@ private:
 
     Pane m_pane;
     Sources m_sources;
-    bool m_updatePending = false;
+    TurnLate m_later{this, [this] { update(); }};
     Facts m_facts;
     GrantListModel *m_granted;
     GrantListModel *m_turnedOff;

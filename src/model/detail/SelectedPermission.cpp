@@ -42,17 +42,8 @@ SelectedPermission::SelectedPermission(Sources sources, QObject *parent)
 
 void SelectedPermission::followSelection()
 {
-    if (m_updatePending)
-        return;
-    m_updatePending = true;
     // Lists made meanwhile have shown the pick already.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_updatePending)
-                update();
-        },
-        Qt::QueuedConnection);
+    m_later.ask();
 }
 
 void SelectedPermission::followLists()
@@ -62,7 +53,7 @@ void SelectedPermission::followLists()
 
 void SelectedPermission::update()
 {
-    m_updatePending = false;
+    m_later.done();
     const PermissionDetailContent shown = permissionDetailContent(
         m_sources.rows->rowContext(), m_sources.shown->permissionGroups(), m_sources.selection->selectedPermissionService());
     set(shown.key, shown.group, shown.rows);

@@ -3,6 +3,7 @@
 #include "GrantListModel.h"
 #include "PermissionGroup.h"
 #include "RowContext.h"
+#include "TurnLate.h"
 
 #include <QList>
 #include <QObject>
@@ -82,7 +83,7 @@ private:
              QList<GrantRow> grantRows);
 
     Sources m_sources;
-    bool m_updatePending = false;
+    TurnLate m_later{this, [this] { update(); }};
     QString m_listKey;
     std::optional<PermissionGroup> m_group;
     GrantListModel m_grants;
