@@ -163,7 +163,7 @@ void RowMenus::perform(const MenuEntry &entry) const
         break;
     case MenuAction::revealInFileManager:
         if (links)
-            links->revealInFileManager(argument);
+            links->revealPath(argument);
         break;
     case MenuAction::copyToPasteboard:
         if (links)

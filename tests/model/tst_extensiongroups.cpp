@@ -294,13 +294,13 @@ private slots:
         ActionFixture f;
         AppModel &model = f.start();
         const QString here = f.app(QStringLiteral("Notes"));
-        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, here)));
+        QVERIFY(QMetaObject::invokeMethod(model.links(), "revealPath", Q_ARG(QString, here)));
         QCOMPARE(f.workspace->revealed, QStringList{here});
         QCOMPARE(model.statusMessage()->message(), std::nullopt);
         // Nothing there, or no path: the file manager is not asked, and the
         // window says why.
         for (const QString &nothing : {QStringLiteral("/Applications/Gone.app"), QString()}) {
-            QVERIFY(QMetaObject::invokeMethod(model.links(), "revealInFileManager", Q_ARG(QString, nothing)));
+            QVERIFY(QMetaObject::invokeMethod(model.links(), "revealPath", Q_ARG(QString, nothing)));
             QCOMPARE(f.workspace->revealed, QStringList{here});
             QCOMPARE(model.statusMessage()->message(), std::optional<QString>(QStringLiteral("This app is no longer on this Mac.")));
             model.statusMessage()->dismiss();

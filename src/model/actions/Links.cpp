@@ -3,7 +3,6 @@
 #include "ActionTexts.h"
 #include "GrantStanding.h"
 #include "Journal.h"
-#include "JournalStatus.h"
 #include "MissingPaths.h"
 #include "Pasteboard.h"
 #include "ReportText.h"
@@ -133,11 +132,6 @@ void Links::revealInFinder(const QString &grantID)
 }
 
 void Links::revealPath(const QString &path)
-{
-    reveal(path);
-}
-
-void Links::revealInFileManager(const QString &path)
 {
     reveal(path);
 }

@@ -42,10 +42,8 @@ public:
     // to show a path where nothing is (a demonstration app's, say), and the
     // window says the app is no longer there instead.
     Q_INVOKABLE void revealInFinder(const QString &grantID);
-    // An empty text counts as no path.
+    // An empty text counts as no path; also the menus of installed apps and extensions.
     Q_INVOKABLE void revealPath(const QString &path);
-    // The same, for the menus of installed apps and extensions.
-    Q_INVOKABLE void revealInFileManager(const QString &path);
     Q_INVOKABLE void copyToPasteboard(const QString &text);
     Q_INVOKABLE void copyIdentifier(const QString &grantID);
     Q_INVOKABLE void copyPath(const QString &grantID);
