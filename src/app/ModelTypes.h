@@ -15,6 +15,7 @@
 #include "GrantFilter.h"
 #include "GrantSort.h"
 #include "Journal.h"
+#include "JournalStatus.h"
 #include "KeyedListModel.h"
 #include "Links.h"
 #include "Lists.h"
@@ -22,16 +23,18 @@
 #include "PermissionListModel.h"
 #include "ProductPages.h"
 #include "ReportExport.h"
+#include "RiskBand.h"
 #include "SavePanel.h"
-#include "ShownScan.h"
 #include "Scanning.h"
 #include "SecurityCheckup.h"
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
+#include "ShownScan.h"
 #include "SidebarItem.h"
 #include "Signatures.h"
 #include "StatusMessage.h"
+#include "Tone.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -229,6 +232,24 @@ namespace GrantSortsForeign {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(qm::GrantSorts)
 QML_NAMED_ELEMENT(GrantSorts)
+}
+
+namespace RiskForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::Risk)
+QML_NAMED_ELEMENT(Risk)
+}
+
+namespace JournalStatusesForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::JournalStatuses)
+QML_NAMED_ELEMENT(JournalStatuses)
+}
+
+namespace TonesForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::Tones)
+QML_NAMED_ELEMENT(Tones)
 }
 
 } // namespace qm

@@ -1,36 +1,21 @@
 #include "RiskBands.h"
 
-#include "RiskBand.h"
-
 namespace qm {
 
-namespace {
-
-RiskBand bandFromRawValue(const QString &band)
+QString RiskBands::name(RiskBand band)
 {
-    for (RiskBand known : {RiskBand::high, RiskBand::medium, RiskBand::low}) {
-        if (riskBandRawValue(known) == band)
-            return known;
-    }
-    return RiskBand::unknown;
+    return riskBandDisplayName(band);
 }
 
-} // namespace
-
-QString RiskBands::name(const QString &band)
+Tone RiskBands::tone(RiskBand band)
 {
-    return riskBandDisplayName(bandFromRawValue(band));
-}
-
-QString RiskBands::tone(const QString &band)
-{
-    switch (bandFromRawValue(band)) {
-    case RiskBand::high: return QStringLiteral("red");
-    case RiskBand::medium: return QStringLiteral("orange");
-    case RiskBand::low: return QStringLiteral("gray");
+    switch (band) {
+    case RiskBand::high: return Tone::red;
+    case RiskBand::medium: return Tone::orange;
+    case RiskBand::low: return Tone::gray;
     case RiskBand::unknown: break;
     }
-    return QStringLiteral("purple");
+    return Tone::purple;
 }
 
 } // namespace qm

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RiskBand.h"
+#include "Tone.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -7,7 +10,7 @@
 namespace qm {
 
 // The names and tones of the risk bands, for the views that are handed a
-// band's raw value: named once, in the catalogue.
+// band: named once, in the catalogue.
 class RiskBands : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -16,11 +19,10 @@ class RiskBands : public QObject {
 public:
     using QObject::QObject;
 
-    // "High", "Medium", "Low"; "Unknown" for any other value.
-    Q_INVOKABLE static QString name(const QString &band);
-    // The badge's tone (a theme colour's name): high red, medium orange, low
-    // gray, any other purple.
-    Q_INVOKABLE static QString tone(const QString &band);
+    // "High", "Medium", "Low", "Unknown".
+    Q_INVOKABLE static QString name(qm::Risk::RiskBand band);
+    // The badge's tone: high red, medium orange, low gray, unknown purple.
+    Q_INVOKABLE static qm::Tones::Tone tone(qm::Risk::RiskBand band);
 };
 
 } // namespace qm

@@ -73,9 +73,9 @@ QString SignatureLookup::symbol() const
     return m_verdict ? m_verdict->symbolName() : QStringLiteral("hourglass");
 }
 
-QString SignatureLookup::tone() const
+Tone SignatureLookup::tone() const
 {
-    return m_verdict ? m_verdict->tone() : QStringLiteral("secondary");
+    return m_verdict ? m_verdict->tone() : Tone::secondary;
 }
 
 bool SignatureLookup::warns() const

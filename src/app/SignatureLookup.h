@@ -34,7 +34,7 @@ class SignatureLookup : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY verdictChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY verdictChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY verdictChanged)
-    Q_PROPERTY(QString tone READ tone NOTIFY verdictChanged)
+    Q_PROPERTY(qm::Tones::Tone tone READ tone NOTIFY verdictChanged)
     // The verdict warns (CodeSignature::warns); never while unknown.
     Q_PROPERTY(bool warns READ warns NOTIFY verdictChanged)
 
@@ -52,7 +52,7 @@ public:
     QString title() const;
     QString subtitle() const;
     QString symbol() const;
-    QString tone() const;
+    Tone tone() const;
     bool warns() const;
 
 signals:

@@ -79,13 +79,13 @@ QString CodeSignature::symbolName() const
     return QStringLiteral("xmark.seal.fill");
 }
 
-QString CodeSignature::tone() const
+Tone CodeSignature::tone() const
 {
     switch (trust) {
-    case Trust::developerID: return QStringLiteral("green");
-    case Trust::unsigned_: return QStringLiteral("orange");
-    case Trust::invalid: return QStringLiteral("red");
-    default: return QStringLiteral("secondary");
+    case Trust::developerID: return Tone::green;
+    case Trust::unsigned_: return Tone::orange;
+    case Trust::invalid: return Tone::red;
+    default: return Tone::secondary;
     }
 }
 

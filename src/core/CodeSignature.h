@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tone.h"
+
 #include <QHashFunctions>
 #include <QString>
 
@@ -35,8 +37,9 @@ struct CodeSignature {
     QString listText() const;
     // The symbol beside the heading.
     QString symbolName() const;
-    // A tone names a theme colour: "green", "orange", "red" or "secondary".
-    QString tone() const;
+    // Green for an identified developer, orange unsigned, red invalid,
+    // otherwise secondary.
+    Tone tone() const;
     // The verdict is a warning (unsigned or invalid): its whole box is tinted.
     bool warns() const;
 

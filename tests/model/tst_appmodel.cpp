@@ -217,7 +217,7 @@ private slots:
         f.scans->runAll();
         model.settings()->setShowAllPermissions(true);
         model.trust()->toggleTrust(QStringLiteral("b"));
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), camera.id());
+        model.journal()->updateStatus(JournalStatus::removeSoon, camera.id());
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
 

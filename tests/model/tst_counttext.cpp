@@ -95,7 +95,7 @@ const std::map<std::string, Place> &places()
          [](Fixture &f, int n) {
              PermissionListModel &rows = *f.shown(cameraGrants(n)).lists()->permissionListModel();
              for (int row = 0; row < rows.rowCount(); ++row) {
-                 if (roleText(rows, row, "kind") == QLatin1String("permission"))
+                 if (rows.data(rows.index(row), rows.roleNames().key("isPermission")).toBool())
                      return roleText(rows, row, "grantCountText");
              }
              return QString();

@@ -122,25 +122,25 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("due");
         QTest::addColumn<QString>("text"); // empty: no badge
-        QTest::addColumn<QString>("tone");
+        QTest::addColumn<Tone>("tone");
         const int none = -1;
         const int newKind = int(GrantChangeKind::new_);
         const int unknown = int(JournalStatus::unknown);
         const int later = int(JournalStatus::reviewLater);
-        QTest::newRow("missing beats new and a due review") << true << newKind << later << true << "Missing" << "red";
-        QTest::newRow("missing, nothing else") << true << none << unknown << false << "Missing" << "red";
-        QTest::newRow("new") << false << newKind << unknown << false << "New" << "green";
+        QTest::newRow("missing beats new and a due review") << true << newKind << later << true << "Missing" << Tone::red;
+        QTest::newRow("missing, nothing else") << true << none << unknown << false << "Missing" << Tone::red;
+        QTest::newRow("new") << false << newKind << unknown << false << "New" << Tone::green;
         QTest::newRow("changed beats a due review")
-            << false << int(GrantChangeKind::changed) << later << true << "Changed" << "orange";
+            << false << int(GrantChangeKind::changed) << later << true << "Changed" << Tone::orange;
         QTest::newRow("turned off beats a status")
             << false << int(GrantChangeKind::disabled) << int(JournalStatus::expected) << false << "Turned off"
-            << "red";
-        QTest::newRow("review due") << false << none << later << true << "Review due" << "orange";
-        QTest::newRow("review later, not due") << false << none << later << false << "Review later" << "blue";
-        QTest::newRow("expected") << false << none << int(JournalStatus::expected) << false << "Expected" << "green";
+            << Tone::red;
+        QTest::newRow("review due") << false << none << later << true << "Review due" << Tone::orange;
+        QTest::newRow("review later, not due") << false << none << later << false << "Review later" << Tone::blue;
+        QTest::newRow("expected") << false << none << int(JournalStatus::expected) << false << "Expected" << Tone::green;
         QTest::newRow("remove soon") << false << none << int(JournalStatus::removeSoon) << false << "Remove soon"
-                                     << "red";
-        QTest::newRow("nothing to flag") << false << none << unknown << false << QString() << QString();
+                                     << Tone::red;
+        QTest::newRow("nothing to flag") << false << none << unknown << false << QString() << Tone::secondary;
     }
 
     void badge()
@@ -150,7 +150,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, due);
         QFETCH(QString, text);
-        QFETCH(QString, tone);
+        QFETCH(Tone, tone);
         const auto kind = change < 0 ? std::nullopt : std::optional<GrantChangeKind>(GrantChangeKind(change));
         const auto badge = standingBadge(missing, kind, JournalStatus(status), due);
         QCOMPARE(badge.has_value(), !text.isEmpty());

@@ -141,7 +141,7 @@ private slots:
             if (what == QLatin1String("date"))
                 window.journal.updateReviewDate(date, grant.id());
             else if (what == QLatin1String("status"))
-                window.journal.updateStatus(QStringLiteral("removeSoon"), grant.id());
+                window.journal.updateStatus(JournalStatus::removeSoon, grant.id());
             else
                 window.journal.updateNote(QStringLiteral("noted in window two"), grant.id());
         };
@@ -226,9 +226,9 @@ private slots:
         const QDateTime date = utc(2026, 4, 2, 9);
         if (otherSetADate) {
             one.journal.updateReviewDate(date, camera.id());
-            one.journal.updateStatus(QStringLiteral("expected"), camera.id());
+            one.journal.updateStatus(JournalStatus::expected, camera.id());
         }
-        two.journal.updateStatus(QStringLiteral("reviewLater"), camera.id());
+        two.journal.updateStatus(JournalStatus::reviewLater, camera.id());
         const JournalEntry saved = fileEntries(path).value(camera.journalKey());
         QCOMPARE(saved.status, JournalStatus::reviewLater);
         QCOMPARE(saved.reviewDate, std::optional(otherSetADate ? date : utc(2026, 6, 8, 9)));
@@ -255,7 +255,7 @@ private slots:
             window.journal.updateNote(text, camera.id());
             QCOMPARE(window.journal.entry(camera).note, text);
         }
-        window.journal.updateStatus(QStringLiteral("removeSoon"), microphone.id());
+        window.journal.updateStatus(JournalStatus::removeSoon, microphone.id());
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(runner->tasks.size(), 1); // the first save; the rest wait for it
         runner->runAll();
@@ -330,7 +330,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(window.journal.refusedNoteGrantID(), camera.id(), 30000);
             QVERIFY(window.journal.noteRefusal()->startsWith(QStringLiteral("This note is too long to save")));
             window.journal.updateNote(QStringLiteral("n"), camera.id());
-            window.journal.updateStatus(QStringLiteral("removeSoon"), microphone.id());
+            window.journal.updateStatus(JournalStatus::removeSoon, microphone.id());
         }
         const QString expected = journalFilledMeanwhile ? QStringLiteral("n") : waited;
         QTRY_COMPARE_WITH_TIMEOUT(fileEntries(path).value(camera.journalKey()).note, expected, 30000);

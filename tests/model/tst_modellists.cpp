@@ -635,7 +635,7 @@ private slots:
         model.lists()->updateListModels();
         QCOMPARE(changes.count(), 1);
         QCOMPARE(shown->listKey(), camera);
-        QCOMPARE(shown->riskBand(), QStringLiteral("medium"));
+        QCOMPARE(shown->riskBand(), RiskBand::medium);
         QCOMPARE(shown->grants()->count(), 2);
         QCOMPARE(shown->grants()->idAt(0), alpha.id());
         const QModelIndex ghostRow = shown->grants()->index(1);
@@ -824,27 +824,27 @@ private slots:
         QTest::addColumn<bool>("marked");
         QTest::addColumn<QString>("signerText");
         QTest::addColumn<QString>("badge");
-        QTest::addColumn<QString>("tone");
+        QTest::addColumn<Tone>("tone");
         QTest::addColumn<QString>("tip");
         const QString identified = QStringLiteral("macOS can name the developer who signed this app.");
         const QString safe = QStringLiteral("You marked this app as safe, so it's no longer flagged.");
-        QTest::newRow("apple") << "apple" << "Software Signing" << false << "Apple" << "Identified" << "green" << identified;
+        QTest::newRow("apple") << "apple" << "Software Signing" << false << "Apple" << "Identified" << Tone::green << identified;
         QTest::newRow("developer ID, marked") << "developerID" << "Acme Labs" << true << "Acme Labs" << "Identified"
-                                              << "green" << identified;
+                                              << Tone::green << identified;
         QTest::newRow("developer ID, no name") << "developerID" << "" << false << "Identified developer"
-                                               << "Identified" << "green" << identified;
-        QTest::newRow("App Store") << "appStore" << "x" << false << "Mac App Store" << "Identified" << "green" << identified;
-        QTest::newRow("other") << "otherSigned" << "Local Cert" << false << "Local Cert" << "Unrecognized" << "orange"
+                                               << "Identified" << Tone::green << identified;
+        QTest::newRow("App Store") << "appStore" << "x" << false << "Mac App Store" << "Identified" << Tone::green << identified;
+        QTest::newRow("other") << "otherSigned" << "Local Cert" << false << "Local Cert" << "Unrecognized" << Tone::orange
                                << "Signed, but by a certificate macOS doesn't recognize.";
         QTest::newRow("other, no name, marked") << "otherSigned" << "" << true << "Signed (unrecognized certificate)"
-                                                << "Marked safe" << "green" << safe;
-        QTest::newRow("unsigned") << "unsigned" << "" << false << "No code signature" << "Unsigned" << "orange"
+                                                << "Marked safe" << Tone::green << safe;
+        QTest::newRow("unsigned") << "unsigned" << "" << false << "No code signature" << "Unsigned" << Tone::orange
                                   << "No code signature, so the developer can't be identified.";
         QTest::newRow("invalid") << "invalid" << "Someone" << false << "Signature failed verification" << "Invalid"
-                                 << "red"
+                                 << Tone::red
                                  << "The code signature failed verification — this app may have been tampered with.";
         QTest::newRow("invalid, marked") << "invalid" << "" << true << "Signature failed verification" << "Marked safe"
-                                         << "green" << safe;
+                                         << Tone::green << safe;
     }
 
     void securityRowTexts()
@@ -854,7 +854,7 @@ private slots:
         QFETCH(bool, marked);
         QFETCH(QString, signerText);
         QFETCH(QString, badge);
-        QFETCH(QString, tone);
+        QFETCH(Tone, tone);
         QFETCH(QString, tip);
         const CodeSignature signature{*CodeSignature::trustFromRawValue(trust),
                                       signer.isEmpty() ? std::nullopt : std::optional<QString>(signer)};
@@ -865,7 +865,7 @@ private slots:
         const auto role = [&](const QByteArray &name) { return list.data(list.index(0), list.roleNames().key(name)); };
         QCOMPARE(role("signerText").toString(), signerText);
         QCOMPARE(role("badgeText").toString(), badge);
-        QCOMPARE(role("badgeTone").toString(), tone);
+        QCOMPARE(role("badgeTone").value<Tone>(), tone);
         QCOMPARE(role("badgeTip").toString(), tip);
     }
 
@@ -996,7 +996,7 @@ private slots:
         QCOMPARE(entriesChanged.size(), 1);
 
         f.clock = utc(2026, 3, 11, 8);
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grant.id());
         e = model.journal()->entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
         QCOMPARE(e.reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
@@ -1006,15 +1006,15 @@ private slots:
 
         // The date stays through other statuses and comes back with review later.
         f.clock = utc(2026, 3, 12);
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
+        model.journal()->updateStatus(JournalStatus::expected, grant.id());
         QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         f.clock = utc(2026, 7, 1);
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grant.id());
         QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(utc(2026, 6, 9, 8)));
         QCOMPARE(names(ShownLists(model).needsAttention()), QStringLiteral("com.ex.a:Camera")); // past, so due at once
 
         // Picking a date makes the entry "review later".
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), grant.id());
+        model.journal()->updateStatus(JournalStatus::expected, grant.id());
         model.journal()->updateReviewDate(utc(2026, 8, 1, 9, 30), grant.id());
         e = model.journal()->entry(grant);
         QCOMPARE(e.status, JournalStatus::reviewLater);
@@ -1032,7 +1032,7 @@ private slots:
         Fixture f;
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.journal()->updateStatus(QStringLiteral("removeSoon"), grant.id());
+        model.journal()->updateStatus(JournalStatus::removeSoon, grant.id());
         QCOMPARE(model.journal()->entry(grant).status, JournalStatus::removeSoon);
         model.journal()->updateNote(QStringLiteral("n"), grant.id());
         QCOMPARE(model.journal()->entry(grant).note, QStringLiteral("n"));
@@ -1040,7 +1040,7 @@ private slots:
         QCOMPARE(model.journal()->entry(grant).status, JournalStatus::reviewLater);
 
         const QMap<QString, JournalEntry> before = model.journal()->journalEntries();
-        model.journal()->updateStatus(QStringLiteral("RemoveSoon"), grant.id()); // not a status
+        model.journal()->updateStatus(JournalStatus(42), grant.id()); // not a status
         model.journal()->updateNote(QStringLiteral("x"), grant.journalKey()); // not an id
         model.journal()->updateReviewDate(QDateTime(), grant.id());
         QCOMPARE(model.journal()->journalEntries(), before);
@@ -1068,7 +1068,7 @@ private slots:
         f.clock = now;
         const Grant grant = TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app("A"));
         AppModel &model = f.startWith({grant});
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grant.id());
         QCOMPARE(model.journal()->entry(grant).reviewDate, std::optional<QDateTime>(expected));
     }
 
@@ -1092,7 +1092,7 @@ private slots:
 
         // The next good write carries the edit that failed.
         QVERIFY(QFile::remove(f.supportFolder()));
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::expected), a.id());
+        model.journal()->updateStatus(JournalStatus::expected, a.id());
         QCOMPARE(model.journal()->journalError(), std::nullopt);
         QCOMPARE(model.journal()->entry(b).note, QStringLiteral("second"));
         JournalStore reread(f.journalPath());
@@ -1136,7 +1136,7 @@ private slots:
         f.finishScan();
 
         model.journal()->updateNote(QStringLiteral("edited"), grant.id());
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grant.id());
         const JournalEntry e = model.journal()->entry(grant);
         QCOMPARE(e.note, QStringLiteral("edited"));
         QCOMPARE(e.createdAt, utc(2026, 1, 1));
@@ -1330,7 +1330,7 @@ private slots:
         f.showBaselineChanges({{{a.journalKey(), GrantChangeKind::new_}}, {}});
         model.trust()->toggleTrust(QStringLiteral("com.ex.a"));
         model.trust()->toggleSecurityTrust(model.scan()->installedApps().first().securityKey());
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), b.id());
+        model.journal()->updateStatus(JournalStatus::removeSoon, b.id());
         model.selection()->setSearchText(QStringLiteral("com.ex.b"));
         QCoreApplication::processEvents();
         QCOMPARE(model.lists()->recentGrantsModel()->count(), 0);
@@ -1382,7 +1382,7 @@ private slots:
         f.finishWork();
         first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
         first.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
-        first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), gamma.id());
+        first.journal()->updateStatus(JournalStatus::removeSoon, gamma.id());
         first.journal()->updateReviewDate(f.clock.addDays(-2), alphaMic.id());
         first.settings()->setHideTrustedApps(hideTrusted);
         QCoreApplication::processEvents();
@@ -1402,7 +1402,7 @@ private slots:
             first.scanning()->scanInstalledApps(true);
             f.finishWork();
         } else if (change == QLatin1String("status"))
-            first.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), beta.id());
+            first.journal()->updateStatus(JournalStatus::removeSoon, beta.id());
         else if (change == QLatin1String("note"))
             first.journal()->updateNote(QStringLiteral("seen"), gamma.id());
         else if (change == QLatin1String("review due"))
@@ -1465,7 +1465,7 @@ private slots:
 
         // A status on a listed grant whose app is gone changes nothing its row
         // shows: the badge still says it is missing.
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), ghost.id());
+        model.journal()->updateStatus(JournalStatus::removeSoon, ghost.id());
         QCoreApplication::processEvents();
         QCOMPARE(attentionResets.size(), 0);
         QCOMPARE(attentionRows.size(), 0);
@@ -1481,7 +1481,7 @@ private slots:
         // A new member is inserted, not a reset; several changes in one turn update once.
         QSignalSpy attentionInserts(attention, &QAbstractItemModel::rowsInserted);
         updates.clear();
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::removeSoon), here.id());
+        model.journal()->updateStatus(JournalStatus::removeSoon, here.id());
         model.selection()->setSearchText(QStringLiteral("x"));
         model.selection()->setSearchText(QString());
         QCoreApplication::processEvents();

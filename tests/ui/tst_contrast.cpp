@@ -15,14 +15,14 @@ namespace {
 const QByteArray themeAndBadges = R"qml(
     property QtObject theme: Theme
     Column {
-        RiskBadge { objectName: "risk-high"; band: "high" }
-        RiskBadge { objectName: "risk-medium"; band: "medium" }
-        RiskBadge { objectName: "risk-low"; band: "low" }
-        RiskBadge { objectName: "risk-unknown"; band: "unknown" }
-        StateBadge { objectName: "state-missing"; standing: "Missing"; tone: "red" }
-        StateBadge { objectName: "state-new"; standing: "New"; tone: "green" }
-        StateBadge { objectName: "state-changed"; standing: "Changed"; tone: "orange" }
-        StateBadge { objectName: "state-review-later"; standing: "Review later"; tone: "blue" }
+        RiskBadge { objectName: "risk-high"; band: Risk.RiskBand.high }
+        RiskBadge { objectName: "risk-medium"; band: Risk.RiskBand.medium }
+        RiskBadge { objectName: "risk-low"; band: Risk.RiskBand.low }
+        RiskBadge { objectName: "risk-unknown"; band: Risk.RiskBand.unknown }
+        StateBadge { objectName: "state-missing"; standing: "Missing"; tone: Tones.Tone.red }
+        StateBadge { objectName: "state-new"; standing: "New"; tone: Tones.Tone.green }
+        StateBadge { objectName: "state-changed"; standing: "Changed"; tone: Tones.Tone.orange }
+        StateBadge { objectName: "state-review-later"; standing: "Review later"; tone: Tones.Tone.blue }
         Badge { objectName: "badge-plain"; text: "Plain" }
     }
 )qml";

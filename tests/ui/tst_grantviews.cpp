@@ -115,8 +115,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, tone);
-        SnippetHost w("StateBadge { objectName: 'badge'; standing: '" + text.toUtf8() + "'; tone: '" + tone.toUtf8()
-                      + "' }\n"
+        const QByteArray toneName = tone.isEmpty() ? QByteArray("secondary") : tone.toUtf8();
+        SnippetHost w("StateBadge { objectName: 'badge'; standing: '" + text.toUtf8() + "'; tone: Tones.Tone." + toneName
+                      + " }\n"
                       + "readonly property var palette: ({ red: Theme.red, green: Theme.green, orange: "
                         "Theme.orange, blue: Theme.blue })");
         QVERIFY(w.isShown());
@@ -133,8 +134,8 @@ private slots:
     void riskBadgeAndSectionLabel()
     {
         SnippetHost w("Column {\n"
-                        "RiskBadge { objectName: 'unknownRisk'; band: 'unknown' }\n"
-                        "RiskBadge { objectName: 'highRisk'; band: 'high' }\n"
+                        "RiskBadge { objectName: 'unknownRisk'; band: Risk.RiskBand.unknown }\n"
+                        "RiskBadge { objectName: 'highRisk'; band: Risk.RiskBand.high }\n"
                         "SectionLabel { objectName: 'heading'; text: 'Granted permissions' } }");
         QVERIFY(w.isShown());
         QObject *unknown = w.object(QStringLiteral("unknownRisk"));
@@ -725,6 +726,7 @@ private slots:
         QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 2));
         ui->settle();
         QCOMPARE(model.journal()->entry(first).status, JournalStatus::reviewLater);
+        QCOMPARE(picker->property("currentText").toString(), QStringLiteral("Review later"));
         QVERIFY(ui->named(QStringLiteral("reviewDate")));
         const QDateTime ahead = *model.journal()->entry(first).reviewDate;
         QCOMPARE(ahead.toUTC().date(), QDate(2026, 6, 8));

@@ -874,7 +874,7 @@ private slots:
         const QList<Grant> grants = walkGrants(f);
         AppModel &model = f.startScanned(grants);
         // To be looked at later: the journal shows its review date.
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grants.at(0).id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grants.at(0).id());
         model.selection()->setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, section, QSize(1040, 640));
         QVERIFY(ui->isLoaded());

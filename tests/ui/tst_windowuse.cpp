@@ -753,9 +753,10 @@ private slots:
         } else if (section == QLatin1String("permissions")) {
             // The last permission, above the note of a band no permission is in.
             rows = model.lists()->permissionListModel();
-            const int kind = rows->roleNames().key("kind");
+            const int isPermission = rows->roleNames().key("isPermission", -1);
+            QVERIFY(isPermission >= 0);
             int row = rows->count() - 1;
-            while (row > 0 && rows->data(rows->index(row), kind).toString() != QLatin1String("permission"))
+            while (row > 0 && !rows->data(rows->index(row), isPermission).toBool())
                 --row;
             picked = rows->idAt(row);
             model.selection()->setSelectedPermissionService(picked);
@@ -890,7 +891,7 @@ private slots:
         ModelFixture f;
         const QList<Grant> grants = threeGrants(f.home);
         AppModel &model = f.startScanned(grants);
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grants.at(0).id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grants.at(0).id());
         model.selection()->setSelectedGrantID(grants.at(0).id());
         auto ui = showSection(model, QStringLiteral("highRisk"), size);
         QVERIFY(ui->isLoaded());
@@ -1027,7 +1028,7 @@ private slots:
         Grant grant = TestGrant(screen, QStringLiteral("com.example.an.identifier.long.enough.to.need.cutting")).at(presentApp(f.home, QStringLiteral("An App With A Long Enough Name"))).withRank(90);
         grant.explanation = QStringLiteral("Can record everything on screen, including other apps' windows.");
         AppModel &model = f.startScanned({grant});
-        model.journal()->updateStatus(journalStatusRawValue(JournalStatus::reviewLater), grant.id());
+        model.journal()->updateStatus(JournalStatus::reviewLater, grant.id());
         model.selection()->setSelectedGrantID(grant.id());
         auto ui = showSection(model, QStringLiteral("highRisk"), QSize(1040, 640));
         QVERIFY(ui->isLoaded());

@@ -13,7 +13,7 @@ Rectangle {
     required property bool nameIsIdentifier
     required property var path
     required property string grantedCountText
-    required property string highestRiskBand
+    required property int highestRiskBand
     required property bool isTrusted
     required property bool isMissing
     required property var firstGrantID

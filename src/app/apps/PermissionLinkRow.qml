@@ -10,7 +10,7 @@ LinkRow {
 
     // Roles of a grant list model row.
     required property string permission
-    required property string riskBand
+    required property int riskBand
     required property bool isAutomatic
 
     objectName: "permissionLinkRow-" + grantID

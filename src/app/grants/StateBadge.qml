@@ -5,9 +5,9 @@ import Quillmere
 // handed it (see standingBadge). Nothing to flag shows nothing and takes no
 // space.
 Badge {
-    // The badge's text, empty for none, and its tone (a theme colour's name).
+    // The badge's text, empty for none, and its tone (a Tones.Tone).
     property string standing: ""
-    property string tone: ""
+    property int tone: Tones.Tone.secondary
 
     objectName: "stateBadge"
     visible: standing !== ""

@@ -13,9 +13,9 @@ Rectangle {
     required property bool appNameIsIdentifier
     required property var appPath
     required property string permission
-    required property string riskBand
+    required property int riskBand
     required property string badgeText
-    required property string badgeTone
+    required property int badgeTone
     // The list's selection is this row's grant.
     property bool selected: false
 

@@ -1,9 +1,9 @@
 import QtQuick
 import Quillmere
 
-// The risk band of a grant, as its raw value; RiskBands names and tints it.
+// The risk band of a grant (a Risk.RiskBand); RiskBands names and tints it.
 Badge {
-    property string band: ""
+    property int band: Risk.RiskBand.unknown
     property bool isSelected: false
 
     objectName: "riskBadge"

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Quillmere
 
 // The window's text styles (point sizes), named colours and fills.
 QtObject {
@@ -43,16 +44,15 @@ QtObject {
     readonly property color sidebarBackground: "#e8e8ea"
     readonly property color selection: "#d4d4d8"
 
-    // The colour a tone the model names stands for: "green", "orange",
-    // "red", "blue", "gray", "purple", else secondary.
-    function tone(name: string): color {
-        switch (name) {
-        case "green": return theme.green
-        case "orange": return theme.orange
-        case "red": return theme.red
-        case "blue": return theme.blue
-        case "gray": return theme.gray
-        case "purple": return theme.purple
+    // The colour of a tone the model hands (a Tones.Tone).
+    function tone(value: int): color {
+        switch (value) {
+        case Tones.Tone.green: return theme.green
+        case Tones.Tone.orange: return theme.orange
+        case Tones.Tone.red: return theme.red
+        case Tones.Tone.blue: return theme.blue
+        case Tones.Tone.gray: return theme.gray
+        case Tones.Tone.purple: return theme.purple
         }
         return theme.secondary
     }

@@ -9,28 +9,28 @@ Rectangle {
     id: row
 
     // Roles of a permission list model row.
-    required property string kind
+    required property bool isPermission
     required property string service
     required property string displayName
     required property int grantCount
     required property string grantCountText
     // The list's current row, which is the chosen permission.
-    readonly property bool selected: kind === "permission" && ListView.isCurrentItem
+    readonly property bool selected: isPermission && ListView.isCurrentItem
 
     signal chosen(string service)
     signal menuRequested(string service)
 
-    objectName: kind === "none" ? "permissionNone" : "permissionRow-" + service
-    implicitHeight: kind === "none" ? noneLabel.implicitHeight + 8 : groupRow.implicitHeight + 10
+    objectName: isPermission ? "permissionRow-" + service : "permissionNone"
+    implicitHeight: isPermission ? groupRow.implicitHeight + 10 : noneLabel.implicitHeight + 8
     radius: 5
     color: selected ? Theme.fill(Theme.accent, 0.18) : "transparent"
-    Accessible.role: kind === "none" ? Accessible.StaticText : Accessible.ListItem
-    Accessible.name: kind === "none" ? "None" : displayName + ", " + grantCountText
+    Accessible.role: isPermission ? Accessible.ListItem : Accessible.StaticText
+    Accessible.name: isPermission ? displayName + ", " + grantCountText : "None"
     Accessible.selected: selected
 
     PlainLabel {
         id: noneLabel
-        visible: row.kind === "none"
+        visible: !row.isPermission
         anchors.left: parent.left
         anchors.leftMargin: 8
         anchors.verticalCenter: parent.verticalCenter
@@ -41,7 +41,7 @@ Rectangle {
 
     PermissionGroupRow {
         id: groupRow
-        visible: row.kind === "permission"
+        visible: row.isPermission
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.leftMargin: 8
@@ -53,19 +53,19 @@ Rectangle {
     }
 
     TapHandler {
-        enabled: row.kind === "permission"
+        enabled: row.isPermission
         acceptedButtons: Qt.LeftButton
         acceptedModifiers: Qt.NoModifier
         onTapped: row.chosen(row.service)
     }
     TapHandler {
-        enabled: row.kind === "permission"
+        enabled: row.isPermission
         acceptedButtons: Qt.LeftButton
         acceptedModifiers: Qt.ControlModifier
         onTapped: row.chosen(row.selected ? "" : row.service)
     }
     TapHandler {
-        enabled: row.kind === "permission"
+        enabled: row.isPermission
         acceptedButtons: Qt.RightButton
         onTapped: row.menuRequested(row.service)
     }

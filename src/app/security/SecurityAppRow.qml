@@ -24,7 +24,7 @@ Column {
     required property string section
     required property string heading
     required property string badgeText
-    required property string badgeTone
+    required property int badgeTone
     required property string badgeTip
     // The keyboard's current row of the list, drawn while the list has focus.
     property bool isCurrent: false

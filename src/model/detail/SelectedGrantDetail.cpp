@@ -102,7 +102,7 @@ void SelectedGrantDetail::show(const Grant &grant, const JournalEntry &entry, Of
         grant.service,
         grant.permission,
         grant.explanation,
-        riskBandRawValue(grant.riskBand()),
+        grant.riskBand(),
         grant.state,
         grant.app.bestDisplayName(),
         grant.app.isNamedByIdentifier(),

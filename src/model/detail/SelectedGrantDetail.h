@@ -51,7 +51,7 @@ class SelectedGrantDetail : public QObject {
     Q_PROPERTY(QString permission READ permission NOTIFY grantChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY grantChanged)
     // "high", "medium", "low" or "unknown".
-    Q_PROPERTY(QString riskBand READ riskBand NOTIFY grantChanged)
+    Q_PROPERTY(qm::Risk::RiskBand riskBand READ riskBand NOTIFY grantChanged)
     Q_PROPERTY(QString state READ state NOTIFY grantChanged)
     Q_PROPERTY(QString appName READ appName NOTIFY grantChanged)
     // The app name is its bundle identifier or its path.
@@ -69,8 +69,7 @@ class SelectedGrantDetail : public QObject {
     // The pane offers "Disable this permission" rather than "Remove in Settings".
     Q_PROPERTY(bool offersDisable READ offersDisable NOTIFY offersChanged)
     Q_PROPERTY(QString note READ note NOTIFY journalChanged)
-    // The journal status's raw value.
-    Q_PROPERTY(QString status READ status NOTIFY journalChanged)
+    Q_PROPERTY(qm::JournalStatuses::JournalStatus status READ status NOTIFY journalChanged)
     // The status asks for a review date (review later).
     Q_PROPERTY(bool asksReviewDate READ asksReviewDate NOTIFY journalChanged)
     // The review date, or null.
@@ -113,7 +112,7 @@ public:
     const QString &service() const { return m_facts.service; }
     const QString &permission() const { return m_facts.permission; }
     const QString &explanation() const { return m_facts.explanation; }
-    const QString &riskBand() const { return m_facts.riskBand; }
+    RiskBand riskBand() const { return m_facts.riskBand; }
     const QString &state() const { return m_facts.state; }
     const QString &appName() const { return m_facts.appName; }
     bool appNameIsIdentifier() const { return m_facts.appNameIsIdentifier; }
@@ -126,7 +125,7 @@ public:
     bool canReset() const { return m_offers.canReset; }
     bool offersDisable() const { return qm::offersDisable(m_offers.isMissing, m_offers.canReset); }
     const QString &note() const { return m_journal.note; }
-    QString status() const { return journalStatusRawValue(m_journal.status); }
+    JournalStatus status() const { return m_journal.status; }
     bool asksReviewDate() const { return m_journal.status == JournalStatus::reviewLater; }
     QVariant reviewDate() const { return m_journal.reviewDate ? QVariant(*m_journal.reviewDate) : QVariant(); }
     KeyedListModel *rawRows() const { return m_rawRows; }
@@ -146,7 +145,7 @@ private:
         QString service;
         QString permission;
         QString explanation;
-        QString riskBand;
+        RiskBand riskBand = RiskBand::unknown;
         QString state;
         QString appName;
         bool appNameIsIdentifier = false;

@@ -59,9 +59,9 @@ void SelectedPermission::update()
     set(shown.key, shown.group, shown.rows);
 }
 
-QString SelectedPermission::riskBand() const
+RiskBand SelectedPermission::riskBand() const
 {
-    return m_group ? riskBandRawValue(m_group->riskBand) : QString();
+    return m_group ? m_group->riskBand : RiskBand::unknown;
 }
 
 void SelectedPermission::set(const std::optional<QString> &listKey, const std::optional<PermissionGroup> &group,

@@ -39,7 +39,7 @@ class SelectedPermission : public QObject {
     Q_PROPERTY(QString service READ service NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
-    Q_PROPERTY(QString riskBand READ riskBand NOTIFY changed)
+    Q_PROPERTY(qm::Risk::RiskBand riskBand READ riskBand NOTIFY changed)
     Q_PROPERTY(int grantCount READ grantCount NOTIFY changed)
     // "1 app with this permission", "2 apps with this permission".
     Q_PROPERTY(QString holdersHeading READ holdersHeading NOTIFY changed)
@@ -69,7 +69,7 @@ public:
     QString service() const { return m_group ? m_group->id : QString(); }
     QString displayName() const { return m_group ? m_group->displayName : QString(); }
     QString explanation() const { return m_group ? m_group->explanation : QString(); }
-    QString riskBand() const;
+    RiskBand riskBand() const;
     int grantCount() const { return m_group ? int(m_group->grants.size()) : 0; }
     QString holdersHeading() const;
     GrantListModel *grants() { return &m_grants; }

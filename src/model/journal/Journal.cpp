@@ -265,11 +265,11 @@ QVariant Journal::journalErrorVariant() const
     return optionalText(m_journalError);
 }
 
-QStringList Journal::statusValues()
+QVariantList Journal::statusValues()
 {
-    QStringList values;
+    QVariantList values;
     for (JournalStatus status : allJournalStatuses())
-        values.append(journalStatusRawValue(status));
+        values.append(QVariant::fromValue(status));
     return values;
 }
 
@@ -611,17 +611,16 @@ QString Journal::mostHeld() const
     return QLocale::c().formattedDataSize(m_inputs.store->maxFileBytes(), 0, QLocale::DataSizeTraditionalFormat);
 }
 
-void Journal::updateStatus(const QString &status, const QString &grantID)
+void Journal::updateStatus(JournalStatus status, const QString &grantID)
 {
-    const auto parsed = journalStatusFromRawValue(status);
     const auto grant = m_inputs.grants->displayedGrant(grantID);
-    if (!parsed || !grant)
+    if (!allJournalStatuses().contains(status) || !grant)
         return;
-    JournalEdit change{std::nullopt, *parsed, ReviewDateEdit::leave()};
+    JournalEdit change{std::nullopt, status, ReviewDateEdit::leave()};
     // Calendar days in the user's zone: the same time of day, also across a
     // daylight-saving change. Set only if the entry, as the file holds it
     // when saved, has no date: another copy's date is kept.
-    if (*parsed == JournalStatus::reviewLater)
+    if (status == JournalStatus::reviewLater)
         change.defaultReviewDate = storedForm(now().toTimeZone(calendarZone()).addDays(reviewLaterDays));
     edit(*grant, change);
 }

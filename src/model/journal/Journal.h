@@ -52,9 +52,9 @@ class Journal : public QObject {
     // Empty when the last edit was not refused.
     Q_PROPERTY(QString refusedGrantID READ refusedGrantID NOTIFY refusalChanged)
     Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY refusalChanged)
-    // The statuses a user can pick, in the picker's order: their raw values
-    // and, at the same places, their names.
-    Q_PROPERTY(QStringList statusValues READ statusValues CONSTANT)
+    // The statuses a user can pick, in the picker's order (JournalStatus
+    // values) and, at the same places, their names.
+    Q_PROPERTY(QVariantList statusValues READ statusValues CONSTANT)
     Q_PROPERTY(QStringList statusNames READ statusNames CONSTANT)
 
 public:
@@ -87,7 +87,7 @@ public:
     const QString &mergedNoteGrantID() const { return m_mergedNoteGrantID; }
     const QString &refusedGrantID() const { return m_refusedGrantID; }
     const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
-    static QStringList statusValues();
+    static QVariantList statusValues();
     static QStringList statusNames();
     // The grant's entry as shown, the edits not saved yet included, or a
     // fresh one when it has none.
@@ -108,9 +108,9 @@ public:
     // lock held by another program all that time leaves it unsaved): at quit.
     void finishSaving(int waitMs);
 
-    // Of a displayed grant named by its id; the status by its raw value.
+    // Of a displayed grant named by its id; a value no status has is ignored.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
-    Q_INVOKABLE void updateStatus(const QString &status, const QString &grantID);
+    Q_INVOKABLE void updateStatus(qm::JournalStatuses::JournalStatus status, const QString &grantID);
     Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
 
     struct Outcome;

@@ -22,7 +22,7 @@ QList<Role> appGroupRoles()
          [](const AppGroupRow &r) { return QVariant(CountText::of(r.group.granted.size(), QStringLiteral("permission"))); }},
         {"deniedCount", [](const AppGroupRow &r) { return QVariant(int(r.group.denied.size())); }},
         {"hasHighRisk", [](const AppGroupRow &r) { return QVariant(r.group.hasHighRisk()); }},
-        {"highestRiskBand", [](const AppGroupRow &r) { return QVariant(riskBandRawValue(r.group.highestRiskBand())); }},
+        {"highestRiskBand", [](const AppGroupRow &r) { return QVariant::fromValue(r.group.highestRiskBand()); }},
         {"isTrusted", [](const AppGroupRow &r) { return QVariant(r.isTrusted); }},
         {"isFullyTrusted", [](const AppGroupRow &r) { return QVariant(r.isFullyTrusted); }},
         {"isMissing", [](const AppGroupRow &r) { return QVariant(r.isMissing); }},

@@ -8,7 +8,8 @@ namespace qm {
 // A grant list keyed by Grant::id. Roles: id, journalKey, service, permission,
 // explanation, appName, appIdentifier (the app key), appPath, targetName,
 // riskRank, riskBand, state, lastModified, isMissing, badgeText and
-// badgeTone (the row's standing, as standingBadge gives it; empty for none),
+// badgeTone (the row's standing, as standingBadge gives it; empty text and
+// the secondary tone for none); riskBand and badgeTone are typed (RiskBand, Tone);
 // grantID (the id again, for rows that declare it as a required property,
 // where "id" cannot be a name), isAutomatic, canReset, offersDisable,
 // isTrusted.

@@ -25,7 +25,7 @@ QList<Role> installedAppRoles()
         {"section", [](const InstalledAppRow &r) { return QVariant(r.section); }},
         {"heading", [](const InstalledAppRow &r) { return QVariant(r.heading); }},
         {"badgeText", [](const InstalledAppRow &r) { return QVariant(r.badgeText()); }},
-        {"badgeTone", [](const InstalledAppRow &r) { return QVariant(r.badgeTone()); }},
+        {"badgeTone", [](const InstalledAppRow &r) { return QVariant::fromValue(r.badgeTone()); }},
         {"badgeTip", [](const InstalledAppRow &r) { return QVariant(r.badgeTip()); }},
     };
 }

@@ -19,10 +19,10 @@ QList<Role> permissionListRoles()
 {
     return {
         {"id", [](const PermissionListRow &r) { return QVariant(r.id()); }},
-        {"kind", [](const PermissionListRow &r) { return QVariant(isPermission(r) ? "permission" : "none"); }},
+        {"isPermission", [](const PermissionListRow &r) { return QVariant(isPermission(r)); }},
         {"service", [](const PermissionListRow &r) { return QVariant(r.group.id); }},
         {"section", [](const PermissionListRow &r) { return QVariant(riskBandSectionTitle(r.band)); }},
-        {"band", [](const PermissionListRow &r) { return QVariant(riskBandRawValue(r.band)); }},
+        {"band", [](const PermissionListRow &r) { return QVariant::fromValue(r.band); }},
         {"displayName", [](const PermissionListRow &r) { return QVariant(r.group.displayName); }},
         {"grantCount", [](const PermissionListRow &r) { return QVariant(r.group.grantCount); }},
         {"grantCountText",

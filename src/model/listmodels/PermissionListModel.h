@@ -26,8 +26,9 @@ struct PermissionListRow {
 };
 
 // The Permissions list, band by band in the order of orderedRiskBands(), each
-// band's rows carrying its section title. Roles: id, kind ("permission" or
-// "none"), service, section, band, displayName, grantCount.
+// band's rows carrying its section title. Roles: id, isPermission (false
+// for a band's "None" row), service, section, band (a RiskBand),
+// displayName, grantCount.
 // moc is shown the keyed base (the template adds no meta-object of its own),
 // so that QML and its linter see count, indexOf and idAt on this list.
 #ifdef Q_MOC_RUN

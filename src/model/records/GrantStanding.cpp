@@ -33,22 +33,22 @@ std::optional<StandingBadge> standingBadge(bool isMissing, const std::optional<G
                                            JournalStatus status, bool reviewDue)
 {
     if (isMissing)
-        return StandingBadge{QStringLiteral("Missing"), QStringLiteral("red")};
+        return StandingBadge{QStringLiteral("Missing"), Tone::red};
     if (change) {
         switch (*change) {
-        case GrantChangeKind::new_: return StandingBadge{grantChangeKindDisplayName(*change), QStringLiteral("green")};
+        case GrantChangeKind::new_: return StandingBadge{grantChangeKindDisplayName(*change), Tone::green};
         case GrantChangeKind::changed:
-            return StandingBadge{grantChangeKindDisplayName(*change), QStringLiteral("orange")};
-        case GrantChangeKind::disabled: return StandingBadge{grantChangeKindDisplayName(*change), QStringLiteral("red")};
+            return StandingBadge{grantChangeKindDisplayName(*change), Tone::orange};
+        case GrantChangeKind::disabled: return StandingBadge{grantChangeKindDisplayName(*change), Tone::red};
         }
     }
     const QString text = journalStanding(status, reviewDue);
     if (reviewDue)
-        return StandingBadge{text, QStringLiteral("orange")};
+        return StandingBadge{text, Tone::orange};
     switch (status) {
-    case JournalStatus::expected: return StandingBadge{text, QStringLiteral("green")};
-    case JournalStatus::reviewLater: return StandingBadge{text, QStringLiteral("blue")};
-    case JournalStatus::removeSoon: return StandingBadge{text, QStringLiteral("red")};
+    case JournalStatus::expected: return StandingBadge{text, Tone::green};
+    case JournalStatus::reviewLater: return StandingBadge{text, Tone::blue};
+    case JournalStatus::removeSoon: return StandingBadge{text, Tone::red};
     case JournalStatus::unknown: break;
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "JournalEntry.h"
 #include "JournalStatus.h"
 #include "MissingPaths.h"
+#include "Tone.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,11 +32,11 @@ bool isReviewDue(const JournalEntry *entry, const QDateTime &now, const QTimeZon
 bool isReviewDue(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now,
                  const QTimeZone &zone);
 
-// The one badge that says a grant's standing: its text and its tone (a theme
-// colour's name, as InstalledAppRow's badge has).
+// The one badge that says a grant's standing: its text and its tone (as
+// InstalledAppRow's badge has).
 struct StandingBadge {
     QString text;
-    QString tone;
+    Tone tone = Tone::secondary;
 
     bool operator==(const StandingBadge &) const = default;
 };

@@ -15,11 +15,11 @@ QString InstalledAppRow::badgeText() const
     }
 }
 
-QString InstalledAppRow::badgeTone() const
+Tone InstalledAppRow::badgeTone() const
 {
     if (app.signature.isTrustworthy() || isSecurityTrusted)
-        return QStringLiteral("green");
-    return app.signature.trust == CodeSignature::Trust::invalid ? QStringLiteral("red") : QStringLiteral("orange");
+        return Tone::green;
+    return app.signature.trust == CodeSignature::Trust::invalid ? Tone::red : Tone::orange;
 }
 
 QString InstalledAppRow::badgeTip() const

@@ -67,7 +67,7 @@ struct InstalledAppRow {
     // The badge at the row's end: its word, its tone (a theme colour's name,
     // as CodeSignature::tone) and the tip that explains it.
     QString badgeText() const;
-    QString badgeTone() const;
+    Tone badgeTone() const;
     QString badgeTip() const;
     // What the row and its menu offer: the app's permissions, when it holds
     // any; a safe mark, for an app macOS cannot identify.
