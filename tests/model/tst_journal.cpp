@@ -206,6 +206,47 @@ private slots:
         QCOMPARE(two.journal.journalError(), std::nullopt);
     }
 
+    // What another window saves reaches this one's lists only when a list
+    // shows it: a status, or a review now due; a note or a date still to come
+    // refreshes only the grant's pane.
+    void anotherWindowsSaveReachesTheListsOnlyWhenTheyShowIt_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("listsShowIt");
+        QTest::newRow("a note") << "note" << false;
+        QTest::newRow("a review date still to come") << "later date" << false;
+        QTest::newRow("a review date now past") << "past date" << true;
+        QTest::newRow("a status") << "status" << true;
+    }
+    void anotherWindowsSaveReachesTheListsOnlyWhenTheyShowIt()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, listsShowIt);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window one(path, clock, shown);
+        one.journal.updateStatus(JournalStatus::reviewLater, camera.id());
+        one.journal.updateNote(QStringLiteral("old"), camera.id());
+        Window two(path, clock, shown);
+        QCOMPARE(two.journal.entry(camera), one.journal.entry(camera));
+        QSignalSpy lists(&two.journal, &Journal::journalEntriesChanged);
+        QSignalSpy pane(&two.journal, &Journal::shownEntryChanged);
+
+        if (what == QLatin1String("note"))
+            one.journal.updateNote(QStringLiteral("new"), camera.id());
+        else if (what == QLatin1String("later date"))
+            one.journal.updateReviewDate(utc(2026, 9, 1, 9), camera.id());
+        else if (what == QLatin1String("past date"))
+            one.journal.updateReviewDate(utc(2026, 3, 1, 9), camera.id());
+        else
+            one.journal.updateStatus(JournalStatus::expected, camera.id());
+        QTRY_COMPARE(two.journal.entry(camera), one.journal.entry(camera));
+        QCOMPARE(lists.size(), listsShowIt ? 1 : 0);
+        QCOMPARE(pane.size() > 0, !listsShowIt);
+    }
+
     // "Review later" sets a date 90 days on only when the file's entry has
     // none: a date another window set is kept, though this one never showed it.
     void reviewLaterKeepsTheDateTheFileHolds_data()

@@ -993,7 +993,8 @@ private slots:
         QCOMPARE(e.status, JournalStatus::unknown);
         QVERIFY(!e.reviewDate);
         QCOMPARE(e.createdAt, utc(2026, 3, 10, 12));
-        QCOMPARE(entriesChanged.size(), 1);
+        // A note shows in no list.
+        QCOMPARE(entriesChanged.size(), 0);
 
         f.clock = utc(2026, 3, 11, 8);
         model.journal()->updateStatus(JournalStatus::reviewLater, grant.id());

@@ -750,8 +750,9 @@ private slots:
         QVERIFY(!ui->named(QStringLiteral("notePlaceholder")));
         QVERIFY(QFile::exists(journalFile));
         QVERIFY(readAll(journalFile).contains("\"note\": \"hi\""));
-        // The status and the date; a note changes nothing a list shows.
-        QCOMPARE(writes.size(), 2);
+        // The status; a note, or a review date still to come, changes nothing
+        // a list shows.
+        QCOMPARE(writes.size(), 1);
 
         // Expected hides the date field.
         QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0));

@@ -426,28 +426,39 @@ void Journal::run(std::function<Outcome()> work)
 void Journal::handBack(Outcome out)
 {
     m_running = false;
+    // Whether the lists show the change (a status, a review now due), or only
+    // the grant's pane does (a note, a date still to come): the lists follow
+    // only the first, and keep no copy of the entries to tell them apart.
     bool listsChanged = false;
     bool shownChanged = false;
-    const auto showsAlike = [](const JournalEntry &a, const JournalEntry &b) {
-        return a.status == b.status && a.reviewDate == b.reviewDate;
+    const QDateTime moment = now();
+    const QTimeZone zone = calendarZone();
+    const auto note = [&](const JournalEntry *was, const JournalEntry *is) {
+        if (entriesShowAlike(was, is, moment, zone))
+            shownChanged = true;
+        else
+            listsChanged = true;
     };
     if (out.whole) {
+        if (journalsShowAlike(m_journalEntries, *out.whole, moment, zone))
+            shownChanged = true;
+        else
+            listsChanged = true;
         m_journalEntries = std::move(*out.whole);
-        listsChanged = true;
     }
     for (auto it = out.changed.cbegin(); it != out.changed.cend(); ++it) {
         const auto found = m_journalEntries.constFind(it.key());
         if (found != m_journalEntries.cend() && *found == *it)
             continue;
-        if (found == m_journalEntries.cend() || !showsAlike(*found, *it))
-            listsChanged = true;
-        else
-            shownChanged = true;
+        note(found != m_journalEntries.cend() ? &*found : nullptr, &*it);
         m_journalEntries.insert(it.key(), *it);
     }
     for (const QString &key : std::as_const(out.removed)) {
-        if (m_journalEntries.remove(key) > 0)
-            listsChanged = true;
+        const auto found = m_journalEntries.constFind(key);
+        if (found == m_journalEntries.cend())
+            continue;
+        note(&*found, nullptr);
+        m_journalEntries.erase(found);
     }
 
     const QList<Pending> saved = std::exchange(m_saving, {});

@@ -37,7 +37,6 @@ class TaskRunner;
 // shows what the others saved within moments.
 class Journal : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QMap<QString, qm::JournalEntry> journalEntries READ journalEntries NOTIFY journalEntriesChanged)
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
     // Why the note last typed for the grant `refusedNoteGrantID` was not
     // kept (null when it was): a note the journal cannot hold is refused at
@@ -116,9 +115,11 @@ public:
     struct Outcome;
 
 signals:
+    // The entries changed in what a list shows: a status, or whether a review
+    // is due (entriesShowAlike).
     void journalEntriesChanged();
     // An entry as shown changed and nothing a list shows: an edit not saved
-    // yet, or a note saved.
+    // yet, a note or a review date still to come saved, or read from the file.
     void shownEntryChanged();
     void journalErrorChanged();
     void noteRefusalChanged();

@@ -96,10 +96,9 @@ void Lists::followUnchangedScan(bool pathsChanged)
 
 void Lists::followJournal()
 {
-    // A note, or a review date still to come, shows in no list.
-    const Journal &journal = *m_sources.journal;
-    if (!journalsShowAlike(m_listedJournal, journal.journalEntries(), journal.now(), journal.calendarZone()))
-        scheduleListUpdate(ListPart::grants);
+    // The journal says only what the lists show: a note, or a review date
+    // still to come, comes as Journal::shownEntryChanged.
+    scheduleListUpdate(ListPart::grants);
 }
 
 bool Lists::reviewDueChangedSinceListUpdate() const
@@ -224,7 +223,6 @@ void Lists::updateListModels()
         const ListMaker maker(input);
         if (stale.testFlag(ListPart::grants)) {
             m_listsUpdatedAt = input.context.now;
-            m_listedJournal = m_sources.journal->journalEntries();
             SectionGrantRows rows = maker.sectionGrantRows();
             m_unsearched.recent = identified(*m_recentGrantsModel, std::move(rows.recent));
             m_unsearched.needsAttention = identified(*m_needsAttentionGrantsModel, std::move(rows.needsAttention));

@@ -153,7 +153,6 @@ private:
     bool m_searchStale = false;
     UnsearchedLists m_unsearched;
     // The journal the grant lists were last made with, and when.
-    QMap<QString, JournalEntry> m_listedJournal;
     QDateTime m_listsUpdatedAt;
 };
 

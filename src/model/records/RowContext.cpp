@@ -22,14 +22,19 @@ JournalEntry journalEntryOf(const QMap<QString, JournalEntry> &entries, const Gr
     return JournalEntry::placeholder(key, now);
 }
 
+bool entriesShowAlike(const JournalEntry *a, const JournalEntry *b, const QDateTime &now, const QTimeZone &zone)
+{
+    const auto shown = [&](const JournalEntry *entry) {
+        return entry ? std::pair(entry->status, entry->isReviewDue(now, zone)) : std::pair(JournalStatus::unknown, false);
+    };
+    return shown(a) == shown(b);
+}
+
 bool journalsShowAlike(const QMap<QString, JournalEntry> &a, const QMap<QString, JournalEntry> &b,
                        const QDateTime &now, const QTimeZone &zone)
 {
     if (a.isSharedWith(b))
         return true;
-    const auto shown = [&](const JournalEntry *entry) {
-        return entry ? std::pair(entry->status, entry->isReviewDue(now, zone)) : std::pair(JournalStatus::unknown, false);
-    };
     // Both in key order: one walk pairs the entries of each key.
     auto inA = a.cbegin();
     auto inB = b.cbegin();
@@ -46,7 +51,7 @@ bool journalsShowAlike(const QMap<QString, JournalEntry> &a, const QMap<QString,
             if (*entryA == *entryB)
                 continue;
         }
-        if (shown(entryA) != shown(entryB))
+        if (!entriesShowAlike(entryA, entryB, now, zone))
             return false;
     }
     return true;

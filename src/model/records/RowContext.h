@@ -26,8 +26,10 @@ std::optional<GrantChangeKind> changeKindOf(const QMap<QString, GrantChangeKind>
 // The grant's entry among these, or a fresh one dated `now`.
 JournalEntry journalEntryOf(const QMap<QString, JournalEntry> &entries, const Grant &grant, const QDateTime &now);
 
-// Whether grant rows show these two journals alike: for every key the same
-// status and review-due mark, a key without an entry showing a fresh one's.
+// Whether grant rows show these two entries alike: the same status and
+// review-due mark, no entry showing as a fresh one.
+bool entriesShowAlike(const JournalEntry *a, const JournalEntry *b, const QDateTime &now, const QTimeZone &zone);
+// The same for every key of two journals.
 bool journalsShowAlike(const QMap<QString, JournalEntry> &a, const QMap<QString, JournalEntry> &b,
                        const QDateTime &now, const QTimeZone &zone);
 
