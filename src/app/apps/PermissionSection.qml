@@ -9,7 +9,7 @@ import Quillmere
 ColumnLayout {
     id: section
 
-    required property var grants
+    required property KeyedListModel grants
     required property string heading
     // The grants are refused or turned off.
     property bool denied: false

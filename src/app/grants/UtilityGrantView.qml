@@ -15,7 +15,7 @@ FocusScope {
     id: root
 
     // The section's list model (already searched and sorted by the model).
-    required property var grants
+    required property KeyedListModel grants
     required property Selection selection
     required property ConfirmedActions actions
     required property Links links
