@@ -513,10 +513,6 @@ QString describeNonRegular(mode_t mode)
     return QStringLiteral("something that is not a file");
 }
 
-} // namespace
-
-namespace {
-
 Moved moveEntryAside(const QString &path, const QString &stamp)
 {
     // Its bytes are kept already: the name is freed without a second copy.

@@ -433,31 +433,23 @@ void Journal::handBack(Outcome out)
     bool shownChanged = false;
     const QDateTime moment = now();
     const QTimeZone zone = calendarZone();
-    const auto note = [&](const JournalEntry *was, const JournalEntry *is) {
-        if (entriesShowAlike(was, is, moment, zone))
-            shownChanged = true;
-        else
-            listsChanged = true;
-    };
+    const auto reaches = [&](bool listsShowItAlike) { (listsShowItAlike ? shownChanged : listsChanged) = true; };
     if (out.whole) {
-        if (journalsShowAlike(m_journalEntries, *out.whole, moment, zone))
-            shownChanged = true;
-        else
-            listsChanged = true;
+        reaches(journalsShowAlike(m_journalEntries, *out.whole, moment, zone));
         m_journalEntries = std::move(*out.whole);
     }
     for (auto it = out.changed.cbegin(); it != out.changed.cend(); ++it) {
         const auto found = m_journalEntries.constFind(it.key());
         if (found != m_journalEntries.cend() && *found == *it)
             continue;
-        note(found != m_journalEntries.cend() ? &*found : nullptr, &*it);
+        reaches(entriesShowAlike(found != m_journalEntries.cend() ? &*found : nullptr, &*it, moment, zone));
         m_journalEntries.insert(it.key(), *it);
     }
     for (const QString &key : std::as_const(out.removed)) {
         const auto found = m_journalEntries.constFind(key);
         if (found == m_journalEntries.cend())
             continue;
-        note(&*found, nullptr);
+        reaches(entriesShowAlike(&*found, nullptr, moment, zone));
         m_journalEntries.erase(found);
     }
 

@@ -7,7 +7,6 @@
 #include "PermissionListModel.h"
 #include "SecurityCheckup.h"
 #include "FullyTrustableApp.h"
-#include "JournalEntry.h"
 #include "ListInput.h"
 #include "PermissionGroup.h"
 #include "RowContext.h"
@@ -17,7 +16,6 @@
 
 #include <QDateTime>
 #include <QFlags>
-#include <QMap>
 #include <QObject>
 #include <QString>
 
