@@ -96,6 +96,8 @@ void AppModel::wire()
     connect(m_journal, &Journal::journalEntriesChanged, grantDetail, &SelectedGrantDetail::followJournal);
     // A note being typed is in no list: only the open grant's pane shows it.
     connect(m_journal, &Journal::shownEntryChanged, grantDetail, &SelectedGrantDetail::followJournal);
+    // The notice of a note merged with another window's is about the grant shown then.
+    connect(m_selection, &Selection::selectedGrantIDChanged, m_journal, &Journal::forgetMergedNote);
     // The app and permission panes show their pick a turn late, with the
     // lists; what the lists show changes them as the lists are made, before
     // any view hears of the lists.

@@ -48,8 +48,8 @@ inline AppModelServices fakeModelServices(const TestHome &home, const AppConfigV
                                                              : InstalledAppsScanner::defaultDirectories(home.path());
     services.signatureCheck = [](const QString &) { return CodeSignature{}; };
     services.journalStore = std::make_shared<JournalStore>(testSupportFolder(home) + QStringLiteral("/Journal.json"), clock);
-    // Each save done, and handed back, before the edit returns.
-    services.journalRunner = std::make_shared<InlineTaskRunner>();
+    // No runner: each save done, and handed back, before the edit returns.
+    services.journalRunner = nullptr;
     services.snapshotStore = std::make_shared<ScanSnapshotStore>(testSupportFolder(home) + QStringLiteral("/LastScan.json"));
     services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
     services.workspace = std::make_shared<FakeWorkspace>();

@@ -34,7 +34,8 @@ ReportInput ReportExport::reportInput() const
             scan.displayGrants(),
             m_report.baseline->changeMarkers(),
             m_report.baseline->removedGrants(),
-            journal.journalEntries(),
+            // What the window shows: a note still waiting to be saved included.
+            journal.shownEntries(),
             journal.now(),
             journal.calendarZone(),
             scan.missingPathCache(),
