@@ -561,8 +561,8 @@ private slots:
         };
         const QStringList before = leftInSynced();
         // Said as the README says a link into a missing folder is.
-        const QString missing = QStringLiteral("it is a link to \"%1\", and the folder \"%1\" it leads into does not exist")
-                                    .arg(real);
+        const QString missing =
+            QStringLiteral("it is a link to \"%1\", and the folder \"%1\" it leads into does not exist").arg(real);
         const bool leadsNowhere = throughLink && !fileThere;
 
         const std::unique_ptr<Subject> subject = open(store, path);
