@@ -133,7 +133,7 @@ void AppModel::wire()
     connect(m_notices, &NewGrantNotices::grantChosen, m_selection, &Selection::setSelectedGrantID);
     connect(m_baseline, &Baseline::message, m_statusMessage, &StatusMessage::post);
     connect(m_trust, &AppTrust::settingsWritten, m_settings, &AppSettings::noteSettingsWrite);
-    connect(m_trust, &AppTrust::valuesSkipped, m_settings, &AppSettings::noteSkippedValues);
+    connect(m_trust, &AppTrust::recordUnread, m_settings, &AppSettings::noteRecordUnread);
     connect(m_selection, &Selection::onboardingCompleted, m_settings,
             [settings = m_settings] { settings->setHasCompletedOnboarding(true); });
 }

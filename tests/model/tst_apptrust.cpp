@@ -137,7 +137,8 @@ private slots:
     }
 
     // One value of another kind in a stored list of app ids leaves the others
-    // read, is said, and is kept where the next toggle writes the list.
+    // read, is skipped without a word, and is kept where the next toggle
+    // writes the list.
     void aListWithAValueOfAnotherKind_data()
     {
         QTest::addColumn<QString>("key");
@@ -157,13 +158,11 @@ private slots:
         NoScan shown(scanned, granted);
         AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
         QStringList said;
-        connect(&trust, &AppTrust::valuesSkipped, this, [&said](const QString &sentence) { said.append(sentence); });
+        connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
         const QSet<QString> read{QStringLiteral("com.example.one"), QStringLiteral("com.example.two")};
         QCOMPARE(key == AppTrust::fullyTrustedAppsKey ? trust.fullyTrustedAppKeys() : trust.securityTrustedApps(), read);
-        QCOMPARE(said, QStringList{QStringLiteral("The settings hold 1 value (1 in \u201C%1\u201D) of a kind the app does "
-                                                  "not read: it was skipped, and is kept in the settings file as it was.")
-                                       .arg(key)});
+        QCOMPARE(said, QStringList());
 
         if (key == AppTrust::fullyTrustedAppsKey)
             trust.toggleFullyTrust(QStringLiteral("com.example.three"));
@@ -176,14 +175,16 @@ private slots:
     }
 
     // A trust record with members of another kind: the others read, those
-    // said, and kept as they were by the next trust mark.
+    // skipped without a word, and kept as they were written by the next
+    // trust mark, a number past what a double holds included.
     void aTrustRecordWithMembersOfAnotherKind()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("defaults.plist"));
         const QByteArray record =
-            R"({"com.example.kept":["k1"],"com.example.number":42,"com.example.mixed":["k2",7],"com.example.gone":["k3"]})";
+            R"({"com.example.kept":["k1"],"com.example.number":42,"com.example.mixed":["k2",7],"com.example.gone":["k3"],)"
+            R"("com.example.huge":18446744073709551615,"com.example.deep":{"z":[1.5e300,-0],"a":"\u00e9"}})";
         {
             PlistUserDefaults seed(path);
             QCOMPARE(seed.setData(AppTrust::trustedAppsKey, record), std::nullopt);
@@ -195,14 +196,12 @@ private slots:
         NoScan shown(scanned, granted);
         AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
         QStringList said;
-        connect(&trust, &AppTrust::valuesSkipped, this, [&said](const QString &sentence) { said.append(sentence); });
+        connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
         QCOMPARE(QSet<QString>(trust.trustedApps().keyBegin(), trust.trustedApps().keyEnd()),
                  QSet<QString>({"com.example.kept", "com.example.mixed", "com.example.gone"}));
         QCOMPARE(trust.trustedApps().value(QStringLiteral("com.example.mixed")), QSet<QString>{"k2"});
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said.constFirst().startsWith(QStringLiteral("The settings hold 2 values (2 in \u201CtrustedApps\u201D)")),
-                 qPrintable(said.constFirst()));
+        QCOMPARE(said, QStringList());
 
         trust.toggleTrust(alpha);
         const auto data = PlistUserDefaults(path).dataForKey(AppTrust::trustedAppsKey);
@@ -212,6 +211,8 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("com.example.mixed")), QJsonValue(QJsonArray({"k2", 7})));
         QCOMPARE(stored.value(QStringLiteral("com.example.kept")), QJsonValue(QJsonArray({"k1"})));
         QVERIFY(stored.value(alpha).isArray());
+        QVERIFY2(data->contains(R"("com.example.huge":18446744073709551615,)"), data->constData());
+        QVERIFY2(data->contains(R"("com.example.deep":{"z":[1.5e300,-0],"a":"\u00e9"})"), data->constData());
         QCOMPARE(trust.trustedApps().size(), 4);
     }
 

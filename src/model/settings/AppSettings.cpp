@@ -59,13 +59,13 @@ void AppSettings::noteSettingsWrite(const std::optional<QString> &failure)
                                         "new settings were started.")
                              .arg(*movedTo));
     } else {
-        setSettingsError(m_skippedValues);
+        setSettingsError(m_recordUnread);
     }
 }
 
-void AppSettings::noteSkippedValues(const QString &sentence)
+void AppSettings::noteRecordUnread(const QString &sentence)
 {
-    m_skippedValues = sentence;
+    m_recordUnread = sentence;
     if (!m_settingsError)
         setSettingsError(sentence);
 }

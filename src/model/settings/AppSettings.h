@@ -64,9 +64,9 @@ public:
     // The outcome of a write to the user defaults, by whoever wrote: the
     // value stays in effect for the session either way.
     void noteSettingsWrite(const std::optional<QString> &failure);
-    // Stored values of a kind the app does not read were skipped (and are
-    // kept as they were): said while nothing worse is, for the whole run.
-    void noteSkippedValues(const QString &sentence);
+    // The trust record could not be read, and the next mark replaces it:
+    // said while nothing worse is.
+    void noteRecordUnread(const QString &sentence);
 
 signals:
     void notifyOnNewGrantsChanged();
@@ -91,7 +91,7 @@ private:
     bool m_showAllPermissions = false;
     bool m_hasCompletedOnboarding = false;
     std::optional<QString> m_settingsError;
-    std::optional<QString> m_skippedValues;
+    std::optional<QString> m_recordUnread;
 };
 
 } // namespace qm

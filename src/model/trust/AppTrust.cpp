@@ -32,14 +32,15 @@ bool AppTrust::isFullyTrusted(const QString &appKey) const
 
 void AppTrust::load()
 {
-    m_skipped.clear();
     m_recordUnread = false;
     loadTrustedApps();
     loadFullyTrusted();
     loadMissingTrustedLastScan();
     loadSecurityTrustedApps();
-    if (const auto sentence = skippedSentence())
-        emit valuesSkipped(*sentence);
+    if (m_recordUnread)
+        emit recordUnread(QStringLiteral("The settings\u2019 record of trusted apps (\u201C%1\u201D) could not be read, "
+                                         "so no app is trusted by it; the next trust mark replaces it.")
+                              .arg(trustedAppsKey));
 }
 
 void AppTrust::loadTrustedApps()
@@ -49,7 +50,6 @@ void AppTrust::loadTrustedApps()
         return;
     if (auto record = TrustedAppsRecord::read(*data)) {
         m_trustedApps = std::move(record->snapshots);
-        noteSkipped(trustedAppsKey, record->skipped);
     } else {
         // Not even a record: nothing in it can be read, nor kept beside a mark.
         m_recordUnread = true;
@@ -58,40 +58,11 @@ void AppTrust::loadTrustedApps()
 
 std::optional<QSet<QString>> AppTrust::loadTexts(const QString &key)
 {
+    // What is no text is skipped, and kept in the file by every save.
     const auto texts = m_defaults->textsForKey(key);
     if (!texts)
         return std::nullopt;
-    noteSkipped(key, texts->kept.size());
     return QSet<QString>(texts->texts.cbegin(), texts->texts.cend());
-}
-
-void AppTrust::noteSkipped(const QString &key, qsizetype count)
-{
-    if (count > 0)
-        m_skipped.append({key, count});
-}
-
-std::optional<QString> AppTrust::skippedSentence() const
-{
-    const QString unread = QStringLiteral("The settings\u2019 record of trusted apps (\u201C%1\u201D) could not be read, "
-                                          "so no app is trusted by it; the next trust mark replaces it.")
-                               .arg(trustedAppsKey);
-    if (m_skipped.isEmpty())
-        return m_recordUnread ? std::optional(unread) : std::nullopt;
-    qsizetype total = 0;
-    QStringList where;
-    for (const auto &[key, count] : m_skipped) {
-        total += count;
-        where.append(QStringLiteral("%1 in \u201C%2\u201D").arg(count).arg(key));
-    }
-    const bool one = total == 1;
-    const QString skipped =
-        QStringLiteral("The settings hold %1 (%2) of a kind the app does not read: %3 skipped, and %4 kept in the "
-                       "settings file as %5.")
-            .arg(one ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(total), where.join(QStringLiteral(", ")),
-                 one ? QStringLiteral("it was") : QStringLiteral("they were"), one ? QStringLiteral("is") : QStringLiteral("are"),
-                 one ? QStringLiteral("it was") : QStringLiteral("they were"));
-    return m_recordUnread ? skipped + QLatin1Char(' ') + unread : skipped;
 }
 
 void AppTrust::loadFullyTrusted()

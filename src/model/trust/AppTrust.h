@@ -52,8 +52,8 @@ public:
     // The stored lists, read at start; an absent or unreadable value leaves
     // its list as it is (empty at start) and is not written back. A list's
     // element (or a trust record's member) of a kind the app does not read is
-    // skipped, the rest read, and said (valuesSkipped); every save keeps it
-    // as it was.
+    // skipped, the rest read; nothing is said of it, and every save keeps it
+    // as it was read.
     void load();
     void loadTrustedApps();
     void loadFullyTrusted();
@@ -87,9 +87,8 @@ signals:
     void securityTrustedAppsChanged();
     // Every write to the user defaults, with its failure when it failed.
     void settingsWritten(const std::optional<QString> &failure);
-    // A load skipped stored values of a kind the app does not read: which,
-    // in a sentence.
-    void valuesSkipped(const QString &sentence);
+    // The trust record could not be read at all: the next mark replaces it.
+    void recordUnread(const QString &sentence);
 
 private:
     void setTrustedAppKeys(const QSet<QString> &keys);
@@ -106,10 +105,8 @@ private:
     QString displayName(const QString &appKey) const;
     void saveFullyTrusted(const QSet<QString> &before);
     QSet<QString> writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
-    // The texts of a stored list, its other elements counted as skipped.
+    // The texts of a stored list; its other elements are skipped.
     std::optional<QSet<QString>> loadTexts(const QString &key);
-    void noteSkipped(const QString &key, qsizetype count);
-    std::optional<QString> skippedSentence() const;
     QStringList trustedAppKeysList() const;
     QStringList fullyTrustedAppKeysList() const;
     QStringList securityTrustedAppsList() const;
@@ -132,8 +129,6 @@ private:
     QSet<QString> m_trustedAppKeys;
     QSet<QString> m_fullyTrustedAppKeys;
     QSet<QString> m_securityTrustedApps;
-    // What the last load skipped, by key.
-    QList<std::pair<QString, qsizetype>> m_skipped;
     // The trust record was no record at all.
     bool m_recordUnread = false;
 };
