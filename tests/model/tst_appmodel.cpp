@@ -278,6 +278,7 @@ private slots:
             issues = {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt, ScanIssue::Kind::accessDenied}};
         AppModel &model = f.startScanned({camera}, issues);
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         QCOMPARE(model.statusMessage()->message(), std::optional<QString>(message));
     }
 
@@ -473,6 +474,7 @@ private slots:
         model.trust()->toggleTrust(QStringLiteral("x"));
         model.trust()->toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         model.scanning()->refresh(true);
         model.scanning()->scanInstalledApps(true);
         QVERIFY(f.work->tasks.isEmpty());

@@ -1,5 +1,7 @@
 #include "AppTrust.h"
 #include "GrantsOnlyShown.h"
+#include "InlineTaskRunner.h"
+#include "SettingsSaver.h"
 #include "SharedGrant.h"
 #include "TestGrant.h"
 #include "UserDefaults.h"
@@ -20,6 +22,18 @@ namespace {
 
 const QString alpha = QStringLiteral("com.example.alpha");
 const QString beta = QStringLiteral("com.example.beta");
+
+// Saved at once; each outcome handed back by the event loop, as from the settings' thread.
+std::shared_ptr<SettingsSaver> saverFor(std::shared_ptr<UserDefaults> defaults)
+{
+    return std::make_shared<SettingsSaver>(std::move(defaults), std::make_shared<qm::test::InlineTaskRunner>());
+}
+
+// Until every outcome handed back so far has been taken.
+void handedBack()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -69,15 +83,18 @@ private slots:
                 return !grant.app.path || missing.contains(*grant.app.path);
             }
         } shown(scanned, granted, missing);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist"))), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist")))), &shown);
 
         trust.toggleTrust(alpha);
+
+        handedBack();
         QVERIFY(!trust.recordMissingTrustedApps());
         QCOMPARE(trust.missingTrustedLastScan().contains(alpha), alphaMissing);
         QVERIFY(!trust.missingTrustedLastScan().contains(beta));
 
         // Trusted now, the same scan looked at again: beta is looked at too.
         trust.toggleTrust(beta);
+        handedBack();
         QCOMPARE(trust.recordMissingTrustedApps(), alphaMissing);
         QCOMPARE(trust.trustedApps().contains(alpha), !alphaMissing);
         QCOMPARE(trust.missingTrustedLastScan().contains(beta), gone.contains(QStringLiteral("/Apps/Beta.app")));
@@ -111,15 +128,19 @@ private slots:
             std::optional<Grant> displayedGrant(const QString &) const override { return std::nullopt; }
             bool isMissingAppOrFile(const Grant &) const override { return false; }
         } shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         std::optional<QString> written;
-        connect(&trust, &AppTrust::settingsWritten, this, [&written](const std::optional<QString> &failure) { written = failure; });
+        connect(&trust, &AppTrust::settingsWritten, this, [&written](const SettingsWrite &write) { written = write.failure; });
 
         trust.toggleTrust(alpha);
+
+        handedBack();
         QCOMPARE(written, std::nullopt);
         const QByteArray before = readAll(path);
 
         trust.toggleTrust(beta);
+
+        handedBack();
         QVERIFY(written);
         QVERIFY2(written->startsWith(QStringLiteral("\u201CBeta\u201D was not trusted: ")), qPrintable(*written));
         QVERIFY2(written->contains(QStringLiteral("larger than %1 bytes").arg(limit)), qPrintable(*written));
@@ -128,10 +149,11 @@ private slots:
         QCOMPARE(readAll(path), before);
 
         // What was kept reads back with its keys, and later marks still save.
-        AppTrust relaunched(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        AppTrust relaunched(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         relaunched.loadTrustedApps();
         QCOMPARE(relaunched.trustedApps().value(alpha).size(), 3);
         trust.toggleTrust(alpha);
+        handedBack();
         QCOMPARE(written, std::nullopt);
         QVERIFY(trust.trustedAppKeys().isEmpty());
     }
@@ -156,7 +178,7 @@ private slots:
         const QList<Grant> scanned;
         const SharedGrants granted;
         NoScan shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path)), &shown);
         QStringList said;
         connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
@@ -168,6 +190,7 @@ private slots:
             trust.toggleFullyTrust(QStringLiteral("com.example.three"));
         else
             trust.toggleSecurityTrust(QStringLiteral("com.example.three"));
+        handedBack();
         const auto stored = PlistUserDefaults(path).arrayForKey(key);
         QVERIFY(stored);
         QCOMPARE(*stored, QVariantList({QStringLiteral("com.example.one"), QStringLiteral("com.example.three"),
@@ -194,7 +217,7 @@ private slots:
         for (const Grant &grant : scanned)
             granted.append(grant);
         NoScan shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path)), &shown);
         QStringList said;
         connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
@@ -204,6 +227,8 @@ private slots:
         QCOMPARE(said, QStringList());
 
         trust.toggleTrust(alpha);
+
+        handedBack();
         const auto data = PlistUserDefaults(path).dataForKey(AppTrust::trustedAppsKey);
         QVERIFY(data);
         const QJsonObject stored = QJsonDocument::fromJson(*data).object();
@@ -242,23 +267,26 @@ private slots:
         for (const Grant &grant : scanned)
             granted.append(grant);
         NoScan shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         trust.load();
         QList<std::optional<QString>> written;
         connect(&trust, &AppTrust::settingsWritten, this,
-                [&written](const std::optional<QString> &failure) { written.append(failure); });
+                [&written](const SettingsWrite &write) { written.append(write.failure); });
 
         if (toggle == QLatin1String("trust")) {
             trust.toggleTrust(alpha);
+            handedBack();
             QVERIFY(trust.trustedAppKeys().isEmpty());
             QVERIFY(trust.trustedApps().isEmpty());
             QVERIFY(!trust.isTrusted(alpha));
         } else if (toggle == QLatin1String("fully")) {
             trust.toggleFullyTrust(alpha);
+            handedBack();
             QVERIFY(trust.fullyTrustedAppKeys().isEmpty());
             QVERIFY(!trust.isTrusted(alpha));
         } else {
             trust.toggleSecurityTrust(QStringLiteral("/Applications/Alpha.app"));
+            handedBack();
             QVERIFY(trust.securityTrustedApps().isEmpty());
         }
         QVERIFY(!written.isEmpty());
