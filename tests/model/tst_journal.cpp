@@ -6,6 +6,7 @@
 #include "FakeWorkspace.h"
 #include "FileLock.h"
 #include "FixedClock.h"
+#include "InlineTaskRunner.h"
 #include "IsoDate.h"
 #include "Journal.h"
 #include "ManualTaskRunner.h"
@@ -772,11 +773,13 @@ private slots:
         const QString path = folder + QStringLiteral("/UserDefaults.plist");
         QVERIFY(QDir().mkpath(folder));
         {
-            AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(),
-                                 std::make_shared<FakeWorkspace>());
+            AppSettings settings(std::make_shared<SettingsSaver>(std::make_shared<PlistUserDefaults>(path),
+                                                                 std::make_shared<InlineTaskRunner>()),
+                                 QString(), std::make_shared<FakeWorkspace>());
             settings.load(true);
             const FailingFolderSync failing(folder, EIO);
             settings.setNotifyOnNewGrants(true);
+            QCoreApplication::processEvents();
             QCOMPARE(settings.settingsError(),
                      std::optional(QStringLiteral("\"%1\" was written, but its folder could not be synced "
                                                   "(Input/output error), so the change may not survive a power cut.")
@@ -788,7 +791,9 @@ private slots:
         QVERIFY(QFile::remove(path));
         const QString gone = home.filePath(QStringLiteral("Unmounted"));
         QVERIFY(QFile::link(gone + QStringLiteral("/UserDefaults.plist"), path));
-        AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(), std::make_shared<FakeWorkspace>());
+        AppSettings settings(
+            std::make_shared<SettingsSaver>(std::make_shared<PlistUserDefaults>(path), std::make_shared<InlineTaskRunner>()),
+            QString(), std::make_shared<FakeWorkspace>());
         settings.load(true);
         const QString reason = QStringLiteral("it is a link to \"%1/UserDefaults.plist\", and the folder \"%1\" it "
                                               "leads into does not exist.")
@@ -796,6 +801,7 @@ private slots:
         QCOMPARE(settings.settingsError(),
                  std::optional(QStringLiteral("Settings load failed: Could not read \"%1\": %2").arg(path, reason)));
         settings.setNotifyOnNewGrants(false);
+        QCoreApplication::processEvents();
         QCOMPARE(settings.settingsError(),
                  std::optional(QStringLiteral("Settings save failed: Could not write \"%1\": %2").arg(path, reason)));
         QVERIFY(QFileInfo(path).isSymLink());
