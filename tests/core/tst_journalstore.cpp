@@ -317,8 +317,13 @@ private slots:
                                  QString(QChar(0x2028)) + QStringLiteral("line separator")};
         const QStringList keys = {QStringLiteral("b.k."), QStringLiteral("a.k."), QStringLiteral("é.k."),
                                   QStringLiteral("e\u0301.k."), QStringLiteral("Z.k."), QStringLiteral("😀.k.")};
-        // What the document writer makes of these records, in the file's order.
+        // What the document writer makes of these records, in the file's
+        // order: by key, keys alike once normalised in the order of their
+        // characters.
         const auto whole = [](QList<QJsonObject> records) {
+            std::sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+                return a[QStringLiteral("key")].toString() < b[QStringLiteral("key")].toString();
+            });
             std::stable_sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
                 return TextOrder::plainLess(a[QStringLiteral("key")].toString(), b[QStringLiteral("key")].toString());
             });
