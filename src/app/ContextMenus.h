@@ -2,20 +2,13 @@
 
 #include "AppSettings.h"
 #include "AppTrust.h"
-#include "Extensions.h"
 #include "ConfirmedActions.h"
 #include "Links.h"
-#include "SecurityCheckup.h"
 #include "ShownScan.h"
-#include "Selection.h"
 
-#include <QAbstractListModel>
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 
 namespace qm {
@@ -73,132 +66,5 @@ QList<MenuEntry> extensionMenu(const InstalledExtension &extension);
 QList<MenuEntry> securityAppMenu(const InstalledAppRow &row);
 
 } // namespace ContextMenus
-
-// The objects the row menus read and run through, made once for the panes:
-// each pane hands this one object to its menus. It builds a menu's entries
-// from what it is given, and says by `changed` when something an entry
-// depends on may have changed: a new scan or a path found gone or back, the
-// installed apps, the trust marks, the advanced switch, the extensions. Each
-// kind of menu reads only some of the objects, and is empty while one of
-// those is missing:
-//   grant menu        scan, actions, links, settings
-//   app menu          scan, actions, links, settings, trust
-//   permission menu   scan, actions
-//   extension menu    extensions
-//   App Security menu checkup
-// Its entries run through the confirmed actions, the links, the trust marks
-// and the selection.
-class RowMenus : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY inputsChanged)
-    Q_PROPERTY(qm::ConfirmedActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Links *links READ links WRITE setLinks NOTIFY inputsChanged)
-    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
-    Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Extensions *extensions READ extensions WRITE setExtensions NOTIFY inputsChanged)
-    Q_PROPERTY(qm::SecurityCheckup *checkup READ checkup WRITE setCheckup NOTIFY inputsChanged)
-
-public:
-    using QObject::QObject;
-
-    ShownScan *scan() const { return m_scan; }
-    void setScan(ShownScan *scan);
-    ConfirmedActions *actions() const { return m_actions; }
-    void setActions(ConfirmedActions *actions);
-    Links *links() const { return m_links; }
-    void setLinks(Links *links);
-    AppTrust *trust() const { return m_trust; }
-    void setTrust(AppTrust *trust);
-    AppSettings *settings() const { return m_settings; }
-    void setSettings(AppSettings *settings);
-    Selection *selection() const { return m_selection; }
-    void setSelection(Selection *selection);
-    Extensions *extensions() const { return m_extensions; }
-    void setExtensions(Extensions *extensions);
-    SecurityCheckup *checkup() const { return m_checkup; }
-    void setCheckup(SecurityCheckup *checkup);
-
-    // A grant is named by its id; an unknown or empty id counts as no grant.
-    QList<MenuEntry> grantMenu(const QString &grantID) const;
-    QList<MenuEntry> appMenu(const QString &grantID) const;
-    QList<MenuEntry> permissionMenu(const QString &service, const QString &grantID) const;
-    // An extension of the last scan, named by its id; an unknown id gives no menu.
-    QList<MenuEntry> extensionMenu(const QString &extensionID) const;
-    // An installed app is named by its path; one the checkup does not list
-    // has no menu.
-    QList<MenuEntry> securityAppMenu(const QString &path) const;
-    // Runs the entry through the objects given; one whose object is missing does nothing.
-    void perform(const MenuEntry &entry) const;
-
-signals:
-    void inputsChanged();
-    // Something a menu's entries depend on may have changed.
-    void changed();
-
-private:
-    // Takes `input` in place of what `field` held, announcing `changed` on its signals.
-    template <typename Object>
-    void replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes);
-    std::optional<Grant> displayed(const QString &grantID) const;
-
-    QPointer<ShownScan> m_scan;
-    QPointer<ConfirmedActions> m_actions;
-    QPointer<Links> m_links;
-    QPointer<AppTrust> m_trust;
-    QPointer<AppSettings> m_settings;
-    QPointer<Selection> m_selection;
-    QPointer<Extensions> m_extensions;
-    QPointer<SecurityCheckup> m_checkup;
-};
-
-// The entries of one open menu, as the menu makes its items from them. It
-// keeps what it was asked to show and builds it again from the row menus
-// whenever they say something changed, resetting only when the entries
-// differ. Without row menus it shows nothing.
-class MenuEntryList : public QAbstractListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(qm::RowMenus *menus READ menus WRITE setMenus NOTIFY menusChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-
-public:
-    enum Role { TitleRole = Qt::UserRole + 1, EnabledRole, DividerRole };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    RowMenus *menus() const { return m_menus; }
-    void setMenus(RowMenus *menus);
-    int count() const { return int(m_entries.size()); }
-    const QList<MenuEntry> &entries() const { return m_entries; }
-
-    Q_INVOKABLE void showGrantMenu(const QString &grantID);
-    Q_INVOKABLE void showAppMenu(const QString &grantID);
-    Q_INVOKABLE void showPermissionMenu(const QString &service, const QString &grantID);
-    Q_INVOKABLE void showExtensionMenu(const QString &extensionID);
-    Q_INVOKABLE void showSecurityAppMenu(const QString &path);
-    // Runs the entry at this row, as it was when the menu showed it.
-    Q_INVOKABLE void trigger(int row);
-    // Forgets the menu: nothing is shown or followed until the next show.
-    Q_INVOKABLE void clear();
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-signals:
-    void menusChanged();
-    void countChanged();
-
-private:
-    using Builder = std::function<QList<MenuEntry>(const RowMenus &menus)>;
-    void show(Builder build);
-    void rebuild();
-
-    QPointer<RowMenus> m_menus;
-    Builder m_build;
-    QList<MenuEntry> m_entries;
-};
 
 } // namespace qm

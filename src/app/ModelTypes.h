@@ -17,6 +17,7 @@
 #include "Journal.h"
 #include "JournalStatus.h"
 #include "KeyedListModel.h"
+#include "LinkAction.h"
 #include "Links.h"
 #include "Lists.h"
 #include "NewGrantNotices.h"
@@ -244,6 +245,18 @@ namespace JournalStatusesForeign {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(qm::JournalStatuses)
 QML_NAMED_ELEMENT(JournalStatuses)
+}
+
+namespace FocusableSettingsForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::FocusableSettings)
+QML_NAMED_ELEMENT(FocusableSettings)
+}
+
+namespace LinkActionsForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(qm::LinkActions)
+QML_NAMED_ELEMENT(LinkActions)
 }
 
 namespace TonesForeign {

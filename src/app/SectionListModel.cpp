@@ -22,6 +22,12 @@ QString SectionListModel::idAt(int row) const
     return row >= 0 && row < m_sections.size() ? Sidebar::rawValue(m_sections.at(row)) : QString();
 }
 
+SidebarItem SectionListModel::sectionOf(const QString &key) const
+{
+    // Keys come from idAt: one of the list's own sections.
+    return Sidebar::fromRawValue(key).value_or(m_sections.value(0, SidebarItem::apps));
+}
+
 int SectionListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_sections.size());

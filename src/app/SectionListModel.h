@@ -23,6 +23,9 @@ public:
     Q_INVOKABLE int indexOf(const QString &section) const;
     // The raw value of a row, or an empty text outside the list.
     Q_INVOKABLE QString idAt(int row) const;
+    // A section's row key (its raw value), and the section of a row's key.
+    Q_INVOKABLE QString keyOf(qm::Sidebar::SidebarItem section) const { return Sidebar::rawValue(section); }
+    Q_INVOKABLE qm::Sidebar::SidebarItem sectionOf(const QString &key) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

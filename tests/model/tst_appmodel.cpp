@@ -527,7 +527,7 @@ private slots:
         QVERIFY(selection.setProperty("viewMode", raw));
         QCOMPARE(selection.viewMode(), expected);
         selection.setViewMode(SidebarItem::permissions);
-        selection.selectSection(raw);
+        selection.selectSection(section);
         QCOMPARE(selection.viewMode(), expected);
         QCOMPARE(assigned.count(), shown ? 5 : 2);
     }
@@ -559,9 +559,9 @@ private slots:
         QCOMPARE(model.selection()->property("viewMode").toString(), QStringLiteral("permissions"));
         QVERIFY(model.selection()->setProperty("viewMode", QStringLiteral("trusted")));
         QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted);
-        QCOMPARE(model.selection()->property("section").value<SidebarItem>(), SidebarItem::trusted);
-        QVERIFY(model.selection()->setProperty("viewMode", QString()));
-        QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted); // a selection of nothing is ignored
+        QCOMPARE(model.selection()->property("viewMode").value<SidebarItem>(), SidebarItem::trusted);
+        QVERIFY(!model.selection()->setProperty("viewMode", QStringLiteral("nothing")));
+        QCOMPARE(model.selection()->viewMode(), SidebarItem::trusted);
         model.selection()->showOnboarding();
         QVERIFY(model.selection()->isShowingOnboarding());
         model.selection()->completeOnboarding();

@@ -125,11 +125,6 @@ QString appNames(const QList<InstalledAppRow> &rows)
     return keys(rows, [](const InstalledAppRow &row) { return row.app.name; });
 }
 
-std::optional<QString> shownKey(const AppGroupDetail::Content &content)
-{
-    return content.group ? std::optional<QString>(content.group->id) : std::nullopt;
-}
-
 InstalledApp installedApp(const QString &name, CodeSignature::Trust trust, const QString &folder = QStringLiteral("/Applications/"))
 {
     return InstalledApp{name, QStringLiteral("com.ex.") + name.toLower(), folder + name + QStringLiteral(".app"),
@@ -353,86 +348,6 @@ private slots:
                 QCOMPARE(row.isSecurityTrusted, row.app.name == QLatin1String("Marked") || row.app.name == QLatin1String("Dev"));
             }
         }
-    }
-
-    void appPanes_data()
-    {
-        QTest::addColumn<QString>("picked");
-        QTest::addColumn<QString>("pickedTrusted");
-        QTest::addColumn<QString>("app");
-        QTest::addColumn<QString>("trustedApp");
-        // Nothing picked: the Apps pane shows the list's first row, the
-        // Trusted pane the first trusted app (a fully trusted one counts).
-        QTest::newRow("nothing picked") << QString() << QString() << "com.ex.listed" << "com.ex.fully";
-        // A picked app the filters hide stays shown.
-        QTest::newRow("picked, filtered out") << "com.ex.gone" << "com.ex.trusted" << "com.ex.gone" << "com.ex.trusted";
-        QTest::newRow("picked, no longer there") << "com.ex.left" << "com.ex.left" << QString() << QString();
-    }
-
-    void appPanes()
-    {
-        QFETCH(QString, picked);
-        QFETCH(QString, pickedTrusted);
-        QFETCH(QString, app);
-        QFETCH(QString, trustedApp);
-        State state;
-        state.granted = {TestGrant(screenCapture, QStringLiteral("com.ex.fully")).at(appPath(QStringLiteral("Fully"))).withRank(90),
-                         TestGrant(camera, QStringLiteral("com.ex.trusted")).at(appPath(QStringLiteral("Trusted"))),
-                         TestGrant(camera, QStringLiteral("com.ex.gone")).at(appPath(QStringLiteral("Gone")))};
-        state.gone.insert(appPath(QStringLiteral("Gone")));
-        state.trusted.insert(QStringLiteral("com.ex.trusted"));
-        state.fullyTrusted.insert(QStringLiteral("com.ex.fully"));
-        state.visibility.hideDeletedApps = true;
-        if (!picked.isEmpty())
-            state.selection.appKey = picked;
-        if (!pickedTrusted.isEmpty())
-            state.selection.trustedAppKey = pickedTrusted;
-        AppGroup firstListed;
-        firstListed.id = QStringLiteral("com.ex.listed");
-        const auto [shown, shownTrusted] = state.with([&firstListed](const ListMaker &maker) {
-            return std::pair(maker.appDetail(firstListed), maker.trustedAppDetail());
-        });
-        QCOMPARE(shownKey(shown).value_or(QString()), app);
-        QCOMPARE(shownKey(shownTrusted).value_or(QString()), trustedApp);
-        if (app == QLatin1String("com.ex.gone")) {
-            QVERIFY(!shown.pathExists);
-            QCOMPARE(shown.granted.size(), 1);
-            QVERIFY(shown.granted.first().isMissing);
-        }
-    }
-
-    void permissionPane_data()
-    {
-        QTest::addColumn<QString>("picked");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("rows");
-        // Permissions by rank: the highest first.
-        QTest::newRow("nothing picked") << QString() << screenCapture << screenCapture << "com.ex.b";
-        QTest::newRow("picked") << camera << camera << camera << "com.ex.a,com.ex.c";
-        // The list keeps the picked key though no group has it.
-        QTest::newRow("picked, none left") << microphone << microphone << QString() << QString();
-    }
-
-    void permissionPane()
-    {
-        QFETCH(QString, picked);
-        QFETCH(QString, key);
-        QFETCH(QString, shown);
-        QFETCH(QString, rows);
-        State state;
-        state.granted = {TestGrant(camera, QStringLiteral("com.ex.c")).at(appPath(QStringLiteral("C"))),
-                         TestGrant(screenCapture, QStringLiteral("com.ex.b")).at(appPath(QStringLiteral("B"))).withRank(90),
-                         TestGrant(camera, QStringLiteral("com.ex.a")).at(appPath(QStringLiteral("A")))};
-        // The search does not narrow the pane.
-        state.selection.searchText = QStringLiteral("nothing matches this");
-        if (!picked.isEmpty())
-            state.selection.permissionService = picked;
-        const PermissionDetailContent content =
-            state.with([](const ListMaker &maker) { return maker.permissionDetail(); });
-        QCOMPARE(content.key.value_or(QString()), key);
-        QCOMPARE(content.group ? content.group->id : QString(), shown);
-        QCOMPARE(clients(content.rows), rows);
     }
 
     void fullyTrustedApps()

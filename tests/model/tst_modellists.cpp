@@ -883,6 +883,12 @@ private slots:
         QTest::newRow("apple signer") << "Apple" << "Pages";
         QTest::newRow("row texts never match") << "No code signature" << "";
         QTest::newRow("nothing") << "zzz" << "";
+        // Line breaks are part of the query, at either end.
+        QTest::newRow("line break before") << "\nPages" << "";
+        QTest::newRow("line break after") << "Pages\n" << "";
+        QTest::newRow("return before, tab after") << "\rPages\t" << "";
+        QTest::newRow("line break alone") << "\n" << "";
+        QTest::newRow("spaces around a line break") << " \n " << "";
     }
 
     void securitySearch()
@@ -1715,6 +1721,96 @@ private slots:
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.c"));
     }
 
+    // Which app each app pane shows, as the model builds the panes. Nothing
+    // picked: the Apps pane shows the Apps list's first row, the Trusted
+    // pane the first trusted app (a fully trusted one counts). A picked app
+    // the filters hide stays shown; one no longer there leaves the pane empty.
+    void appPanesShowThePick_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("pickedTrusted");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("trustedApp");
+        QTest::newRow("nothing picked") << QString() << QString() << "com.ex.listed" << "com.ex.fully";
+        QTest::newRow("picked, filtered out") << "com.ex.gone" << "com.ex.trusted" << "com.ex.gone" << "com.ex.trusted";
+        QTest::newRow("picked, no longer there") << "com.ex.left" << "com.ex.left" << QString() << QString();
+    }
+
+    void appPanesShowThePick()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, pickedTrusted);
+        QFETCH(QString, app);
+        QFETCH(QString, trustedApp);
+        Fixture f;
+        const QString gonePath = f.home.filePath(QStringLiteral("Applications/Gone.app"));
+        AppModel &model = f.startWith({
+            TestGrant(screenCapture, QStringLiteral("com.ex.fully")).at(f.app(QStringLiteral("Fully"))).withRank(90),
+            TestGrant(camera, QStringLiteral("com.ex.trusted")).at(f.app(QStringLiteral("Trusted"))),
+            TestGrant(camera, QStringLiteral("com.ex.gone")).at(gonePath),
+            TestGrant(microphone, QStringLiteral("com.ex.listed")).at(f.app(QStringLiteral("Listed"))).withRank(95),
+        });
+        model.trust()->toggleTrust(QStringLiteral("com.ex.trusted"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.fully"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.ex.fully"));
+        model.settings()->setHideDeletedApps(true);
+        if (!picked.isEmpty())
+            model.selection()->setSelectedAppKey(picked);
+        if (!pickedTrusted.isEmpty())
+            model.selection()->setSelectedTrustedAppKey(pickedTrusted);
+        QCoreApplication::processEvents();
+        const AppGroupDetail *shown = model.selectedAppDetail();
+        const AppGroupDetail *shownTrusted = model.selectedTrustedAppDetail();
+        QCOMPARE(shown->appKey(), app);
+        QCOMPARE(shown->hasGroup(), !app.isEmpty());
+        QCOMPARE(shownTrusted->appKey(), trustedApp);
+        if (app == QLatin1String("com.ex.gone")) {
+            QVERIFY(!shown->pathExists());
+            QCOMPARE(shown->granted()->count(), 1);
+            QVERIFY(shown->granted()->rows().constFirst().isMissing);
+        }
+    }
+
+    // The permission pane, as the model builds it: the picked permission,
+    // else the first by rank, looked up unsearched; a picked one that no
+    // group has any more stays the list's key.
+    void permissionPaneShowsThePick_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("nothing picked") << QString() << screenCapture << screenCapture << QStringList{"com.ex.b"};
+        QTest::newRow("picked") << camera << camera << camera << QStringList{"com.ex.a", "com.ex.c"};
+        QTest::newRow("picked, none left") << microphone << microphone << QString() << QStringList();
+    }
+
+    void permissionPaneShowsThePick()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, rows);
+        Fixture f;
+        AppModel &model = f.startWith({
+            TestGrant(camera, QStringLiteral("com.ex.c")).at(f.app(QStringLiteral("C"))),
+            TestGrant(screenCapture, QStringLiteral("com.ex.b")).at(f.app(QStringLiteral("B"))).withRank(90),
+            TestGrant(camera, QStringLiteral("com.ex.a")).at(f.app(QStringLiteral("A"))),
+        });
+        // The search does not narrow the pane.
+        model.selection()->setSearchText(QStringLiteral("nothing matches this"));
+        if (!picked.isEmpty())
+            model.selection()->setSelectedPermissionService(picked);
+        QCoreApplication::processEvents();
+        SelectedPermission *pane = model.selectedPermission();
+        QCOMPARE(pane->listKey(), key);
+        QCOMPARE(pane->service(), shown);
+        QStringList clients;
+        for (const GrantRow &row : pane->grants()->rows())
+            clients << row.grant->client;
+        QCOMPARE(clients, rows);
+    }
+
     // --- app detail -------------------------------------------------------------------
 
     // The detail splits the refused grants by their change marker, follows the
@@ -1755,6 +1851,13 @@ private slots:
         QCOMPARE(detail->refused()->count(), 2);
         QCOMPARE(detail->refused()->idAt(0), refusedNew.id());
         QCOMPARE(detail->refused()->idAt(1), refused.id());
+        // The refused sections' rows offer to enable their grant, whatever a reset could do.
+        const auto linkAction = [](const QAbstractItemModel *list, int row) {
+            return list->data(list->index(row, 0), list->roleNames().key("linkAction")).value<LinkAction>();
+        };
+        QCOMPARE(linkAction(detail->turnedOff(), 0), LinkAction::enableInSettings);
+        QCOMPARE(linkAction(detail->refused(), 1), LinkAction::enableInSettings);
+        QCOMPARE(linkAction(detail->granted(), 0), LinkAction::disable);
 
         QSignalSpy changed(detail, &AppGroupDetail::changed);
         QSignalSpy resets(detail->granted(), &QAbstractItemModel::modelReset);

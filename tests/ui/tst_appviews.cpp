@@ -32,14 +32,14 @@ QQuickItem *childNamed(QQuickItem *root, const QString &name)
 // Both link rows over the model's high-risk list, each reporting its navigations.
 const QByteArray linkRowsQml = R"(
     required property QtObject appModel
+    // The picked app's refused grants, as its pane lists them.
     property bool denied: false
     property string navigated: ""
     Column {
         width: 620
         Repeater {
-            model: win.appModel.lists.highRiskGrantsModel
+            model: win.denied ? win.appModel.selectedAppDetail.refused : win.appModel.lists.highRiskGrantsModel
             delegate: PermissionLinkRow {
-                denied: win.denied
                 width: 620
                 onNavigate: win.navigated += "permission:" + service + ";"
                 onDisableRequested: win.appModel.confirmedActions.requestResetPermission(grantID)
@@ -217,38 +217,49 @@ private slots:
             grant.clientType = 1;
             grant.identityKind = QStringLiteral("path");
         }
-        AppModel &model = f.startScanned({grant});
+        QList<Grant> grants{grant};
+        if (denied) {
+            grants.first().state = QStringLiteral("denied");
+            // Its app is listed for a permission it holds.
+            Grant held = grant;
+            held.service = QStringLiteral("kTCCServiceMicrophone");
+            grants.append(held);
+        }
+        AppModel &model = f.startScanned(grants);
         model.settings()->setShowAllPermissions(true);
+        model.selection()->setSelectedAppKey(grant.app.bestIdentifier());
         SnippetHost w(linkRowsQml, {{QStringLiteral("appModel"), QVariant::fromValue(&model)}});
         QVERIFY(w.isShown());
         w.window()->setProperty("denied", denied);
         w.settle();
 
         QQuickItem *permissionRow = w.find(QStringLiteral("permissionLinkRow-") + grant.id());
-        QQuickItem *appRow = w.find(QStringLiteral("appLinkRow-") + grant.id());
-        QVERIFY(permissionRow && appRow);
+        QVERIFY(permissionRow);
         QQuickItem *permissionAction = childNamed(permissionRow, QStringLiteral("linkRowAction"));
-        QQuickItem *appAction = childNamed(appRow, QStringLiteral("linkRowAction"));
         QCOMPARE(permissionAction->property("label").toString(), button);
-        // The app row knows no refused form.
-        QCOMPARE(appAction->property("label").toString(),
-                 denied ? (app == QLatin1String("present") && !appStore ? QStringLiteral("Disable")
-                                                                         : QStringLiteral("Remove in Settings"))
-                        : button);
-        QCOMPARE(childNamed(appRow, QStringLiteral("notInstalledTag"))->isVisible(), app == QLatin1String("gone")
-                                                                                      || app == QLatin1String("nopath"));
+        // A permission's app rows list granted grants alone, so they have no refused form.
+        QQuickItem *appRow = w.find(QStringLiteral("appLinkRow-") + grant.id());
+        QCOMPARE(appRow != nullptr, !denied);
+        if (appRow) {
+            QCOMPARE(childNamed(appRow, QStringLiteral("linkRowAction"))->property("label").toString(), button);
+            QCOMPARE(childNamed(appRow, QStringLiteral("notInstalledTag"))->isVisible(),
+                     app == QLatin1String("gone") || app == QLatin1String("nopath"));
+        }
 
         // A click beside the button navigates, once.
+        QStringList navigated{QStringLiteral("permission:") + service};
         w.click(permissionRow, Qt::LeftButton, QPointF(permissionRow->width() * 0.4, permissionRow->height() / 2));
-        w.click(appRow, Qt::LeftButton, QPointF(appRow->width() * 0.4, appRow->height() / 2));
-        QCOMPARE(navigations(w),
-                 (QStringList{QStringLiteral("permission:") + service, QStringLiteral("app:") + grant.app.bestIdentifier()}));
+        if (appRow) {
+            w.click(appRow, Qt::LeftButton, QPointF(appRow->width() * 0.4, appRow->height() / 2));
+            navigated << QStringLiteral("app:") + grant.app.bestIdentifier();
+        }
+        QCOMPARE(navigations(w), navigated);
         QVERIFY(!model.confirmedActions()->pendingAction().has_value());
         QVERIFY(f.workspace->opened.isEmpty());
 
         // The button runs its own action and does not navigate.
         w.click(permissionAction);
-        QCOMPARE(navigations(w).size(), 2);
+        QCOMPARE(navigations(w), navigated);
         if (button == QLatin1String("Disable")) {
             QVERIFY(model.confirmedActions()->pendingAction().has_value());
             QCOMPARE(model.confirmedActions()->pendingAction()->grant.id(), grant.id());

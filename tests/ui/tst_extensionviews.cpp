@@ -2,6 +2,7 @@
 
 #include "ExtensionRecords.h"
 
+#include <QPointer>
 #include <QQuickItem>
 
 using namespace qm;
@@ -364,6 +365,38 @@ private slots:
         QVERIFY(row->hasActiveFocus());
         ui->key(Qt::Key_Menu);
         QObject *menu = ui->popup(QStringLiteral("extensionContextMenu"));
+        QVERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu).last(), QStringLiteral("Copy Extension Identifier"));
+    }
+
+    // A menu opened from the keyboard on an extension's row still opens,
+    // on a right-click, after a change of grouping took that row away.
+    void menuOpensAfterTheRowThatOpenedItWent()
+    {
+        ModelFixture f;
+        f.nextExtensions = sample();
+        AppModel &model = f.startScanned();
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("extensions"));
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("type|Sharing"));
+        QPointer<QQuickItem> row = settledRow(*ui, QStringLiteral("extensionRow-") + sample().at(0).id);
+        QVERIFY(row);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        ui->key(Qt::Key_Menu);
+        QObject *menu = ui->popup(QStringLiteral("extensionContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        ui->key(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        model.extensions()->setExtensionGrouping(ExtensionGrouping::byApp);
+        model.extensions()->setSelectedExtensionGroupID(QStringLiteral("app|") + zipPath);
+        ui->settle();
+        QTRY_VERIFY(!row);
+        const QList<QQuickItem *> rows = ui->items([](QQuickItem *item) {
+            return item->isVisible() && item->objectName().startsWith(QLatin1String("extensionRow-"));
+        });
+        QVERIFY(!rows.isEmpty());
+        rightClick(*ui, rows.first());
         QVERIFY(menu->property("opened").toBool());
         QCOMPARE(menuTitles(menu).last(), QStringLiteral("Copy Extension Identifier"));
     }

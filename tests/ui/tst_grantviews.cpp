@@ -4,6 +4,7 @@
 #include "AppIconCache.h"
 #include "BundleBuilder.h"
 #include "ContextMenus.h"
+#include "MenuEntryList.h"
 #include "DemoScreenshotData.h"
 #include "ExtensionRecords.h"
 
@@ -535,6 +536,35 @@ private slots:
         // Without its row menus a list shows nothing.
         menu.setMenus(nullptr);
         QCOMPARE(menu.count(), 0);
+    }
+
+    // A menu opened from the keyboard on a row that a search then hides
+    // still opens later, on a right-click on another row.
+    void menuOpensAfterTheRowThatOpenedItWent()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = threeGrants(f.home);
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("highRisk"));
+        QPointer<QQuickItem> first = ui->named(QStringLiteral("grantRow-") + grants.at(0).id());
+        ui->click(first);
+        ui->key(Qt::Key_Menu);
+        QObject *menu = ui->popup(QStringLiteral("grantContextMenu"));
+        QVERIFY(menu && menu->property("opened").toBool());
+        ui->key(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        model.selection()->setSearchText(QStringLiteral("Bravo"));
+        ui->settle();
+        QTRY_VERIFY(!first);
+        QQuickItem *other = ui->named(QStringLiteral("grantRow-") + grants.at(1).id());
+        QVERIFY(other);
+        const QPointF centre = other->mapToScene(QPointF(other->width() / 2, other->height() / 2));
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, centre.toPoint());
+        ui->settle();
+        QVERIFY(menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu).constFirst(), QStringLiteral("Disable Permission…"));
     }
 
     // A right-click on a row opens the grant menu; an entry runs its operation.

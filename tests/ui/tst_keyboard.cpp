@@ -1049,7 +1049,7 @@ private slots:
         QVERIFY(toggle->property("visualFocus").toBool());
         QVERIFY(outOfView(toggle).isEmpty());
         // Once: the section shown again later starts as it always does.
-        QVERIFY(model.selection()->settingToFocus().isEmpty());
+        QCOMPARE(model.selection()->settingToFocus(), FocusableSetting::none);
     }
 
     // The alert that tells an identifier was copied has its OK button

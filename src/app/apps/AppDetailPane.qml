@@ -250,7 +250,7 @@ Item {
                         objectName: "hideDeletedAppsButton"
                         label: "Hide deleted apps…"
                         controlSize: "small"
-                        onClicked: root.selection.showSetting("hideDeletedApps")
+                        onClicked: root.selection.showSetting(FocusableSettings.FocusableSetting.hideDeletedApps)
                     }
                 }
             }
@@ -277,7 +277,6 @@ Item {
                     objectName: "turnedOffSection"
                     grants: root.detail.turnedOff
                     heading: "Previously enabled — now turned off"
-                    denied: true
                     leadingDivider: true
                     // The whole row, not only its button, comes into view.
                     onRowFocused: (row) => KeyboardFocus.revealItem(row)
@@ -295,7 +294,6 @@ Item {
                     objectName: "refusedSection"
                     grants: root.detail.refused
                     heading: "Requested but not granted"
-                    denied: true
                     leadingDivider: true
                     // The whole row, not only its button, comes into view.
                     onRowFocused: (row) => KeyboardFocus.revealItem(row)

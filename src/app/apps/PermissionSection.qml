@@ -11,8 +11,6 @@ ColumnLayout {
 
     required property KeyedListModel grants
     required property string heading
-    // The grants are refused or turned off.
-    property bool denied: false
     // A divider above the heading.
     property bool leadingDivider: false
 
@@ -34,7 +32,6 @@ ColumnLayout {
         model: section.grants
         delegate: PermissionLinkRow {
             id: row
-            denied: section.denied
             Layout.fillWidth: true
             onNavigate: section.navigate(row.service)
             onDisableRequested: section.disableRequested(row.grantID)

@@ -16,6 +16,11 @@ Menu {
     property RowMenus menus: null
     // The entries read at the window's text size.
     font.pointSize: Theme.body
+    // Where the menu was declared: it always opens there, never in a row,
+    // since a row that a search or a regrouping takes away would leave the
+    // menu with no window to open in.
+    property Item home: null
+    Component.onCompleted: menu.home = menu.parent
     readonly property MenuEntryList entries: MenuEntryList {
         menus: menu.menus
         onCountChanged: if (menu.opened && count === 0) menu.close()
@@ -65,17 +70,18 @@ Menu {
         }
         menu.width = Math.max(menu.implicitWidth, widest + menu.leftPadding + menu.rightPadding)
         if (!at) {
-            menu.popup()
+            menu.popup(menu.home)
             return
         }
         const win = at.Window.window
         const rowTop = at.mapToItem(null, 0, 0).y
         const below = win ? win.height - (rowTop + at.height) : Infinity
         const above = rowTop
+        const corner = at.mapToItem(menu.home, 0, 0)
         if (wanted > below && (wanted <= above || above > below))
-            menu.popup(at, 0, -wanted)
+            menu.popup(menu.home, corner.x, corner.y - wanted)
         else
-            menu.popup(at, 0, at.height)
+            menu.popup(menu.home, corner.x, corner.y + at.height)
     }
 
     // Set while a chosen entry closes the menu: the entry runs after the

@@ -4,10 +4,10 @@ import Quillmere
 
 // A row that leads to another pane. A click anywhere on it, or Return or
 // Space while it has focus, asks to navigate; its one action button runs only
-// its own action; a chevron ends it. The button is "Enable in Settings" for a
-// refused grant, the destructive "Disable" where the model offers it, and
-// otherwise "Remove in Settings"; "Disable" asks for a confirmed reset, the
-// others for the grant's Settings pane. The button stands beside the row's content
+// its own action; a chevron ends it. The button is the one the model names
+// (`linkAction`): "Enable in Settings" for a refused grant, the destructive
+// "Disable" where the model offers it, and otherwise "Remove in Settings";
+// "Disable" asks for a confirmed reset, the others for the grant's Settings pane. The button stands beside the row's content
 // while that keeps at least `leadingRoom` (or all it needs); in a narrower row
 // it goes below, so that nothing is cut or runs past the row.
 Rectangle {
@@ -17,9 +17,9 @@ Rectangle {
     required property string grantID
     required property string service
     required property bool isMissing
-    required property bool offersDisable
-    // Shown as refused or turned off; the caller decides.
-    property bool denied: false
+    required property int linkAction
+    // Shown as refused or turned off.
+    readonly property bool denied: linkAction === LinkActions.LinkAction.enableInSettings
     property real verticalPadding: 6
     property real spacing: 10
     property real leadingRoom: 200
@@ -27,7 +27,6 @@ Rectangle {
     // The width the row's own content is given.
     readonly property real leadingWidth: leading.width
 
-    readonly property string buttonKind: denied ? "enable" : offersDisable ? "disable" : "remove"
     readonly property bool stacked: width - row.anchors.leftMargin - row.anchors.rightMargin - action.implicitWidth
                                     - chevron.implicitWidth - 2 * spacing < Math.min(leading.implicitWidth, leadingRoom)
 
@@ -94,13 +93,14 @@ Rectangle {
             Layout.row: root.stacked ? 1 : 0
             Layout.column: root.stacked ? 0 : 1
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-            label: root.buttonKind === "enable" ? "Enable in Settings"
-                 : root.buttonKind === "remove" ? "Remove in Settings" : "Disable"
-            symbol: root.buttonKind === "disable" ? "minus.circle" : "arrow.up.forward.app"
-            destructive: root.buttonKind === "disable"
+            readonly property bool disables: root.linkAction === LinkActions.LinkAction.disable
+            label: root.linkAction === LinkActions.LinkAction.enableInSettings ? "Enable in Settings"
+                 : root.linkAction === LinkActions.LinkAction.removeInSettings ? "Remove in Settings" : "Disable"
+            symbol: action.disables ? "minus.circle" : "arrow.up.forward.app"
+            destructive: action.disables
             buttonStyle: "bordered"
             controlSize: "large"
-            onClicked: root.buttonKind === "disable" ? root.disableRequested() : root.settingsRequested()
+            onClicked: action.disables ? root.disableRequested() : root.settingsRequested()
         }
 
         Symbol {

@@ -25,9 +25,11 @@ FocusScope {
     // Shown to point at one setting (from a button elsewhere that names
     // it): the focus goes there, with its ring, once the pane is in the
     // window.
-    readonly property var focusable: ({ "hideDeletedApps": hideDeletedApps })
+    function controlOf(setting: int): Item {
+        return setting === FocusableSettings.FocusableSetting.hideDeletedApps ? hideDeletedApps : null
+    }
     function focusAskedSetting() {
-        const control = root.focusable[root.selection.settingToFocus] as Item
+        const control = root.controlOf(root.selection.settingToFocus)
         if (!control || !root.Window.window)
             return
         control.forceActiveFocus(Qt.TabFocusReason)
@@ -35,7 +37,7 @@ FocusScope {
     }
     Timer {
         interval: 0
-        running: root.selection.settingToFocus !== ""
+        running: root.selection.settingToFocus !== FocusableSettings.FocusableSetting.none
         onTriggered: root.focusAskedSetting()
     }
 

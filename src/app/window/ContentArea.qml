@@ -17,7 +17,7 @@ FocusScope {
 
     required property AppModel appModel
     required property WindowState windowState
-    readonly property int section: appModel.selection.section
+    readonly property int section: appModel.selection.viewMode
     // The parts of the model the panes are handed.
     readonly property Selection selection: appModel.selection
     readonly property ConfirmedActions actions: appModel.confirmedActions
@@ -262,7 +262,7 @@ FocusScope {
         }
     }
 
-    // Which pane shows which section, by raw value. What a section is, and
+    // Which pane shows which section. What a section is, and
     // which of them this edition shows, is decided in C++: the selection
     // never holds a section the edition leaves out.
     function paneOf(section: int): Component {

@@ -30,14 +30,14 @@ FocusScope {
         clip: true
         focus: true
         model: root.windowState.sections
-        selectedKey: root.selection.viewMode
-        onKeyChosen: (section) => root.selection.selectSection(section)
+        selectedKey: root.windowState.sections.keyOf(root.selection.viewMode)
+        onKeyChosen: (key) => root.selection.selectSection(root.windowState.sections.sectionOf(key))
         Accessible.name: "Sections"
 
         delegate: SidebarRow {
             id: row
             width: ListView.view.width
-            selected: row.item === root.selection.section
+            selected: row.item === root.selection.viewMode
             onChosen: (key) => list.choose(key)
         }
     }

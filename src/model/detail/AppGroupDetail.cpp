@@ -24,8 +24,8 @@ AppGroupDetail::AppGroupDetail(Pane pane, Sources sources, QObject *parent)
     , m_pane(pane)
     , m_sources(sources)
     , m_granted(new GrantListModel(this))
-    , m_turnedOff(new GrantListModel(this))
-    , m_refused(new GrantListModel(this))
+    , m_turnedOff(new GrantListModel(this, GrantListModel::Shown::asRefused))
+    , m_refused(new GrantListModel(this, GrantListModel::Shown::asRefused))
     , m_extensions(new InstalledExtensionListModel(this))
 {
 }

@@ -6,7 +6,7 @@ namespace {
 
 using Role = RecordListModel<GrantRow>::Role;
 
-QList<Role> grantRoles()
+QList<Role> grantRoles(bool shownRefused)
 {
     return {
         {"id", [](const GrantRow &r) { return QVariant(r.grant.id()); }},
@@ -34,13 +34,16 @@ QList<Role> grantRoles()
         {"canReset", [](const GrantRow &r) { return QVariant(r.canReset); }},
         {"offersDisable", [](const GrantRow &r) { return QVariant(r.offersDisable()); }},
         {"isTrusted", [](const GrantRow &r) { return QVariant(r.isTrusted); }},
+        {"linkAction",
+         [shownRefused](const GrantRow &r) { return QVariant::fromValue(linkActionOf(shownRefused, r.offersDisable())); }},
     };
 }
 
 } // namespace
 
-GrantListModel::GrantListModel(QObject *parent)
-    : RecordListModel<GrantRow>([](const GrantRow &row) { return row.grant.id(); }, grantRoles(), parent)
+GrantListModel::GrantListModel(QObject *parent, Shown shown)
+    : RecordListModel<GrantRow>([](const GrantRow &row) { return row.grant.id(); },
+                                grantRoles(shown == Shown::asRefused), parent)
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyedListModel.h"
+#include "LinkAction.h"
 #include "ListRows.h"
 
 namespace qm {
@@ -12,10 +13,14 @@ namespace qm {
 // the secondary tone for none); riskBand and badgeTone are typed (RiskBand, Tone);
 // grantID (the id again, for rows that declare it as a required property,
 // where "id" cannot be a name), isAutomatic, canReset, offersDisable,
-// isTrusted.
+// isTrusted, and linkAction (typed: what its link row's button does).
 class GrantListModel final : public RecordListModel<GrantRow> {
 public:
-    explicit GrantListModel(QObject *parent = nullptr);
+    // How the rows are shown: as listed, or as refused grants (an app pane's
+    // turned-off and refused sections), whose link rows offer to enable them.
+    enum class Shown { asListed, asRefused };
+
+    explicit GrantListModel(QObject *parent = nullptr, Shown shown = Shown::asListed);
 };
 
 } // namespace qm

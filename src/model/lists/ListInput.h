@@ -6,23 +6,16 @@
 
 #include <QString>
 
-#include <optional>
-
 namespace qm {
 
 // What the selection and the search field pick, as the lists read them.
 struct ListSelection {
     QString searchText;
     bool appsHighRiskOnly = false;
-    // The picked app, trusted app and permission; none: the list's first.
-    std::optional<QString> appKey;
-    std::optional<QString> trustedAppKey;
-    std::optional<QString> permissionService;
 };
 
-// Everything the lists and the app and permission panes are made from, as
-// the state stands at one update. Holds references: it lives no longer than
-// that update.
+// Everything the lists are made from, as the state stands at one update.
+// Holds references: it lives no longer than that update.
 struct ListInput {
     const RowContext &context;
     GrantVisibility visibility;

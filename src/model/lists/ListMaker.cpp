@@ -77,21 +77,4 @@ QList<PermissionListRow> ListMaker::permissionRows(const QList<PermissionGroupSu
     return PermissionListModel::rowsFor(searched, m_input.selection.searchText, m_input.appStoreMode);
 }
 
-AppGroupDetail::Content ListMaker::appDetail(const std::optional<AppGroup> &firstListed) const
-{
-    return appDetailContent(m_input.context,
-                            AppGroupDetail::appShown(m_input.shown.appGroups(), m_input.selection.appKey, firstListed));
-}
-
-AppGroupDetail::Content ListMaker::trustedAppDetail() const
-{
-    return appDetailContent(m_input.context, AppGroupDetail::trustedAppShown(m_input.context, m_input.shown.appGroups(),
-                                                                             m_input.selection.trustedAppKey));
-}
-
-PermissionDetailContent ListMaker::permissionDetail() const
-{
-    return permissionDetailContent(m_input.context, m_input.shown.permissionGroups(), m_input.selection.permissionService);
-}
-
 } // namespace qm

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "AppGroupDetail.h"
 #include "FullyTrustableApp.h"
 #include "ListInput.h"
 #include "ListRows.h"
 #include "PermissionGroup.h"
 #include "PermissionListModel.h"
 #include "SectionLists.h"
-#include "SelectedPermission.h"
 
 #include <QList>
 #include <QString>
@@ -25,10 +23,9 @@ struct SecurityCheckupRows {
     QList<InstalledAppRow> identified;
 };
 
-// Makes the rows of every list and the content of the app and permission
-// panes from one ListInput, and from nothing else: each answer is a function
-// of the input, so it can be checked without the objects the input is
-// gathered from.
+// Makes the rows of every list from one ListInput, and from nothing else:
+// each answer is a function of the input, so it can be checked without the
+// objects the input is gathered from. The detail panes make their own.
 class ListMaker {
 public:
     explicit ListMaker(const ListInput &input) : m_input(input) {}
@@ -47,13 +44,6 @@ public:
     int missingGrantCount() const;
     // The Permissions list's rows for these searched groups.
     QList<PermissionListRow> permissionRows(const QList<PermissionGroupSummary> &searched) const;
-
-    // The Apps pane: the picked app, looked up unsearched so that one the
-    // filters hide stays shown, else `firstListed`, the Apps list's first row.
-    AppGroupDetail::Content appDetail(const std::optional<AppGroup> &firstListed) const;
-    // The Trusted Apps pane: the picked app, else the first trusted one.
-    AppGroupDetail::Content trustedAppDetail() const;
-    PermissionDetailContent permissionDetail() const;
 
 private:
     bool isTrusted(const QString &appKey) const { return m_input.context.isTrusted(appKey); }

@@ -177,8 +177,7 @@ RowContext Lists::rowContext() const
 ListSelection Lists::listSelection() const
 {
     const Selection &selection = *m_sources.selection;
-    return ListSelection{selection.searchText(), selection.appsHighRiskOnly(), selection.selectedAppKey(),
-                         selection.selectedTrustedAppKey(), selection.selectedPermissionService()};
+    return ListSelection{.searchText = selection.searchText(), .appsHighRiskOnly = selection.appsHighRiskOnly()};
 }
 
 void Lists::scheduleListUpdate(ListParts parts)

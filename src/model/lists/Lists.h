@@ -150,7 +150,8 @@ private:
     // The search text changed since the last update.
     bool m_searchStale = false;
     UnsearchedLists m_unsearched;
-    // The journal the grant lists were last made with, and when.
+    // When the grant lists were last made: a review date that came due
+    // since then changes them.
     QDateTime m_listsUpdatedAt;
 };
 

@@ -87,7 +87,8 @@ QList<InstalledAppRow> SecurityCheckup::matching(const QList<InstalledAppRow> &r
     const QString trimmed = trimBlanks(query);
     if (trimmed.isEmpty())
         return rows;
-    const TextQuery match(trimmed);
+    // Trimmed here alone: TextQuery's own trim would drop line breaks too.
+    const TextQuery match = TextQuery::asTyped(trimmed);
     QList<InstalledAppRow> kept;
     for (const InstalledAppRow &row : rows) {
         if (match.matches(row.app.name) || match.matches(row.app.signature.signer.value_or(QString())))

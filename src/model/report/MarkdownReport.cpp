@@ -20,21 +20,21 @@ struct Column {
     QString (*cell)(const Row &row);
 };
 
-using GrantRow = MarkdownReportContent::Row;
+using ReportRow = MarkdownReportContent::Row;
 
 // The grants' table, column by column.
-const Column<GrantRow> grantColumns[] = {
-    {QStringLiteral("App"), [](const GrantRow &row) { return row.grant->app.bestDisplayName(); }},
-    {QStringLiteral("Identifier"), [](const GrantRow &row) { return row.grant->app.bestIdentifier(); }},
-    {QStringLiteral("Permission"), [](const GrantRow &row) { return row.grant->permission; }},
-    {QStringLiteral("Risk"), [](const GrantRow &row) { return riskBandDisplayName(row.grant->riskBand()); }},
+const Column<ReportRow> grantColumns[] = {
+    {QStringLiteral("App"), [](const ReportRow &row) { return row.grant->app.bestDisplayName(); }},
+    {QStringLiteral("Identifier"), [](const ReportRow &row) { return row.grant->app.bestIdentifier(); }},
+    {QStringLiteral("Permission"), [](const ReportRow &row) { return row.grant->permission; }},
+    {QStringLiteral("Risk"), [](const ReportRow &row) { return riskBandDisplayName(row.grant->riskBand()); }},
     {QStringLiteral("Change"),
-     [](const GrantRow &row) { return row.change ? grantChangeKindDisplayName(*row.change) : QString(); }},
-    {QStringLiteral("Status"), [](const GrantRow &row) { return journalStatusDisplayName(row.journal.status); }},
-    {QStringLiteral("Review Due"), [](const GrantRow &row) { return yesNo(row.reviewDue); }},
-    {QStringLiteral("Missing"), [](const GrantRow &row) { return yesNo(row.missing); }},
-    {QStringLiteral("Modified"), [](const GrantRow &row) { return shortDate(row.grant->lastModified); }},
-    {QStringLiteral("Note"), [](const GrantRow &row) { return row.journal.note; }},
+     [](const ReportRow &row) { return row.change ? grantChangeKindDisplayName(*row.change) : QString(); }},
+    {QStringLiteral("Status"), [](const ReportRow &row) { return journalStatusDisplayName(row.journal.status); }},
+    {QStringLiteral("Review Due"), [](const ReportRow &row) { return yesNo(row.reviewDue); }},
+    {QStringLiteral("Missing"), [](const ReportRow &row) { return yesNo(row.missing); }},
+    {QStringLiteral("Modified"), [](const ReportRow &row) { return shortDate(row.grant->lastModified); }},
+    {QStringLiteral("Note"), [](const ReportRow &row) { return row.journal.note; }},
 };
 
 // The table of the grants gone since the last scan.

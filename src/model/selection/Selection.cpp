@@ -44,18 +44,10 @@ void Selection::preselect(SidebarItem section)
         setSelectedTrustedAppKey(it->trustedAppKey);
 }
 
-void Selection::setViewModeRaw(const QString &raw)
+void Selection::selectSection(SidebarItem section)
 {
-    // A selection of nothing (or of an unknown section) is ignored.
-    if (const auto mode = Sidebar::fromRawValue(raw))
-        setViewMode(*mode);
-}
-
-void Selection::selectSection(const QString &section)
-{
-    const auto mode = Sidebar::fromRawValue(section);
-    if (mode && *mode != m_viewMode)
-        setViewMode(*mode);
+    if (section != m_viewMode)
+        setViewMode(section);
 }
 
 void Selection::setSelectedGrantID(const std::optional<QString> &id)
@@ -166,7 +158,7 @@ void Selection::showCoverage()
     setIsShowingCoverage(true);
 }
 
-void Selection::showSetting(const QString &setting)
+void Selection::showSetting(FocusableSetting setting)
 {
     if (m_settingToFocus != setting) {
         m_settingToFocus = setting;
@@ -177,9 +169,9 @@ void Selection::showSetting(const QString &setting)
 
 void Selection::settingFocused()
 {
-    if (m_settingToFocus.isEmpty())
+    if (m_settingToFocus == FocusableSetting::none)
         return;
-    m_settingToFocus.clear();
+    m_settingToFocus = FocusableSetting::none;
     emit settingToFocusChanged();
 }
 

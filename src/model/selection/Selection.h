@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusableSetting.h"
 #include "GrantFilter.h"
 #include "GrantSort.h"
 #include "Preselection.h"
@@ -19,10 +20,8 @@ class ShownGrants;
 // list, the search text and list filters, and which sheet is open.
 class Selection : public QObject {
     Q_OBJECT
-    // The section by its raw value, the sidebar list's key.
-    Q_PROPERTY(QString viewMode READ viewModeRaw WRITE setViewModeRaw NOTIFY viewModeChanged)
-    // The same section, as the value views compare.
-    Q_PROPERTY(qm::Sidebar::SidebarItem section READ viewMode NOTIFY viewModeChanged)
+    // The section the window shows.
+    Q_PROPERTY(qm::Sidebar::SidebarItem viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(QVariant selectedGrantID READ selectedGrantIDVariant WRITE setSelectedGrantIDVariant NOTIFY selectedGrantIDChanged)
     Q_PROPERTY(QVariant selectedAppKey READ selectedAppKeyVariant WRITE setSelectedAppKeyVariant NOTIFY selectedAppKeyChanged)
     Q_PROPERTY(QVariant selectedPermissionService READ selectedPermissionServiceVariant WRITE setSelectedPermissionServiceVariant NOTIFY selectedPermissionServiceChanged)
@@ -36,8 +35,8 @@ class Selection : public QObject {
     Q_PROPERTY(bool isShowingCoverage READ isShowingCoverage WRITE setIsShowingCoverage NOTIFY isShowingCoverageChanged)
     Q_PROPERTY(bool isShowingAdvanced READ isShowingAdvanced WRITE setIsShowingAdvanced NOTIFY isShowingAdvancedChanged)
     // The setting the Settings section is to put the keyboard focus on as it
-    // is next shown (named as AppSettings names it); empty for none.
-    Q_PROPERTY(QString settingToFocus READ settingToFocus NOTIFY settingToFocusChanged)
+    // is next shown; none for none.
+    Q_PROPERTY(qm::FocusableSettings::FocusableSetting settingToFocus READ settingToFocus NOTIFY settingToFocusChanged)
 
 public:
     // Completing the welcome is stored in the settings. `shownSections` are
@@ -52,8 +51,8 @@ public:
     // section already shown. A section this edition does not show is refused:
     // nothing changes.
     void setViewMode(SidebarItem mode);
-    // A sidebar pick, by raw value; picking the current section again writes nothing.
-    Q_INVOKABLE void selectSection(const QString &section);
+    // A sidebar pick; picking the current section again writes nothing.
+    Q_INVOKABLE void selectSection(qm::Sidebar::SidebarItem section);
     // What the shown section picks as it is assigned, picked again.
     void preselectShownSection() { preselect(m_viewMode); }
     const std::optional<QString> &selectedGrantID() const { return m_selectedGrantID; }
@@ -92,10 +91,10 @@ public:
     Q_INVOKABLE void showCleanupHelp();
     Q_INVOKABLE void showCoverage();
     // Shows the Settings section with the focus on the named setting.
-    Q_INVOKABLE void showSetting(const QString &setting);
+    Q_INVOKABLE void showSetting(qm::FocusableSettings::FocusableSetting setting);
     // The Settings section has put the focus on it.
     Q_INVOKABLE void settingFocused();
-    QString settingToFocus() const { return m_settingToFocus; }
+    FocusableSetting settingToFocus() const { return m_settingToFocus; }
 
 signals:
     void viewModeChanged();
@@ -117,8 +116,6 @@ signals:
     void settingToFocusChanged();
 
 private:
-    QString viewModeRaw() const { return Sidebar::rawValue(m_viewMode); }
-    void setViewModeRaw(const QString &raw);
     QVariant selectedGrantIDVariant() const;
     void setSelectedGrantIDVariant(const QVariant &value);
     QVariant selectedAppKeyVariant() const;
@@ -143,7 +140,7 @@ private:
     bool m_isShowingCleanupHelp = false;
     bool m_isShowingCoverage = false;
     bool m_isShowingAdvanced = false;
-    QString m_settingToFocus;
+    FocusableSetting m_settingToFocus = FocusableSetting::none;
     Preselections m_preselections;
 };
 
