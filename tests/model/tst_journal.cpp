@@ -26,9 +26,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <stdexcept>
 
 using namespace qm;
 using namespace qm::test;
@@ -746,6 +749,36 @@ private slots:
         QVERIFY2(quitting.elapsed() < given + JournalStore::lockWaitMs / 2,
                  qPrintable(QString::number(quitting.elapsed())));
         QVERIFY(!window.journal.isSaved());
+    }
+
+    // A save that throws on the journal's thread still hands back: the
+    // window says so, keeps what was typed, and the next try saves it.
+    void aSaveThatThrowsStillHandsBack()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        auto failing = std::make_shared<std::atomic_bool>(false);
+        // The store's clock fails on the journal's thread while `failing` is set.
+        const Clock storeClock = [failing, inner = clock.clock()] {
+            if (*failing && QThread::currentThread() != QCoreApplication::instance()->thread())
+                throw std::runtime_error("the clock stopped");
+            return inner();
+        };
+        Journal journal(Journal::Inputs{std::make_shared<JournalStore>(path, storeClock), clock.clock(),
+                                        QTimeZone::utc(), &shown, std::make_shared<ThreadPoolTaskRunner>(1)});
+        journal.load();
+        QTRY_VERIFY(journal.isSaved());
+        *failing = true;
+        journal.updateNote(QStringLiteral("kept"), camera.id());
+        QTRY_COMPARE(journal.journalError(), std::optional(QStringLiteral("Journal save failed: the clock stopped")));
+        QCOMPARE(journal.entry(camera).note, QStringLiteral("kept"));
+        QVERIFY(!journal.isSaved());
+        *failing = false;
+        QTRY_VERIFY_WITH_TIMEOUT(journal.isSaved(), 30000);
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("kept"));
+        QCOMPARE(journal.journalError(), std::nullopt);
     }
 
     // What the window shows is what a report holds: a note still waiting to

@@ -277,8 +277,9 @@ void Journal::startNext()
     // What a failed save kept waits for its retry, and so does a new edit
     // while another program holds the lock; a new edit after any other
     // failure is tried at once. Reading the file waits for none of it.
-    const bool mayTry = !m_retry->isActive() || (!m_saveWaitsForLock && !m_pending.isEmpty());
+    const bool mayTry = !m_retry->isActive() || (!m_saveWaitsForLock && !m_pending.isEmpty() && !m_pendingKeptOnly);
     if ((!m_pending.isEmpty() || m_storeHasUnsaved) && mayTry) {
+        m_pendingKeptOnly = false;
         if (m_quitDeadline && m_quitDeadline->hasExpired())
             return;
         m_saving = std::exchange(m_pending, {});
@@ -317,6 +318,7 @@ void Journal::run(std::function<Outcome(Worker &)> work)
             failed.saveTried = true;
             failed.save.status = JournalSaveResult::Status::failed;
             failed.save.error = why;
+            journal.m_pendingKeptOnly = journal.m_pending.isEmpty();
             journal.m_pending = journal.m_saving + journal.m_pending;
             journal.m_saving.clear();
         }
@@ -606,6 +608,7 @@ void Journal::edit(const Grant &grant, const JournalEdit &change)
     }
     const QString key = grant.journalKey();
     m_grantIDs.insert(key, grant.id());
+    m_pendingKeptOnly = false;
     auto same = std::find_if(m_pending.begin(), m_pending.end(),
                              [&key](const Pending &p) { return p.grant.journalKey() == key; });
     if (same != m_pending.end())

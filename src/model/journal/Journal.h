@@ -203,6 +203,8 @@ private:
     bool m_reloadWanted = false;
     // The store kept edits a save could not write.
     bool m_storeHasUnsaved = false;
+    // The queue holds only what a save that threw gave back: it waits for the retry.
+    bool m_pendingKeptOnly = false;
     // The last save found the lock held by another program.
     bool m_saveWaitsForLock = false;
     // Set while quitting: no save may wait past it.
