@@ -246,6 +246,7 @@ QString JournalStore::defaultFileURL(const Paths &paths)
 void JournalStore::touch(const QString &key)
 {
     m_touched.insert(key);
+    m_changedSinceWritten.insert(key);
 }
 
 void JournalStore::setEntry(const QString &key, const std::optional<JournalEntry> &entry)
@@ -325,7 +326,14 @@ void JournalStore::takeFile(Slots stored)
             }
         }
     }
+    // A record read as it was held keeps the bytes it is written as.
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const auto held = m_slots.constFind(it.key());
+        if (held != m_slots.cend() && held->entry == it->entry && held->unknownMembers == it->unknownMembers)
+            it->bytes = held->bytes;
+    }
     m_slots = std::move(stored);
+    m_writtenValid = false;
     m_widerKeys = 0;
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
         m_widerKeys += isWide(it.key()) ? 1 : 0;
@@ -429,25 +437,17 @@ void JournalStore::save(int lockWait)
         setEntry(it.key(), laid);
     }
 
-    // Each record as it is written; only those changed are encoded again.
+    // The file in pieces of whole records: those no change reached since the
+    // last write are written again as they were, the others made anew from
+    // each record's bytes, of which only the changed are encoded again.
+    const QList<Piece> pieces = piecesToWrite();
     qint64 total = fileStart.size() + fileEnd.size();
-    QList<const Slot *> ordered;
-    ordered.reserve(m_slots.size());
-    for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
-        if (it->bytes.isEmpty())
-            it->bytes = encodeRecord(it->entry, it->unknownMembers, path);
-        total += it->bytes.size();
-        ordered.append(&*it);
-    }
-    if (!ordered.isEmpty())
-        total += recordGap.size() * (ordered.size() - 1);
+    for (const Piece &piece : pieces)
+        total += piece.bytes.size();
+    if (!pieces.isEmpty())
+        total += recordGap.size() * (pieces.size() - 1);
     else
         total = emptyFile.size();
-    if (m_widerKeys > 0) {
-        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot *a, const Slot *b) {
-            return TextOrder::plainLess(a->entry.key, b->entry.key);
-        });
-    }
     // Refused before anything is moved: the file stays as it was.
     StoreFile::refuseOverLimit(path, total, m_facts.maxFileBytes);
 
@@ -456,45 +456,33 @@ void JournalStore::save(int lockWait)
         m_movedTo = moveAsideUnreadFile(stamp);
         m_movedNotAFile.clear();
     }
-    // Written in pieces of about a megabyte, each made of whole records.
-    QByteArray piece;
-    qsizetype next = 0;
-    bool started = false;
-    bool ended = false;
-    const auto nextPiece = [&]() -> QByteArrayView {
-        piece.clear();
-        if (ended)
+    qsizetype part = 0;
+    const auto nextPart = [&]() -> QByteArrayView {
+        // "[\n", piece, ",\n", piece, …, "\n]\n"; or the empty list.
+        const qsizetype at = part++;
+        if (pieces.isEmpty())
+            return at == 0 ? QByteArrayView(emptyFile) : QByteArrayView();
+        const qsizetype last = 2 * pieces.size();
+        if (at == 0)
+            return fileStart;
+        if (at == last)
+            return fileEnd;
+        if (at > last)
             return {};
-        if (ordered.isEmpty()) {
-            ended = true;
-            piece = emptyFile;
-            return piece;
-        }
-        if (!started) {
-            started = true;
-            piece.append(fileStart);
-        }
-        constexpr qsizetype pieceSize = 1 << 20;
-        while (next < ordered.size() && piece.size() < pieceSize) {
-            if (next > 0)
-                piece.append(recordGap);
-            piece.append(ordered.at(next)->bytes);
-            ++next;
-        }
-        if (next == ordered.size()) {
-            piece.append(fileEnd);
-            ended = true;
-        }
-        return piece;
+        return at % 2 == 1 ? QByteArrayView(pieces.at(at / 2).bytes) : QByteArrayView(recordGap);
     };
     const auto saved = [&] {
         m_unsaved.clear();
         m_mergedNotes = std::move(mergedNotes);
         m_knownStamp = FileStamp::of(path);
         m_fileKnown = true;
+        // The file's order is the map's only while every key is ASCII.
+        m_written = pieces;
+        m_writtenValid = m_widerKeys == 0;
+        m_changedSinceWritten.clear();
     };
     try {
-        StoreFile::write(path, nextPiece, m_facts.maxFileBytes);
+        StoreFile::write(path, nextPart, m_facts.maxFileBytes);
     } catch (const StoreError &error) {
         // In place, if not yet sure to last: what it holds is saved.
         if (error.kind() == StoreError::Kind::notDurable)
@@ -502,6 +490,85 @@ void JournalStore::save(int lockWait)
         throw;
     }
     saved();
+}
+
+const QByteArray &JournalStore::bytesOf(Slot &slot) const
+{
+    if (slot.bytes.isEmpty())
+        slot.bytes = encodeRecord(slot.entry, slot.unknownMembers, m_facts.fileURL);
+    return slot.bytes;
+}
+
+QList<JournalStore::Piece> JournalStore::piecesToWrite()
+{
+    // About a megabyte of records a piece.
+    constexpr qsizetype pieceSize = 1 << 20;
+    QList<Piece> pieces;
+    // Records from `from` to `to` in pieces, appended.
+    const auto make = [&](Slots::iterator from, Slots::iterator to) {
+        Piece piece;
+        for (auto it = from; it != to; ++it) {
+            if (!piece.bytes.isEmpty())
+                piece.bytes.append(recordGap);
+            else
+                piece.first = it.key();
+            piece.bytes.append(bytesOf(*it));
+            if (piece.bytes.size() >= pieceSize) {
+                pieces.append(std::move(piece));
+                piece = Piece();
+            }
+        }
+        if (!piece.bytes.isEmpty())
+            pieces.append(std::move(piece));
+    };
+
+    if (m_widerKeys > 0) {
+        // Keys past ASCII: the file's order is the characters', not the map's.
+        QList<Slot *> ordered;
+        ordered.reserve(m_slots.size());
+        for (auto it = m_slots.begin(); it != m_slots.end(); ++it)
+            ordered.append(&*it);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot *a, const Slot *b) {
+            return TextOrder::plainLess(a->entry.key, b->entry.key);
+        });
+        Piece piece;
+        for (Slot *slot : ordered) {
+            if (!piece.bytes.isEmpty())
+                piece.bytes.append(recordGap);
+            piece.bytes.append(bytesOf(*slot));
+            if (piece.bytes.size() >= pieceSize) {
+                pieces.append(std::move(piece));
+                piece = Piece();
+            }
+        }
+        if (!piece.bytes.isEmpty())
+            pieces.append(std::move(piece));
+        return pieces;
+    }
+    if (!m_writtenValid) {
+        make(m_slots.begin(), m_slots.end());
+        return pieces;
+    }
+    // Each piece written last holds the keys from its first to the next
+    // one's first: a changed key marks the piece it falls in.
+    QList<bool> changed(m_written.size(), false);
+    for (const QString &key : std::as_const(m_changedSinceWritten)) {
+        const auto after = std::upper_bound(m_written.cbegin(), m_written.cend(), key,
+                                            [](const QString &k, const Piece &piece) { return k < piece.first; });
+        changed[std::max<qsizetype>(0, (after - m_written.cbegin()) - 1)] = true;
+    }
+    for (qsizetype i = 0; i < m_written.size(); ++i) {
+        if (!changed.at(i)) {
+            pieces.append(m_written.at(i));
+            continue;
+        }
+        const auto from = i == 0 ? m_slots.begin() : m_slots.lowerBound(m_written.at(i).first);
+        const auto to = i + 1 < m_written.size() ? m_slots.lowerBound(m_written.at(i + 1).first) : m_slots.end();
+        make(from, to);
+    }
+    if (m_written.isEmpty())
+        make(m_slots.begin(), m_slots.end());
+    return pieces;
 }
 
 JournalStore::Undo JournalStore::stage(const Grant &grant, const JournalEdit &edit)

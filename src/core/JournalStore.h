@@ -194,6 +194,12 @@ private:
         QByteArray bytes;
     };
     using Slots = QMap<QString, Slot>;
+    // Records as one write laid them out, joined: the keys from `first` to
+    // the next piece's first.
+    struct Piece {
+        QString first;
+        QByteArray bytes;
+    };
     // Changed by this store and not saved yet: all that a save lays over the
     // file, field by field, and the record of the file it lies over now.
     struct Unsaved {
@@ -220,6 +226,10 @@ private:
     };
     Undo stage(const Grant &grant, const JournalEdit &edit);
     void undo(const Undo &undo);
+    // The bytes a record is written as, encoded when it changed.
+    const QByteArray &bytesOf(Slot &slot) const;
+    // The file's records in pieces, in its order.
+    QList<Piece> piecesToWrite();
     QString moveAsideUnreadFile(const QString &stamp);
     [[noreturn]] void throwMoveFailure(int error) const;
 
@@ -234,6 +244,11 @@ private:
     QMap<QString, Unsaved> m_unsaved;
     // Keys whose record changed since takeChanges() was last called.
     QSet<QString> m_touched;
+    // The pieces last written, while the records read since are those
+    // written (then the keys changed since mark what to make anew).
+    QList<Piece> m_written;
+    bool m_writtenValid = false;
+    QSet<QString> m_changedSinceWritten;
     std::optional<QString> m_movedTo;
     QString m_movedNotAFile;
 };

@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 #include "TestGrant.h"
 #include "FixedClock.h"
+#include "IsoDate.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
 #include "StoreError.h"
@@ -368,6 +369,68 @@ private slots:
                                    {QStringLiteral("createdAt"), QStringLiteral("2025-03-01T09:00:00Z")},
                                    {QStringLiteral("updatedAt"), QStringLiteral("2025-03-01T09:00:00Z")}});
         QCOMPARE(readAll(path), whole(records));
+    }
+
+    // A journal of many pieces: each save writes again only the pieces a
+    // change reached, and the file stays what writing it whole gives, for
+    // records changed, added anywhere, and changed by another copy.
+    void aLargeJournalWritesWhatAWholeRewriteWrites()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const auto record = [](const JournalEntry &entry) {
+            QJsonObject object{{QStringLiteral("key"), entry.key},
+                               {QStringLiteral("note"), entry.note},
+                               {QStringLiteral("status"), journalStatusRawValue(entry.status)},
+                               {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
+                               {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
+            if (entry.reviewDate)
+                object.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
+            return object;
+        };
+        const auto whole = [&](const QMap<QString, JournalEntry> &entries) {
+            QJsonArray array;
+            for (const JournalEntry &entry : entries)
+                array.append(record(entry));
+            return QJsonDocument(array).toJson(QJsonDocument::Indented);
+        };
+        QList<Grant> grants;
+        QMap<QString, JournalEntry> initial;
+        for (int i = 0; i < 4000; ++i) {
+            grants.append(grantFor(QStringLiteral("com.example.app%1").arg(i)));
+            const QString key = grants.last().journalKey();
+            initial.insert(key, JournalEntry{key, QStringLiteral("note %1 ").arg(i).repeated(80), JournalStatus::expected,
+                                             utc(2025, 1, 1), utc(2025, 1, 2), std::nullopt});
+        }
+        QVERIFY(writeFile(path, whole(initial)));
+        QVERIFY(readAll(path).size() > 3 * (1 << 20));
+
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore store(path, clock.clock());
+        store.load();
+        const auto edit = [&](const Grant &grant, const QString &note) {
+            store.edit(grant, JournalEdit{note, std::nullopt, ReviewDateEdit::leave()});
+        };
+        const QList<int> spread = {0, 1, 1999, 2000, 3998, 3999};
+        for (int i : spread) {
+            edit(grants.at(i), QStringLiteral("changed %1").arg(i));
+            QCOMPARE(readAll(path), whole(store.entries()));
+        }
+        // Records added wherever their keys fall, the first and last among them.
+        for (int i = 0; i < 12; ++i) {
+            edit(grantFor(QStringLiteral("org.added.%1").arg(i)), QStringLiteral("added"));
+            QCOMPARE(readAll(path), whole(store.entries()));
+        }
+        // Another copy changes records; this one's next save writes them as read.
+        JournalStore other(path, clock.clock());
+        other.load();
+        other.edit(grants.at(600), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
+        other.edit(grants.at(1800), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
+        edit(grants.at(1400), QStringLiteral("after the other copy"));
+        QCOMPARE(store.entries().value(grants.at(600).journalKey()).note, QStringLiteral("from the other copy"));
+        QCOMPARE(readAll(path), whole(store.entries()));
+        edit(grants.at(1401), QStringLiteral("and again"));
+        QCOMPARE(readAll(path), whole(store.entries()));
     }
 
     // A batch goes in one save; an edit the journal cannot hold is refused
