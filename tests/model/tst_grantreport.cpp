@@ -23,6 +23,17 @@ struct Fixture {
     QMap<QString, JournalEntry> journal;
     QHash<QString, bool> missingPathCache{{QStringLiteral("/Applications/Gone.app"), true}};
     PathCheck pathCheck = [](const QString &) { return true; };
+    const QSet<QString> noApps;
+    // What the lists show beside each grant, as the report reads it.
+    const RowContext context{.journalEntries = journal,
+                             .changeMarkers = changeMarkers,
+                             .missingPathCache = missingPathCache,
+                             .pathExists = pathCheck,
+                             .trustedAppKeys = noApps,
+                             .fullyTrustedAppKeys = noApps,
+                             .securityTrustedApps = noApps,
+                             .now = now,
+                             .zone = QTimeZone::utc()};
 
     Fixture()
     {
@@ -55,8 +66,13 @@ struct Fixture {
 
     ReportInput input(GrantFilter filter, GrantSort sort, const QString &search = QString()) const
     {
-        return {QStringLiteral("2026-07-01T12:00:00Z"), filter, sort, search, grants, changeMarkers, removed, journal,
-                now, QTimeZone::utc(), missingPathCache, pathCheck};
+        return {.generatedAt = QStringLiteral("2026-07-01T12:00:00Z"),
+                .filter = filter,
+                .sort = sort,
+                .searchText = search,
+                .grants = grants,
+                .removed = removed,
+                .context = context};
     }
 };
 

@@ -86,17 +86,21 @@ struct State {
             permissionAuditGrants(shown.granted.shared(), visibility.showAllPermissions, visibility.hideDeletedApps,
                                   [&shown](const Grant &grant) { return shown.isMissingAppOrFile(grant); }));
         shown.installed = installed;
-        const RowContext context{journal,
-                                 markers,
-                                 shown.notLookedAt,
-                                 shown.exists,
-                                 trusted,
-                                 fullyTrusted,
-                                 securityTrusted,
-                                 now,
-                                 QTimeZone::utc(),
-                                 [](const Grant &grant) { return grant.service == camera; }};
-        const ListInput input{context, visibility, selection, shown, false, defaultMacAppsOnly};
+        const RowContext context{.journalEntries = journal,
+                                 .changeMarkers = markers,
+                                 .missingPathCache = shown.notLookedAt,
+                                 .pathExists = shown.exists,
+                                 .trustedAppKeys = trusted,
+                                 .fullyTrustedAppKeys = fullyTrusted,
+                                 .securityTrustedApps = securityTrusted,
+                                 .now = now,
+                                 .zone = QTimeZone::utc(),
+                                 .canReset = [](const Grant &grant) { return grant.service == camera; }};
+        const ListInput input{.context = context,
+                              .visibility = visibility,
+                              .selection = selection,
+                              .shown = shown,
+                              .defaultMacAppsOnly = defaultMacAppsOnly};
         return make(ListMaker(input));
     }
 };

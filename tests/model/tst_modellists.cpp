@@ -1181,7 +1181,13 @@ private slots:
         const QMap<QString, GrantChangeKind> markers;
         const QHash<QString, bool> missing;
         const QSet<QString> none;
-        const RowContext context{entries, markers, missing, exists, none, none, none, {}, {}, {}, nullptr};
+        const RowContext context{.journalEntries = entries,
+                                 .changeMarkers = markers,
+                                 .missingPathCache = missing,
+                                 .pathExists = exists,
+                                 .trustedAppKeys = none,
+                                 .fullyTrustedAppKeys = none,
+                                 .securityTrustedApps = none};
         AppGroup group;
         group.id = QStringLiteral("k");
         group.path = path.isEmpty() ? std::nullopt : std::optional<QString>(path);

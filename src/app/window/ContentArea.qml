@@ -134,29 +134,29 @@ FocusScope {
         }
     }
 
-    Component {
-        id: recentChangesPane
-        UtilityGrantView {
-            objectName: "pane-recentChanges"
-            selection: root.selection
-            actions: root.actions
-            links: root.links
-            journal: root.appModel.journal
-            menus: root.menus
-            grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.lists.missingGrantCount
-            missingGrantsText: root.lists.missingGrantsText
-            removedGrants: root.removedGrants
-            grants: root.lists.recentGrantsModel
-            emptyText: "No changes since your last review."
-            showRemoved: true
+    // The three grant-list sections share one page, given what differs:
+    // their list (which the lists say), their empty text and their banners.
+    function grantPageOf(section: int): var {
+        switch (section) {
+        case Sidebar.SidebarItem.recentChanges:
+            return { emptyText: "No changes since your last review.", showRemoved: true, showDeletedAppsCleanup: false }
+        case Sidebar.SidebarItem.needsAttention:
+            return { emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission.",
+                     showRemoved: false, showDeletedAppsCleanup: true }
+        case Sidebar.SidebarItem.highRisk:
+            return { emptyText: "No high-risk permissions are granted.", showRemoved: false, showDeletedAppsCleanup: false }
         }
+        return null
     }
+    // The grant-list section whose page is made next: set as it is made, and
+    // only for those sections, so that a page on its way out keeps its own.
+    property int grantSection: Sidebar.SidebarItem.highRisk
 
     Component {
-        id: needsAttentionPane
+        id: grantListPane
         UtilityGrantView {
-            objectName: "pane-needsAttention"
+            readonly property var page: root.grantPageOf(root.grantSection)
+            objectName: "pane-" + root.windowState.sections.keyOf(root.grantSection)
             selection: root.selection
             actions: root.actions
             links: root.links
@@ -166,27 +166,10 @@ FocusScope {
             missingGrantCount: root.lists.missingGrantCount
             missingGrantsText: root.lists.missingGrantsText
             removedGrants: root.removedGrants
-            grants: root.lists.needsAttentionGrantsModel
-            emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
-            showDeletedAppsCleanup: true
-        }
-    }
-
-    Component {
-        id: highRiskPane
-        UtilityGrantView {
-            objectName: "pane-highRisk"
-            selection: root.selection
-            actions: root.actions
-            links: root.links
-            journal: root.appModel.journal
-            menus: root.menus
-            grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.lists.missingGrantCount
-            missingGrantsText: root.lists.missingGrantsText
-            removedGrants: root.removedGrants
-            grants: root.lists.highRiskGrantsModel
-            emptyText: "No high-risk permissions are granted."
+            grants: root.lists.grantsOf(root.grantSection)
+            emptyText: page.emptyText
+            showRemoved: page.showRemoved
+            showDeletedAppsCleanup: page.showDeletedAppsCleanup
         }
     }
 
@@ -271,9 +254,9 @@ FocusScope {
         case Sidebar.SidebarItem.permissions: return permissionsPane
         case Sidebar.SidebarItem.securityCheckup: return securityCheckupPane
         case Sidebar.SidebarItem.extensions: return extensionsPane
-        case Sidebar.SidebarItem.recentChanges: return recentChangesPane
-        case Sidebar.SidebarItem.needsAttention: return needsAttentionPane
-        case Sidebar.SidebarItem.highRisk: return highRiskPane
+        case Sidebar.SidebarItem.recentChanges:
+        case Sidebar.SidebarItem.needsAttention:
+        case Sidebar.SidebarItem.highRisk: return grantListPane
         case Sidebar.SidebarItem.trusted: return trustedPane
         case Sidebar.SidebarItem.learn: return learnPane
         case Sidebar.SidebarItem.settings: return settingsPane
@@ -287,6 +270,8 @@ FocusScope {
             root.backdropItem.destroy()
         }
         pane.sourceComponent = null
+        if (root.grantPageOf(root.section))
+            root.grantSection = root.section
         root.backdropItem = backdrop.createObject(pane) as Item
         pane.sourceComponent = root.paneOf(root.section)
     }

@@ -128,8 +128,26 @@ auto Lists::withListInput(Make make) const
 {
     const RowContext context = rowContext();
     const ListSelection selection = listSelection();
-    return make(ListInput{context, grantVisibility(), selection, shown(), m_sources.appStoreMode,
-                          m_sources.defaultMacAppsOnly});
+    return make(ListInput{.context = context,
+                          .visibility = grantVisibility(),
+                          .selection = selection,
+                          .shown = shown(),
+                          .appStoreMode = m_sources.appStoreMode,
+                          .defaultMacAppsOnly = m_sources.defaultMacAppsOnly});
+}
+
+KeyedListModel *Lists::grantsOf(SidebarItem section) const
+{
+    switch (section) {
+    case SidebarItem::recentChanges:
+        return m_recentGrantsModel;
+    case SidebarItem::needsAttention:
+        return m_needsAttentionGrantsModel;
+    case SidebarItem::highRisk:
+        return m_highRiskGrantsModel;
+    default:
+        return nullptr;
+    }
 }
 
 int Lists::missingGrantCount() const
@@ -160,18 +178,18 @@ RowContext Lists::rowContext() const
     const Journal &journal = *m_sources.journal;
     const AppTrust &trust = *m_sources.trust;
     const bool appStoreMode = m_sources.appStoreMode;
-    return RowContext{journal.journalEntries(),
-                      m_sources.baseline->changeMarkers(),
-                      shown().missingPathCache(),
-                      shown().pathCheck(),
-                      trust.trustedAppKeys(),
-                      trust.fullyTrustedAppKeys(),
-                      trust.securityTrustedApps(),
-                      journal.now(),
-                      journal.calendarZone(),
-                      [appStoreMode](const Grant &grant) { return canResetGrant(grant, appStoreMode); },
-                      m_sources.extensions ? &m_sources.extensions->extensions() : nullptr,
-                      m_sources.extensions && !m_sources.extensions->hasScanned()};
+    return RowContext{.journalEntries = journal.journalEntries(),
+                      .changeMarkers = m_sources.baseline->changeMarkers(),
+                      .missingPathCache = shown().missingPathCache(),
+                      .pathExists = shown().pathCheck(),
+                      .trustedAppKeys = trust.trustedAppKeys(),
+                      .fullyTrustedAppKeys = trust.fullyTrustedAppKeys(),
+                      .securityTrustedApps = trust.securityTrustedApps(),
+                      .now = journal.now(),
+                      .zone = journal.calendarZone(),
+                      .canReset = [appStoreMode](const Grant &grant) { return canResetGrant(grant, appStoreMode); },
+                      .extensions = m_sources.extensions ? &m_sources.extensions->extensions() : nullptr,
+                      .extensionsPending = m_sources.extensions && !m_sources.extensions->hasScanned()};
 }
 
 ListSelection Lists::listSelection() const

@@ -12,6 +12,7 @@
 #include "RowContext.h"
 #include "RowContextSource.h"
 #include "SectionLists.h"
+#include "SidebarItem.h"
 #include "UnsearchedLists.h"
 
 #include <QDateTime>
@@ -83,6 +84,9 @@ public:
     FullyTrustableAppListModel *fullyTrustedAppsModel() const { return m_fullyTrustedAppsModel; }
     PermissionListModel *permissionListModel() const { return m_permissionListModel; }
     SecurityCheckup *securityCheckup() const { return m_securityCheckup; }
+    // The grant list of a section that shows one (recent changes, needs
+    // attention, high risk); none for any other.
+    Q_INVOKABLE qm::KeyedListModel *grantsOf(qm::Sidebar::SidebarItem section) const;
     // The granted grants whose app or file is gone; worked out when first read
     // after an update and kept until the next: every view that opens reads it.
     int missingGrantCount() const;

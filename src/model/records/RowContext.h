@@ -47,11 +47,11 @@ struct RowContext {
     const QSet<QString> &fullyTrustedAppKeys;
     // By InstalledApp::securityKey.
     const QSet<QString> &securityTrustedApps;
-    QDateTime now;
+    QDateTime now{};
     // The user's calendar: review dates count in its days.
-    QTimeZone zone;
-    // Whether the system tool can reset this displayed grant.
-    std::function<bool(const Grant &grant)> canReset;
+    QTimeZone zone{};
+    // Whether the system tool can reset this displayed grant; none for none.
+    std::function<bool(const Grant &grant)> canReset{};
     // The installed extensions, when the app detail lists them.
     const QList<InstalledExtension> *extensions = nullptr;
     // They are listed but the first extension scan has not answered yet.
