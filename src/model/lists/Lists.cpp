@@ -46,13 +46,14 @@ void setIdentifiedRows(Model &model, IdentifiedRows<Row> list)
 } // namespace
 
 Lists::Lists(Sources sources, QObject *parent)
-    : QObject(parent), m_sources(sources), m_recentGrantsModel(new GrantListModel(this)),
-      m_needsAttentionGrantsModel(new GrantListModel(this)), m_highRiskGrantsModel(new GrantListModel(this)),
+    : QObject(parent), m_sources(sources),
       m_filteredAppGroupsModel(new AppGroupListModel(this)),
       m_trustedAppGroupsModel(new AppGroupListModel(this)),
       m_fullyTrustedAppsModel(new FullyTrustableAppListModel(this)),
       m_permissionListModel(new PermissionListModel(this)), m_securityCheckup(new SecurityCheckup(this))
 {
+    for (GrantListModel *&model : m_grantListModels)
+        model = new GrantListModel(this);
     // Before any view hears of the update, so that it reads the new count.
     connect(this, &Lists::listsUpdated, this, [this] { m_knownMissingGrantCount.reset(); });
     follow();
@@ -140,11 +141,11 @@ KeyedListModel *Lists::grantsOf(SidebarItem section) const
 {
     switch (section) {
     case SidebarItem::recentChanges:
-        return m_recentGrantsModel;
+        return grantListModel(GrantList::recent);
     case SidebarItem::needsAttention:
-        return m_needsAttentionGrantsModel;
+        return grantListModel(GrantList::needsAttention);
     case SidebarItem::highRisk:
-        return m_highRiskGrantsModel;
+        return grantListModel(GrantList::highRisk);
     default:
         return nullptr;
     }
@@ -241,9 +242,8 @@ void Lists::updateListModels()
         if (stale.testFlag(ListPart::grants)) {
             m_listsUpdatedAt = input.context.now;
             SectionGrantRows rows = maker.sectionGrantRows();
-            m_unsearched.recent = identified(*m_recentGrantsModel, std::move(rows.recent));
-            m_unsearched.needsAttention = identified(*m_needsAttentionGrantsModel, std::move(rows.needsAttention));
-            m_unsearched.highRisk = identified(*m_highRiskGrantsModel, std::move(rows.highRisk));
+            for (std::size_t i = 0; i < grantListCount; ++i)
+                m_unsearched.grantLists[i] = identified(*m_grantListModels[i], std::move(rows.lists[i]));
         }
         if (stale.testFlag(ListPart::apps)) {
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
@@ -261,9 +261,8 @@ void Lists::updateListModels()
 
         const SearchMatcher search(input.selection.searchText);
         if (searchChanged || stale.testFlag(ListPart::grants)) {
-            setIdentifiedRows(*m_recentGrantsModel, searchedRows(m_unsearched.recent, search));
-            setIdentifiedRows(*m_needsAttentionGrantsModel, searchedRows(m_unsearched.needsAttention, search));
-            setIdentifiedRows(*m_highRiskGrantsModel, searchedRows(m_unsearched.highRisk, search));
+            for (std::size_t i = 0; i < grantListCount; ++i)
+                setIdentifiedRows(*m_grantListModels[i], searchedRows(m_unsearched.grantLists[i], search));
         }
         if (searchChanged || stale.testFlag(ListPart::apps))
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
