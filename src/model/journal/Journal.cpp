@@ -237,10 +237,10 @@ struct Journal::Worker {
     }
 };
 
-Journal::Journal(Inputs inputs, QObject *parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_worker(std::make_shared<Worker>())
+Journal::Journal(Sources sources, QObject *parent)
+    : QObject(parent), m_sources(std::move(sources)), m_worker(std::make_shared<Worker>())
 {
-    m_worker->store = m_inputs.store;
+    m_worker->store = m_sources.store;
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_retry->setInterval(lockRetryMs);
@@ -305,21 +305,21 @@ JournalEntry Journal::entry(const Grant &grant) const
 
 QDateTime Journal::now() const
 {
-    return m_inputs.clock ? m_inputs.clock() : QDateTime::currentDateTimeUtc();
+    return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc();
 }
 
 QTimeZone Journal::calendarZone() const
 {
-    return m_inputs.timeZone.isValid() ? m_inputs.timeZone : QTimeZone::systemTimeZone();
+    return m_sources.timeZone.isValid() ? m_sources.timeZone : QTimeZone::systemTimeZone();
 }
 
 void Journal::load()
 {
     // A store that keeps nothing (screenshot mode's) is read here, at once.
-    if (m_inputs.store->isReadOnly()) {
+    if (m_sources.store->isReadOnly()) {
         try {
-            m_inputs.store->load();
-            m_journalEntries = m_inputs.store->entries();
+            m_sources.store->load();
+            m_journalEntries = m_sources.store->entries();
             m_shownEdits.clear();
             emit journalEntriesChanged();
             m_loadError.reset();
@@ -340,7 +340,7 @@ void Journal::load()
 
 void Journal::reloadIfChanged()
 {
-    if (m_inputs.store->isReadOnly() || !m_watcher)
+    if (m_sources.store->isReadOnly() || !m_watcher)
         return;
     m_reloadWanted = true;
     startNext();
@@ -387,7 +387,7 @@ void Journal::startNext()
 void Journal::run(std::function<Outcome()> work)
 {
     m_running = true;
-    if (!m_inputs.runner) {
+    if (!m_sources.runner) {
         handBack(work());
         return;
     }
@@ -403,7 +403,7 @@ void Journal::run(std::function<Outcome()> work)
         return std::exchange(box->outcome, std::nullopt);
     };
     QPointer<Journal> weak(this);
-    m_inputs.runner->run(TaskRunner::Priority::userInitiated, [box, work = std::move(work), weak, take] {
+    m_sources.runner->run(TaskRunner::Priority::userInitiated, [box, work = std::move(work), weak, take] {
         Outcome outcome = work();
         {
             const std::lock_guard lock(box->mutex);
@@ -579,7 +579,7 @@ void Journal::watchFile()
 {
     if (!m_watcher)
         return;
-    const QString file = m_inputs.store->fileURL();
+    const QString file = m_sources.store->fileURL();
     if (file.isEmpty())
         return;
     const QString folder = QFileInfo(file).absolutePath();
@@ -589,18 +589,18 @@ void Journal::watchFile()
         m_watcher->addPath(file);
 }
 
-void Journal::setRefusal(const QString &grantID, const QString &reviewDate)
+void Journal::setReviewDateRefusal(const QString &grantID, const QString &reviewDate)
 {
-    if (m_refusedGrantID == grantID && m_reviewDateRefusal == reviewDate)
+    if (m_reviewDateRefusedGrantID == grantID && m_reviewDateRefusal == reviewDate)
         return;
-    m_refusedGrantID = grantID;
+    m_reviewDateRefusedGrantID = grantID;
     m_reviewDateRefusal = reviewDate;
-    emit refusalChanged();
+    emit reviewDateRefusalChanged();
 }
 
 void Journal::updateNote(const QString &note, const QString &grantID)
 {
-    const auto grant = m_inputs.grants->displayedGrant(grantID);
+    const auto grant = m_sources.grants->displayedGrant(grantID);
     if (!grant)
         return;
     JournalEdit change{note, std::nullopt, ReviewDateEdit::leave()};
@@ -611,12 +611,12 @@ void Journal::updateNote(const QString &note, const QString &grantID)
 
 QString Journal::mostHeld() const
 {
-    return QLocale::c().formattedDataSize(m_inputs.store->maxFileBytes(), 0, QLocale::DataSizeTraditionalFormat);
+    return QLocale::c().formattedDataSize(m_sources.store->maxFileBytes(), 0, QLocale::DataSizeTraditionalFormat);
 }
 
 void Journal::updateStatus(JournalStatus status, const QString &grantID)
 {
-    const auto grant = m_inputs.grants->displayedGrant(grantID);
+    const auto grant = m_sources.grants->displayedGrant(grantID);
     if (!allJournalStatuses().contains(status) || !grant)
         return;
     JournalEdit change{std::nullopt, status, ReviewDateEdit::leave()};
@@ -632,7 +632,7 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    const auto grant = m_inputs.grants->displayedGrant(grantID);
+    const auto grant = m_sources.grants->displayedGrant(grantID);
     if (!grant)
         return;
     const JournalEdit change{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(storedForm(date))};
@@ -644,12 +644,12 @@ void Journal::edit(const Grant &grant, const JournalEdit &change)
     // Refused where it was given, as the store would refuse it: a value the
     // file cannot hold is never kept for a later save, where it would fail
     // every save after it.
-    if (const auto refused = m_inputs.store->refusal(change)) {
-        setRefusal(grant.id(), *refused);
+    if (const auto refused = m_sources.store->refusal(change)) {
+        setReviewDateRefusal(grant.id(), *refused);
         return;
     }
-    setRefusal(QString(), QString());
-    if (m_inputs.store->isReadOnly()) {
+    setReviewDateRefusal(QString(), QString());
+    if (m_sources.store->isReadOnly()) {
         editInMemory(grant, change);
         return;
     }

@@ -49,8 +49,8 @@ class Journal : public QObject {
     // A review date refused where it was given, and the grant it was given
     // for: the journal cannot keep it, so nothing was stored or kept for later.
     // Empty when the last edit was not refused.
-    Q_PROPERTY(QString refusedGrantID READ refusedGrantID NOTIFY refusalChanged)
-    Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY refusalChanged)
+    Q_PROPERTY(QString reviewDateRefusedGrantID READ reviewDateRefusedGrantID NOTIFY reviewDateRefusalChanged)
+    Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY reviewDateRefusalChanged)
     // The statuses a user can pick, in the picker's order (JournalStatus
     // values) and, at the same places, their names.
     Q_PROPERTY(QVariantList statusValues READ statusValues CONSTANT)
@@ -62,7 +62,7 @@ public:
     // again (each try itself waits JournalStore::lockWaitMs for it).
     static constexpr int lockRetryMs = 1000;
 
-    struct Inputs {
+    struct Sources {
         std::shared_ptr<JournalStore> store;
         Clock clock;
         // Left invalid: the system's zone.
@@ -74,7 +74,7 @@ public:
         std::shared_ptr<TaskRunner> runner = nullptr;
     };
 
-    Journal(Inputs inputs, QObject *parent = nullptr);
+    Journal(Sources sources, QObject *parent = nullptr);
     ~Journal() override;
 
     // The records as the file held them when last read or saved (with the
@@ -84,7 +84,7 @@ public:
     const std::optional<QString> &noteRefusal() const { return m_noteRefusal; }
     const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
     const QString &mergedNoteGrantID() const { return m_mergedNoteGrantID; }
-    const QString &refusedGrantID() const { return m_refusedGrantID; }
+    const QString &reviewDateRefusedGrantID() const { return m_reviewDateRefusedGrantID; }
     const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
     static QVariantList statusValues();
     static QStringList statusNames();
@@ -124,7 +124,7 @@ signals:
     void journalErrorChanged();
     void noteRefusalChanged();
     void noteMergedChanged();
-    void refusalChanged();
+    void reviewDateRefusalChanged();
 
 private:
     struct Pending {
@@ -148,11 +148,11 @@ private:
     // The journal's limit, as people read sizes ("32 MB").
     QString mostHeld() const;
     void setNoteRefusal(const QString &grantID, const std::optional<QString> &refusal);
-    void setRefusal(const QString &grantID, const QString &reviewDate);
+    void setReviewDateRefusal(const QString &grantID, const QString &reviewDate);
     QVariant journalErrorVariant() const;
     QVariant noteRefusalVariant() const;
 
-    Inputs m_inputs;
+    Sources m_sources;
     std::shared_ptr<Worker> m_worker;
     QMap<QString, JournalEntry> m_journalEntries;
     // The entries as shown of grants with edits not saved yet.
@@ -177,7 +177,7 @@ private:
     std::optional<QString> m_noteRefusal;
     QString m_refusedNoteGrantID;
     QString m_mergedNoteGrantID;
-    QString m_refusedGrantID;
+    QString m_reviewDateRefusedGrantID;
     QString m_reviewDateRefusal;
 };
 
