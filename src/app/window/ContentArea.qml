@@ -136,27 +136,26 @@ FocusScope {
 
     // The three grant-list sections share one page, given what differs:
     // their list (which the lists say), their empty text and their banners.
+    // Handed to the page as it is made, never bound: a page on its way out
+    // keeps its own.
     function grantPageOf(section: int): var {
+        const grants = root.lists.grantsOf(section)
+        const objectName = "pane-" + root.windowState.sections.keyOf(section)
         switch (section) {
         case Sidebar.SidebarItem.recentChanges:
-            return { emptyText: "No changes since your last review.", showRemoved: true, showDeletedAppsCleanup: false }
+            return { objectName, grants, emptyText: "No changes since your last review.", showRemoved: true }
         case Sidebar.SidebarItem.needsAttention:
-            return { emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission.",
-                     showRemoved: false, showDeletedAppsCleanup: true }
+            return { objectName, grants, showDeletedAppsCleanup: true,
+                     emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission." }
         case Sidebar.SidebarItem.highRisk:
-            return { emptyText: "No high-risk permissions are granted.", showRemoved: false, showDeletedAppsCleanup: false }
+            return { objectName, grants, emptyText: "No high-risk permissions are granted." }
         }
         return null
     }
-    // The grant-list section whose page is made next: set as it is made, and
-    // only for those sections, so that a page on its way out keeps its own.
-    property int grantSection: Sidebar.SidebarItem.highRisk
 
     Component {
         id: grantListPane
         UtilityGrantView {
-            readonly property var page: root.grantPageOf(root.grantSection)
-            objectName: "pane-" + root.windowState.sections.keyOf(root.grantSection)
             selection: root.selection
             actions: root.actions
             links: root.links
@@ -166,10 +165,6 @@ FocusScope {
             missingGrantCount: root.lists.missingGrantCount
             missingGrantsText: root.lists.missingGrantsText
             removedGrants: root.removedGrants
-            grants: root.lists.grantsOf(root.grantSection)
-            emptyText: page.emptyText
-            showRemoved: page.showRemoved
-            showDeletedAppsCleanup: page.showDeletedAppsCleanup
         }
     }
 
@@ -270,9 +265,8 @@ FocusScope {
             root.backdropItem.destroy()
         }
         pane.sourceComponent = null
-        if (root.grantPageOf(root.section))
-            root.grantSection = root.section
         root.backdropItem = backdrop.createObject(pane) as Item
+        pane.initialProperties = root.grantPageOf(root.section) ?? {}
         pane.sourceComponent = root.paneOf(root.section)
     }
 
