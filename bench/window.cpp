@@ -22,8 +22,11 @@
 // The first frame and peak memory are taken in a fresh process per run;
 // every other figure in one process per home holding the window. Last, a
 // letter is typed into a note over a journal of 150,000 entries, then with
-// the journal's lock held by another process: the GUI thread's longest
-// silence then is set against the scan's wall time (target 0.05).
+// the journal's lock held by another process, and the trust is toggled with
+// the settings' lock held so: the GUI thread's longest silence then is set
+// against the scan's wall time (target 0.05). Mark Reviewed is timed at
+// 100,000 grants in a process of its own, over the store set the large home
+// holds, since only a scan without issues may be marked reviewed.
 #include "AppModel.h"
 #include "AppModelServices.h"
 #include "BenchClock.h"
@@ -40,6 +43,7 @@
 #include "TCCScanner.h"
 #include "TaskRunner.h"
 #include "TestHome.h"
+#include "UserDefaults.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -541,7 +545,8 @@ class Window {
 public:
     Window(QQuickWindow *window, QQmlEngine &engine, const AppModelServices &services, StallWatch *watch)
         : m_window(window), m_watch(watch),
-          m_runners{services.scan.scanRunner, services.workRunner, services.extensionRunner, services.journalRunner}
+          m_runners{services.scan.scanRunner, services.workRunner,    services.extensionRunner,
+                    services.journalRunner,    services.settingsRunner, services.baselineRunner}
     {
         m_incubation = engine.incubationController();
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
@@ -558,7 +563,7 @@ public:
     {
         for (const auto &runner : m_runners) {
             // A save waiting for a lock held elsewhere is not the window's work.
-            if (m_ignoreJournal && runner == m_runners.last())
+            if ((m_ignoreJournal && runner == m_runners.at(3)) || (m_ignoreSettings && runner == m_runners.at(4)))
                 continue;
             if (!runner->isIdle())
                 return true;
@@ -644,6 +649,8 @@ public:
     // While another process holds the journal's lock, the journal's thread
     // waits for it over and over: the window is quiet all the same.
     bool m_ignoreJournal = false;
+    // The same for the settings' thread while another process holds their lock.
+    bool m_ignoreSettings = false;
 
 private:
     QQmlIncubationController *m_incubation = nullptr;
@@ -784,7 +791,9 @@ int holdLock(const QString &lockPath)
 }
 
 // Child: the window over the prepared home, timed.
-int measure(int rows, int runs)
+// With `review`, Mark Reviewed alone, over every store: only a scan without
+// issues may be marked reviewed.
+int measure(int rows, int runs, bool review)
 {
     // Before any thread starts: each takes its CPUs from the thread that starts it.
     runOnCpus(3);
@@ -798,10 +807,10 @@ int measure(int rows, int runs)
     QGuiApplication::styleHints()->setCursorFlashTime(0);
 
     const QString home = QDir::homePath();
-    AppModelServices services = benchServices(home);
+    AppModelServices services = benchServices(home, review);
     auto taskEnded = std::make_shared<std::function<void()>>();
-    for (std::shared_ptr<TaskRunner> *runner :
-         {&services.scan.scanRunner, &services.workRunner, &services.extensionRunner, &services.journalRunner})
+    for (std::shared_ptr<TaskRunner> *runner : {&services.scan.scanRunner, &services.workRunner, &services.extensionRunner,
+                                                &services.journalRunner, &services.settingsRunner, &services.baselineRunner})
         *runner = std::make_shared<NotingRunner>(*runner, taskEnded);
     // When the scan the action started has ended, on the scan's thread.
     auto scanEnd = std::make_shared<ScanEnd>();
@@ -929,7 +938,8 @@ int measure(int rows, int runs)
     const qsizetype note = add(QStringLiteral("journal note saved"), 0.5);
     const qsizetype bigJournal = add(QStringLiteral("keystroke in a note, 150,000-entry journal"), 0.5);
     const qsizetype heldLock = add(QStringLiteral("keystroke in a note, lock held by another process"), 0.5);
-    cases[bigJournal].stallTarget = cases[heldLock].stallTarget = 0.05;
+    const qsizetype heldSettingsLock = add(QStringLiteral("trust toggle, lock held by another process"), 0.5);
+    cases[bigJournal].stallTarget = cases[heldLock].stallTarget = cases[heldSettingsLock].stallTarget = 0.05;
 
     const auto record = [&](qsizetype index, const Sample &sample) {
         cases[index].runs.append(sample);
@@ -937,7 +947,58 @@ int measure(int rows, int runs)
             cases[index].note = QStringLiteral("the window did not settle within %1 s").arg(giveUpMs / 1000);
     };
 
-    for (int run = 0; run < runs; ++run) {
+    // The first app on disk has its trust button clicked: trusted on one
+    // run, untrusted on the next. (The trust of an app gone from the disk
+    // ends by itself over the next two scans, which would put that work
+    // into the next run's unchanged tick.)
+    const auto clickTrust = [&](qsizetype index) {
+        show(SidebarItem::apps);
+        if (QQuickItem *list = firstRow()) {
+            auto *rows = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
+            const int missing = rows ? rows->roleNames().key("isMissing", -1) : -1;
+            int steps = 0;
+            while (rows && missing >= 0 && steps < rows->rowCount() - 1
+                   && rows->data(rows->index(steps, 0), missing).toBool())
+                ++steps;
+            window.act([&] {
+                for (int i = 0; i < steps; ++i)
+                    QTest::keyClick(shown, Qt::Key_Down);
+            });
+        }
+        if (QQuickItem *button = visibleNamed(shown, QStringLiteral("trustButton"))) {
+            const QString label = button->property("label").toString();
+            const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+            record(index, window.time([&] { QTest::mouseClick(shown, Qt::LeftButton, {}, centre); }));
+            if (button->property("label").toString() == label)
+                cases[index].note = QStringLiteral("the trust did not change");
+        } else {
+            cases[index].note = QStringLiteral("no trust button shown");
+        }
+    };
+
+    // Mark Reviewed over every store, its scan without issues, timed alone
+    // in a process of its own.
+    if (review) {
+        cases.clear();
+        const qsizetype reviewed = add(QStringLiteral("Mark Reviewed"), 1.0);
+        if (!model.scan()->result().issues.isEmpty())
+            cases[reviewed].note = QStringLiteral("the scan had issues, so Mark Reviewed refused");
+        for (int run = 0; run < runs; ++run) {
+            window.waitQuiet();
+            const double cpu = window.cpuMs();
+            const double wall = wallMs();
+            reference.run();
+            scanCpu.append(window.cpuMs() - cpu);
+            scanWall.append(wallMs() - wall);
+            if (!cases[reviewed].note.isEmpty())
+                break;
+            record(reviewed, window.time([&] { model.baseline()->markReviewed(); }));
+            if (model.baseline()->snapshotError())
+                cases[reviewed].note = *model.baseline()->snapshotError();
+        }
+    }
+
+    for (int run = 0; !review && run < runs; ++run) {
         window.waitQuiet();
         const double cpu = window.cpuMs();
         const double wall = wallMs();
@@ -1037,32 +1098,7 @@ int measure(int rows, int runs)
             selection.setIsShowingAdvanced(false);
         });
 
-        // The first app on disk has its trust button clicked: trusted on one
-        // run, untrusted on the next. (The trust of an app gone from the disk
-        // ends by itself over the next two scans, which would put that work
-        // into the next run's unchanged tick.)
-        show(SidebarItem::apps);
-        if (QQuickItem *list = firstRow()) {
-            auto *rows = qobject_cast<QAbstractItemModel *>(list->property("model").value<QObject *>());
-            const int missing = rows ? rows->roleNames().key("isMissing", -1) : -1;
-            int steps = 0;
-            while (rows && missing >= 0 && steps < rows->rowCount() - 1
-                   && rows->data(rows->index(steps, 0), missing).toBool())
-                ++steps;
-            window.act([&] {
-                for (int i = 0; i < steps; ++i)
-                    QTest::keyClick(shown, Qt::Key_Down);
-            });
-        }
-        if (QQuickItem *button = visibleNamed(shown, QStringLiteral("trustButton"))) {
-            const QString label = button->property("label").toString();
-            const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
-            record(toggle, window.time([&] { QTest::mouseClick(shown, Qt::LeftButton, {}, centre); }));
-            if (button->property("label").toString() == label)
-                cases[toggle].note = QStringLiteral("the trust did not change");
-        } else {
-            cases[toggle].note = QStringLiteral("no trust button shown");
-        }
+        clickTrust(toggle);
 
         // A letter typed into the first high-risk grant's note: the note is
         // saved with every edit.
@@ -1082,7 +1118,9 @@ int measure(int rows, int runs)
     // The note again, over a journal of 150,000 entries, then with its lock
     // held by another process.
     const QString journal = JournalStore::defaultFileURL();
-    if (!writeLargeJournal(journal, largeJournalEntries)) {
+    if (review) {
+        // Mark Reviewed alone.
+    } else if (!writeLargeJournal(journal, largeJournalEntries)) {
         cases[bigJournal].note = cases[heldLock].note = QStringLiteral("the journal could not be written");
     } else {
         window.act([&] { model.journal()->load(); });
@@ -1117,6 +1155,27 @@ int measure(int rows, int runs)
         holder.kill();
         holder.waitForFinished(-1);
         model.journal()->finishSaving(60000);
+    }
+
+    // The trust toggle while another process holds the settings' lock: the
+    // settings' thread waits for it, save after save; the window does not.
+    if (!review) {
+        QProcess holder;
+        holder.setProgram(QCoreApplication::applicationFilePath());
+        holder.setArguments({QStringLiteral("--hold-lock"), home,
+                             FileLock::besideFile(PlistUserDefaults::defaultFilePath())});
+        holder.start();
+        if (!holder.waitForReadyRead(30000)) {
+            cases[heldSettingsLock].note = QStringLiteral("the lock could not be held");
+        } else {
+            window.m_ignoreSettings = true;
+            for (int run = 0; run < runs; ++run)
+                clickTrust(heldSettingsLock);
+            window.m_ignoreSettings = false;
+        }
+        holder.kill();
+        holder.waitForFinished(-1);
+        window.waitQuiet();
     }
 
     const double scan = median(scanCpu);
@@ -1209,7 +1268,9 @@ int main(int argc, char **argv)
         if (mode == "--hold-lock" && argc == 4)
             return holdLock(QString::fromLocal8Bit(argv[3]));
         if (mode == "--measure" && argc == 5)
-            return measure(std::atoi(argv[3]), std::atoi(argv[4]));
+            return measure(std::atoi(argv[3]), std::atoi(argv[4]), false);
+        if (mode == "--measure-review" && argc == 5)
+            return measure(std::atoi(argv[3]), std::atoi(argv[4]), true);
         return 2;
     }
 
@@ -1272,9 +1333,13 @@ int main(int argc, char **argv)
     }
 
     QList<QByteArray> ratios;
-    for (const auto &[home, rows, runs] : {std::tuple{&small, smallRows, smallRuns}, {&large, largeRows, largeRuns}}) {
-        const QByteArray measured = child(
-            self, {QStringLiteral("--measure"), home->path(), QString::number(rows), QString::number(runs)}, &ok);
+    // Mark Reviewed last, over every store of the large home.
+    for (const auto &[home, rows, runs, mode] :
+         {std::tuple{&small, smallRows, smallRuns, QStringLiteral("--measure")},
+          {&large, largeRows, largeRuns, QStringLiteral("--measure")},
+          {&large, largeRows, largeRuns, QStringLiteral("--measure-review")}}) {
+        const QByteArray measured =
+            child(self, {mode, home->path(), QString::number(rows), QString::number(runs)}, &ok);
         if (!ok)
             return 1;
         for (const QByteArray &line : measured.split('\n')) {

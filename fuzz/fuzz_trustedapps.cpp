@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto again = qm::TrustedAppsRecord::decode(qm::TrustedAppsRecord::encode(record->snapshots));
     QM_FUZZ_REQUIRE(again && *again == record->snapshots);
     const auto kept = qm::TrustedAppsRecord::read(qm::TrustedAppsRecord::encode(*record));
-    QM_FUZZ_REQUIRE(kept && kept->snapshots == record->snapshots && kept->skipped == record->skipped);
+    QM_FUZZ_REQUIRE(kept && kept->snapshots == record->snapshots && kept->kept == record->kept);
     return 0;
 }

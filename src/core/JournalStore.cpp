@@ -5,14 +5,13 @@
 #include "IsoDate.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
+#include "TextMerge.h"
 #include "TextOrder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,13 +27,23 @@ QDateTime wholeSeconds(const QDateTime &time)
     return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC);
 }
 
-JournalEntry decodeEntry(const QJsonValue &value, qsizetype index, const QString &path)
+const QString keyMember = QStringLiteral("key");
+const QString noteMember = QStringLiteral("note");
+const QString statusMember = QStringLiteral("status");
+const QString createdAtMember = QStringLiteral("createdAt");
+const QString updatedAtMember = QStringLiteral("updatedAt");
+const QString reviewDateMember = QStringLiteral("reviewDate");
+
+// The members this version reads; any other is kept as it was read.
+bool isKnownMember(const QString &name)
+{
+    return name == keyMember || name == noteMember || name == statusMember || name == createdAtMember
+        || name == updatedAtMember || name == reviewDateMember;
+}
+
+JournalEntry decodeEntry(const QJsonObject &object, qsizetype index, const QString &path)
 {
     const StoreFile::Decoder in(path, QStringLiteral("record %1").arg(index + 1));
-    if (!value.isObject())
-        throw in.failure(QStringLiteral("is not an object"));
-    const QJsonObject object = value.toObject();
-
     JournalEntry entry;
     entry.key = in.requiredText(object, u"key");
     entry.note = in.requiredText(object, u"note");
@@ -49,17 +58,60 @@ JournalEntry decodeEntry(const QJsonValue &value, qsizetype index, const QString
     return entry;
 }
 
-QJsonObject encodeEntry(const JournalEntry &entry, const QString &path)
+// The text QJsonDocument writes for the records, indented: one record as
+// the whole file's writer lays it out, at the array's depth, so records
+// are written one by one and joined as the writer would join them.
+const QByteArray fileStart = QByteArrayLiteral("[\n");
+const QByteArray recordGap = QByteArrayLiteral(",\n");
+const QByteArray fileEnd = QByteArrayLiteral("\n]\n");
+const QByteArray emptyFile = QByteArrayLiteral("[\n]\n");
+
+void appendMember(QByteArray &out, const char *name, const QString &text, bool last = false)
 {
-    QJsonObject object;
-    object.insert(QStringLiteral("key"), entry.key);
-    object.insert(QStringLiteral("note"), entry.note);
-    object.insert(QStringLiteral("status"), journalStatusRawValue(entry.status));
-    object.insert(QStringLiteral("createdAt"), StoreFile::encodeDate(entry.createdAt, path, entry.key));
-    object.insert(QStringLiteral("updatedAt"), StoreFile::encodeDate(entry.updatedAt, path, entry.key));
+    out.append("        \"");
+    out.append(name);
+    out.append("\": ");
+    StoreFile::appendJsonString(out, text);
+    out.append(last ? "\n" : ",\n");
+}
+
+QByteArray encodeRecord(const JournalEntry &entry, const QJsonObject &unknownMembers, const QString &path)
+{
+    const QString createdAt = StoreFile::encodeDate(entry.createdAt, path, entry.key);
+    const QString updatedAt = StoreFile::encodeDate(entry.updatedAt, path, entry.key);
+    const QString reviewDate = entry.reviewDate ? StoreFile::encodeDate(*entry.reviewDate, path, entry.key) : QString();
+    if (!unknownMembers.isEmpty()) {
+        // Rare: written by the document writer, with the members it orders.
+        QJsonObject object = unknownMembers;
+        object.insert(keyMember, entry.key);
+        object.insert(noteMember, entry.note);
+        object.insert(statusMember, journalStatusRawValue(entry.status));
+        object.insert(createdAtMember, createdAt);
+        object.insert(updatedAtMember, updatedAt);
+        if (entry.reviewDate)
+            object.insert(reviewDateMember, reviewDate);
+        else
+            object.remove(reviewDateMember);
+        const QByteArray whole = QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Indented);
+        return whole.sliced(fileStart.size(), whole.size() - fileStart.size() - fileEnd.size());
+    }
+    QByteArray out;
+    out.reserve(160 + entry.key.size() + entry.note.size());
+    out.append("    {\n");
+    appendMember(out, "createdAt", createdAt);
+    appendMember(out, "key", entry.key);
+    appendMember(out, "note", entry.note);
     if (entry.reviewDate)
-        object.insert(QStringLiteral("reviewDate"), StoreFile::encodeDate(*entry.reviewDate, path, entry.key));
-    return object;
+        appendMember(out, "reviewDate", reviewDate);
+    appendMember(out, "status", journalStatusRawValue(entry.status));
+    appendMember(out, "updatedAt", updatedAt, true);
+    out.append("    }");
+    return out;
+}
+
+bool isWide(const QString &key)
+{
+    return !QtPrivate::isAscii(QStringView(key));
 }
 
 // The year of a date as the file would write it, in UTC.
@@ -77,9 +129,7 @@ bool somethingAt(const QString &path)
 } // namespace
 
 JournalStore::JournalStore(QString fileURL, Clock clock, qint64 maxFileBytes)
-    : m_fileURL(std::move(fileURL))
-    , m_clock(clock ? std::move(clock) : systemClock())
-    , m_maxFileBytes(maxFileBytes)
+    : m_facts{std::move(fileURL), maxFileBytes, clock ? std::move(clock) : systemClock(), false}
 {
 }
 
@@ -91,23 +141,34 @@ JournalEdit JournalEdit::wholeEntry(const JournalEntry &entry)
 
 void JournalEdit::add(const JournalEdit &later)
 {
-    if (later.note)
+    if (later.note) {
+        // Typed over this edit's note: the change runs from the note shown
+        // before the first of the two to the later note.
+        if (!note)
+            noteShown = later.noteShown;
         note = later.note;
+    }
     if (later.status)
         status = later.status;
     if (later.reviewDate.changes())
         reviewDate = later.reviewDate;
-    // The note shown before the first of the two was typed.
-    if (!noteShown)
-        noteShown = later.noteShown;
     if (later.defaultReviewDate)
         defaultReviewDate = later.defaultReviewDate;
+}
+
+QString JournalEdit::noteOver(const QString &stored) const
+{
+    if (!note)
+        return stored;
+    if (!noteShown)
+        return *note;
+    return TextMerge::merge(*noteShown, stored, *note).text;
 }
 
 JournalEntry JournalEdit::appliedTo(JournalEntry entry) const
 {
     if (note)
-        entry.note = *note;
+        entry.note = noteOver(entry.note);
     if (status)
         entry.status = *status;
     if (reviewDate.changes())
@@ -117,18 +178,7 @@ JournalEntry JournalEdit::appliedTo(JournalEntry entry) const
     return entry;
 }
 
-std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry> entries, Clock clock)
-{
-    auto store = std::make_shared<JournalStore>(QString(), std::move(clock));
-    store->m_readOnly = true;
-    // Unsaved for good: every load lays them over the journal it finds, which is none.
-    for (const JournalEntry &entry : std::as_const(entries))
-        store->m_unsaved.insert(entry.key, Unsaved{JournalEdit::wholeEntry(entry), entry.createdAt, entry.updatedAt});
-    store->m_entries = std::move(entries);
-    return store;
-}
-
-std::optional<QString> JournalStore::refusal(const JournalEdit &edit) const
+std::optional<QString> JournalFacts::refusal(const JournalEdit &edit) const
 {
     // The file's dates are "YYYY-MM-DDThh:mm:ssZ": no other year fits.
     const std::optional<QDateTime> given = edit.reviewDate.changes() ? edit.reviewDate.date() : edit.defaultReviewDate;
@@ -137,7 +187,7 @@ std::optional<QString> JournalStore::refusal(const JournalEdit &edit) const
             .arg(given->toUTC().date().year() > 9999 ? QStringLiteral("in the year %1").arg(yearOf(*given))
                                                      : QStringLiteral("before the year 1"));
     // Every edit dates its entry now.
-    const QDateTime now = wholeSeconds(m_clock());
+    const QDateTime now = wholeSeconds(clock ? clock() : QDateTime::currentDateTimeUtc());
     if (IsoDate::format(now).isEmpty())
         return QStringLiteral("The system clock reads the year %1, which the journal cannot keep, so the change was "
                               "not saved.")
@@ -145,18 +195,41 @@ std::optional<QString> JournalStore::refusal(const JournalEdit &edit) const
     return std::nullopt;
 }
 
+std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry> entries, Clock clock)
+{
+    auto store = std::make_shared<JournalStore>(QString(), std::move(clock));
+    store->m_facts.readOnly = true;
+    // Unsaved for good: every load lays them over the journal it finds, which is none.
+    for (const JournalEntry &entry : std::as_const(entries)) {
+        store->m_unsaved.insert(entry.key,
+                                Unsaved{JournalEdit::wholeEntry(entry), entry.createdAt, entry.updatedAt, std::nullopt});
+        store->setEntry(entry.key, entry);
+    }
+    store->m_touched.clear();
+    return store;
+}
+
+QMap<QString, JournalEntry> JournalStore::entries() const
+{
+    QMap<QString, JournalEntry> all;
+    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
+        all.insert(all.cend(), it.key(), it->entry);
+    return all;
+}
+
+std::optional<JournalEntry> JournalStore::entry(const QString &key) const
+{
+    const auto found = m_slots.constFind(key);
+    return found != m_slots.cend() ? std::optional(found->entry) : std::nullopt;
+}
+
 JournalEntry JournalStore::laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored,
                                     bool *merged)
 {
     JournalEntry entry = change.fields.appliedTo(stored ? *stored : JournalEntry::placeholder(key, change.createdAt));
-    // A note typed over one this copy never showed: the other copy's text
-    // is never lost, the new one follows it.
-    const JournalEdit &fields = change.fields;
-    if (stored && fields.note && fields.noteShown && stored->note != *fields.noteShown && stored->note != *fields.note) {
-        entry.note = fields.note->isEmpty() ? stored->note : stored->note + QStringLiteral("\n\n") + *fields.note;
-        if (merged)
-            *merged = true;
-    }
+    // Another copy's note, with what this copy typed laid into it.
+    if (merged && stored && change.fields.note && entry.note != *change.fields.note)
+        *merged = true;
     // Begun by whichever copy began it first; last changed by the later one.
     if (!stored || change.createdAt < entry.createdAt)
         entry.createdAt = change.createdAt;
@@ -170,45 +243,111 @@ QString JournalStore::defaultFileURL(const Paths &paths)
     return quillmereSupportFolder(paths) + QStringLiteral("/Journal.json");
 }
 
-std::optional<QMap<QString, JournalEntry>> JournalStore::readFile() const
+void JournalStore::touch(const QString &key)
 {
-    if (m_fileURL.isEmpty())
+    m_touched.insert(key);
+}
+
+void JournalStore::setEntry(const QString &key, const std::optional<JournalEntry> &entry)
+{
+    const auto found = m_slots.find(key);
+    if (!entry) {
+        if (found == m_slots.end())
+            return;
+        m_widerKeys -= isWide(key) ? 1 : 0;
+        m_slots.erase(found);
+        touch(key);
+        return;
+    }
+    if (found == m_slots.end()) {
+        m_widerKeys += isWide(key) ? 1 : 0;
+        m_slots.insert(key, Slot{*entry, QJsonObject(), QByteArray()});
+        touch(key);
+        return;
+    }
+    if (found->entry == *entry)
+        return;
+    found->entry = *entry;
+    found->bytes.clear();
+    touch(key);
+}
+
+std::optional<JournalStore::Slots> JournalStore::readFile() const
+{
+    const QString &path = m_facts.fileURL;
+    if (path.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(m_fileURL, m_maxFileBytes);
+    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, m_facts.maxFileBytes);
     if (!bytes)
         return std::nullopt;
 
-    const QJsonValue root = StoreFile::parse(*bytes, m_fileURL);
+    const QJsonValue root = StoreFile::parse(*bytes, path);
     if (!root.isArray())
-        throw StoreFile::Decoder(m_fileURL, QString()).failure(QStringLiteral("it does not hold a list of records"));
+        throw StoreFile::Decoder(path, QString()).failure(QStringLiteral("it does not hold a list of records"));
     const QJsonArray records = root.toArray();
 
-    QMap<QString, JournalEntry> loaded;
+    Slots loaded;
     for (qsizetype i = 0; i < records.size(); ++i) {
-        JournalEntry entry = decodeEntry(records.at(i), i, m_fileURL);
-        const QString key = entry.key;
-        loaded.insert(key, std::move(entry)); // a later record with the same key wins
+        const QJsonValue value = records.at(i);
+        if (!value.isObject())
+            throw StoreFile::Decoder(path, QStringLiteral("record %1").arg(i + 1))
+                .failure(QStringLiteral("is not an object"));
+        const QJsonObject object = value.toObject();
+        Slot slot{decodeEntry(object, i, path), QJsonObject(), QByteArray()};
+        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+            if (!isKnownMember(member.key()))
+                slot.unknownMembers.insert(member.key(), member.value());
+        }
+        const QString key = slot.entry.key;
+        loaded.insert(key, std::move(slot)); // a later record with the same key wins
     }
     return loaded;
 }
 
+void JournalStore::takeFile(Slots stored)
+{
+    // What differs from the records held goes back to the window, no more.
+    {
+        auto a = m_slots.cbegin();
+        auto b = stored.cbegin();
+        while (a != m_slots.cend() || b != stored.cend()) {
+            if (b == stored.cend() || (a != m_slots.cend() && a.key() < b.key())) {
+                m_touched.insert(a.key());
+                ++a;
+            } else if (a == m_slots.cend() || b.key() < a.key()) {
+                m_touched.insert(b.key());
+                ++b;
+            } else {
+                if (!(a->entry == b->entry))
+                    m_touched.insert(b.key());
+                ++a;
+                ++b;
+            }
+        }
+    }
+    m_slots = std::move(stored);
+    m_widerKeys = 0;
+    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
+        m_widerKeys += isWide(it.key()) ? 1 : 0;
+    // What was not saved yet still goes over what the file holds.
+    for (auto it = m_unsaved.begin(); it != m_unsaved.end(); ++it) {
+        it->under = entry(it.key());
+        setEntry(it.key(), laidOver(it.key(), *it, it->under));
+    }
+}
+
 void JournalStore::load()
 {
-    const FileStamp stamp = m_fileURL.isEmpty() ? FileStamp() : FileStamp::of(m_fileURL);
-    std::optional<QMap<QString, JournalEntry>> stored = readFile();
+    const FileStamp stamp = m_facts.fileURL.isEmpty() ? FileStamp() : FileStamp::of(m_facts.fileURL);
+    std::optional<Slots> stored = readFile();
     m_knownStamp = stamp;
-    m_entries = stored ? std::move(*stored) : QMap<QString, JournalEntry>();
-    // What was not saved yet still goes over what the file holds.
-    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-        const auto there = m_entries.constFind(it.key());
-        const auto current = there != m_entries.cend() ? std::optional(*there) : std::nullopt;
-        m_entries.insert(it.key(), laidOver(it.key(), it.value(), current));
-    }
+    m_fileKnown = !m_facts.fileURL.isEmpty();
+    takeFile(stored ? std::move(*stored) : Slots());
 }
 
 bool JournalStore::loadIfChanged()
 {
-    if (m_fileURL.isEmpty() || FileStamp::of(m_fileURL) == m_knownStamp)
+    if (m_facts.fileURL.isEmpty() || (m_fileKnown && FileStamp::of(m_facts.fileURL) == m_knownStamp))
         return false;
     load();
     return true;
@@ -216,145 +355,309 @@ bool JournalStore::loadIfChanged()
 
 void JournalStore::dropUnsaved()
 {
-    m_unsaved.clear();
-    try {
-        load();
-    } catch (const StoreError &) {
-        // The records stay as they were; the next load or save says why.
-    }
+    const QMap<QString, Unsaved> dropped = std::exchange(m_unsaved, {});
+    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
+        setEntry(it.key(), it->under);
 }
 
-void JournalStore::save()
+JournalStore::Changes JournalStore::takeChanges(qsizetype wholeAbove)
+{
+    Changes changes;
+    if (m_touched.size() > wholeAbove) {
+        changes.whole = true;
+    } else {
+        for (const QString &key : std::as_const(m_touched)) {
+            const auto found = m_slots.constFind(key);
+            if (found != m_slots.cend())
+                changes.changed.insert(key, found->entry);
+            else
+                changes.removed.append(key);
+        }
+    }
+    m_touched.clear();
+    return changes;
+}
+
+void JournalStore::save(int lockWait)
 {
     m_mergedNotes.clear();
-    if (m_readOnly || m_fileURL.isEmpty())
+    const QString &path = m_facts.fileURL;
+    if (m_facts.readOnly || path.isEmpty())
         return;
-    const QString stamp = wholeSeconds(m_clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (auto failure = AtomicFile::createFolderFor(m_fileURL))
+    const QString stamp = wholeSeconds(m_facts.clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (auto failure = AtomicFile::createFolderFor(path))
         throw StoreError(StoreError::Kind::createFolder, failure->path, failure->message, failure->error);
     FileLock lock;
-    if (auto failure = lock.acquire(FileLock::besideFile(m_fileURL), lockWaitMs, stamp))
-        throw StoreError(lock.heldElsewhere() ? StoreError::Kind::busy : StoreError::Kind::write, m_fileURL, *failure);
+    if (auto failure = lock.acquire(FileLock::besideFile(path), std::max(0, lockWait), stamp))
+        throw StoreError(lock.heldElsewhere() ? StoreError::Kind::busy : StoreError::Kind::write, path, *failure);
     // What is no file of ours (a link to a device or a FIFO) goes aside first.
-    const AtomicFile::Moved cleared = StoreFile::clearForWrite(m_fileURL, stamp);
+    const AtomicFile::Moved cleared = StoreFile::clearForWrite(path, stamp);
     if (!cleared.path.isEmpty()) {
         m_movedTo = cleared.path;
         m_movedNotAFile = cleared.notAFile;
     }
 
-    // Another copy of the app may have saved since this one read the file:
-    // only this copy's own changes go over what the file holds now.
-    QMap<QString, JournalEntry> merged = m_entries;
-    std::optional<QMap<QString, JournalEntry>> stored;
+    // Another copy of the app may have saved since this one last read or
+    // wrote the file: only this copy's own changes go over what it holds now.
+    // The file this copy wrote last is not read again.
     bool readable = true;
-    try {
-        stored = readFile();
-    } catch (const StoreError &error) {
-        // Only large, not unreadable: kept whole, never set aside.
-        if (error.kind() == StoreError::Kind::read && error.errorCode() == EFBIG) {
-            const AtomicFile::Failure kept = AtomicFile::alreadyOverLimit(m_fileURL, m_maxFileBytes);
-            throw StoreError(StoreError::Kind::write, m_fileURL, kept.message, kept.error);
+    const FileStamp found = FileStamp::of(path);
+    if (!m_fileKnown || found != m_knownStamp) {
+        try {
+            // Nothing there any more: the records held here are the journal.
+            if (std::optional<Slots> stored = readFile())
+                takeFile(std::move(*stored));
+            m_knownStamp = found;
+            m_fileKnown = true;
+        } catch (const StoreError &error) {
+            // Only large, not unreadable: kept whole, never set aside.
+            if (error.kind() == StoreError::Kind::read && error.errorCode() == EFBIG) {
+                const AtomicFile::Failure kept = AtomicFile::alreadyOverLimit(path, m_facts.maxFileBytes);
+                throw StoreError(StoreError::Kind::write, path, kept.message, kept.error);
+            }
+            // A link to nothing holds no journal to keep: the write goes where it
+            // leads, or says why it cannot.
+            readable = error.kind() == StoreError::Kind::brokenLink;
         }
-        // A link to nothing holds no journal to keep: the write goes where it
-        // leads, or says why it cannot.
-        readable = error.kind() == StoreError::Kind::brokenLink;
     }
     QMap<QString, QString> mergedNotes;
-    if (stored) {
-        merged = std::move(*stored);
-        // Only the fields this copy changed: the others stay as the file has them.
-        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-            const auto there = merged.constFind(it.key());
-            const auto entry = there != merged.cend() ? std::optional(*there) : std::nullopt;
-            bool kept = false;
-            const JournalEntry laid = laidOver(it.key(), it.value(), entry, &kept);
-            if (kept)
-                mergedNotes.insert(it.key(), laid.note);
-            merged.insert(it.key(), laid);
-        }
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
+        bool merged = false;
+        const JournalEntry laid = laidOver(it.key(), *it, it->under, &merged);
+        if (merged)
+            mergedNotes.insert(it.key(), laid.note);
+        setEntry(it.key(), laid);
     }
 
-    QList<const JournalEntry *> ordered;
-    ordered.reserve(merged.size());
-    for (const JournalEntry &entry : merged)
-        ordered.append(&entry);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const JournalEntry *a, const JournalEntry *b) {
-        return TextOrder::plainLess(a->key, b->key);
-    });
-    QJsonArray records;
-    for (const JournalEntry *entry : ordered)
-        records.append(encodeEntry(*entry, m_fileURL));
-    const QByteArray bytes = QJsonDocument(records).toJson(QJsonDocument::Indented);
+    // Each record as it is written; only those changed are encoded again.
+    qint64 total = fileStart.size() + fileEnd.size();
+    QList<const Slot *> ordered;
+    ordered.reserve(m_slots.size());
+    for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
+        if (it->bytes.isEmpty())
+            it->bytes = encodeRecord(it->entry, it->unknownMembers, path);
+        total += it->bytes.size();
+        ordered.append(&*it);
+    }
+    if (!ordered.isEmpty())
+        total += recordGap.size() * (ordered.size() - 1);
+    else
+        total = emptyFile.size();
+    if (m_widerKeys > 0) {
+        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot *a, const Slot *b) {
+            return TextOrder::plainLess(a->entry.key, b->entry.key);
+        });
+    }
     // Refused before anything is moved: the file stays as it was.
-    StoreFile::refuseOverLimit(m_fileURL, bytes.size(), m_maxFileBytes);
+    StoreFile::refuseOverLimit(path, total, m_facts.maxFileBytes);
 
     // A journal we could not read is never written over.
-    if (!readable && somethingAt(m_fileURL)) {
+    if (!readable && somethingAt(path)) {
         m_movedTo = moveAsideUnreadFile(stamp);
         m_movedNotAFile.clear();
     }
-    try {
-        StoreFile::write(m_fileURL, bytes, m_maxFileBytes);
-    } catch (const StoreError &error) {
-        if (error.kind() != StoreError::Kind::notDurable)
-            throw;
-        // In place, if not yet sure to last: what it holds is saved.
-        m_entries = std::move(merged);
+    // Written in pieces of about a megabyte, each made of whole records.
+    QByteArray piece;
+    qsizetype next = 0;
+    bool started = false;
+    bool ended = false;
+    const auto nextPiece = [&]() -> QByteArrayView {
+        piece.clear();
+        if (ended)
+            return {};
+        if (ordered.isEmpty()) {
+            ended = true;
+            piece = emptyFile;
+            return piece;
+        }
+        if (!started) {
+            started = true;
+            piece.append(fileStart);
+        }
+        constexpr qsizetype pieceSize = 1 << 20;
+        while (next < ordered.size() && piece.size() < pieceSize) {
+            if (next > 0)
+                piece.append(recordGap);
+            piece.append(ordered.at(next)->bytes);
+            ++next;
+        }
+        if (next == ordered.size()) {
+            piece.append(fileEnd);
+            ended = true;
+        }
+        return piece;
+    };
+    const auto saved = [&] {
         m_unsaved.clear();
         m_mergedNotes = std::move(mergedNotes);
-        m_knownStamp = FileStamp::of(m_fileURL);
+        m_knownStamp = FileStamp::of(path);
+        m_fileKnown = true;
+    };
+    try {
+        StoreFile::write(path, nextPiece, m_facts.maxFileBytes);
+    } catch (const StoreError &error) {
+        // In place, if not yet sure to last: what it holds is saved.
+        if (error.kind() == StoreError::Kind::notDurable)
+            saved();
         throw;
     }
-    m_entries = std::move(merged);
-    m_unsaved.clear();
-    m_mergedNotes = std::move(mergedNotes);
-    m_knownStamp = FileStamp::of(m_fileURL);
+    saved();
+}
+
+JournalStore::Undo JournalStore::stage(const Grant &grant, const JournalEdit &edit)
+{
+    if (const auto refused = refusal(edit))
+        throw StoreError(StoreError::Kind::refused, m_facts.fileURL, *refused);
+    // Whole seconds, as the file keeps them, so memory and file agree.
+    const QDateTime now = wholeSeconds(m_facts.clock());
+    const QString key = grant.journalKey();
+    const auto slot = m_slots.constFind(key);
+    const auto unsaved = m_unsaved.constFind(key);
+    Undo undo{key, slot != m_slots.cend() ? std::optional(*slot) : std::nullopt,
+              unsaved != m_unsaved.cend() ? std::optional(*unsaved) : std::nullopt};
+
+    auto change = m_unsaved.find(key);
+    if (change == m_unsaved.end()) {
+        // Laid over the record as the file held it when last read.
+        const std::optional<JournalEntry> under = entry(key);
+        change = m_unsaved.insert(key, Unsaved{JournalEdit(), under ? under->createdAt : now, now, under});
+    }
+    // Typed over the note as this store holds it, which already has the
+    // earlier change laid into the file's note: the change now runs from
+    // the file's note, never again from the earlier base, which would lay
+    // the earlier text in twice.
+    const bool overLaid = edit.note && change->fields.note && edit.noteShown && slot != m_slots.cend()
+        && *edit.noteShown != *change->fields.note && *edit.noteShown == slot->entry.note;
+    change->fields.add(edit);
+    if (overLaid)
+        change->fields.noteShown = change->under ? change->under->note : QString();
+    change->updatedAt = now;
+    JournalEntry laid = laidOver(key, *change, change->under);
+    laid.updatedAt = now;
+    setEntry(key, laid);
+    return undo;
+}
+
+void JournalStore::undo(const Undo &undo)
+{
+    if (undo.unsaved)
+        m_unsaved.insert(undo.key, *undo.unsaved);
+    else
+        m_unsaved.remove(undo.key);
+    if (undo.slot) {
+        const bool had = m_slots.contains(undo.key);
+        if (!had)
+            m_widerKeys += isWide(undo.key) ? 1 : 0;
+        m_slots.insert(undo.key, *undo.slot);
+    } else if (m_slots.remove(undo.key) > 0) {
+        m_widerKeys -= isWide(undo.key) ? 1 : 0;
+    }
+    touch(undo.key);
 }
 
 JournalEntry JournalStore::edit(const Grant &grant, const JournalEdit &edit)
 {
-    if (const auto refused = refusal(edit))
-        throw StoreError(StoreError::Kind::refused, m_fileURL, *refused);
-    // Whole seconds, as the file keeps them, so memory and file agree.
-    const QDateTime now = wholeSeconds(m_clock());
-    const QString key = grant.journalKey();
-    const auto existing = m_entries.constFind(key);
-    JournalEntry entry = existing != m_entries.constEnd() ? *existing : JournalEntry::placeholder(key, now);
-    entry = edit.appliedTo(entry);
-    entry.updatedAt = now;
-
-    const auto entryBefore = existing != m_entries.constEnd() ? std::optional<JournalEntry>(*existing) : std::nullopt;
-    const auto unsavedFound = m_unsaved.constFind(key);
-    const auto unsavedBefore = unsavedFound != m_unsaved.constEnd() ? std::optional<Unsaved>(*unsavedFound) : std::nullopt;
-    m_entries.insert(key, entry);
-
-    auto unsaved = m_unsaved.find(key);
-    if (unsaved == m_unsaved.end())
-        unsaved = m_unsaved.insert(key, Unsaved{JournalEdit(), entry.createdAt, now});
-    unsaved->fields.add(edit);
-    unsaved->updatedAt = now;
+    const Undo before = stage(grant, edit);
     try {
         save();
     } catch (const StoreError &error) {
-        if (error.errorCode() == EFBIG) {
-            // The journal cannot hold it: refused whole, so it blocks no later save.
-            if (entryBefore)
-                m_entries.insert(key, *entryBefore);
-            else
-                m_entries.remove(key);
-            if (unsavedBefore)
-                m_unsaved.insert(key, *unsavedBefore);
-            else
-                m_unsaved.remove(key);
-        }
+        // The journal cannot hold it: refused whole, so it blocks no later save.
+        if (error.errorCode() == EFBIG)
+            undo(before);
         throw;
     }
-    return m_entries.value(key);
+    return entry(grant.journalKey()).value_or(JournalEntry());
+}
+
+JournalSaveResult JournalStore::saveEdits(const QList<std::pair<Grant, JournalEdit>> &edits, int lockWait)
+{
+    JournalSaveResult result;
+    QMap<QString, QString> merged;
+    using Status = JournalSaveResult::Status;
+    // One save, said as its result; false when it was refused as too large.
+    const auto attempt = [&]() -> bool {
+        try {
+            save(lockWait);
+        } catch (const StoreError &error) {
+            if (error.kind() == StoreError::Kind::tooLarge)
+                return false;
+            result.error = error.description();
+            if (error.kind() == StoreError::Kind::notDurable) {
+                result.status = Status::notDurable;
+            } else if (error.kind() == StoreError::Kind::busy) {
+                result.status = Status::busy;
+            } else if (error.kind() == StoreError::Kind::write && error.errorCode() == EFBIG) {
+                // No edit fits a file that is already too large: each is
+                // dropped, never kept to fail every save after it.
+                result.status = Status::fileOverLimit;
+                dropUnsaved();
+            } else {
+                result.status = Status::failed;
+            }
+        }
+        for (auto it = m_mergedNotes.cbegin(); it != m_mergedNotes.cend(); ++it)
+            merged.insert(it.key(), *it);
+        return true;
+    };
+    const auto finish = [&] {
+        result.merged = std::move(merged);
+        return result;
+    };
+    const auto refuse = [&](const QString &key, bool note) { result.refused.append({key, note}); };
+
+    QList<Undo> staged;
+    const auto stageAll = [&](qsizetype from) {
+        for (qsizetype i = from; i < edits.size(); ++i) {
+            try {
+                staged.append(stage(edits.at(i).first, edits.at(i).second));
+            } catch (const StoreError &) {
+                // The window refuses such a value before it queues it.
+            }
+        }
+    };
+    stageAll(0);
+    if (attempt())
+        return finish();
+
+    // Too large together: the changes an earlier save left go first, on their
+    // own, then each edit in turn, so that only what cannot fit is refused.
+    for (auto it = staged.crbegin(); it != staged.crend(); ++it)
+        undo(*it);
+    staged.clear();
+    if (hasUnsaved()) {
+        QList<std::pair<QString, bool>> earlier;
+        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+            earlier.append({it.key(), it->fields.note.has_value()});
+        if (!attempt()) {
+            dropUnsaved();
+            for (const auto &[key, note] : std::as_const(earlier))
+                refuse(key, note);
+        } else if (result.status != Status::saved && result.status != Status::notDurable) {
+            stageAll(0);
+            return finish();
+        }
+    }
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        Undo undone;
+        try {
+            undone = stage(edits.at(i).first, edits.at(i).second);
+        } catch (const StoreError &) {
+            continue;
+        }
+        if (!attempt()) {
+            undo(undone);
+            refuse(undone.key, edits.at(i).second.note.has_value());
+        } else if (result.status != Status::saved && result.status != Status::notDurable) {
+            stageAll(i + 1);
+            return finish();
+        }
+    }
+    return finish();
 }
 
 QString JournalStore::moveAsideUnreadFile(const QString &stamp)
 {
-    const AtomicFile::Moved moved = AtomicFile::moveAside(m_fileURL, stamp);
+    const AtomicFile::Moved moved = AtomicFile::moveAside(m_facts.fileURL, stamp);
     if (moved.error != 0)
         throwMoveFailure(moved.error);
     return moved.path;
@@ -364,9 +667,9 @@ void JournalStore::throwMoveFailure(int error) const
 {
     const QString reason = error == EEXIST ? QStringLiteral("too many earlier copies")
                                            : QString::fromLocal8Bit(std::strerror(error));
-    throw StoreError(StoreError::Kind::write, m_fileURL,
+    throw StoreError(StoreError::Kind::write, m_facts.fileURL,
                      QStringLiteral("Could not move the unreadable journal \"%1\" aside: %2.")
-                         .arg(QDir::toNativeSeparators(m_fileURL), reason),
+                         .arg(QDir::toNativeSeparators(m_facts.fileURL), reason),
                      error);
 }
 

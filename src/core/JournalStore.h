@@ -7,12 +7,17 @@
 #include "Paths.h"
 #include "ReviewDateEdit.h"
 
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace qm {
 
@@ -22,9 +27,10 @@ struct JournalEdit {
     std::optional<QString> note;
     std::optional<JournalStatus> status;
     ReviewDateEdit reviewDate;
-    // The note this copy showed when the new note was typed over it. When the
-    // file holds another by then (another copy saved it meanwhile), that text
-    // is kept and the new note follows it after a blank line.
+    // The note the new note was typed over. What this copy typed is the
+    // change from it to `note`, laid into the note the file holds when the
+    // edit is saved (TextMerge), so another copy's text saved meanwhile
+    // stands too. None: `note` replaces whatever the file holds.
     std::optional<QString> noteShown = std::nullopt;
     // The review date to set when the entry, as the file holds it when the
     // edit is saved, has none (and the edit sets none itself).
@@ -32,14 +38,56 @@ struct JournalEdit {
 
     // Every field, as the record holds it.
     static JournalEdit wholeEntry(const JournalEntry &entry);
-    // The fields of `later` laid over these.
+    // The fields of `later` laid over these; `later` was typed over what
+    // these give, so the note keeps the first note shown.
     void add(const JournalEdit &later);
-    // The entry with these fields set.
+    // The entry with these fields set, the note typed laid into its note.
     JournalEntry appliedTo(JournalEntry entry) const;
+    // The note saved over `stored`: the typed change laid into it.
+    QString noteOver(const QString &stored) const;
 };
 
-// The user's journal: every record in memory and in one JSON file. Used from
-// one thread; every operation is synchronous. Failures throw StoreError.
+// What the window's side knows of a journal store without touching it:
+// fixed when the store is made, so it is read on any thread.
+struct JournalFacts {
+    QString fileURL;
+    qint64 maxFileBytes = 0;
+    Clock clock;
+    bool readOnly = false;
+
+    // Why the store would refuse the edit, in a sentence for the field it was
+    // given in: a value the file cannot hold, or the clock reading a year the
+    // file cannot date it with; none when it is taken.
+    std::optional<QString> refusal(const JournalEdit &edit) const;
+};
+
+// What saveEdits() did with a batch of edits.
+struct JournalSaveResult {
+    enum class Status {
+        saved,
+        notDurable,    // written, but its folder could not be synced: saved, and said
+        busy,          // another program held the lock: kept, to be tried again
+        failed,        // not written: kept, to be tried again
+        fileOverLimit, // the file is larger than is read: no edit can be saved, each was dropped
+    };
+    Status status = Status::saved;
+    // Why, for every status but saved.
+    QString error;
+    // Edits the journal cannot hold, refused alone (their entries as before):
+    // the key, and whether the edit set a note.
+    QList<std::pair<QString, bool>> refused;
+    // Keys whose typed note was laid into another copy's note, and the note saved.
+    QMap<QString, QString> merged;
+};
+
+// The user's journal: every record in memory and in one JSON file.
+//
+// Used by one thread only (the journal's saver; a test's own thread): no
+// call is safe beside another. The window's side reads facts() once.
+//
+// A save writes only what changed since the last one: each record keeps the
+// bytes it was last written as, and the file is read again only when it is
+// no longer the one this store last read or wrote.
 class JournalStore {
 public:
     explicit JournalStore(QString fileURL = defaultFileURL(), Clock clock = systemClock(),
@@ -55,13 +103,17 @@ public:
     // The most the journal file may hold: a larger file is not read, and a
     // save that would make one is refused (see save()).
     static constexpr qint64 defaultMaxFileBytes = 32 * 1024 * 1024;
-    qint64 maxFileBytes() const { return m_maxFileBytes; }
+    qint64 maxFileBytes() const { return m_facts.maxFileBytes; }
+    const JournalFacts &facts() const { return m_facts; }
 
-    const QMap<QString, JournalEntry> &entries() const { return m_entries; }
-    const QString &fileURL() const { return m_fileURL; }
+    // Every record, copied.
+    QMap<QString, JournalEntry> entries() const;
+    std::optional<JournalEntry> entry(const QString &key) const;
+    qsizetype size() const { return m_slots.size(); }
+    const QString &fileURL() const { return m_facts.fileURL; }
     // While read-only edits stay in memory and the file is never written.
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_facts.readOnly = readOnly; }
+    bool isReadOnly() const { return m_facts.readOnly; }
 
     // How long a save waits for another running copy that is saving.
     static constexpr int lockWaitMs = 5000;
@@ -70,29 +122,33 @@ public:
     // laid over them. No file means an empty journal. On failure the records
     // stay as they were and the file is not touched.
     void load();
+    // Reads the file again when it is no longer the one last read or written
+    // here (another copy saved); true when it was read.
+    bool loadIfChanged();
     // Writes the records, ordered by key, replacing the file atomically.
     // Copies of the app running at once share the file: under a lock
-    // ("Journal.json.lock" beside it) the file is read again, only the
-    // records this store changed since its last save go over it (an entry
-    // both changed takes the later write), and the records then hold every
-    // copy's. A file that cannot be read then is first moved aside (see
-    // unreadableFileMovedTo), so a journal is never lost; one that is only
-    // larger than maxFileBytes() is left as it is and the save fails. A save
-    // whose file would be larger than that fails too
-    // (StoreError::Kind::tooLarge), the file left as it was.
-    void save();
+    // ("Journal.json.lock" beside it, waited for `lockWait` ms at most) the
+    // file is read again when another copy wrote it since, only the fields
+    // this store changed since its last save go over it (a field both
+    // changed takes the later write; a note takes both changes), and the
+    // records then hold every copy's. Members of a record that this version
+    // does not know are written back as read. A file that cannot be read then
+    // is first moved aside (see unreadableFileMovedTo), so a journal is never
+    // lost; one that is only larger than maxFileBytes() is left as it is and
+    // the save fails. A save whose file would be larger than that fails too
+    // (StoreError::Kind::tooLarge), the file left as it was. The changes stay
+    // for the next save whenever one fails.
+    void save(int lockWait = lockWaitMs);
     // Changes not yet saved (left by a save that failed).
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
     QStringList unsavedKeys() const { return m_unsaved.keys(); }
     // A change not saved yet of this key sets its note.
     bool unsavedNote(const QString &key) const { return m_unsaved.value(key).fields.note.has_value(); }
-    // The changes not yet saved are given up: the records become the file's again.
+    // The changes not yet saved are given up: each record is the file's
+    // again, as last read.
     void dropUnsaved();
-    // Reads the file again when it is no longer the one last read or written
-    // here (another copy saved); true when it was read.
-    bool loadIfChanged();
-    // The keys whose note the last save kept with another copy's note before
-    // it (see JournalEdit::noteShown), with the note each got.
+    // The keys whose note the last save laid into another copy's note, with
+    // the note each got.
     const QMap<QString, QString> &mergedNotes() const { return m_mergedNotes; }
     // Sets the fields of the edit in the record for the grant's journal key
     // (a new record starts from the placeholder), dates it now and saves.
@@ -104,12 +160,23 @@ public:
     // large, in the file or with it): the edit is then refused, the record
     // before kept, so that it blocks no later save.
     JournalEntry edit(const Grant &grant, const JournalEdit &edit);
+    // The edits, in order, with the changes an earlier save left, in one
+    // save. An edit the journal cannot hold is refused alone, and the others
+    // are saved; edits that could not be saved for another reason stay for
+    // the next save.
+    JournalSaveResult saveEdits(const QList<std::pair<Grant, JournalEdit>> &edits, int lockWait = lockWaitMs);
 
-    // Why edit() refuses the edit, in a sentence for the field it was given
-    // in: a value the file cannot hold, or this store's clock reading a year
-    // the file cannot date it with; none when it is taken. Reads nothing
-    // else, so the thread that makes an edit may ask before it is queued.
-    std::optional<QString> refusal(const JournalEdit &edit) const;
+    // Why edit() refuses the edit (see JournalFacts::refusal).
+    std::optional<QString> refusal(const JournalEdit &edit) const { return m_facts.refusal(edit); }
+
+    // The records changed in memory since the last call: all of them (none
+    // listed) when more than `wholeAbove` did.
+    struct Changes {
+        bool whole = false;
+        QMap<QString, JournalEntry> changed;
+        QStringList removed;
+    };
+    Changes takeChanges(qsizetype wholeAbove);
 
     // Where the last file that could not be read was moved to, next to the
     // journal as "Journal.json.unreadable-<UTC time>"; absent when none was.
@@ -119,33 +186,56 @@ public:
     const QString &movedAsideNotAFile() const { return m_movedNotAFile; }
 
 private:
-    // The file's records; none when nothing is at the path. Throws StoreError.
-    std::optional<QMap<QString, JournalEntry>> readFile() const;
-    QString moveAsideUnreadFile(const QString &stamp);
-    [[noreturn]] void throwMoveFailure(int error) const;
-
-    QString m_fileURL;
-    Clock m_clock;
-    qint64 m_maxFileBytes;
-    QMap<QString, JournalEntry> m_entries;
+    // One record, with the members of it this version does not know, and
+    // the bytes it is written as (empty until it is written).
+    struct Slot {
+        JournalEntry entry;
+        QJsonObject unknownMembers;
+        QByteArray bytes;
+    };
+    using Slots = QMap<QString, Slot>;
     // Changed by this store and not saved yet: all that a save lays over the
-    // file, field by field.
+    // file, field by field, and the record of the file it lies over now.
     struct Unsaved {
         JournalEdit fields;
         QDateTime createdAt;
         QDateTime updatedAt;
+        std::optional<JournalEntry> under;
     };
-    // The entry `stored` (none: the file has no such key) with the change laid over it.
-    // `merged`, when given, is set when another copy's note was kept before this one's.
+    // The record `stored` (none: the file has no such key) with the change
+    // laid over it; `merged` is set when another copy's note was kept.
     static JournalEntry laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored,
                                  bool *merged = nullptr);
+    // The file's records; none when nothing is at the path. Throws StoreError.
+    std::optional<Slots> readFile() const;
+    // The records become `stored`, with the changes not saved laid over them.
+    void takeFile(Slots stored);
+    void setEntry(const QString &key, const std::optional<JournalEntry> &entry);
+    void touch(const QString &key);
+    // Lays the edit into memory, unsaved; what it replaced, to be put back.
+    struct Undo {
+        QString key;
+        std::optional<Slot> slot;
+        std::optional<Unsaved> unsaved;
+    };
+    Undo stage(const Grant &grant, const JournalEdit &edit);
+    void undo(const Undo &undo);
+    QString moveAsideUnreadFile(const QString &stamp);
+    [[noreturn]] void throwMoveFailure(int error) const;
+
+    JournalFacts m_facts;
+    Slots m_slots;
+    // Keys with a character past ASCII: the file's order then is not the map's.
+    qsizetype m_widerKeys = 0;
     // The file as last read or written here.
     FileStamp m_knownStamp;
+    bool m_fileKnown = false;
     QMap<QString, QString> m_mergedNotes;
     QMap<QString, Unsaved> m_unsaved;
+    // Keys whose record changed since takeChanges() was last called.
+    QSet<QString> m_touched;
     std::optional<QString> m_movedTo;
     QString m_movedNotAFile;
-    bool m_readOnly = false;
 };
 
 } // namespace qm

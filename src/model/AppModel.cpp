@@ -17,6 +17,7 @@
 #include "SelectedGrantDetail.h"
 #include "SelectedPermission.h"
 #include "Selection.h"
+#include "SettingsSaver.h"
 #include "Signatures.h"
 #include "StatusMessage.h"
 
@@ -36,17 +37,18 @@ AppModel::~AppModel() = default;
 void AppModel::build(const AppModelServices &services)
 {
     const AppConfigValues &config = services.config;
-    m_settings = new AppSettings(services.defaults, services.productWebSite,
-                                 services.workspace, this);
+    // One saver for the settings file, whoever changes it.
+    const auto settingsSaver = std::make_shared<SettingsSaver>(services.defaults, services.settingsRunner);
+    m_settings = new AppSettings(settingsSaver, services.productWebSite, services.workspace, this);
     m_selection = new Selection(Sidebar::visibleCases(config), this, services.sectionPreselections);
     m_signatures = new Signatures(services.workRunner, services.signatureCheck, this);
     m_scan = new ShownScan(services.scan,
                            {config.appStoreMode, config.defaultMacAppsOnly, m_settings, services.snapshotStore}, this);
     m_scanning = new Scanning(services.scan, services.workRunner, m_scan, this);
-    m_baseline = new Baseline(services.snapshotStore, m_scan, this);
+    m_baseline = new Baseline(services.snapshotStore, services.baselineRunner, m_scan, this);
     m_journal = new Journal({services.journalStore, services.clock, services.timeZone, m_scan, services.journalRunner},
                             this);
-    m_trust = new AppTrust(services.defaults, m_scan, this);
+    m_trust = new AppTrust(settingsSaver, m_scan, this);
     m_extensions = new Extensions(config.extensionsEnabled ? services.extensionRunner : nullptr,
                                   services.extensionScan, this);
     m_statusMessage = new StatusMessage(this);
@@ -63,7 +65,8 @@ void AppModel::build(const AppModelServices &services)
                          config.defaultMacAppsOnly},
                         this);
     m_reportExport = new ReportExport(
-        services.actions, {.scan = m_scan, .baseline = m_baseline, .selection = m_selection, .rows = m_lists},
+        services.actions,
+        {.scan = m_scan, .baseline = m_baseline, .journal = m_journal, .selection = m_selection, .rows = m_lists},
         m_statusMessage, this);
     m_selectedAppDetail = new AppGroupDetail(AppGroupDetail::Pane::apps,
                                              {m_selection, m_scan, m_lists, m_lists->filteredAppGroupsModel()}, this);
@@ -97,6 +100,8 @@ void AppModel::wire()
     connect(m_journal, &Journal::journalEntriesChanged, grantDetail, &SelectedGrantDetail::followJournal);
     // A note being typed is in no list: only the open grant's pane shows it.
     connect(m_journal, &Journal::shownEntryChanged, grantDetail, &SelectedGrantDetail::followJournal);
+    // The notice of a note merged with another window's is about the grant shown then.
+    connect(m_selection, &Selection::selectedGrantIDChanged, m_journal, &Journal::forgetMergedNote);
     // The app and permission panes show their pick a turn late, with the
     // lists; what the lists show changes them as the lists are made, before
     // any view hears of the lists.
@@ -134,7 +139,7 @@ void AppModel::wire()
     connect(m_notices, &NewGrantNotices::grantChosen, m_selection, &Selection::setSelectedGrantID);
     connect(m_baseline, &Baseline::message, m_statusMessage, &StatusMessage::post);
     connect(m_trust, &AppTrust::settingsWritten, m_settings, &AppSettings::noteSettingsWrite);
-    connect(m_trust, &AppTrust::valuesSkipped, m_settings, &AppSettings::noteSkippedValues);
+    connect(m_trust, &AppTrust::recordUnread, m_settings, &AppSettings::noteRecordUnread);
     connect(m_selection, &Selection::onboardingCompleted, m_settings,
             [settings = m_settings] { settings->setHasCompletedOnboarding(true); });
 }

@@ -25,7 +25,8 @@ bool AppModelServices::isIdle() const
 {
     // Without an extension runner no extensions are scanned.
     return scan.scanRunner->isIdle() && workRunner->isIdle() && (!extensionRunner || extensionRunner->isIdle())
-        && (!journalRunner || journalRunner->isIdle());
+        && (!journalRunner || journalRunner->isIdle()) && (!baselineRunner || baselineRunner->isIdle())
+        && (!settingsRunner || settingsRunner->isIdle());
 }
 
 TCCScannerOptions AppModelServices::scannerOptions(const AppConfigValues &config, const QString &homeDirectory)
@@ -84,6 +85,8 @@ AppModelServices AppModelServices::standard(const AppConfigValues &config)
     services.journalStore = std::make_shared<JournalStore>(JournalStore::defaultFileURL(*services.paths));
     services.journalRunner = std::make_shared<ThreadPoolTaskRunner>(1);
     services.snapshotStore = std::make_shared<ScanSnapshotStore>(ScanSnapshotStore::defaultFileURL(*services.paths));
+    services.baselineRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+    services.settingsRunner = std::make_shared<ThreadPoolTaskRunner>(1);
     services.notifications = std::make_shared<NotificationManager>();
     services.workspace = defaultWorkspace();
     services.clock = systemClock();

@@ -66,6 +66,11 @@ struct AppModelServices {
     // One thread, where the journal is read and saved.
     std::shared_ptr<TaskRunner> journalRunner;
     std::shared_ptr<ScanSnapshotStore> snapshotStore;
+    // One thread, where Mark Reviewed writes the baseline.
+    std::shared_ptr<TaskRunner> baselineRunner;
+    // One thread, where the settings (`defaults`) are written once the
+    // model has read them at start.
+    std::shared_ptr<TaskRunner> settingsRunner;
     std::shared_ptr<NotificationManager> notifications;
     std::shared_ptr<Workspace> workspace;
     Clock clock;

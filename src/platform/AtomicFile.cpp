@@ -23,6 +23,14 @@ namespace qm::AtomicFile {
 
 namespace {
 
+// A path that ends in "/", "/." or "/.." names a folder: the system makes no
+// file there, so no folder is made for one either.
+bool namesFolder(const QString &path)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return name.isEmpty() || name == u"." || name == u"..";
+}
+
 bool isFolder(const QByteArray &native)
 {
     struct stat info {};
@@ -272,6 +280,8 @@ std::optional<Failure> createFolder(const QString &folder)
 
 std::optional<Failure> createFolderFor(const QString &file)
 {
+    if (namesFolder(file))
+        return std::nullopt;
     return createFolder(folderOf(file));
 }
 
@@ -337,6 +347,8 @@ std::optional<Failure> write(const QString &path, const std::function<QByteArray
     if (where.leadsNowhere() && where.end == ResolvedPath::End::missingFolder)
         return writeFailure(ENOENT, leadsNowhereReason(where));
     if (where.end != ResolvedPath::End::exists && where.end != ResolvedPath::End::missing) {
+        if (namesFolder(path))
+            return writeFailure(where.error ? where.error : ENOENT);
         if (auto failure = createFolder(folderOf(path)))
             return failure;
         where = resolvePath(path);

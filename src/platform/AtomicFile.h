@@ -32,7 +32,8 @@ struct Failure {
 // the link named, and nothing is made.
 std::optional<Failure> createFolder(const QString &folder);
 // The same for the folder a file is in, taken from the path as written (see
-// folderOf): where the system would make the file.
+// folderOf): where the system would make the file. Nothing is made for a path
+// that names a folder ("x/", "x/."): the system makes no file there.
 std::optional<Failure> createFolderFor(const QString &file);
 
 constexpr qint64 noLimit = std::numeric_limits<qint64>::max();

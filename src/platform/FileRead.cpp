@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <algorithm>
@@ -290,7 +289,7 @@ std::optional<BrokenLink> brokenLinkAt(const QString &path)
         return std::nullopt;
     BrokenLink link{where.path, QString(), leadsNowhereReason(where)};
     if (where.end == ResolvedPath::End::missingFolder)
-        link.missingFolder = QFileInfo(where.path).path();
+        link.missingFolder = where.missingFolder();
     return link;
 }
 

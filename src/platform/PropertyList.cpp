@@ -2,7 +2,10 @@
 
 #include <plist/plist.h>
 
+#include <QRandomGenerator>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -22,12 +25,6 @@ struct MallocText {
     char *text = nullptr;
     ~MallocText() { std::free(text); }
 };
-
-// Seconds from the property-list epoch that libplist's date calls hold:
-// 32 bits. A date outside them goes through its XML form, which it reads
-// and writes in full.
-constexpr qint64 int32Min = std::numeric_limits<int32_t>::min();
-constexpr qint64 int32Max = std::numeric_limits<int32_t>::max();
 
 // The node that a property list holding one value in XML gives; null when it
 // cannot be read.
@@ -56,15 +53,231 @@ QByteArray xmlValueText(plist_t node, const char *tag)
     return end < 0 ? QByteArray() : xml.mid(start + open.size(), end - start - open.size());
 }
 
+void appendBigEndian(QByteArray &bytes, quint64 value, int width)
+{
+    for (int i = width - 1; i >= 0; --i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+// libplist keeps a date as a double of seconds from 2001, but its own calls
+// take and give 32 bits of whole seconds and microseconds, and its XML reader
+// drops a fraction: only a binary list sets and shows the double whole. So a
+// date is made from, and read as, a binary list of one date.
+plist_t dateNodeFromSeconds(double seconds)
+{
+    QByteArray bytes("bplist00");
+    bytes.append(char(0x33)); // a date: an 8-byte double follows
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    appendBigEndian(bytes, bits, 8);
+    bytes.append(char(8)); // the offset table: the one object, at 8
+    bytes.append(QByteArray(6, '\0'));
+    bytes.append(char(1)); // offset width
+    bytes.append(char(1)); // reference width
+    appendBigEndian(bytes, 1, 8); // objects
+    appendBigEndian(bytes, 0, 8); // the top object
+    appendBigEndian(bytes, 17, 8); // where the offset table is
+    plist_t node = nullptr;
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &node);
+    return node;
+}
+
+std::optional<double> dateSecondsOf(plist_t node)
+{
+    plist_t copy = plist_copy(node);
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(copy, &bytes, &length);
+    plist_free(copy);
+    std::optional<double> seconds;
+    if (bytes && length >= 17 && static_cast<unsigned char>(bytes[8]) == 0x33) {
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits = (bits << 8) | static_cast<unsigned char>(bytes[9 + i]);
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        seconds = value;
+    }
+    plist_to_bin_free(bytes);
+    return seconds;
+}
+
+bool hasFraction(double seconds)
+{
+    return std::isfinite(seconds) && seconds != std::floor(seconds);
+}
+
+// A date in XML with its fraction: three digits when it is whole
+// milliseconds ("…00.250Z"), six otherwise ("…00.123456Z").
+QByteArray xmlDateText(double seconds)
+{
+    double whole = std::floor(seconds);
+    qint64 micros = std::llround((seconds - whole) * 1e6);
+    if (micros >= 1000000) {
+        whole += 1;
+        micros -= 1000000;
+    }
+    QByteArray text =
+        plistEpoch().addSecs(qint64(whole)).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
+    if (micros != 0) {
+        text += '.';
+        text += micros % 1000 == 0 ? QByteArray::number(micros / 1000).rightJustified(3, '0')
+                                   : QByteArray::number(micros).rightJustified(6, '0');
+    }
+    return text + 'Z';
+}
+
+// The date a text with a fraction of a second stands for
+// ("2001-01-01T00:00:00.250Z"); null when it is not of that form.
+plist_t dateNodeFromFractionText(const QByteArray &text)
+{
+    const qsizetype dot = text.indexOf('.');
+    if (dot < 0 || !text.endsWith('Z'))
+        return nullptr;
+    const QByteArray digits = text.mid(dot + 1, text.size() - dot - 2);
+    if (digits.isEmpty() || std::any_of(digits.cbegin(), digits.cend(), [](char c) { return c < '0' || c > '9'; }))
+        return nullptr;
+    plist_t whole = nodeFromXmlValue("<date>" + text.left(dot) + "Z</date>");
+    if (!whole)
+        return nullptr;
+    const auto seconds = dateSecondsOf(whole);
+    plist_free(whole);
+    if (!seconds)
+        return nullptr;
+    return dateNodeFromSeconds(*seconds + QByteArray("0." + digits).toDouble());
+}
+
+// Each date element of an XML list whose text has a fraction, stood in for
+// by a text no list holds (a random marker and its number), so that the
+// fraction libplist's reader would drop is put back once it has read the rest.
+struct FractionalDates {
+    QByteArray xml;
+    QByteArray marker;
+    QList<QByteArray> texts;
+
+    static FractionalDates of(const QByteArray &bytes)
+    {
+        FractionalDates found;
+        qsizetype copied = 0;
+        qsizetype at = 0;
+        while ((at = bytes.indexOf('<', at)) >= 0) {
+            const QByteArrayView rest(bytes.constData() + at, bytes.size() - at);
+            if (rest.startsWith("<!--")) {
+                at = bytes.indexOf("-->", at + 4);
+            } else if (rest.startsWith("<![CDATA[")) {
+                at = bytes.indexOf("]]>", at + 9);
+            } else if (rest.startsWith("<date>")) {
+                const qsizetype start = at + 6;
+                const qsizetype end = bytes.indexOf("</date>", start);
+                if (end < 0)
+                    break;
+                const QByteArray text = bytes.mid(start, end - start);
+                if (text.contains('.')) {
+                    if (found.marker.isEmpty())
+                        found.marker = "qm-date-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                            + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '-';
+                    found.xml += QByteArrayView(bytes.constData() + copied, at - copied);
+                    found.xml += "<string>" + found.marker + QByteArray::number(found.texts.size()) + "</string>";
+                    found.texts.append(text);
+                    copied = end + 7;
+                }
+                at = end + 7;
+                continue;
+            } else {
+                ++at;
+                continue;
+            }
+            if (at < 0)
+                break;
+        }
+        if (!found.texts.isEmpty())
+            found.xml += QByteArrayView(bytes.constData() + copied, bytes.size() - copied);
+        return found;
+    }
+
+    // The date a marker stands for, made anew; null for any other node.
+    plist_t dateFor(plist_t node) const
+    {
+        if (plist_get_node_type(node) != PLIST_STRING)
+            return nullptr;
+        char *value = nullptr;
+        plist_get_string_val(node, &value);
+        const QByteArray text(value);
+        std::free(value);
+        if (!text.startsWith(marker))
+            return nullptr;
+        bool ok = false;
+        const qsizetype index = text.mid(marker.size()).toLongLong(&ok);
+        if (!ok || index < 0 || index >= texts.size())
+            return nullptr;
+        const QByteArray &date = texts.at(index);
+        if (plist_t node = dateNodeFromFractionText(date))
+            return node;
+        // Not a form this reads: as libplist reads it.
+        if (plist_t node = nodeFromXmlValue("<date>" + date + "</date>"))
+            return node;
+        return plist_new_date(0, 0);
+    }
+
+    void restoreIn(plist_t node) const
+    {
+        if (plist_get_node_type(node) == PLIST_ARRAY) {
+            const uint32_t size = plist_array_get_size(node);
+            for (uint32_t i = 0; i < size; ++i) {
+                plist_t item = plist_array_get_item(node, i);
+                if (plist_t date = dateFor(item))
+                    plist_array_set_item(node, date, i);
+                else
+                    restoreIn(item);
+            }
+        } else if (plist_get_node_type(node) == PLIST_DICT) {
+            for (const auto &[key, item] : PlistNode(node).members()) {
+                if (plist_t date = dateFor(item.handle()))
+                    plist_dict_set_item(node, key.toUtf8().constData(), date);
+                else
+                    restoreIn(item.handle());
+            }
+        }
+    }
+
+    plist_t restore(plist_t root) const
+    {
+        if (!root)
+            return root;
+        if (plist_t date = dateFor(root)) {
+            plist_free(root);
+            return date;
+        }
+        restoreIn(root);
+        return root;
+    }
+};
+
+// Every date of the tree, in the order XML writes them.
+void collectDates(plist_t node, QList<double> &dates)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_DATE:
+        dates.append(dateSecondsOf(node).value_or(0));
+        break;
+    case PLIST_ARRAY: {
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i)
+            collectDates(plist_array_get_item(node, i), dates);
+        break;
+    }
+    case PLIST_DICT:
+        for (const auto &member : PlistNode(node).members())
+            collectDates(member.second.handle(), dates);
+        break;
+    default:
+        break;
+    }
+}
+
 plist_t dateNode(const QDateTime &date)
 {
-    const qint64 ms = plistEpoch().msecsTo(date);
-    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    if (seconds >= int32Min && seconds <= int32Max)
-        return plist_new_date(int32_t(seconds), int32_t((ms - seconds * 1000) * 1000));
-    if (plist_t node = nodeFromXmlValue("<date>" + date.toUTC().toString(Qt::ISODate).toLatin1() + "</date>"))
-        return node;
-    return plist_new_date(int32_t(seconds < 0 ? int32Min : int32Max), 0);
+    return dateNodeFromSeconds(double(plistEpoch().msecsTo(date)) / 1000.0);
 }
 
 plist_t nodeFromVariant(const QVariant &value)
@@ -515,19 +728,17 @@ std::optional<QByteArray> PlistNode::toData() const
 
 std::optional<QDateTime> PlistNode::toDate() const
 {
+    const auto seconds = dateSeconds();
+    if (!seconds)
+        return std::nullopt;
+    return plistEpoch().addMSecs(std::llround(*seconds * 1000.0));
+}
+
+std::optional<double> PlistNode::dateSeconds() const
+{
     if (type() != Type::date)
         return std::nullopt;
-    int32_t seconds = 0;
-    int32_t micros = 0;
-    plist_get_date_val(m_node, &seconds, &micros);
-    // At either end of 32 bits the date may lie beyond them: its XML form
-    // holds it whole (to the second, as XML lists keep dates).
-    if (seconds == std::numeric_limits<int32_t>::min() || seconds == std::numeric_limits<int32_t>::max()) {
-        const QDateTime whole = QDateTime::fromString(QString::fromLatin1(xmlValueText(m_node, "date")), Qt::ISODate);
-        if (whole.isValid())
-            return whole.toUTC();
-    }
-    return plistEpoch().addSecs(seconds).addMSecs(micros / 1000);
+    return dateSecondsOf(m_node);
 }
 
 QVariant PlistNode::toVariant() const
@@ -596,9 +807,20 @@ PropertyList PropertyList::parse(const QByteArray &bytes)
         // No XML document may hold a NUL, and libplist would carry it into a text (see above).
         if (bytes.contains('\0') || xmlNestsDeeperThan(bytes, maxNesting))
             return {};
-        plist_from_xml(bytes.constData(), length, &root);
+        const FractionalDates fractional = FractionalDates::of(bytes);
+        if (fractional.texts.isEmpty()) {
+            plist_from_xml(bytes.constData(), length, &root);
+        } else {
+            plist_from_xml(fractional.xml.constData(), uint32_t(fractional.xml.size()), &root);
+            root = fractional.restore(root);
+        }
     }
     return PropertyList(root);
+}
+
+bool PropertyList::isBinary(const QByteArray &bytes)
+{
+    return plist_is_binary(bytes.constData(), uint32_t(std::min<qsizetype>(bytes.size(), 8)));
 }
 
 PropertyList::FileResult PropertyList::readFile(const QString &path, qint64 maxBytes)
@@ -623,6 +845,16 @@ PropertyList PropertyList::dictionary()
     return PropertyList(plist_new_dict());
 }
 
+PropertyList PropertyList::array()
+{
+    return PropertyList(plist_new_array());
+}
+
+PropertyList PropertyList::date(double seconds)
+{
+    return PropertyList(dateNodeFromSeconds(seconds));
+}
+
 PropertyList PropertyList::copyOf(PlistNode node)
 {
     return node.isNull() ? PropertyList() : PropertyList(plist_copy(node.handle()));
@@ -635,6 +867,13 @@ void PropertyList::setMember(const QString &key, PropertyList value)
     plist_dict_set_item(m_root, key.toUtf8().constData(), std::exchange(value.m_root, nullptr));
 }
 
+void PropertyList::append(PropertyList value)
+{
+    if (!root().isArray() || value.isNull())
+        return;
+    plist_array_append_item(m_root, std::exchange(value.m_root, nullptr));
+}
+
 QByteArray PropertyList::toXml() const
 {
     if (!m_root)
@@ -644,6 +883,30 @@ QByteArray PropertyList::toXml() const
     plist_to_xml(m_root, &text, &length);
     QByteArray result(text, static_cast<qsizetype>(length));
     plist_to_xml_free(text);
+    QList<double> dates;
+    collectDates(m_root, dates);
+    if (std::none_of(dates.cbegin(), dates.cend(), hasFraction))
+        return result;
+    // libplist writes whole seconds: each date with a fraction is written
+    // again, in the order the dates stand. No other text holds "<date>":
+    // texts and keys are written escaped.
+    qsizetype at = 0;
+    for (const double seconds : std::as_const(dates)) {
+        at = result.indexOf("<date>", at);
+        if (at < 0)
+            break;
+        const qsizetype start = at + 6;
+        const qsizetype end = result.indexOf("</date>", start);
+        if (end < 0)
+            break;
+        if (hasFraction(seconds)) {
+            const QByteArray text = xmlDateText(seconds);
+            result.replace(start, end - start, text);
+            at = start + text.size();
+        } else {
+            at = end;
+        }
+    }
     return result;
 }
 

@@ -53,8 +53,11 @@ public:
     std::optional<double> toReal() const;
     std::optional<QByteArray> toData() const;
     // Any date a list holds, before 1932 and past 2069 included (libplist's
-    // own reader takes 32 bits of seconds from 2001).
+    // own reader takes 32 bits of seconds from 2001), to the millisecond.
     std::optional<QDateTime> toDate() const;
+    // A date as the list holds it: seconds from 2001-01-01 00:00:00 UTC,
+    // fraction included (a binary list keeps them as a double).
+    std::optional<double> dateSeconds() const;
 
     // The whole subtree as plain Qt values (maps, lists, strings, qint64,
     // quint64 for an unsigned integer past the signed range, PlistUid, ...),
@@ -84,8 +87,11 @@ public:
     PropertyList &operator=(const PropertyList &) = delete;
 
     // Parses XML or binary bytes; a null list when they are neither, or nest
-    // deeper than maxNesting.
+    // deeper than maxNesting. A date's fraction of a second is kept in
+    // either form.
     static PropertyList parse(const QByteArray &bytes);
+    // Whether the bytes are a binary list rather than XML.
+    static bool isBinary(const QByteArray &bytes);
 
     struct FileResult;
     // Reads and parses a regular file, keeping "missing" and "refused" apart.
@@ -98,6 +104,11 @@ public:
     static PropertyList fromVariant(const QVariant &value);
     // An empty dictionary.
     static PropertyList dictionary();
+    // An empty array.
+    static PropertyList array();
+    // A date of any year, `seconds` from 2001-01-01 00:00:00 UTC, its
+    // fraction kept whole.
+    static PropertyList date(double seconds);
     // A copy of the node and all it holds, exactly as read: for a value
     // written back as it was, never through Qt's values.
     static PropertyList copyOf(PlistNode node);
@@ -106,10 +117,14 @@ public:
     // Sets a member of a dictionary (nothing when this is none), taking the
     // value's tree.
     void setMember(const QString &key, PropertyList value);
+    // Appends to an array (nothing when this is none), taking the value's tree.
+    void append(PropertyList value);
 
     bool isNull() const { return m_root == nullptr; }
     PlistNode root() const { return PlistNode(m_root); }
 
+    // A date with a fraction of a second keeps it in XML too
+    // ("2001-01-01T00:00:00.250Z"), which libplist alone would drop.
     QByteArray toXml() const;
     QByteArray toBinary() const;
 

@@ -30,6 +30,11 @@ struct Component {
 void prepend(std::deque<Component> &pending, const QByteArray &path, const QByteArray &link)
 {
     const QList<QByteArray> parts = path.split('/');
+    // A trailing "/" or "/." asks, as the system does, that what it follows
+    // be a folder: kept as a "." still to look up, so that a link to "file/"
+    // is no folder and one to "nothing/" makes no file.
+    if (parts.size() > 1 && (parts.constLast().isEmpty() || parts.constLast() == "."))
+        pending.push_front(Component{QByteArray("."), link});
     for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
         if (!it->isEmpty() && *it != ".")
             pending.push_front(Component{*it, link});
@@ -98,6 +103,9 @@ ResolvedPath resolvePath(const QString &given)
             folder = parentOf(folder);
             continue;
         }
+        // What came before it was looked up as a folder, and is one.
+        if (component.name == ".")
+            continue;
         const QByteArray candidate = joined(folder, component.name);
         struct stat info {};
         if (::lstat(candidate.constData(), &info) != 0) {
@@ -193,6 +201,16 @@ QString resolvedEntry(const QString &given)
     return where.path == QLatin1String("/") ? QLatin1Char('/') + name : where.path + QLatin1Char('/') + name;
 }
 
+QString ResolvedPath::missingFolder() const
+{
+    if (end != End::missingFolder)
+        return QString();
+    // A path that names the folder itself ("nothing/", "nothing/.."): that folder.
+    if (!path.startsWith(stop + QLatin1Char('/')))
+        return stop;
+    return QFileInfo(path).path();
+}
+
 QString leadsNowhereReason(const ResolvedPath &resolved)
 {
     const QString target = QDir::toNativeSeparators(resolved.path);
@@ -203,7 +221,7 @@ QString leadsNowhereReason(const ResolvedPath &resolved)
               .arg(QDir::toNativeSeparators(resolved.missingThroughLink), target);
     if (resolved.end == ResolvedPath::End::missingFolder)
         return start + QStringLiteral(", and the folder \"%1\" it leads into does not exist")
-                           .arg(QDir::toNativeSeparators(QFileInfo(resolved.path).path()));
+                           .arg(QDir::toNativeSeparators(resolved.missingFolder()));
     return start + QStringLiteral(", which does not exist");
 }
 

@@ -16,8 +16,8 @@ struct ResolvedPath {
     enum class End {
         exists,        // something is at `path` (a file, a folder, a FIFO, …)
         missing,       // nothing is at `path`, and its folder exists: a new file is made there
-        missingFolder, // the folder `stop` on the way to `path` does not exist
-        notFolder,     // `stop`, on the way to `path`, is no folder
+        missingFolder, // the folder `stop` on the way to `path`, or named by a trailing "/", does not exist
+        notFolder,     // `stop`, on the way to `path` or named by a trailing "/", is no folder
         loop,          // more links than the system follows (ELOOP)
         failed,        // the system could not look (errno in `error`)
     };
@@ -38,6 +38,9 @@ struct ResolvedPath {
     int error = 0;
 
     bool exists() const { return end == End::exists; }
+    // The missing folder `path` would be in (End::missingFolder); `stop`
+    // itself when the path names that folder, as "nothing/" does.
+    QString missingFolder() const;
     // A link leads to something missing: to nothing, or into a folder that is not there.
     bool leadsNowhere() const
     {

@@ -35,6 +35,7 @@ struct StoredValues {
     // through Qt's values.
     PropertyList document;
     QString failure;
+    bool binary = false;
 };
 
 // A property list in XML is UTF-8 text: bytes that are not would come back
@@ -71,7 +72,7 @@ StoredValues readStoredValues(const QString &path, qint64 maxBytes)
         return malformed(QStringLiteral("it is not a property list"));
     if (!plist.root().isDictionary())
         return malformed(QStringLiteral("it does not hold a dictionary"));
-    return {StoredValues::State::read, std::move(plist), {}};
+    return {StoredValues::State::read, std::move(plist), {}, PropertyList::isBinary(file.bytes)};
 }
 
 // A text reads as true when, after blanks and an optional sign and zeros, it
@@ -149,6 +150,15 @@ std::optional<UserDefaults::Texts> UserDefaults::textsForKey(const QString &key)
     return textsFromList(*list);
 }
 
+std::optional<QString> UserDefaults::updateNode(const QString &key, const NodeChange &change)
+{
+    return update(key, [change](const QVariant &stored) {
+        const PropertyList node = stored.isValid() ? PropertyList::fromVariant(stored) : PropertyList();
+        const PropertyList changed = change(node.root());
+        return changed.isNull() ? QVariant() : changed.root().toVariant();
+    });
+}
+
 UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, const QSet<QString> &before,
                                                             const QSet<QString> &after)
 {
@@ -161,16 +171,28 @@ UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, 
         return map;
     };
     const auto delta = KeyedDelta<bool>::between(members(before), members(after));
-    const auto failure = update(key, [delta, members](const QVariant &stored) {
-        // What is no text is no member, but the user's: kept as it was, after the texts.
-        const Texts texts = stored.metaType().id() == QMetaType::QVariantList ? textsFromList(stored.toList()) : Texts();
-        Members map = members(QSet<QString>(texts.texts.cbegin(), texts.texts.cend()));
+    const auto failure = updateNode(key, [delta, members](PlistNode stored) {
+        // What is no text is no member, but the user's: kept as it was read,
+        // node for node, after the texts.
+        QSet<QString> texts;
+        QList<PlistNode> kept;
+        for (qsizetype i = 0; i < stored.count(); ++i) {
+            const PlistNode element = stored.at(i);
+            if (const auto text = element.toString())
+                texts.insert(*text);
+            else
+                kept.append(element);
+        }
+        Members map = members(texts);
         delta.applyTo(map);
         QStringList sorted = map.keys();
         sorted.sort();
-        QVariantList list(sorted.cbegin(), sorted.cend());
-        list.append(texts.kept);
-        return QVariant(list);
+        PropertyList list = PropertyList::array();
+        for (const QString &text : std::as_const(sorted))
+            list.append(PropertyList::fromVariant(text));
+        for (const PlistNode &element : std::as_const(kept))
+            list.append(PropertyList::copyOf(element));
+        return list;
     });
     if (isReadOnly())
         return {after, failure};
@@ -191,6 +213,7 @@ PlistUserDefaults::PlistUserDefaults(QString filePath, Clock clock, qint64 maxFi
     if (stored.state == StoredValues::State::read) {
         m_values = stored.document.root().toVariant().toMap();
         m_document = std::move(stored.document);
+        m_binary = stored.binary;
     }
 }
 
@@ -255,7 +278,7 @@ std::optional<QString> PlistUserDefaults::store(const QString &key, const QVaria
     m_values.insert(key, value);
     // Kept until a write succeeds, so the next good write carries it; it
     // replaces whatever was changed under the key before.
-    m_unsaved.insert(key, {[value](const QVariant &) { return value; }});
+    m_unsaved.insert(key, {[value](PlistNode) { return PropertyList::fromVariant(value); }});
     return writeUnsaved(undo);
 }
 
@@ -265,6 +288,23 @@ std::optional<QString> PlistUserDefaults::update(const QString &key, const Value
         return std::nullopt;
     const Undo undo = undoFor(key);
     m_values.insert(key, change(m_values.value(key)));
+    if (m_filePath.isEmpty())
+        return std::nullopt;
+    m_unsaved[key].append([change](PlistNode stored) { return PropertyList::fromVariant(change(stored.toVariant())); });
+    return writeUnsaved(undo);
+}
+
+std::optional<QString> PlistUserDefaults::updateNode(const QString &key, const NodeChange &change)
+{
+    if (isReadOnly())
+        return std::nullopt;
+    const Undo undo = undoFor(key);
+    {
+        const QVariant now = m_values.value(key);
+        const PropertyList node = now.isValid() ? PropertyList::fromVariant(now) : PropertyList();
+        const PropertyList changed = change(node.root());
+        m_values.insert(key, changed.isNull() ? QVariant() : changed.root().toVariant());
+    }
     if (m_filePath.isEmpty())
         return std::nullopt;
     m_unsaved[key].append(change);
@@ -330,12 +370,14 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
         : m_document.isNull()                                         ? PropertyList::dictionary()
                                                                       : m_document.copy();
     for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-        QVariant value = document.root().value(it.key()).toVariant();
-        for (const ValueChange &change : it.value())
-            value = change(value);
-        document.setMember(it.key(), PropertyList::fromVariant(value));
+        PropertyList value = PropertyList::copyOf(document.root().value(it.key()));
+        for (const NodeChange &change : it.value())
+            value = change(value.root());
+        document.setMember(it.key(), std::move(value));
     }
-    const QByteArray bytes = document.toXml();
+    // In the form the file has; with no file to read, the one last read or written.
+    const bool binary = stored.state == StoredValues::State::read ? stored.binary : m_binary;
+    const QByteArray bytes = binary ? document.toBinary() : document.toXml();
     if (auto failure = AtomicFile::overLimit(m_filePath, bytes.size(), m_maxFileBytes))
         return refuse(failure->message);
     if (stored.state == StoredValues::State::unreadable) {
@@ -352,6 +394,7 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     // Written, even when not yet sure to survive a power cut (then said).
     m_values = document.root().toVariant().toMap();
     m_document = std::move(document);
+    m_binary = binary;
     m_unsaved.clear();
     m_notDurable = failure.has_value();
     if (failure)

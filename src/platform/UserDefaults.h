@@ -53,12 +53,17 @@ public:
     // running copies share applies it to what they stored last, so a change
     // to one member of a list keeps what they did to the others.
     virtual std::optional<QString> update(const QString &key, const ValueChange &change) = 0;
+    // The same, over the value as the file holds it, node for node: what
+    // the change keeps of it (a list's other elements) is kept exactly as
+    // read, never through Qt's values. Null node: absent.
+    using NodeChange = std::function<PropertyList(PlistNode stored)>;
+    virtual std::optional<QString> updateNode(const QString &key, const NodeChange &change);
 
     // This copy's change of a set of texts, from `before` to `after`, laid
     // over the stored set (see KeyedDelta). `values` is the set as it stands
     // then, other copies' members included; while read-only, `after`. The
-    // list's elements that are not texts are written back as they were,
-    // after the texts.
+    // list's elements that are not texts are written back exactly as they
+    // were read, after the texts.
     struct StringSetUpdate {
         QSet<QString> values;
         std::optional<QString> failure;
@@ -104,7 +109,9 @@ private:
 // file that is only larger than the limit is neither: it stays as it is and
 // every write fails. A change that would make the file larger than the limit
 // is refused, and forgotten: the value is the one before; so is every change
-// while the file is past the limit, which could never be saved.
+// while the file is past the limit, which could never be saved. The file is
+// written in the form it was read in (a binary list stays binary, XML stays
+// XML; a new file is XML), and the limit is judged on those bytes.
 class PlistUserDefaults final : public UserDefaults {
 public:
     explicit PlistUserDefaults(QString filePath, Clock clock = systemClock(),
@@ -119,6 +126,7 @@ public:
     std::optional<QString> setData(const QString &key, const QByteArray &value) override;
     std::optional<QString> setStringArray(const QString &key, const QStringList &value) override;
     std::optional<QString> update(const QString &key, const ValueChange &change) override;
+    std::optional<QString> updateNode(const QString &key, const NodeChange &change) override;
 
     std::optional<QString> readFailure() const override { return m_readFailure; }
     // Next to the file, as "UserDefaults.plist.unreadable-<UTC time>".
@@ -142,7 +150,7 @@ private:
     struct Undo {
         QString key;
         std::optional<QVariant> value;
-        std::optional<QList<ValueChange>> unsaved;
+        std::optional<QList<NodeChange>> unsaved;
     };
     Undo undoFor(const QString &key) const;
     std::optional<QString> store(const QString &key, const QVariant &value);
@@ -158,7 +166,9 @@ private:
     PropertyList m_document;
     // Keys changed here that the file may not hold yet, each with its changes
     // in order, to be made again over what the file holds at the next write.
-    QHash<QString, QList<ValueChange>> m_unsaved;
+    QHash<QString, QList<NodeChange>> m_unsaved;
+    // The file was a binary list when last read or written.
+    bool m_binary = false;
     std::optional<QString> m_readFailure;
     std::optional<QString> m_movedTo;
     QString m_movedNotAFile;

@@ -4,10 +4,15 @@
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
 #include "StoreError.h"
+#include "TextOrder.h"
+#include "FileLock.h"
 #include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
 
@@ -37,7 +42,7 @@ Grant grantFor(const QString &client)
         .withRank(-1);
 }
 
-// Compact, out of order, with a stale duplicate, an unknown member and a null review date.
+// Compact, out of order, with a stale duplicate, an unknown member (kept as read) and a null review date.
 const QByteArray messyJournal = R"([
 {"key":"b.k.","note":"stale","status":"expected","createdAt":"2024-01-01T00:00:00Z","updatedAt":"2024-01-01T00:00:00Z"},
 {"key":"b.k.",)"
@@ -59,6 +64,7 @@ const QByteArray canonicalJournal = R"([
         "updatedAt": "2025-03-01T09:41:07Z"
     },
     {
+        "colour": "blue",
         "createdAt": "2025-03-01T09:41:07Z",
         "key": "b.k.",
 )"
@@ -250,6 +256,174 @@ private slots:
         store.edit(grantFor(QStringLiteral("com.example.other")),
                    JournalEdit{QString(), JournalStatus::unknown, ReviewDateEdit::clear()});
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
+    }
+
+    // Members of a record this version does not know are written back as
+    // read, by a save of that record or of another.
+    void unknownMembersAreWrittenBackAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<bool>("editThatRecord");
+        const QList<QByteArray> members = {R"("tags": ["work", "calls"])", R"("reviewedBy": "Dana")",
+                                           R"("newerField": {"level": 2, "list": [1, 2.5, null, true, "x"]})",
+                                           R"("count": 9007199254740993)"};
+        for (const QByteArray &member : members) {
+            QTest::addRow("%s, another record saved", member.constData()) << member << false;
+            QTest::addRow("%s, that record saved", member.constData()) << member << true;
+        }
+    }
+    void unknownMembersAreWrittenBackAsRead()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(bool, editThatRecord);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const Grant other = grantFor(QStringLiteral("com.example.other"));
+        const Grant same = grantFor(QStringLiteral("com.example.same"));
+        QVERIFY(writeFile(path, "[{\"key\":\"" + same.journalKey().toUtf8() + "\",\"note\":\"n\",\"status\":\"expected\","
+                                    "\"createdAt\":\"2025-01-01T00:00:00Z\",\"updatedAt\":\"2025-01-01T00:00:00Z\","
+                                    + member + "}]"));
+        const QJsonObject wanted = QJsonDocument::fromJson("{" + member + "}").object();
+        JournalStore store(path);
+        store.load();
+        store.edit(editThatRecord ? same : other,
+                   JournalEdit{QStringLiteral("edited"), std::nullopt, ReviewDateEdit::leave()});
+        const QJsonArray records = QJsonDocument::fromJson(readAll(path)).array();
+        bool found = false;
+        for (const QJsonValue &record : records) {
+            if (record[QStringLiteral("key")] != same.journalKey())
+                continue;
+            found = true;
+            for (auto it = wanted.begin(); it != wanted.end(); ++it)
+                QCOMPARE(record[it.key()], it.value());
+            QCOMPARE(record[QStringLiteral("note")].toString(),
+                     editThatRecord ? QStringLiteral("edited") : QStringLiteral("n"));
+        }
+        QVERIFY(found);
+    }
+
+    // A save writes only what changed, yet the file is byte for byte what
+    // writing the whole journal anew gives: hard texts, keys past ASCII,
+    // records with members of their own, and an empty journal.
+    void aSaveWritesWhatAWholeRewriteWrites()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const QString texts[] = {QString(),
+                                 QStringLiteral("quote \" backslash \\ slash /"),
+                                 QStringLiteral("controls \x01\x1f\t\r\n\b\f and DEL \x7f"),
+                                 QStringLiteral("עברית, 日本語, café, 😀"),
+                                 QString(QChar(0xd800)) + QStringLiteral(" lone half"),
+                                 QString(QChar(0x2028)) + QStringLiteral("line separator")};
+        const QStringList keys = {QStringLiteral("b.k."), QStringLiteral("a.k."), QStringLiteral("é.k."),
+                                  QStringLiteral("e\u0301.k."), QStringLiteral("Z.k."), QStringLiteral("😀.k.")};
+        // What the document writer makes of these records, in the file's
+        // order: by key, keys alike once normalised in the order of their
+        // characters.
+        const auto whole = [](QList<QJsonObject> records) {
+            std::sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+                return a[QStringLiteral("key")].toString() < b[QStringLiteral("key")].toString();
+            });
+            std::stable_sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+                return TextOrder::plainLess(a[QStringLiteral("key")].toString(), b[QStringLiteral("key")].toString());
+            });
+            QJsonArray array;
+            for (const QJsonObject &record : records)
+                array.append(record);
+            return QJsonDocument(array).toJson(QJsonDocument::Indented);
+        };
+        QVERIFY(writeFile(path, whole({})));
+        JournalStore store(path);
+        store.load();
+        store.save();
+        QCOMPARE(readAll(path), whole({}));
+
+        QList<QJsonObject> records;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            QJsonObject record{{QStringLiteral("key"), keys.at(i)},
+                               {QStringLiteral("note"), texts[i]},
+                               {QStringLiteral("status"), QStringLiteral("expected")},
+                               {QStringLiteral("createdAt"), QStringLiteral("2025-01-01T00:00:00Z")},
+                               {QStringLiteral("updatedAt"), QStringLiteral("2025-01-02T00:00:00Z")}};
+            if (i % 2 == 0)
+                record.insert(QStringLiteral("reviewDate"), QStringLiteral("2025-02-01T00:00:00Z"));
+            if (i == 3)
+                record.insert(QStringLiteral("aaa"), QJsonArray{1, QStringLiteral("two")});
+            records.append(record);
+        }
+        QVERIFY(writeFile(path, whole(records)));
+        store.load();
+        store.save();
+        QCOMPARE(readAll(path), whole(records));
+
+        // One record changed: only it is made anew, and the file is still the whole rewrite.
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore editing(path, clock.clock());
+        editing.load();
+        editing.edit(grantFor(QStringLiteral("com.example.new")),
+                     JournalEdit{QStringLiteral("new\n\"one\""), JournalStatus::removeSoon, ReviewDateEdit::clear()});
+        records.append(QJsonObject{{QStringLiteral("key"), grantFor(QStringLiteral("com.example.new")).journalKey()},
+                                   {QStringLiteral("note"), QStringLiteral("new\n\"one\"")},
+                                   {QStringLiteral("status"), QStringLiteral("removeSoon")},
+                                   {QStringLiteral("createdAt"), QStringLiteral("2025-03-01T09:00:00Z")},
+                                   {QStringLiteral("updatedAt"), QStringLiteral("2025-03-01T09:00:00Z")}});
+        QCOMPARE(readAll(path), whole(records));
+    }
+
+    // A batch goes in one save; an edit the journal cannot hold is refused
+    // alone, and the others are saved.
+    void aBatchRefusesOnlyWhatCannotFit()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        JournalStore store(path, systemClock(), 4096);
+        const Grant a = grantFor(QStringLiteral("com.example.a"));
+        const Grant big = grantFor(QStringLiteral("com.example.big"));
+        const Grant c = grantFor(QStringLiteral("com.example.c"));
+        const JournalSaveResult result = store.saveEdits(
+            {{a, JournalEdit{QStringLiteral("a"), std::nullopt, ReviewDateEdit::leave()}},
+             {big, JournalEdit{QString(5000, QLatin1Char('x')), std::nullopt, ReviewDateEdit::leave()}},
+             {c, JournalEdit{std::nullopt, JournalStatus::removeSoon, ReviewDateEdit::leave()}}});
+        QCOMPARE(int(result.status), int(JournalSaveResult::Status::saved));
+        QCOMPARE(result.refused, (QList<std::pair<QString, bool>>{{big.journalKey(), true}}));
+        QVERIFY(!store.hasUnsaved());
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries().value(a.journalKey()).note, QStringLiteral("a"));
+        QCOMPARE(reread.entries().value(c.journalKey()).status, JournalStatus::removeSoon);
+        QVERIFY(!reread.entries().contains(big.journalKey()));
+        QCOMPARE(reread.entries(), store.entries());
+    }
+
+    // The note typed is laid into the note the file holds, never laid in
+    // twice: a change kept after a failed save, typed on over the note as
+    // the store then showed it, with another copy's text read in between.
+    void aKeptChangeTypedOnIsLaidInOnce()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const Grant grant = grantFor(QStringLiteral("com.example.a"));
+        JournalStore mine(path);
+        mine.load();
+        JournalStore other(path);
+        other.edit(grant, JournalEdit{QStringLiteral("b1"), std::nullopt, ReviewDateEdit::leave()});
+        // Kept, not saved (another program holds the lock), then the other copy's note read in.
+        std::optional<FileLock> held(std::in_place);
+        QVERIFY(!held->acquire(path + QStringLiteral(".lock"), 1000, QStringLiteral("20250101T000000Z")));
+        JournalEdit first{QStringLiteral("a1"), std::nullopt, ReviewDateEdit::leave()};
+        first.noteShown = QString();
+        QCOMPARE(int(mine.saveEdits({{grant, first}}, 0).status), int(JournalSaveResult::Status::busy));
+        held.reset();
+        mine.load();
+        const QString shown = mine.entry(grant.journalKey())->note;
+        QCOMPARE(shown, QStringLiteral("b1\n\na1"));
+        JournalEdit next{shown + QStringLiteral("x"), std::nullopt, ReviewDateEdit::leave()};
+        next.noteShown = shown;
+        const JournalSaveResult result = mine.saveEdits({{grant, next}});
+        QCOMPARE(int(result.status), int(JournalSaveResult::Status::saved));
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries().value(grant.journalKey()).note, QStringLiteral("b1\n\na1x"));
     }
 
     // A store that never read the file still keeps what it holds: a save

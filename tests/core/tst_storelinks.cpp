@@ -18,7 +18,11 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +178,7 @@ enum class Shape {
 } // namespace
 
 Q_DECLARE_METATYPE(Shape)
+Q_DECLARE_METATYPE(ResolvedPath::End)
 
 class StoreLinksTest : public QObject {
     Q_OBJECT
@@ -390,6 +395,195 @@ private slots:
         QVERIFY(QDir::setCurrent(before));
         QCOMPARE(relative.path, at(QStringLiteral("a/b/c/file")));
         QVERIFY(relative.isLink);
+    }
+
+    // A "/" or "/." at the end of a path or of a link's target asks for a
+    // folder, as the system asks: each path is put to the system too (stat,
+    // then open with O_CREAT), and the resolver must say what it says. In
+    // every tree "dir" is a folder and "file" a file; "@" in a target is the
+    // tree's own absolute path.
+    void trailingSlashResolvesAsTheSystemDoes_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ResolvedPath::End>("end");
+        // The component the path stops at, and the link that led to the missing part.
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("through");
+        using End = ResolvedPath::End;
+        const QString none;
+        QTest::newRow("link to a file") << QStringList{"l -> file"} << "l" << End::exists << none << none;
+        QTest::newRow("link to nothing") << QStringList{"l -> nothing"} << "l" << End::missing << none << "l";
+        QTest::newRow("link to file/") << QStringList{"l -> file/"} << "l" << End::notFolder << "file" << none;
+        QTest::newRow("link to file/.") << QStringList{"l -> file/."} << "l" << End::notFolder << "file" << none;
+        QTest::newRow("link to file/..") << QStringList{"l -> file/.."} << "l" << End::notFolder << "file" << none;
+        QTest::newRow("link to @/file/") << QStringList{"l -> @/file/"} << "l" << End::notFolder << "file" << none;
+        QTest::newRow("link to nothing/")
+            << QStringList{"l -> nothing/"} << "l" << End::missingFolder << "nothing" << "l";
+        QTest::newRow("link to nothing/.")
+            << QStringList{"l -> nothing/."} << "l" << End::missingFolder << "nothing" << "l";
+        QTest::newRow("link to nothing/..")
+            << QStringList{"l -> nothing/.."} << "l" << End::missingFolder << "nothing" << "l";
+        QTest::newRow("link to @/nothing/")
+            << QStringList{"l -> @/nothing/"} << "l" << End::missingFolder << "nothing" << "l";
+        QTest::newRow("link to dir/") << QStringList{"l -> dir/"} << "l" << End::exists << none << none;
+        QTest::newRow("link to dir/.") << QStringList{"l -> dir/."} << "l" << End::exists << none << none;
+        QTest::newRow("link to dir//") << QStringList{"l -> dir//"} << "l" << End::exists << none << none;
+        QTest::newRow("path file/") << QStringList{} << "file/" << End::notFolder << "file" << none;
+        QTest::newRow("path file/.") << QStringList{} << "file/." << End::notFolder << "file" << none;
+        QTest::newRow("path nothing/") << QStringList{} << "nothing/" << End::missingFolder << "nothing" << none;
+        QTest::newRow("path nothing/.") << QStringList{} << "nothing/." << End::missingFolder << "nothing" << none;
+        QTest::newRow("path dir/") << QStringList{} << "dir/" << End::exists << none << none;
+        QTest::newRow("path dir/.") << QStringList{} << "dir/." << End::exists << none << none;
+        QTest::newRow("path l/, link to a file")
+            << QStringList{"l -> file"} << "l/" << End::notFolder << "file" << none;
+        QTest::newRow("path l/., link to nothing")
+            << QStringList{"l -> nothing"} << "l/." << End::missingFolder << "nothing" << "l";
+        QTest::newRow("path l/, link to dir") << QStringList{"l -> dir"} << "l/" << End::exists << none << none;
+        QTest::newRow("chain: to a link to file/")
+            << QStringList{"l -> file/", "m -> l"} << "m" << End::notFolder << "file" << none;
+        QTest::newRow("chain: to l/, a link to a file")
+            << QStringList{"l -> file", "m -> l/"} << "m" << End::notFolder << "file" << none;
+        QTest::newRow("chain: to l/., a link to nothing")
+            << QStringList{"l -> nothing", "m -> l/."} << "m" << End::missingFolder << "nothing" << "l";
+        QTest::newRow("chain: to l/, a link to dir/")
+            << QStringList{"l -> dir/", "m -> l/"} << "m" << End::exists << none << none;
+        QTest::newRow("on the way: a -> dir/, then a/x")
+            << QStringList{"a -> dir/"} << "a/x" << End::missing << none << none;
+        QTest::newRow("on the way: a -> dir/., then a/x")
+            << QStringList{"a -> dir/."} << "a/x" << End::missing << none << none;
+        QTest::newRow("on the way: a -> file/, then a/x")
+            << QStringList{"a -> file/"} << "a/x" << End::notFolder << "file" << none;
+        QTest::newRow("on the way: a -> nothing/, then a/x")
+            << QStringList{"a -> nothing/"} << "a/x" << End::missingFolder << "nothing" << "a";
+    }
+    void trailingSlashResolvesAsTheSystemDoes()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, path);
+        QFETCH(ResolvedPath::End, end);
+        QFETCH(QString, stop);
+        QFETCH(QString, through);
+        TestHome home;
+        const QString root = QFileInfo(home.path()).canonicalFilePath() + QStringLiteral("/tree");
+        auto at = [&root](const QString &relative) { return root + QLatin1Char('/') + relative; };
+        QVERIFY(QDir().mkpath(at(QStringLiteral("dir"))));
+        QVERIFY(writeFile(at(QStringLiteral("file")), "x"));
+        for (const QString &line : links) {
+            const QStringList parts = line.split(QStringLiteral(" -> "));
+            QString target = parts.at(1);
+            target.replace(QLatin1Char('@'), root);
+            QVERIFY(link(QFile::encodeName(target), at(parts.at(0))));
+        }
+        const QString given = at(path);
+        const QByteArray native = QFile::encodeName(given);
+        const QStringList before = QDir(root).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        const ResolvedPath resolved = resolvePath(given);
+        QCOMPARE(resolved.end, end);
+        QCOMPARE(resolved.stop, stop.isEmpty() ? QString() : at(stop));
+        QCOMPARE(resolved.missingThroughLink, through.isEmpty() ? QString() : at(through));
+
+        // What the system says of the same path.
+        struct stat info {};
+        const int looked = ::stat(native.constData(), &info) == 0 ? 0 : errno;
+        switch (resolved.end) {
+        case ResolvedPath::End::exists:
+            QCOMPARE(looked, 0);
+            QCOMPARE(resolved.path, QFileInfo(given).canonicalFilePath());
+            break;
+        case ResolvedPath::End::notFolder:
+            QCOMPARE(looked, ENOTDIR);
+            break;
+        case ResolvedPath::End::missing:
+        case ResolvedPath::End::missingFolder: {
+            QCOMPARE(looked, ENOENT);
+            // A new file is made where the resolver says, or nowhere at all.
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+            QCOMPARE(fd >= 0, resolved.end == ResolvedPath::End::missing);
+            if (fd >= 0)
+                QVERIFY(isFile(resolved.path));
+            else
+                QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+            break;
+        }
+        case ResolvedPath::End::loop:
+        case ResolvedPath::End::failed:
+            QFAIL("no tree here loops or fails");
+        }
+    }
+
+    // A store whose link leads to "file/" or "nothing/" (or "/."), or whose
+    // own path ends so, neither reads that file, nor replaces it, nor makes
+    // one there: the system would open no file at such a path.
+    void pathAskingForAFolderMakesNoFile_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<bool>("throughLink");
+        for (const char *store : {"settings", "journal", "baseline"}) {
+            for (const char *ending : {"/", "/."}) {
+                for (const bool fileThere : {true, false}) {
+                    const char *what = fileThere ? "a file" : "nothing";
+                    QTest::addRow("%s, %s, link ends in %s", store, what, ending)
+                        << QString::fromLatin1(store) << fileThere << QByteArray(ending) << true;
+                    QTest::addRow("%s, %s, path ends in %s", store, what, ending)
+                        << QString::fromLatin1(store) << fileThere << QByteArray(ending) << false;
+                }
+            }
+        }
+    }
+    void pathAskingForAFolderMakesNoFile()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, fileThere);
+        QFETCH(QByteArray, ending);
+        QFETCH(bool, throughLink);
+        TestHome home;
+        const QString root = QFileInfo(home.path()).canonicalFilePath();
+        const QString name = fileNameOf(store);
+        auto at = [&root](const QString &relative) { return root + QLatin1Char('/') + relative; };
+        QVERIFY(QDir().mkpath(at(QStringLiteral("synced"))));
+        const QString real = at(QStringLiteral("synced/") + name);
+        if (fileThere)
+            QCOMPARE(open(store, real)->save(QStringLiteral("first")), std::nullopt);
+        QString path = real + QString::fromLatin1(ending);
+        if (throughLink) {
+            path = at(QStringLiteral("Quillmere/") + name);
+            QVERIFY(link("../synced/" + QFile::encodeName(name) + ending, path));
+        }
+        auto leftInSynced = [&at] {
+            return QDir(at(QStringLiteral("synced")))
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList before = leftInSynced();
+        // Said as the README says a link into a missing folder is.
+        const QString missing =
+            QStringLiteral("it is a link to \"%1\", and the folder \"%1\" it leads into does not exist").arg(real);
+        const bool leadsNowhere = throughLink && !fileThere;
+
+        const std::unique_ptr<Subject> subject = open(store, path);
+        const Read read = subject->read();
+        QVERIFY(read.marker.isEmpty());
+        if (leadsNowhere) {
+            QVERIFY(read.failure);
+            QVERIFY2(read.failure->contains(missing), qPrintable(*read.failure));
+        }
+        const auto saved = subject->save(QStringLiteral("second"));
+        QVERIFY(saved);
+        // In the system's words where the path leads to a file.
+        if (fileThere)
+            QVERIFY2(saved->contains(QString::fromLocal8Bit(std::strerror(ENOTDIR))), qPrintable(*saved));
+        if (leadsNowhere)
+            QVERIFY2(saved->contains(missing), qPrintable(*saved));
+        if (throughLink)
+            QVERIFY(isLink(path));
+        QCOMPARE(leftInSynced(), before);
+        if (fileThere)
+            QCOMPARE(open(store, real)->read().marker, QStringLiteral("first"));
     }
 };
 

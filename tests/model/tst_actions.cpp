@@ -629,6 +629,7 @@ private slots:
         QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Camera was disabled for Cam.")));
         f.finishScan(); // the rescan the reset asked for
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
         model.links()->copyIdentifier(grant.id());
         QCOMPARE(status.message(), std::optional<QString>(QStringLiteral("Identifier copied.")));

@@ -129,14 +129,13 @@ private slots:
         AppModel &model = f.start();
         QVERIFY(!model.selection()->isShowingOnboarding());
         QVERIFY(model.settings()->hideDeletedApps());
-        // One number among texts: the texts read, the number skipped and said.
+        // One number among texts: the texts read, the number skipped without
+        // a word; only the record that could not be read at all is said.
         QCOMPARE(model.trust()->fullyTrustedAppKeys(), QSet<QString>{QStringLiteral("a")});
         QVERIFY(model.trust()->trustedApps().isEmpty());
-        QVERIFY(model.settings()->settingsError());
-        QVERIFY2(model.settings()->settingsError()->startsWith(
-                     QStringLiteral("The settings hold 1 value (1 in \u201CfullyTrustedApps\u201D) of a kind the app "
-                                    "does not read: it was skipped, and is kept in the settings file as it was.")),
-                 qPrintable(*model.settings()->settingsError()));
+        QCOMPARE(model.settings()->settingsError(),
+                 std::optional(QStringLiteral("The settings\u2019 record of trusted apps (\u201CtrustedApps\u201D) could "
+                                              "not be read, so no app is trusted by it; the next trust mark replaces it.")));
         QCOMPARE(model.trust()->securityTrustedApps(), QSet<QString>{QStringLiteral("com.example.editor")});
         QCOMPARE(readAll(f.defaultsPath()), before);
 
@@ -278,6 +277,7 @@ private slots:
             issues = {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt, ScanIssue::Kind::accessDenied}};
         AppModel &model = f.startScanned({camera}, issues);
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         QCOMPARE(model.statusMessage()->message(), std::optional<QString>(message));
     }
 
@@ -473,6 +473,7 @@ private slots:
         model.trust()->toggleTrust(QStringLiteral("x"));
         model.trust()->toggleSecurityTrust(InstalledApp{QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("/E.app"), {}}.securityKey());
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         model.scanning()->refresh(true);
         model.scanning()->scanInstalledApps(true);
         QVERIFY(f.work->tasks.isEmpty());
@@ -654,6 +655,8 @@ private slots:
         two.trust()->toggleTrust(QStringLiteral("y"));
         two.trust()->toggleFullyTrust(QStringLiteral("fy"));
         two.trust()->toggleSecurityTrust(QStringLiteral("sy"));
+        // Each copy's saves handed back: the second has laid its marks over the first's.
+        QTRY_COMPARE(two.trust()->securityTrustedApps(), (QSet<QString>{"sx", "sy"}));
         const PlistUserDefaults stored(f1.defaultsPath());
         const auto snapshots = TrustedAppsRecord::decode(stored.dataForKey(AppTrust::trustedAppsKey).value_or(QByteArray()));
         QVERIFY(snapshots);
@@ -669,13 +672,14 @@ private slots:
         one.trust()->toggleTrust(QStringLiteral("x"));
         one.trust()->removeFullyTrust(QStringLiteral("fx"));
         one.trust()->toggleSecurityTrust(QStringLiteral("sx"));
+        QTRY_COMPARE(one.trust()->securityTrustedApps(), QSet<QString>{"sy"});
         QVERIFY(one.trust()->isTrusted(QStringLiteral("y")));
         QVERIFY(one.trust()->isFullyTrusted(QStringLiteral("fy")));
         QCOMPARE(one.trust()->securityTrustedApps(), QSet<QString>{"sy"});
         two.trust()->toggleTrust(QStringLiteral("z"));
         two.trust()->toggleFullyTrust(QStringLiteral("fz"));
         two.trust()->toggleSecurityTrust(QStringLiteral("sz"));
-        QCOMPARE(QSet<QString>(two.trust()->trustedApps().keyBegin(), two.trust()->trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
+        QTRY_COMPARE(QSet<QString>(two.trust()->trustedApps().keyBegin(), two.trust()->trustedApps().keyEnd()), (QSet<QString>{"y", "z"}));
 
         Fixture relaunched;
         relaunched.defaults = std::make_shared<PlistUserDefaults>(f1.defaultsPath());

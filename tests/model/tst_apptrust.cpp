@@ -1,5 +1,7 @@
 #include "AppTrust.h"
 #include "GrantsOnlyShown.h"
+#include "InlineTaskRunner.h"
+#include "SettingsSaver.h"
 #include "SharedGrant.h"
 #include "TestGrant.h"
 #include "UserDefaults.h"
@@ -20,6 +22,18 @@ namespace {
 
 const QString alpha = QStringLiteral("com.example.alpha");
 const QString beta = QStringLiteral("com.example.beta");
+
+// Saved at once; each outcome handed back by the event loop, as from the settings' thread.
+std::shared_ptr<SettingsSaver> saverFor(std::shared_ptr<UserDefaults> defaults)
+{
+    return std::make_shared<SettingsSaver>(std::move(defaults), std::make_shared<qm::test::InlineTaskRunner>());
+}
+
+// Until every outcome handed back so far has been taken.
+void handedBack()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -69,15 +83,18 @@ private slots:
                 return !grant.app.path || missing.contains(*grant.app.path);
             }
         } shown(scanned, granted, missing);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist"))), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist")))), &shown);
 
         trust.toggleTrust(alpha);
+
+        handedBack();
         QVERIFY(!trust.recordMissingTrustedApps());
         QCOMPARE(trust.missingTrustedLastScan().contains(alpha), alphaMissing);
         QVERIFY(!trust.missingTrustedLastScan().contains(beta));
 
         // Trusted now, the same scan looked at again: beta is looked at too.
         trust.toggleTrust(beta);
+        handedBack();
         QCOMPARE(trust.recordMissingTrustedApps(), alphaMissing);
         QCOMPARE(trust.trustedApps().contains(alpha), !alphaMissing);
         QCOMPARE(trust.missingTrustedLastScan().contains(beta), gone.contains(QStringLiteral("/Apps/Beta.app")));
@@ -111,15 +128,19 @@ private slots:
             std::optional<Grant> displayedGrant(const QString &) const override { return std::nullopt; }
             bool isMissingAppOrFile(const Grant &) const override { return false; }
         } shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         std::optional<QString> written;
-        connect(&trust, &AppTrust::settingsWritten, this, [&written](const std::optional<QString> &failure) { written = failure; });
+        connect(&trust, &AppTrust::settingsWritten, this, [&written](const SettingsWrite &write) { written = write.failure; });
 
         trust.toggleTrust(alpha);
+
+        handedBack();
         QCOMPARE(written, std::nullopt);
         const QByteArray before = readAll(path);
 
         trust.toggleTrust(beta);
+
+        handedBack();
         QVERIFY(written);
         QVERIFY2(written->startsWith(QStringLiteral("\u201CBeta\u201D was not trusted: ")), qPrintable(*written));
         QVERIFY2(written->contains(QStringLiteral("larger than %1 bytes").arg(limit)), qPrintable(*written));
@@ -128,16 +149,18 @@ private slots:
         QCOMPARE(readAll(path), before);
 
         // What was kept reads back with its keys, and later marks still save.
-        AppTrust relaunched(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        AppTrust relaunched(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         relaunched.loadTrustedApps();
         QCOMPARE(relaunched.trustedApps().value(alpha).size(), 3);
         trust.toggleTrust(alpha);
+        handedBack();
         QCOMPARE(written, std::nullopt);
         QVERIFY(trust.trustedAppKeys().isEmpty());
     }
 
     // One value of another kind in a stored list of app ids leaves the others
-    // read, is said, and is kept where the next toggle writes the list.
+    // read, is skipped without a word, and is kept where the next toggle
+    // writes the list.
     void aListWithAValueOfAnotherKind_data()
     {
         QTest::addColumn<QString>("key");
@@ -155,20 +178,19 @@ private slots:
         const QList<Grant> scanned;
         const SharedGrants granted;
         NoScan shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path)), &shown);
         QStringList said;
-        connect(&trust, &AppTrust::valuesSkipped, this, [&said](const QString &sentence) { said.append(sentence); });
+        connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
         const QSet<QString> read{QStringLiteral("com.example.one"), QStringLiteral("com.example.two")};
         QCOMPARE(key == AppTrust::fullyTrustedAppsKey ? trust.fullyTrustedAppKeys() : trust.securityTrustedApps(), read);
-        QCOMPARE(said, QStringList{QStringLiteral("The settings hold 1 value (1 in \u201C%1\u201D) of a kind the app does "
-                                                  "not read: it was skipped, and is kept in the settings file as it was.")
-                                       .arg(key)});
+        QCOMPARE(said, QStringList());
 
         if (key == AppTrust::fullyTrustedAppsKey)
             trust.toggleFullyTrust(QStringLiteral("com.example.three"));
         else
             trust.toggleSecurityTrust(QStringLiteral("com.example.three"));
+        handedBack();
         const auto stored = PlistUserDefaults(path).arrayForKey(key);
         QVERIFY(stored);
         QCOMPARE(*stored, QVariantList({QStringLiteral("com.example.one"), QStringLiteral("com.example.three"),
@@ -176,14 +198,16 @@ private slots:
     }
 
     // A trust record with members of another kind: the others read, those
-    // said, and kept as they were by the next trust mark.
+    // skipped without a word, and kept as they were written by the next
+    // trust mark, a number past what a double holds included.
     void aTrustRecordWithMembersOfAnotherKind()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("defaults.plist"));
         const QByteArray record =
-            R"({"com.example.kept":["k1"],"com.example.number":42,"com.example.mixed":["k2",7],"com.example.gone":["k3"]})";
+            R"({"com.example.kept":["k1"],"com.example.number":42,"com.example.mixed":["k2",7],"com.example.gone":["k3"],)"
+            R"("com.example.huge":18446744073709551615,"com.example.deep":{"z":[1.5e300,-0],"a":"\u00e9"}})";
         {
             PlistUserDefaults seed(path);
             QCOMPARE(seed.setData(AppTrust::trustedAppsKey, record), std::nullopt);
@@ -193,18 +217,18 @@ private slots:
         for (const Grant &grant : scanned)
             granted.append(grant);
         NoScan shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path)), &shown);
         QStringList said;
-        connect(&trust, &AppTrust::valuesSkipped, this, [&said](const QString &sentence) { said.append(sentence); });
+        connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
         QCOMPARE(QSet<QString>(trust.trustedApps().keyBegin(), trust.trustedApps().keyEnd()),
                  QSet<QString>({"com.example.kept", "com.example.mixed", "com.example.gone"}));
         QCOMPARE(trust.trustedApps().value(QStringLiteral("com.example.mixed")), QSet<QString>{"k2"});
-        QCOMPARE(said.size(), 1);
-        QVERIFY2(said.constFirst().startsWith(QStringLiteral("The settings hold 2 values (2 in \u201CtrustedApps\u201D)")),
-                 qPrintable(said.constFirst()));
+        QCOMPARE(said, QStringList());
 
         trust.toggleTrust(alpha);
+
+        handedBack();
         const auto data = PlistUserDefaults(path).dataForKey(AppTrust::trustedAppsKey);
         QVERIFY(data);
         const QJsonObject stored = QJsonDocument::fromJson(*data).object();
@@ -212,6 +236,8 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("com.example.mixed")), QJsonValue(QJsonArray({"k2", 7})));
         QCOMPARE(stored.value(QStringLiteral("com.example.kept")), QJsonValue(QJsonArray({"k1"})));
         QVERIFY(stored.value(alpha).isArray());
+        QVERIFY2(data->contains(R"("com.example.huge":18446744073709551615,)"), data->constData());
+        QVERIFY2(data->contains(R"("com.example.deep":{"z":[1.5e300,-0],"a":"\u00e9"})"), data->constData());
         QCOMPARE(trust.trustedApps().size(), 4);
     }
 
@@ -241,23 +267,26 @@ private slots:
         for (const Grant &grant : scanned)
             granted.append(grant);
         NoScan shown(scanned, granted);
-        AppTrust trust(std::make_shared<PlistUserDefaults>(path, Clock(), limit), &shown);
+        AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         trust.load();
         QList<std::optional<QString>> written;
         connect(&trust, &AppTrust::settingsWritten, this,
-                [&written](const std::optional<QString> &failure) { written.append(failure); });
+                [&written](const SettingsWrite &write) { written.append(write.failure); });
 
         if (toggle == QLatin1String("trust")) {
             trust.toggleTrust(alpha);
+            handedBack();
             QVERIFY(trust.trustedAppKeys().isEmpty());
             QVERIFY(trust.trustedApps().isEmpty());
             QVERIFY(!trust.isTrusted(alpha));
         } else if (toggle == QLatin1String("fully")) {
             trust.toggleFullyTrust(alpha);
+            handedBack();
             QVERIFY(trust.fullyTrustedAppKeys().isEmpty());
             QVERIFY(!trust.isTrusted(alpha));
         } else {
             trust.toggleSecurityTrust(QStringLiteral("/Applications/Alpha.app"));
+            handedBack();
             QVERIFY(trust.securityTrustedApps().isEmpty());
         }
         QVERIFY(!written.isEmpty());

@@ -29,7 +29,7 @@ struct Fixture : ObjectFixture {
     void build() override
     {
         ObjectFixture::build();
-        baseline = std::make_unique<Baseline>(snapshotStore, scan.get());
+        baseline = std::make_unique<Baseline>(snapshotStore, std::make_shared<InlineTaskRunner>(), scan.get());
         QObject::connect(scan.get(), &ShownScan::scanApplied, baseline.get(), &Baseline::takeScanChanges);
         QObject::connect(scan.get(), &ShownScan::unchangedScanApplied, baseline.get(), &Baseline::followUnchangedScan);
         messages = std::make_unique<QSignalSpy>(baseline.get(), &Baseline::message);
@@ -70,12 +70,15 @@ private slots:
         QCOMPARE(readAll(f.baselinePath()), stored);
 
         baseline.markReviewed();
+
+        QTRY_VERIFY(!baseline.isSaving());
         QCOMPARE(f.lastMessage(), std::optional<QString>(QStringLiteral("Resolve scan issues before marking this scan reviewed.")));
         QCOMPARE(readAll(f.baselinePath()), stored);
 
         f.scanWith({camera, mic}); // the issue is gone: the old baseline counts again
         QCOMPARE(baseline.changeMarkers().size(), 1);
         baseline.markReviewed();
+        QTRY_VERIFY(!baseline.isSaving());
         QVERIFY(baseline.changeMarkers().isEmpty());
         QCOMPARE(f.lastMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
         f.scanWith({camera});
@@ -168,6 +171,7 @@ private slots:
         {
             const FailingFolderSync failing(f.supportFolder(), EIO);
             baseline.markReviewed();
+            QTRY_VERIFY(!baseline.isSaving());
         }
         QCOMPARE(f.lastMessage(), std::optional(QStringLiteral("Current scan marked reviewed.")));
         QCOMPARE(baseline.snapshotError(), std::optional(notSure));
@@ -208,6 +212,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(target));
 
         baseline.markReviewed();
+
+        QTRY_VERIFY(!baseline.isSaving());
         QVERIFY(QFileInfo(f.baselinePath()).isSymLink());
         if (folderThere) {
             QCOMPARE(baseline.snapshotError(), std::nullopt);
@@ -251,6 +257,7 @@ private slots:
         f.scans->runAll(); // scanned and prepared; the hand-back waits
         QCOMPARE(QFile::exists(f.baselinePath()), !firstBaseline);
         baseline.markReviewed(); // the shown scan: camera and mic
+        QTRY_VERIFY(!baseline.isSaving());
         const QByteArray reviewed = readAll(f.baselinePath());
         QVERIFY(!reviewed.isEmpty());
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "FakeWorkspace.h"
 #include "FileLock.h"
 #include "FixedClock.h"
+#include "InlineTaskRunner.h"
 #include "IsoDate.h"
 #include "Journal.h"
 #include "ManualTaskRunner.h"
@@ -17,15 +18,20 @@
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <stdexcept>
 
 using namespace qm;
 using namespace qm::test;
@@ -169,7 +175,7 @@ private slots:
 
     // A second window follows the file: what the first saved shows there
     // without a relaunch, and a note typed over one it has not shown yet
-    // keeps that note, the new text after it.
+    // keeps that note, with what was typed laid into it.
     void aSecondWindowSeesTheFirstOnesNote_data()
     {
         QTest::addColumn<bool>("shownFirst");
@@ -195,9 +201,10 @@ private slots:
             QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("from one, and two"));
             QCOMPARE(two.journal.mergedNoteGrantID(), QString());
         } else {
-            // Typed over "old" before the new note was read: both are kept.
+            // Typed over "old" before the new note was read: what was typed
+            // here is laid into the note the other window saved.
             two.journal.updateNote(QStringLiteral("old, and two"), camera.id());
-            const QString both = QStringLiteral("from one\n\nold, and two");
+            const QString both = QStringLiteral("from one, and two");
             QCOMPARE(fileEntries(path).value(camera.journalKey()).note, both);
             QCOMPARE(two.journal.entry(camera).note, both);
             QCOMPARE(two.journal.mergedNoteGrantID(), camera.id());
@@ -498,6 +505,299 @@ private slots:
         QCOMPARE(window.journal.journalError(), std::nullopt);
     }
 
+    // Two and three windows typing into one note, each keystroke the whole
+    // field text as the field sends it, each field following the note kept
+    // with its caret where it was: every word typed stands once, in the
+    // order each window typed it, and nothing is refused.
+    void windowsTypingInOneNoteKeepEveryWordOnce_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::addColumn<bool>("onThreads");
+        QTest::newRow("two windows, each save done at once") << 2 << false;
+        QTest::newRow("three windows, each save done at once") << 3 << false;
+        QTest::newRow("two windows, saving on their threads") << 2 << true;
+        QTest::newRow("three windows, saving on their threads") << 3 << true;
+    }
+    void windowsTypingInOneNoteKeepEveryWordOnce()
+    {
+        QFETCH(int, windows);
+        QFETCH(bool, onThreads);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        // The note field of one window.
+        struct Field {
+            std::unique_ptr<Window> window;
+            QString text;
+            int caret = 0;
+            QChar letter;
+            QStringList typed;
+            void follow()
+            {
+                const QString kept = window->journal.entry(camera).note;
+                if (kept == text)
+                    return;
+                caret = window->journal.caretAfter(text, caret, kept);
+                text = kept;
+            }
+            void key(QChar key)
+            {
+                follow();
+                text.insert(caret, key);
+                ++caret;
+                window->journal.updateNote(text, camera.id());
+            }
+        };
+        std::vector<Field> fields;
+        for (int i = 0; i < windows; ++i) {
+            Field field;
+            field.window = std::make_unique<Window>(path, clock, shown,
+                                                    onThreads ? std::make_shared<ThreadPoolTaskRunner>(1) : nullptr);
+            field.letter = QLatin1Char(char('a' + i));
+            fields.push_back(std::move(field));
+        }
+        for (Field &field : fields)
+            QTRY_VERIFY(field.window->journal.isSaved());
+
+        for (int word = 1; word <= 10; ++word) {
+            for (Field &field : fields)
+                field.typed.append(field.letter + QString::number(word));
+            const QString keys = QLatin1Char(' ') + fields.front().typed.constLast();
+            for (qsizetype k = 0; k < keys.size(); ++k) {
+                for (Field &field : fields)
+                    field.key(k == 0 ? QChar(QLatin1Char(' ')) : field.typed.constLast().at(k - 1));
+                if (onThreads)
+                    QCoreApplication::processEvents();
+            }
+        }
+        for (Field &field : fields)
+            field.window->journal.finishSaving(30000);
+        const QString saved = fileEntries(path).value(camera.journalKey()).note;
+        for (Field &field : fields) {
+            const QRegularExpression word(QStringLiteral("\\b%1\\d+\\b").arg(field.letter));
+            QStringList found;
+            for (auto it = word.globalMatch(saved); it.hasNext();)
+                found.append(it.next().captured());
+            QCOMPARE(found, field.typed);
+            QCOMPARE(field.window->journal.noteRefusal(), std::nullopt);
+            QCOMPARE(field.window->journal.journalError(), std::nullopt);
+            // Each window comes to show the note that is kept.
+            QTRY_COMPARE(field.window->journal.entry(camera).note, saved);
+        }
+    }
+
+    // One window, no other: text is never laid in twice. A note typed while
+    // another program held the lock, over a note another copy had saved; a
+    // paste the journal refused, then the note edited while the refusal was
+    // being saved.
+    void aNoteIsNeverLaidInTwice_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("mergeSaid");
+        QTest::newRow("typed while the lock was held") << "lock" << "b1\n\na1x" << true;
+        QTest::newRow("edited while a refused paste was saved") << "paste" << "Needed for calls" << false;
+    }
+    void aNoteIsNeverLaidInTwice()
+    {
+        QFETCH(QString, case_);
+        QFETCH(QString, saved);
+        QFETCH(bool, mergeSaid);
+        constexpr qint64 limit = 8192;
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window window(path, clock, shown, std::make_shared<ThreadPoolTaskRunner>(1), limit);
+        QTRY_VERIFY(window.journal.isSaved());
+        if (case_ == QLatin1String("lock")) {
+            HeldLock held(path);
+            const QDateTime then = utc(2026, 3, 10, 8);
+            writeJournal(path, {JournalEntry{camera.journalKey(), QStringLiteral("b1"), JournalStatus::unknown, then,
+                                             then, std::nullopt}});
+            window.journal.updateNote(QStringLiteral("a1"), camera.id());
+            window.journal.updateNote(QStringLiteral("a1x"), camera.id());
+            QTRY_COMPARE_WITH_TIMEOUT(window.journal.journalError(), std::optional(waitingSentence(path)), 30000);
+            held.release();
+        } else {
+            window.journal.updateNote(QStringLiteral("Needed"), camera.id());
+            QTRY_VERIFY(window.journal.isSaved());
+            window.journal.updateNote(QStringLiteral("Needed") + QString(9000, QLatin1Char('p')), camera.id());
+            window.journal.updateNote(QStringLiteral("Needed for calls"), camera.id());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(window.journal.isSaved(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileEntries(path).value(camera.journalKey()).note, saved, 30000);
+        QCOMPARE(window.journal.entry(camera).note, saved);
+        QCOMPARE(window.journal.mergedNoteGrantID(), mergeSaid ? camera.id() : QString());
+        QCOMPARE(window.journal.noteRefusal(), std::nullopt);
+        QCOMPARE(window.journal.journalError(), std::nullopt);
+    }
+
+    // "Another window saved a note here meanwhile" stays until the grant's
+    // note saves with nothing laid in, or another grant is shown.
+    void theMergeNoticeClears()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window one(path, clock, shown);
+        Window two(path, clock, shown);
+        one.journal.updateNote(QStringLiteral("one"), camera.id());
+        two.journal.updateNote(QStringLiteral("two"), camera.id());
+        QCOMPARE(two.journal.mergedNoteGrantID(), camera.id());
+        two.journal.updateNote(QStringLiteral("one\n\ntwo!"), camera.id());
+        QCOMPARE(two.journal.mergedNoteGrantID(), QString());
+
+        one.journal.updateNote(QStringLiteral("one more"), camera.id());
+        two.journal.updateNote(QStringLiteral("one\n\ntwo!?"), camera.id());
+        QCOMPARE(two.journal.mergedNoteGrantID(), camera.id());
+        two.journal.forgetMergedNote();
+        QCOMPARE(two.journal.mergedNoteGrantID(), QString());
+    }
+
+    // A save that failed for a reason that passes (the folder replaced for a
+    // moment) is tried again, every few seconds and at quit, and the line
+    // clears once it is written.
+    void aFailedSaveIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("atQuit");
+        QTest::newRow("a few seconds later") << false;
+        QTest::newRow("at quit") << true;
+    }
+    void aFailedSaveIsTriedAgain()
+    {
+        QFETCH(bool, atQuit);
+        TestHome home;
+        const QString folder = home.filePath(QStringLiteral("Quillmere"));
+        const QString path = folder + QStringLiteral("/Journal.json");
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window window(path, clock, shown, std::make_shared<ThreadPoolTaskRunner>(1));
+        window.journal.updateNote(QStringLiteral("kept"), camera.id());
+        QTRY_VERIFY(window.journal.isSaved());
+
+        // A file where the folder was: nothing can be written into it.
+        QVERIFY(QDir().rename(folder, folder + QStringLiteral(".away")));
+        QVERIFY(writeFile(folder, "not a folder"));
+        window.journal.updateNote(QStringLiteral("kept, and more"), camera.id());
+        QTRY_VERIFY_WITH_TIMEOUT(window.journal.journalError()
+                                     && window.journal.journalError()->startsWith(QStringLiteral("Journal save failed")),
+                                 30000);
+        QCOMPARE(window.journal.entry(camera).note, QStringLiteral("kept, and more"));
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".away"), folder));
+        if (atQuit)
+            window.journal.finishSaving(30000);
+        QTRY_COMPARE_WITH_TIMEOUT(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("kept, and more"),
+                                  30000);
+        QTRY_VERIFY(window.journal.isSaved());
+        QCOMPARE(window.journal.journalError(), std::nullopt);
+    }
+
+    // A journal already past its limit at launch: nothing is too long; every
+    // save is refused with what is true of the file, the change goes back,
+    // and the file is left as it is.
+    void aJournalPastItsLimitAtLaunch()
+    {
+        constexpr qint64 limit = 4096;
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const QDateTime then = utc(2026, 3, 10, 8);
+        writeJournal(path, {JournalEntry{microphone.journalKey(), QString(6000, QLatin1Char('o')),
+                                         JournalStatus::expected, then, then, std::nullopt}});
+        const QByteArray before = readAll(path);
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera, microphone});
+        Window window(path, clock, shown, {}, limit);
+        QVERIFY(window.journal.journalError());
+        QVERIFY(window.journal.journalError()->startsWith(QStringLiteral("Journal load failed: ")));
+
+        const QString pastLimit = QStringLiteral("Journal save failed: Could not write \"%1\": it is larger than %2 "
+                                                 "bytes, the most that is read, so it was left as it is.")
+                                      .arg(path)
+                                      .arg(limit);
+        window.journal.updateNote(QStringLiteral("short"), camera.id());
+        QCOMPARE(window.journal.journalError(), std::optional(pastLimit));
+        QCOMPARE(window.journal.noteRefusal(), std::nullopt);
+        QCOMPARE(window.journal.entry(camera).note, QString());
+        window.journal.updateStatus(JournalStatus::removeSoon, camera.id());
+        QCOMPARE(window.journal.journalError(), std::optional(pastLimit));
+        QCOMPARE(window.journal.entry(camera).status, JournalStatus::unknown);
+        QVERIFY(window.journal.isSaved());
+        QCOMPARE(readAll(path), before);
+    }
+
+    // A quit while another program holds the lock waits no longer than it
+    // was given, the try already running included.
+    void quittingWithTheLockHeldKeepsToItsTime()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window window(path, clock, shown, std::make_shared<ThreadPoolTaskRunner>(1));
+        QTRY_VERIFY(window.journal.isSaved());
+        HeldLock held(path);
+        window.journal.updateNote(QStringLiteral("waits"), camera.id());
+        QElapsedTimer quitting;
+        quitting.start();
+        // Two tries of the lock's whole wait would take twice as long.
+        constexpr int given = JournalStore::lockWaitMs + 1000;
+        window.journal.finishSaving(given);
+        QVERIFY2(quitting.elapsed() < given + JournalStore::lockWaitMs / 2,
+                 qPrintable(QString::number(quitting.elapsed())));
+        QVERIFY(!window.journal.isSaved());
+    }
+
+    // A save that throws on the journal's thread still hands back: the
+    // window says so, keeps what was typed, and the next try saves it.
+    void aSaveThatThrowsStillHandsBack()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        auto failing = std::make_shared<std::atomic_bool>(false);
+        // The store's clock fails on the journal's thread while `failing` is set.
+        const Clock storeClock = [failing, inner = clock.clock()] {
+            if (*failing && QThread::currentThread() != QCoreApplication::instance()->thread())
+                throw std::runtime_error("the clock stopped");
+            return inner();
+        };
+        Journal journal(Journal::Sources{std::make_shared<JournalStore>(path, storeClock), clock.clock(),
+                                        QTimeZone::utc(), &shown, std::make_shared<ThreadPoolTaskRunner>(1)});
+        journal.load();
+        QTRY_VERIFY(journal.isSaved());
+        *failing = true;
+        journal.updateNote(QStringLiteral("kept"), camera.id());
+        QTRY_COMPARE(journal.journalError(), std::optional(QStringLiteral("Journal save failed: the clock stopped")));
+        QCOMPARE(journal.entry(camera).note, QStringLiteral("kept"));
+        QVERIFY(!journal.isSaved());
+        *failing = false;
+        QTRY_VERIFY_WITH_TIMEOUT(journal.isSaved(), 30000);
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("kept"));
+        QCOMPARE(journal.journalError(), std::nullopt);
+    }
+
+    // What the window shows is what a report holds: a note still waiting to
+    // be saved included.
+    void shownEntriesHoldWhatWaitsToBeSaved()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        auto runner = std::make_shared<ManualTaskRunner>();
+        Window window(path, clock, shown, runner);
+        runner->runAll();
+        QCoreApplication::processEvents();
+        window.journal.updateNote(QStringLiteral("waiting"), camera.id());
+        QCOMPARE(window.journal.journalEntries().value(camera.journalKey()).note, QString());
+        QCOMPARE(window.journal.shownEntries().value(camera.journalKey()).note, QStringLiteral("waiting"));
+    }
+
     // The settings say the same two things in their own line.
     void settingsSayWhatIsWrongWithTheirFile()
     {
@@ -506,11 +806,13 @@ private slots:
         const QString path = folder + QStringLiteral("/UserDefaults.plist");
         QVERIFY(QDir().mkpath(folder));
         {
-            AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(),
-                                 std::make_shared<FakeWorkspace>());
+            AppSettings settings(std::make_shared<SettingsSaver>(std::make_shared<PlistUserDefaults>(path),
+                                                                 std::make_shared<InlineTaskRunner>()),
+                                 QString(), std::make_shared<FakeWorkspace>());
             settings.load(true);
             const FailingFolderSync failing(folder, EIO);
             settings.setNotifyOnNewGrants(true);
+            QCoreApplication::processEvents();
             QCOMPARE(settings.settingsError(),
                      std::optional(QStringLiteral("\"%1\" was written, but its folder could not be synced "
                                                   "(Input/output error), so the change may not survive a power cut.")
@@ -522,7 +824,9 @@ private slots:
         QVERIFY(QFile::remove(path));
         const QString gone = home.filePath(QStringLiteral("Unmounted"));
         QVERIFY(QFile::link(gone + QStringLiteral("/UserDefaults.plist"), path));
-        AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(), std::make_shared<FakeWorkspace>());
+        AppSettings settings(
+            std::make_shared<SettingsSaver>(std::make_shared<PlistUserDefaults>(path), std::make_shared<InlineTaskRunner>()),
+            QString(), std::make_shared<FakeWorkspace>());
         settings.load(true);
         const QString reason = QStringLiteral("it is a link to \"%1/UserDefaults.plist\", and the folder \"%1\" it "
                                               "leads into does not exist.")
@@ -530,6 +834,7 @@ private slots:
         QCOMPARE(settings.settingsError(),
                  std::optional(QStringLiteral("Settings load failed: Could not read \"%1\": %2").arg(path, reason)));
         settings.setNotifyOnNewGrants(false);
+        QCoreApplication::processEvents();
         QCOMPARE(settings.settingsError(),
                  std::optional(QStringLiteral("Settings save failed: Could not write \"%1\": %2").arg(path, reason)));
         QVERIFY(QFileInfo(path).isSymLink());

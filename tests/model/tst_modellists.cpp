@@ -1377,6 +1377,7 @@ private slots:
         // A baseline, then a scan that differs from it: the recent list has rows.
         AppModel &first = f.startWith({alpha, beta, gamma, ghost, hidden, refused});
         first.baseline()->markReviewed();
+        QTRY_VERIFY(!first.baseline()->isSaving());
         f.scanWith({alpha, alphaMic, beta, gamma, ghost, hidden, refused, added});
         const QList<InstalledApp> someApps{
             InstalledApp{QStringLiteral("Alpha"), QStringLiteral("com.ex.alpha"), *alpha.app.path, {}},
@@ -1424,6 +1425,7 @@ private slots:
             f.scanWith({alpha, beta, gamma, ghost, hidden, refused, added});
         else if (change == QLatin1String("mark reviewed"))
             first.baseline()->markReviewed();
+        QTRY_VERIFY(!first.baseline()->isSaving());
         QCoreApplication::processEvents();
         const QStringList shown = shownBy(first);
 

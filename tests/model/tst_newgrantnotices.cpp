@@ -24,7 +24,7 @@ struct Fixture : ObjectFixture {
     void build() override
     {
         ObjectFixture::build();
-        trust = std::make_unique<AppTrust>(defaults, scan.get());
+        trust = std::make_unique<AppTrust>(settingsSavedAtOnce(defaults), scan.get());
         grantNotices = std::make_unique<NewGrantNotices>(
             notifications, NewGrantNotices::Sources{scan.get(), settings.get(), trust.get()});
         QObject::connect(scan.get(), &ShownScan::scanApplied, trust.get(), &AppTrust::rebuildTrustCache);

@@ -210,6 +210,7 @@ private slots:
         Fixture f(storeSet);
         AppModel &model = *f.model;
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         f.tick();
         const qint64 databaseSize = QFileInfo(f.database).size();
         f.write("INSERT INTO access (service, client, client_type, auth_value) "
@@ -403,6 +404,7 @@ private slots:
         Fixture f;
         AppModel &model = *f.model;
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         f.tick();
         QVERIFY(model.baseline()->changeMarkers().isEmpty());
 

@@ -224,6 +224,7 @@ private slots:
         model.selection()->setSelectedGrantID(demo::deskNotesDocuments().id());
         model.journal()->updateNote(QStringLiteral("edited"), demo::backupVaultFullDisk().id());
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         model.trust()->toggleTrust(demo::backupVaultKey());
         model.trust()->toggleFullyTrust(demo::deskNotesKey());
         model.trust()->toggleSecurityTrust(demo::macroRunnerKey());
@@ -313,6 +314,7 @@ private slots:
         model.trust()->toggleSecurityTrust(demo::installedApps().first().securityKey());
         model.journal()->updateNote(QStringLiteral("edited"), demo::clipTapAccessibility().id());
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QStringLiteral("edited"));
         model.scanning()->refresh(true);
         QCOMPARE(model.journal()->entry(demo::clipTapAccessibility()).note, QString());

@@ -8,6 +8,7 @@
 #include "GrantsOnlyShown.h"
 #include "Journal.h"
 #include "JournalStore.h"
+#include "ModelTestServices.h"
 #include "ScanSnapshotStore.h"
 #include "SharedGrant.h"
 #include "StoreError.h"
@@ -136,12 +137,13 @@ private slots:
         if (!makeThing(thing, path, home.filePath(QStringLiteral("elsewhere"))))
             QSKIP("this process may not make one");
         const FixedClock clock(utc(2026, 3, 10, 9, 41, 7));
-        AppSettings settings(std::make_shared<PlistUserDefaults>(path, clock.clock()), QString(),
+        AppSettings settings(settingsSavedAtOnce(std::make_shared<PlistUserDefaults>(path, clock.clock())), QString(),
                              std::make_shared<FakeWorkspace>());
         settings.load(true);
         QVERIFY(settings.settingsError());
 
         settings.setNotifyOnNewGrants(true);
+        QCoreApplication::processEvents();
         const QString aside = path + QStringLiteral(".unreadable-20260310T094107Z");
         QCOMPARE(settings.settingsError(),
                  std::optional(QStringLiteral("%1 stood where the settings file is kept. It was not a file, so it was "
@@ -213,13 +215,15 @@ private slots:
         constexpr qint64 limit = 4096;
         QVERIFY(writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict/></plist>\n"
                                     + QByteArray(limit, '\n')));
-        AppSettings settings(std::make_shared<PlistUserDefaults>(path, Clock(), limit), QString(),
+        AppSettings settings(settingsSavedAtOnce(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), QString(),
                              std::make_shared<FakeWorkspace>());
         settings.load(true);
         int changes = 0;
         connect(&settings, &AppSettings::hideDeletedAppsChanged, this, [&changes] { ++changes; });
         settings.setHideDeletedApps(true);
-        QVERIFY(!settings.hideDeletedApps());
+        // Shown at once, and put back once the refusal is handed back.
+        QVERIFY(settings.hideDeletedApps());
+        QTRY_VERIFY(!settings.hideDeletedApps());
         QCOMPARE(changes, 2);
         QVERIFY(settings.settingsError());
         QVERIFY2(settings.settingsError()->startsWith(QStringLiteral("Settings save failed: ")),
@@ -278,10 +282,11 @@ private slots:
                 journal.updateNote(QStringLiteral("second"), camera.id());
                 failure = journal.journalError().value_or(QString());
             } else if (store == QLatin1String("settings")) {
-                AppSettings settings(std::make_shared<PlistUserDefaults>(path), QString(),
+                AppSettings settings(settingsSavedAtOnce(std::make_shared<PlistUserDefaults>(path)), QString(),
                                      std::make_shared<FakeWorkspace>());
                 settings.load(true);
                 settings.setNotifyOnNewGrants(true);
+                QCoreApplication::processEvents();
                 failure = settings.settingsError().value_or(QString());
             } else {
                 try {

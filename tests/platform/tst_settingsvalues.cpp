@@ -8,6 +8,12 @@
 
 #include <QTest>
 
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -62,6 +68,110 @@ void addValues()
                                           "<key>b</key><real>2.5</real></dict><array/></array>"
                                           "<key>a</key><data>AA==</data></dict>")
                             << QByteArray();
+}
+
+// A tree libplist made, freed with it.
+struct Tree {
+    plist_t node = nullptr;
+    explicit Tree(plist_t n = nullptr) : node(n) {}
+    ~Tree() { if (node) plist_free(node); }
+    Tree(const Tree &) = delete;
+    Tree &operator=(const Tree &) = delete;
+};
+
+plist_t fromXmlElement(const QByteArray &element)
+{
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + element + "</plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+    return node;
+}
+
+// 2030-01-01T00:00:00Z in seconds from 2001.
+constexpr int32_t in2030 = 915148800;
+
+// The values of the table, each made by libplist itself.
+const QHash<QString, std::function<plist_t()>> &madeValues()
+{
+    static const QHash<QString, std::function<plist_t()>> values{
+        {QStringLiteral("milliseconds"), [] { return plist_new_date(0, 250000); }},
+        {QStringLiteral("microseconds"), [] { return plist_new_date(0, 123456); }},
+        {QStringLiteral("before 2001"), [] { return plist_new_date(-1, 250000); }},
+        {QStringLiteral("in 2030"), [] { return plist_new_date(in2030, 500000); }},
+        {QStringLiteral("unsigned max"), [] { return fromXmlElement("<integer>18446744073709551615</integer>"); }},
+        {QStringLiteral("signed min"),
+         [] { return plist_new_uint(uint64_t(std::numeric_limits<int64_t>::min())); }},
+        {QStringLiteral("dictionary"),
+         [] {
+             plist_t dict = plist_new_dict();
+             plist_dict_set_item(dict, "zulu", plist_new_bool(1));
+             plist_dict_set_item(dict, "alpha", plist_new_uint(7));
+             plist_t list = plist_new_array();
+             plist_array_append_item(list, plist_new_date(0, 123456));
+             plist_array_append_item(list, plist_new_string("m"));
+             plist_dict_set_item(dict, "mike", list);
+             plist_dict_set_item(dict, "bravo", plist_new_real(0.1));
+             return dict;
+         }},
+        {QStringLiteral("data"), [] { return plist_new_data("\0\1\2\3", 4); }},
+    };
+    return values;
+}
+
+void addMadeValues()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<QString>("value");
+    // The text each date with a fraction has in XML, in order: libplist
+    // writes whole seconds, so the test puts these in its place.
+    QTest::addColumn<QByteArrayList>("xmlDates");
+    const QList<std::pair<QString, QByteArrayList>> rows{
+        {QStringLiteral("milliseconds"), {"2001-01-01T00:00:00.250Z"}},
+        {QStringLiteral("microseconds"), {"2001-01-01T00:00:00.123456Z"}},
+        {QStringLiteral("before 2001"), {"2000-12-31T23:59:59.250Z"}},
+        {QStringLiteral("in 2030"), {"2030-01-01T00:00:00.500Z"}},
+        {QStringLiteral("unsigned max"), {}},
+        {QStringLiteral("signed min"), {}},
+        {QStringLiteral("dictionary"), {"2001-01-01T00:00:00.123456Z"}},
+        {QStringLiteral("data"), {}},
+    };
+    for (const bool binary : {true, false}) {
+        for (const auto &[value, dates] : rows)
+            QTest::addRow("%s, %s", binary ? "binary" : "XML", qPrintable(value)) << binary << value << dates;
+    }
+}
+
+QByteArray writtenBy(plist_t root, bool binary)
+{
+    char *bytes = nullptr;
+    uint32_t length = 0;
+    if (binary)
+        plist_to_bin(root, &bytes, &length);
+    else
+        plist_to_xml(root, &bytes, &length);
+    const QByteArray written(bytes, qsizetype(length));
+    binary ? plist_to_bin_free(bytes) : plist_to_xml_free(bytes);
+    return written;
+}
+
+// A node exactly: libplist's binary form of it holds each double, integer
+// width and member order as they are.
+QByteArray exactly(plist_t node)
+{
+    Tree copy(plist_copy(node));
+    return writtenBy(copy.node, true);
+}
+
+// The file's dates in XML with their fractions, put where libplist wrote whole seconds.
+QByteArray withDates(QByteArray xml, const QByteArrayList &dates)
+{
+    qsizetype at = 0;
+    for (const QByteArray &date : dates) {
+        at = xml.indexOf("<date>", at) + 6;
+        const qsizetype end = xml.indexOf("</date>", at);
+        xml.replace(at, end - at, date);
+    }
+    return xml;
 }
 
 } // namespace
@@ -125,6 +235,97 @@ private slots:
         QVERIFY(list.root().value("u").isLargeUnsigned());
         QCOMPARE(list.root().value("n").toVariant(), QVariant::fromValue<qint64>(-1));
         QVERIFY(!list.root().value("n").isLargeUnsigned());
+    }
+
+    // A value the app does not own, under a key of its own and beside the
+    // texts of a list the app changes, comes back node for node in the form
+    // the file had: a fraction of a second, an integer past the signed
+    // range, a dictionary's member order.
+    void aSaveKeepsEachValueInTheFilesForm_data() { addMadeValues(); }
+    void aSaveKeepsEachValueInTheFilesForm()
+    {
+        QFETCH(bool, binary);
+        QFETCH(QString, value);
+        QFETCH(QByteArrayList, xmlDates);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("UserDefaults.plist"));
+        const auto make = madeValues().value(value);
+        Tree root(plist_new_dict());
+        plist_dict_set_item(root.node, "other", make());
+        plist_t list = plist_new_array();
+        plist_array_append_item(list, plist_new_string("com.example.a"));
+        plist_array_append_item(list, make());
+        plist_dict_set_item(root.node, "fullyTrustedApps", list);
+        plist_dict_set_item(root.node, "hideDeletedApps", plist_new_bool(0));
+        const QByteArray original =
+            binary ? writtenBy(root.node, true) : withDates(writtenBy(root.node, false), xmlDates + xmlDates);
+        QVERIFY(writeFile(path, original));
+
+        PlistUserDefaults defaults(path);
+        QCOMPARE(defaults.textsForKey(QStringLiteral("fullyTrustedApps"))->texts, QStringList{"com.example.a"});
+        const auto updated = defaults.updateStringSet(QStringLiteral("fullyTrustedApps"), {QStringLiteral("com.example.a")},
+                                                      {QStringLiteral("com.example.a"), QStringLiteral("com.example.b")});
+        QCOMPARE(updated.failure, std::nullopt);
+        QCOMPARE(defaults.setBool(QStringLiteral("hideDeletedApps"), true), std::nullopt);
+
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(bytes.startsWith("bplist"), binary);
+        Tree written;
+        if (binary) {
+            plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &written.node);
+        } else {
+            plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &written.node);
+            // Each date's text, both times it stands, as it was.
+            qsizetype at = 0;
+            for (const QByteArray &date : xmlDates + xmlDates) {
+                at = bytes.indexOf("<date>" + date + "</date>", at);
+                QVERIFY2(at >= 0, bytes.constData());
+                ++at;
+            }
+        }
+        QVERIFY(written.node);
+        // libplist's XML reader drops a date's fraction: the XML file is
+        // compared with the original as it reads that, the dates' texts above.
+        Tree made(make());
+        Tree originalRead;
+        if (!binary)
+            plist_from_xml(original.constData(), uint32_t(original.size()), &originalRead.node);
+        const plist_t expected = binary ? made.node : plist_dict_get_item(originalRead.node, "other");
+        QCOMPARE(exactly(plist_dict_get_item(written.node, "other")), exactly(expected));
+        plist_t stored = plist_dict_get_item(written.node, "fullyTrustedApps");
+        QCOMPARE(plist_array_get_size(stored), 3u);
+        QCOMPARE(exactly(plist_array_get_item(stored, 2)), exactly(expected));
+        const auto reread = PlistUserDefaults(path).textsForKey(QStringLiteral("fullyTrustedApps"));
+        QCOMPARE(reread->texts, QStringList({"com.example.a", "com.example.b"}));
+        QVERIFY(PlistUserDefaults(path).boolForKey(QStringLiteral("hideDeletedApps")));
+    }
+
+    // The limit is judged on the bytes written: a binary file that would be
+    // past it as XML still takes a change, and stays binary.
+    void aBinaryFileIsJudgedByItsOwnSize()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("UserDefaults.plist"));
+        Tree root(plist_new_dict());
+        plist_t numbers = plist_new_array();
+        for (int i = 0; i < 4000; ++i)
+            plist_array_append_item(numbers, plist_new_uint(uint64_t(i) * 7919));
+        plist_dict_set_item(root.node, "numbers", numbers);
+        const QByteArray original = writtenBy(root.node, true);
+        const qsizetype asXml = writtenBy(root.node, false).size();
+        QVERIFY(asXml > 2 * original.size());
+        QVERIFY(writeFile(path, original));
+        const qint64 limit = original.size() + 1024;
+
+        PlistUserDefaults defaults(path, Clock(), limit);
+        QCOMPARE(defaults.setBool(QStringLiteral("hideDeletedApps"), true), std::nullopt);
+        const QByteArray bytes = readAll(path);
+        QVERIFY(bytes.startsWith("bplist"));
+        QVERIFY(bytes.size() <= limit);
+        Tree written;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &written.node);
+        QCOMPARE(exactly(plist_dict_get_item(written.node, "numbers")), exactly(numbers));
+        QVERIFY(PlistUserDefaults(path, Clock(), limit).boolForKey(QStringLiteral("hideDeletedApps")));
     }
 
     // A list of texts with other values in it: the texts are read and

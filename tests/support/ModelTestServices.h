@@ -10,6 +10,7 @@
 #include "ManualTaskRunner.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
+#include "SettingsSaver.h"
 #include "TestHome.h"
 #include "UserDefaults.h"
 
@@ -18,6 +19,13 @@ namespace qm::test {
 inline QString testDefaultsPath(const TestHome &home)
 {
     return home.filePath(QStringLiteral(".config/Quillmere/UserDefaults.plist"));
+}
+
+// Settings saved at once; each outcome handed back by the event loop, as
+// from the settings' thread.
+inline std::shared_ptr<SettingsSaver> settingsSavedAtOnce(std::shared_ptr<UserDefaults> defaults)
+{
+    return std::make_shared<SettingsSaver>(std::move(defaults), std::make_shared<InlineTaskRunner>());
 }
 
 inline QString testSupportFolder(const TestHome &home)
@@ -48,9 +56,12 @@ inline AppModelServices fakeModelServices(const TestHome &home, const AppConfigV
                                                              : InstalledAppsScanner::defaultDirectories(home.path());
     services.signatureCheck = [](const QString &) { return CodeSignature{}; };
     services.journalStore = std::make_shared<JournalStore>(testSupportFolder(home) + QStringLiteral("/Journal.json"), clock);
-    // Each save done, and handed back, before the edit returns.
-    services.journalRunner = std::make_shared<InlineTaskRunner>();
+    // No runner: each save done, and handed back, before the edit returns.
+    services.journalRunner = nullptr;
     services.snapshotStore = std::make_shared<ScanSnapshotStore>(testSupportFolder(home) + QStringLiteral("/LastScan.json"));
+    // Saved at once; the outcome handed back by the event loop, as from a thread.
+    services.baselineRunner = std::make_shared<InlineTaskRunner>();
+    services.settingsRunner = std::make_shared<InlineTaskRunner>();
     services.notifications = std::make_shared<NotificationManager>(std::make_shared<FakeNotificationService>());
     services.workspace = std::make_shared<FakeWorkspace>();
     services.clock = clock;

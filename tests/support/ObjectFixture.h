@@ -5,6 +5,7 @@
 #include "BundleBuilder.h"
 #include "FakeNotificationService.h"
 #include "FakeWorkspace.h"
+#include "InlineTaskRunner.h"
 #include "InstalledAppsScanner.h"
 #include "ManualTaskRunner.h"
 #include "ModelTestServices.h"
@@ -122,7 +123,8 @@ struct ObjectFixture {
     // subclass adds and wires its own.
     virtual void build()
     {
-        settings = std::make_unique<AppSettings>(defaults, QString(), std::make_shared<FakeWorkspace>());
+        settings = std::make_unique<AppSettings>(std::make_shared<SettingsSaver>(defaults, std::make_shared<InlineTaskRunner>()),
+                                                 QString(), std::make_shared<FakeWorkspace>());
         settings->load(true);
         selection = std::make_unique<Selection>(Sidebar::visibleCases(config));
         signatures = std::make_unique<Signatures>(work, signatureCheck());

@@ -952,7 +952,7 @@ private slots:
     // on screen and in the model, nothing reaches the file until the
     // journal's thread saves it, and then all of it does, in one save. A
     // note another window saved meanwhile is kept before the typed text,
-    // and the field says so.
+    // and the field says so until its note saves with nothing laid in.
     void typingWaitsForNoSave()
     {
         struct HeldSaves : ModelFixture {
@@ -1007,6 +1007,14 @@ private slots:
         JournalStore saved(f.journalPath());
         saved.load();
         QCOMPARE(saved.entries().value(grant.journalKey()).note, both);
+
+        // The caret stayed where the user was typing, and once the note saves
+        // with nothing laid into it the notice goes.
+        QTest::keyClick(ui->window(), 'e');
+        f.save();
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), both + QStringLiteral("e"));
+        QVERIFY(!ui->named(QStringLiteral("noteMergedLine")));
     }
 
     void sectionsAndCounts_data()

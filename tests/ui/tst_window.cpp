@@ -278,6 +278,7 @@ private slots:
         QCOMPARE(bar->property("color").value<QColor>().alphaF(), 1.0f);
         // Mark Reviewed writes a baseline that can be read.
         model.baseline()->markReviewed();
+        QTRY_VERIFY(!model.baseline()->isSaving());
         QVERIFY(!model.baseline()->snapshotError().has_value());
         ui.settle();
         QVERIFY(!ui.named(QStringLiteral("issueBar")));

@@ -129,11 +129,17 @@ ColumnLayout {
         // edits are written back (a TextArea reports both alike).
         property bool following: false
 
-        function follow() {
+        // `carry`: the caret stays where the user was typing, across what
+        // a save, a merge or another window laid around it.
+        function follow(carry) {
             if (text === root.storedNote)
                 return
             following = true
+            const before = text
+            const caret = cursorPosition
             text = root.storedNote
+            if (carry)
+                cursorPosition = root.journal.caretAfter(before, caret, root.storedNote)
             following = false
         }
 
@@ -144,7 +150,7 @@ ColumnLayout {
             root.journal.updateNote(text, root.grantID)
         }
 
-        Component.onCompleted: follow()
+        Component.onCompleted: follow(false)
 
         PlainLabel {
             objectName: "notePlaceholder"
@@ -184,7 +190,7 @@ ColumnLayout {
     // A note refused as too long stays as typed, the reason below it.
     onStoredNoteChanged: {
         if (!root.noteRefused)
-            note.follow()
+            note.follow(true)
     }
-    onGrantIDChanged: note.follow()
+    onGrantIDChanged: note.follow(false)
 }

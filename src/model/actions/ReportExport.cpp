@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "Baseline.h"
 #include "GrantReport.h"
+#include "Journal.h"
 #include "RowContextSource.h"
 #include "ShownScan.h"
 #include "Selection.h"
@@ -22,7 +23,10 @@ auto ReportExport::withReportInput(Make make) const
 {
     const ShownScan &scan = *m_report.scan;
     const Selection &selection = *m_report.selection;
-    const RowContext context = m_report.rows->rowContext();
+    const Journal &journal = *m_report.journal;
+    // What the lists show beside a grant, but the notes as the window shows
+    // them: a note still waiting to be saved included.
+    const RowContext context = m_report.rows->rowContext().withJournalEntries(journal.shownEntries());
     return make(ReportInput{.generatedAt = scan.result().generatedAt,
                             .filter = selection.selectedFilter(),
                             .sort = selection.selectedSort(),

@@ -10,6 +10,7 @@
 namespace qm {
 
 class Baseline;
+class Journal;
 class RowContextSource;
 class ShownScan;
 class Selection;
@@ -20,6 +21,8 @@ class StatusMessage;
 struct GrantReportSources {
     const ShownScan *scan = nullptr;
     const Baseline *baseline = nullptr;
+    // The notes as shown, a note not saved yet included.
+    const Journal *journal = nullptr;
     const Selection *selection = nullptr;
     const RowContextSource *rows = nullptr;
 };

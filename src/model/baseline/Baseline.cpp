@@ -7,6 +7,7 @@
 #include "ScanSnapshotStore.h"
 #include "ShownScan.h"
 #include "StoreError.h"
+#include "TaskRunner.h"
 
 #include <QScopeGuard>
 
@@ -32,8 +33,10 @@ const StoreError *notDurable(const std::exception &error)
 
 } // namespace
 
-Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, const ShownScan *scan, QObject *parent)
-    : QObject(parent), m_store(std::move(store)), m_scan(scan), m_removedGrantsModel(new RemovedGrantListModel(this))
+Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, std::shared_ptr<TaskRunner> runner, const ShownScan *scan,
+                   QObject *parent)
+    : QObject(parent), m_store(store), m_saver(std::move(store), std::move(runner)), m_scan(scan),
+      m_removedGrantsModel(new RemovedGrantListModel(this))
 {
 }
 
@@ -149,19 +152,44 @@ void Baseline::markReviewed()
         emit message(QStringLiteral("Resolve scan issues before marking this scan reviewed."));
         return;
     }
+    // The shown grants, shared: the GUI thread's list is never copied or touched there.
+    const SharedGrants reviewed = m_scan->grantedGrants();
+    ++m_saving;
+    m_saver.save(
+        this,
+        [reviewed](ScanSnapshotStore &store) {
+            store.saveBaseline(reviewed);
+            return true;
+        },
+        [reviewed](Baseline &self, TaskResult<bool> result) { self.reviewSaved(reviewed, result.error()); });
+}
+
+void Baseline::reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure)
+{
+    --m_saving;
     std::optional<QString> notSureToLast;
-    try {
-        m_store->saveBaseline(m_scan->grantedGrants());
-    } catch (const std::exception &error) {
-        const StoreError *written = notDurable(error);
-        if (!written) {
-            setSnapshotError(snapshotFailure(error));
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            const StoreError *written = notDurable(error);
+            if (!written) {
+                setSnapshotError(snapshotFailure(error));
+                return;
+            }
+            notSureToLast = written->description();
+        } catch (...) {
+            setSnapshotError(QStringLiteral("Snapshot failed."));
             return;
         }
-        notSureToLast = written->description();
     }
-    m_stamp = FileStamp::of(m_store->fileURL());
-    showChanges({});
+    // A scan applied while it was saved counts from what was reviewed.
+    if (m_scan->grantedGrants().shared().isSharedWith(reviewed.shared())) {
+        m_stamp = FileStamp::of(m_store->fileURL());
+        showChanges({});
+    } else {
+        compare();
+    }
     setSnapshotError(notSureToLast);
     emit message(QStringLiteral("Current scan marked reviewed."));
 }

@@ -5,6 +5,9 @@
 #include "GrantSnapshotEntry.h"
 #include "ScanChanges.h"
 #include "Grant.h"
+#include "SharedGrant.h"
+#include "StoreSaver.h"
+#include "TaskRunner.h"
 
 #include <QList>
 #include <QMap>
@@ -12,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -23,10 +27,17 @@ class ScanSnapshotStore;
 class ShownScan;
 struct PreparedScan;
 
+// The baseline's saver: Mark Reviewed writes the file on its one thread
+// (AppModelServices::baselineRunner).
+using BaselineSaver = StoreSaver<ScanSnapshotStore>;
+
 // The reviewed baseline: the grants as the user last marked them reviewed,
 // what the shown scan changed since (the markers and the removed grants),
 // why the comparison failed, and Mark Reviewed. Follows the scan it is given:
 // each applied scan hands over its comparison or has it made here.
+//
+// Lives on the GUI thread, where comparisons are made; Mark Reviewed's
+// save runs on the saver's thread and is shown once handed back.
 class Baseline : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
@@ -34,7 +45,9 @@ class Baseline : public QObject {
     Q_PROPERTY(qm::KeyedListModel *removedGrantsModel READ removedGrantsModelObject CONSTANT)
 
 public:
-    Baseline(std::shared_ptr<ScanSnapshotStore> store, const ShownScan *scan, QObject *parent = nullptr);
+    // `runner`: one thread, where Mark Reviewed writes the baseline.
+    Baseline(std::shared_ptr<ScanSnapshotStore> store, std::shared_ptr<TaskRunner> runner, const ShownScan *scan,
+             QObject *parent = nullptr);
 
     const QMap<QString, GrantChangeKind> &changeMarkers() const { return m_changeMarkers; }
     const QList<GrantSnapshotEntry> &removedGrants() const { return m_removedGrants; }
@@ -52,8 +65,10 @@ public:
     // last comparison failed or the file changed since it was read.
     void followUnchangedScan();
 
-    // The shown scan becomes the baseline.
+    // The shown scan becomes the baseline, once saved.
     Q_INVOKABLE void markReviewed();
+    // Mark Reviewed saves not handed back yet.
+    bool isSaving() const { return m_saving > 0; }
 
 signals:
     void changeMarkersChanged();
@@ -72,8 +87,11 @@ private:
     KeyedListModel *removedGrantsModelObject() const;
     void showChanges(const ScanChanges &changes);
     void showFailure(const std::optional<QString> &failure);
+    void reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure);
 
     std::shared_ptr<ScanSnapshotStore> m_store;
+    BaselineSaver m_saver;
+    int m_saving = 0;
     const ShownScan *m_scan;
     QMap<QString, GrantChangeKind> m_changeMarkers;
     QList<GrantSnapshotEntry> m_removedGrants;

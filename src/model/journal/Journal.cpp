@@ -7,21 +7,18 @@
 #include "RowContext.h"
 #include "StoreError.h"
 #include "TaskRunner.h"
+#include "TextMerge.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QLocale>
-#include <QPointer>
+#include <QSet>
 #include <QTimer>
 
-#include <QSet>
-
 #include <algorithm>
-#include <cerrno>
-#include <mutex>
-
+#include <exception>
 #include <utility>
 
 namespace qm {
@@ -49,73 +46,37 @@ struct Journal::Outcome {
     std::optional<QMap<QString, JournalEntry>> whole;
     QMap<QString, JournalEntry> changed;
     QStringList removed;
-    // Something was to be saved; then why it was not, or what to say of it.
+    // Something was to be saved, and what came of it.
     bool saveTried = false;
-    std::optional<QString> saveError;
-    bool busy = false;
-    // Edits not tried because the lock was held: tried again later.
-    QList<Pending> notTried;
-    // Edits the journal cannot hold, given up: their keys, and whether a note was in them.
-    QList<std::pair<QString, bool>> tooLarge;
-    // Notes kept after another copy's note: the note each key got, and the note typed.
-    QMap<QString, QString> merged;
+    JournalSaveResult save;
+    // A journal that could not be read, or something that was no file, was
+    // moved aside before the save: said for the rest of the run.
+    std::optional<QString> movedAside;
     // The store kept edits it could not write.
     bool unsaved = false;
     bool loadTried = false;
     std::optional<QString> loadError;
 };
 
-// The store's side, used on the journal's thread only: the store, and the
-// records last handed back, so that only what differs goes back.
+// The saver: the store's only user, on the journal's thread.
 struct Journal::Worker {
     std::shared_ptr<JournalStore> store;
-    QMap<QString, JournalEntry> sent;
 
     // More changes than this go back as a whole copy, made here.
     static constexpr qsizetype wholeAbove = 2000;
 
-    void handOver(Outcome &out, const QStringList &touched)
+    void handOver(Outcome &out)
     {
-        const QMap<QString, JournalEntry> &now = store->entries();
-        if (!sent.isSharedWith(now)) {
-            auto a = sent.cbegin();
-            auto b = now.cbegin();
-            while (a != sent.cend() || b != now.cend()) {
-                if (b == now.cend() || (a != sent.cend() && a.key() < b.key())) {
-                    out.removed.append(a.key());
-                    ++a;
-                } else if (a == sent.cend() || b.key() < a.key()) {
-                    out.changed.insert(b.key(), *b);
-                    ++b;
-                } else {
-                    if (!(*a == *b))
-                        out.changed.insert(b.key(), *b);
-                    ++a;
-                    ++b;
-                }
-                if (out.changed.size() + out.removed.size() > wholeAbove)
-                    break;
-            }
-            if (out.changed.size() + out.removed.size() > wholeAbove) {
-                out.changed.clear();
-                out.removed.clear();
-                QMap<QString, JournalEntry> copy = now;
-                // Copied here, so the GUI thread changes its own without a copy there.
-                copy.detach();
-                out.whole = std::move(copy);
-            }
-            sent = now;
+        JournalStore::Changes changes = store->takeChanges(wholeAbove);
+        // A store that keeps nothing is read as a launch reads it: whole.
+        if (changes.whole || store->isReadOnly()) {
+            // Copied here, so the GUI thread takes its own without a copy there.
+            out.whole = store->entries();
+        } else {
+            out.changed = std::move(changes.changed);
+            out.removed = std::move(changes.removed);
         }
-        // What was tried goes back as the store holds it, whatever the window showed.
-        if (!out.whole) {
-            for (const QString &key : touched) {
-                const auto found = now.constFind(key);
-                if (found != now.cend())
-                    out.changed.insert(key, *found);
-                else if (!out.removed.contains(key))
-                    out.removed.append(key);
-            }
-        }
+        out.unsaved = store->hasUnsaved();
     }
 
     Outcome load(bool always)
@@ -130,120 +91,48 @@ struct Journal::Worker {
         } catch (const std::exception &error) {
             out.loadError = QStringLiteral("Journal load failed: ") + describe(error);
         }
-        out.unsaved = store->hasUnsaved();
-        handOver(out, {});
+        handOver(out);
         return out;
     }
 
-    enum class Tried { saved, notDurable, busy, tooLarge, failed };
-
-    Tried attempt(Outcome &out, const std::function<void()> &save)
-    {
-        try {
-            save();
-        } catch (const StoreError &error) {
-            if (error.kind() == StoreError::Kind::busy) {
-                out.saveError = QStringLiteral("Journal save waiting: another program holds \"%1\". Your changes "
-                                               "are kept and saved as soon as it lets go.")
-                                    .arg(store->fileURL() + QStringLiteral(".lock"));
-                return Tried::busy;
-            }
-            if (error.kind() == StoreError::Kind::tooLarge || error.errorCode() == EFBIG)
-                return Tried::tooLarge;
-            if (error.kind() == StoreError::Kind::notDurable) {
-                // Written, though not yet sure to survive a power cut: saved, and said.
-                out.saveError = error.description();
-                return Tried::notDurable;
-            }
-            out.saveError = QStringLiteral("Journal save failed: ") + describe(error);
-            return Tried::failed;
-        } catch (const std::exception &error) {
-            out.saveError = QStringLiteral("Journal save failed: ") + describe(error);
-            return Tried::failed;
-        }
-        return Tried::saved;
-    }
-
-    Outcome save(const QList<Pending> &batch)
+    Outcome save(const QList<Pending> &batch, int lockWait)
     {
         Outcome out;
         out.saveTried = true;
-        QStringList touched;
-        bool failed = false;
-        bool durable = true;
-        const auto note = [&](Tried tried) {
-            failed = failed || tried == Tried::failed;
-            durable = durable && tried != Tried::notDurable;
-            for (auto it = store->mergedNotes().cbegin(); it != store->mergedNotes().cend(); ++it)
-                out.merged.insert(it.key(), *it);
-        };
-        // Edits an earlier save could not write go first, on their own: one
-        // the journal cannot hold is refused alone, never a later edit for it.
-        if (store->hasUnsaved()) {
-            const QStringList keys = store->unsavedKeys();
-            touched += keys;
-            QList<std::pair<QString, bool>> withNotes;
-            for (const QString &key : keys)
-                withNotes.append({key, store->unsavedNote(key)});
-            const Tried tried = attempt(out, [this] { store->save(); });
-            if (tried == Tried::busy) {
-                out.busy = true;
-                out.notTried = batch;
-                out.unsaved = true;
-                handOver(out, touched);
-                return out;
-            }
-            if (tried == Tried::tooLarge) {
-                out.tooLarge += withNotes;
-                store->dropUnsaved();
-            }
-            note(tried);
-        }
-        for (qsizetype i = 0; i < batch.size(); ++i) {
-            const Pending &pending = batch.at(i);
-            const QString key = pending.grant.journalKey();
-            touched.append(key);
-            const Tried tried = attempt(out, [&] { store->edit(pending.grant, pending.edit); });
-            if (tried == Tried::busy) {
-                out.busy = true;
-                out.notTried = batch.mid(i + 1);
-                break;
-            }
-            if (tried == Tried::tooLarge)
-                out.tooLarge.append({key, pending.edit.note.has_value()});
-            note(tried);
-        }
-        if (!out.busy && !failed && durable) {
-            // A journal that could not be loaded was moved aside before this
-            // write; say where for the rest of the session, so it is not lost unnoticed.
-            if (const auto &movedTo = store->unreadableFileMovedTo(); movedTo && !store->movedAsideNotAFile().isEmpty()) {
+        QList<std::pair<Grant, JournalEdit>> edits;
+        edits.reserve(batch.size());
+        for (const Pending &pending : batch)
+            edits.append({pending.grant, pending.edit});
+        out.save = store->saveEdits(edits, lockWait);
+        // A journal that could not be loaded was moved aside before this
+        // write; say where for the rest of the session, so it is not lost unnoticed.
+        if (const auto &movedTo = store->unreadableFileMovedTo()) {
+            if (!store->movedAsideNotAFile().isEmpty()) {
                 // No journal was there to lose: said so, not as a failed load.
                 const QString what = store->movedAsideNotAFile();
-                out.saveError = QStringLiteral("%1 stood where the journal is kept. It was not a file, so it was moved "
-                                               "aside as \"%2\" and the journal was written in its place: no note "
-                                               "was lost.")
-                                    .arg(what.left(1).toUpper() + what.mid(1), *movedTo);
-            } else if (movedTo) {
-                out.saveError = QStringLiteral("Journal load failed: the unreadable journal was kept as \"%1\" and a "
-                                               "new journal was started.")
-                                    .arg(*movedTo);
+                out.movedAside = QStringLiteral("%1 stood where the journal is kept. It was not a file, so it was "
+                                                "moved aside as \"%2\" and the journal was written in its place: no "
+                                                "note was lost.")
+                                     .arg(what.left(1).toUpper() + what.mid(1), *movedTo);
             } else {
-                out.saveError.reset();
+                out.movedAside = QStringLiteral("Journal load failed: the unreadable journal was kept as \"%1\" and "
+                                                "a new journal was started.")
+                                     .arg(*movedTo);
             }
         }
-        out.unsaved = store->hasUnsaved();
-        handOver(out, touched);
+        handOver(out);
         return out;
     }
 };
 
 Journal::Journal(Sources sources, QObject *parent)
-    : QObject(parent), m_sources(std::move(sources)), m_worker(std::make_shared<Worker>())
+    : QObject(parent)
+    , m_sources(std::move(sources))
+    , m_facts(m_sources.store->facts())
+    , m_worker(std::make_shared<Worker>(Worker{std::exchange(m_sources.store, nullptr)}))
 {
-    m_worker->store = m_sources.store;
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
-    m_retry->setInterval(lockRetryMs);
     connect(m_retry, &QTimer::timeout, this, &Journal::startNext);
 }
 
@@ -313,34 +202,33 @@ QTimeZone Journal::calendarZone() const
     return m_sources.timeZone.isValid() ? m_sources.timeZone : QTimeZone::systemTimeZone();
 }
 
+const QMap<QString, JournalEntry> &Journal::shownEntries() const
+{
+    if (m_shownEdits.isEmpty())
+        return m_journalEntries;
+    m_shownCopy = m_journalEntries;
+    for (auto it = m_shownEdits.cbegin(); it != m_shownEdits.cend(); ++it)
+        m_shownCopy.insert(it.key(), *it);
+    return m_shownCopy;
+}
+
 void Journal::load()
 {
-    // A store that keeps nothing (screenshot mode's) is read here, at once.
-    if (m_sources.store->isReadOnly()) {
-        try {
-            m_sources.store->load();
-            m_journalEntries = m_sources.store->entries();
-            m_shownEdits.clear();
-            emit journalEntriesChanged();
-            m_loadError.reset();
-        } catch (const std::exception &error) {
-            m_loadError = QStringLiteral("Journal load failed: ") + describe(error);
-        }
-        updateJournalError();
-        return;
-    }
-    if (!m_watcher) {
+    // A store that keeps nothing (screenshot mode's) touches no disk: read here, at once.
+    if (!m_facts.readOnly && !m_watcher) {
         m_watcher = new QFileSystemWatcher(this);
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Journal::reloadIfChanged);
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Journal::reloadIfChanged);
     }
+    if (m_facts.readOnly)
+        m_shownEdits.clear();
     m_loadWanted = true;
     startNext();
 }
 
 void Journal::reloadIfChanged()
 {
-    if (m_sources.store->isReadOnly() || !m_watcher)
+    if (m_facts.readOnly || !m_watcher)
         return;
     m_reloadWanted = true;
     startNext();
@@ -351,76 +239,138 @@ bool Journal::isSaved() const
     return !m_running && m_pending.isEmpty() && !m_storeHasUnsaved;
 }
 
+int Journal::lockWait() const
+{
+    if (!m_quitDeadline)
+        return JournalStore::lockWaitMs;
+    return int(std::clamp<qint64>(m_quitDeadline->remainingTime(), 0, JournalStore::lockWaitMs));
+}
+
 void Journal::finishSaving(int waitMs)
 {
-    const QDeadlineTimer deadline(waitMs);
+    m_quitDeadline = QDeadlineTimer(waitMs);
     m_retry->stop();
-    while (!isSaved() && !deadline.hasExpired()) {
+    // A save that failed for a reason other than the lock is tried once
+    // more, not again and again until the deadline.
+    bool triedAgain = false;
+    while (!isSaved() && !m_quitDeadline->hasExpired()) {
         if (!m_running) {
-            // Tried again at once, not a second later.
+            const bool waiting = m_saveWaitsForLock;
+            if (!waiting && triedAgain)
+                break;
+            triedAgain = triedAgain || !waiting;
             m_retry->stop();
             startNext();
-            // Nothing left that a save could write now (a failure other than the lock's).
+            // Nothing left that a save could write now.
             if (!m_running)
                 break;
         }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
     }
+    m_quitDeadline.reset();
 }
 
 void Journal::startNext()
 {
     if (m_running)
         return;
-    if ((!m_pending.isEmpty() || (m_storeHasUnsaved && m_waitingForLock)) && !m_retry->isActive()) {
+    // What a failed save kept waits for its retry, and so does a new edit
+    // while another program holds the lock; a new edit after any other
+    // failure is tried at once. Reading the file waits for none of it.
+    const bool mayTry = !m_retry->isActive() || (!m_saveWaitsForLock && !m_pending.isEmpty() && !m_pendingKeptOnly);
+    if ((!m_pending.isEmpty() || m_storeHasUnsaved) && mayTry) {
+        m_pendingKeptOnly = false;
+        if (m_quitDeadline && m_quitDeadline->hasExpired())
+            return;
         m_saving = std::exchange(m_pending, {});
-        run([worker = m_worker, batch = m_saving] { return worker->save(batch); });
+        run([batch = m_saving, wait = lockWait()](Worker &worker) { return worker.save(batch, wait); });
         return;
     }
     if (m_loadWanted || m_reloadWanted) {
         const bool always = std::exchange(m_loadWanted, false);
         m_reloadWanted = false;
-        run([worker = m_worker, always] { return worker->load(always); });
+        run([always](Worker &worker) { return worker.load(always); });
     }
 }
 
-void Journal::run(std::function<Outcome()> work)
+void Journal::run(std::function<Outcome(Worker &)> work)
 {
     m_running = true;
-    if (!m_sources.runner) {
-        handBack(work());
+    // A task that threw still hands back, so the journal goes on saving.
+    const auto handBackResult = [](Journal &journal, TaskResult<Outcome> result) {
+        if (result) {
+            journal.handBack(std::move(*result));
+            return;
+        }
+        Outcome failed;
+        QString why = QStringLiteral("an unexpected error");
+        try {
+            std::rethrow_exception(result.error());
+        } catch (const std::exception &error) {
+            why = describe(error);
+        } catch (...) {
+        }
+        if (journal.m_saving.isEmpty()) {
+            failed.loadTried = true;
+            failed.loadError = QStringLiteral("Journal load failed: ") + why;
+        } else {
+            // What the batch held is kept for the next try.
+            failed.saveTried = true;
+            failed.save.status = JournalSaveResult::Status::failed;
+            failed.save.error = why;
+            journal.m_pendingKeptOnly = journal.m_pending.isEmpty();
+            journal.m_pending = journal.m_saving + journal.m_pending;
+            journal.m_saving.clear();
+        }
+        journal.handBack(std::move(failed));
+    };
+    if (!m_sources.runner || m_facts.readOnly) {
+        try {
+            handBackResult(*this, TaskResult<Outcome>(work(*m_worker)));
+        } catch (...) {
+            handBackResult(*this, TaskResult<Outcome>(std::current_exception()));
+        }
         return;
     }
-    // Handed back once: by the call posted to this thread, or here when the
-    // runner ran the task before returning (a runner on this thread).
-    struct Box {
-        std::mutex mutex;
-        std::optional<Outcome> outcome;
-    };
-    auto box = std::make_shared<Box>();
-    const auto take = [box]() -> std::optional<Outcome> {
-        const std::lock_guard lock(box->mutex);
-        return std::exchange(box->outcome, std::nullopt);
-    };
-    QPointer<Journal> weak(this);
-    m_sources.runner->run(TaskRunner::Priority::userInitiated, [box, work = std::move(work), weak, take] {
-        Outcome outcome = work();
-        {
-            const std::lock_guard lock(box->mutex);
-            box->outcome = std::move(outcome);
+    runThenHandBack(*m_sources.runner, TaskRunner::Priority::userInitiated, this,
+                    [worker = m_worker, work = std::move(work)] { return work(*worker); }, handBackResult);
+}
+
+void Journal::setMergedNote(const QString &grantID)
+{
+    if (grantID.isEmpty() || m_mergedNoteGrantID == grantID)
+        return;
+    m_mergedNoteGrantID = grantID;
+    emit noteMergedChanged();
+}
+
+void Journal::forgetMergedNote()
+{
+    if (m_mergedNoteGrantID.isEmpty())
+        return;
+    m_mergedNoteGrantID.clear();
+    emit noteMergedChanged();
+}
+
+void Journal::rebasePending(const QSet<QString> &refusedKeys)
+{
+    for (Pending &p : m_pending) {
+        if (!p.edit.note || !p.edit.noteShown)
+            continue;
+        const QString key = p.grant.journalKey();
+        const auto stored = m_journalEntries.constFind(key);
+        const QString fileNote = stored != m_journalEntries.cend() ? stored->note : QString();
+        if (*p.edit.noteShown == fileNote)
+            continue;
+        // A refused note stays as typed: the whole field goes with the next save.
+        if (!refusedKeys.contains(key)) {
+            const QString kept = TextMerge::merge(*p.edit.noteShown, fileNote, *p.edit.note).text;
+            if (kept != *p.edit.note)
+                setMergedNote(p.grant.id());
+            p.edit.note = kept;
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, take] {
-                if (!weak)
-                    return;
-                if (auto outcome = take())
-                    weak->handBack(std::move(*outcome));
-            },
-            Qt::QueuedConnection);
-    });
-    if (auto outcome = take())
-        handBack(std::move(*outcome));
+        p.edit.noteShown = fileNote;
+    }
 }
 
 void Journal::handBack(Outcome out)
@@ -453,75 +403,91 @@ void Journal::handBack(Outcome out)
         m_journalEntries.erase(found);
     }
 
+    using Status = JournalSaveResult::Status;
     const QList<Pending> saved = std::exchange(m_saving, {});
-    // Not tried for the lock: first again, with what was typed since laid over them.
-    if (!out.notTried.isEmpty()) {
-        QList<Pending> queue = out.notTried;
-        for (const Pending &later : std::as_const(m_pending)) {
-            auto same = std::find_if(queue.begin(), queue.end(), [&](const Pending &p) {
-                return p.grant.journalKey() == later.grant.journalKey();
-            });
-            if (same != queue.end())
-                same->edit.add(later.edit);
-            else
-                queue.append(later);
-        }
-        m_pending = std::move(queue);
-    }
-    // A note kept after another copy's: what was typed since follows that note too.
-    for (auto it = out.merged.cbegin(); it != out.merged.cend(); ++it) {
-        QString typed;
-        QString grantID;
-        for (const Pending &p : saved) {
-            if (p.grant.journalKey() == it.key() && p.edit.note) {
-                typed = *p.edit.note;
-                grantID = p.grant.id();
-            }
-        }
-        const QString before = it->endsWith(typed) ? it->chopped(typed.size()) : *it + QStringLiteral("\n\n");
-        for (Pending &p : m_pending) {
-            if (p.grant.journalKey() == it.key() && p.edit.note) {
-                p.edit.note = before + *p.edit.note;
-                p.edit.noteShown = *it;
-            }
-        }
-        if (!grantID.isEmpty() && m_mergedNoteGrantID != grantID) {
-            m_mergedNoteGrantID = grantID;
-            emit noteMergedChanged();
-        }
-    }
-    // Refused for size: said at the note's field, or in the error line.
-    bool changeTooLarge = false;
-    for (const auto &[key, hadNote] : std::as_const(out.tooLarge)) {
-        QString grantID;
+    const auto grantOf = [&](const QString &key) {
         for (const Pending &p : saved) {
             if (p.grant.journalKey() == key)
-                grantID = p.grant.id();
+                return p.grant.id();
         }
-        if (grantID.isEmpty())
-            grantID = m_grantIDs.value(key);
-        if (hadNote) {
-            setNoteRefusal(grantID, QStringLiteral("This note is too long to save: the journal holds at most %1 of "
-                                                   "notes in all. The note saved before is kept.")
-                                        .arg(mostHeld()));
-        } else {
-            changeTooLarge = true;
+        return m_grantIDs.value(key);
+    };
+    QSet<QString> refusedKeys;
+    bool changeTooLarge = false;
+    if (out.saveTried) {
+        const JournalSaveResult &result = out.save;
+        const bool written = result.status == Status::saved || result.status == Status::notDurable;
+        // Refused for size: said at the note's field, or in the error line.
+        for (const auto &[key, hadNote] : result.refused) {
+            refusedKeys.insert(key);
+            if (hadNote) {
+                setNoteRefusal(grantOf(key), QStringLiteral("This note is too long to save: the journal holds at most "
+                                                            "%1 of notes in all. The note saved before is kept.")
+                                                 .arg(mostHeld()));
+            } else {
+                changeTooLarge = true;
+            }
         }
-    }
-    if (out.tooLarge.isEmpty() && !out.busy && m_noteRefusal) {
-        // A note of the refused grant saved since: the refusal no longer holds.
-        for (const Pending &p : saved) {
-            if (p.edit.note && p.grant.id() == m_refusedNoteGrantID)
-                setNoteRefusal(QString(), std::nullopt);
+        for (auto it = result.merged.cbegin(); it != result.merged.cend(); ++it)
+            setMergedNote(grantOf(it.key()));
+        if (written) {
+            for (const Pending &p : saved) {
+                if (!p.edit.note || refusedKeys.contains(p.grant.journalKey()))
+                    continue;
+                // A note of the refused grant saved since: the refusal no longer holds.
+                if (m_noteRefusal && p.grant.id() == m_refusedNoteGrantID)
+                    setNoteRefusal(QString(), std::nullopt);
+                // Saved with nothing of another copy's laid in: the notice is past.
+                if (p.grant.id() == m_mergedNoteGrantID && !result.merged.contains(p.grant.journalKey()))
+                    forgetMergedNote();
+            }
         }
-    }
 
+        switch (result.status) {
+        case Status::saved:
+            m_saveError = out.movedAside;
+            break;
+        case Status::notDurable:
+            m_saveError = result.error;
+            break;
+        case Status::busy:
+            m_saveError = QStringLiteral("Journal save waiting: another program holds \"%1\". Your changes are kept "
+                                         "and saved as soon as it lets go.")
+                              .arg(m_facts.fileURL + QStringLiteral(".lock"));
+            break;
+        case Status::failed:
+        case Status::fileOverLimit:
+            m_saveError = QStringLiteral("Journal save failed: ") + result.error;
+            break;
+        }
+        if (changeTooLarge && written)
+            m_saveError = QStringLiteral("Journal save failed: the journal holds at most %1 of notes in all, so the "
+                                         "change was not saved.")
+                              .arg(mostHeld());
+        // The save read the file: a failure to read it before no longer holds.
+        if (written && !m_saveError)
+            m_loadError.reset();
+        m_saveWaitsForLock = result.status == Status::busy;
+        if (result.status == Status::busy)
+            m_retry->start(lockRetryMs);
+        else if (result.status == Status::failed)
+            m_retry->start(failedRetryMs);
+    }
+    // A store that keeps nothing holds its edits for good: nothing to save.
+    m_storeHasUnsaved = out.unsaved && !m_facts.readOnly;
+    if (out.loadTried)
+        m_loadError = out.loadError;
+
+    // Typed over a note the file no longer holds: laid into the one it holds.
+    rebasePending(refusedKeys);
     // What this copy shows of the entries it still has to save.
     QSet<QString> keys;
     for (const Pending &p : saved)
         keys.insert(p.grant.journalKey());
     for (const Pending &p : std::as_const(m_pending))
         keys.insert(p.grant.journalKey());
+    if (m_facts.readOnly)
+        keys.clear();
     for (const QString &key : std::as_const(keys)) {
         const auto before = m_shownEdits.constFind(key);
         const std::optional<JournalEntry> was = before != m_shownEdits.cend() ? std::optional(*before) : std::nullopt;
@@ -532,30 +498,12 @@ void Journal::handBack(Outcome out)
             shownChanged = true;
     }
 
-    if (out.loadTried)
-        m_loadError = out.loadError;
-    if (out.saveTried) {
-        m_saveError = out.saveError;
-        if (changeTooLarge && !out.busy)
-            m_saveError = QStringLiteral("Journal save failed: the journal holds at most %1 of notes in all, so the "
-                                         "change was not saved.")
-                              .arg(mostHeld());
-        // The save read the file: a failure to read it before no longer holds.
-        if (!out.busy && !m_saveError)
-            m_loadError.reset();
-        m_storeHasUnsaved = out.unsaved;
-        m_waitingForLock = out.busy;
-    } else {
-        m_storeHasUnsaved = out.unsaved;
-    }
     updateJournalError();
     if (listsChanged)
         emit journalEntriesChanged();
     else if (shownChanged)
         emit shownEntryChanged();
     watchFile();
-    if (out.busy)
-        m_retry->start();
     startNext();
 }
 
@@ -579,7 +527,7 @@ void Journal::watchFile()
 {
     if (!m_watcher)
         return;
-    const QString file = m_sources.store->fileURL();
+    const QString &file = m_facts.fileURL;
     if (file.isEmpty())
         return;
     const QString folder = QFileInfo(file).absolutePath();
@@ -609,9 +557,14 @@ void Journal::updateNote(const QString &note, const QString &grantID)
     edit(*grant, change);
 }
 
+int Journal::caretAfter(const QString &before, int position, const QString &after) const
+{
+    return int(TextMerge::carryCaret(before, position, after));
+}
+
 QString Journal::mostHeld() const
 {
-    return QLocale::c().formattedDataSize(m_sources.store->maxFileBytes(), 0, QLocale::DataSizeTraditionalFormat);
+    return QLocale::c().formattedDataSize(m_facts.maxFileBytes, 0, QLocale::DataSizeTraditionalFormat);
 }
 
 void Journal::updateStatus(JournalStatus status, const QString &grantID)
@@ -644,17 +597,18 @@ void Journal::edit(const Grant &grant, const JournalEdit &change)
     // Refused where it was given, as the store would refuse it: a value the
     // file cannot hold is never kept for a later save, where it would fail
     // every save after it.
-    if (const auto refused = m_sources.store->refusal(change)) {
+    if (const auto refused = m_facts.refusal(change)) {
         setReviewDateRefusal(grant.id(), *refused);
         return;
     }
     setReviewDateRefusal(QString(), QString());
-    if (m_sources.store->isReadOnly()) {
+    if (m_facts.readOnly) {
         editInMemory(grant, change);
         return;
     }
     const QString key = grant.journalKey();
     m_grantIDs.insert(key, grant.id());
+    m_pendingKeptOnly = false;
     auto same = std::find_if(m_pending.begin(), m_pending.end(),
                              [&key](const Pending &p) { return p.grant.journalKey() == key; });
     if (same != m_pending.end())

@@ -6,8 +6,10 @@
 #include "JournalStore.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -32,9 +34,17 @@ class TaskRunner;
 //
 // An edit is shown at once and saved away from the GUI thread: edits wait in
 // a queue, the latest per grant (the fields changed only), and go to the
-// file in order, one save at a time, under its lock, over what it holds then.
-// The file is read again when it changes (another copy saved), so each copy
-// shows what the others saved within moments.
+// file in order, one save at a time with every edit queued when it starts,
+// under its lock, over what it holds then. The file is read again when it
+// changes (another copy saved), so each copy shows what the others saved
+// within moments.
+//
+// Threads: this object lives on the GUI thread and never touches the store;
+// it knows the store's fixed facts (JournalFacts). The store is used only by
+// the journal's saver, on the journal's runner (one thread), whose results
+// come back through runThenHandBack. Without a runner, and for a store that
+// keeps nothing (screenshot mode's, which touches no disk), the saver runs
+// on the GUI thread, each task done before the call returns.
 class Journal : public QObject {
     Q_OBJECT
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
@@ -61,8 +71,12 @@ public:
     // How soon a save that found the lock held by another program is tried
     // again (each try itself waits JournalStore::lockWaitMs for it).
     static constexpr int lockRetryMs = 1000;
+    // How soon a save that failed for another reason (a folder gone, a full
+    // disk) is tried again.
+    static constexpr int failedRetryMs = 3000;
 
     struct Sources {
+        // Handed to the saver, its only user.
         std::shared_ptr<JournalStore> store;
         Clock clock;
         // Left invalid: the system's zone.
@@ -91,6 +105,9 @@ public:
     // The grant's entry as shown, the edits not saved yet included, or a
     // fresh one when it has none.
     JournalEntry entry(const Grant &grant) const;
+    // Every entry as shown, the edits not saved yet included: what a report
+    // holds. Valid until the journal next changes.
+    const QMap<QString, JournalEntry> &shownEntries() const;
     QDateTime now() const;
     // The zone of the user's calendar: review dates count in its days.
     QTimeZone calendarZone() const;
@@ -103,14 +120,22 @@ public:
     void reloadIfChanged();
     // Nothing is waiting to be saved or being saved.
     bool isSaved() const;
-    // Saves everything typed so far and waits for it, at most `waitMs` (a
-    // lock held by another program all that time leaves it unsaved): at quit.
+    // Saves everything typed so far and waits for it, at most `waitMs` in
+    // all, the save already running included (a lock held by another program
+    // all that time leaves it unsaved): at quit. A save that failed for
+    // another reason is tried once more.
     void finishSaving(int waitMs);
 
     // Of a displayed grant named by its id; a value no status has is ignored.
     Q_INVOKABLE void updateNote(const QString &note, const QString &grantID);
     Q_INVOKABLE void updateStatus(qm::JournalStatuses::JournalStatus status, const QString &grantID);
     Q_INVOKABLE void updateReviewDate(const QDateTime &date, const QString &grantID);
+    // Where the note field's caret at `position` in `before` stands once the
+    // field shows `after` (the note kept after a save, a merge or another
+    // copy's save): where the user was typing.
+    Q_INVOKABLE int caretAfter(const QString &before, int position, const QString &after) const;
+    // Another grant is shown: the notice of a merged note is for the one before.
+    void forgetMergedNote();
 
     struct Outcome;
 
@@ -140,8 +165,15 @@ private:
     void editInMemory(const Grant &grant, const JournalEdit &edit);
     // Starts the next save, or reload, unless one runs.
     void startNext();
-    void run(std::function<Outcome()> work);
+    void run(std::function<Outcome(Worker &)> work);
     void handBack(Outcome outcome);
+    // Edits typed over a note the file no longer holds: what was typed is
+    // laid into the note it holds now.
+    void rebasePending(const QSet<QString> &refusedKeys);
+    void setMergedNote(const QString &grantID);
+    // How long a save may wait for the lock now: the lock's wait, or what is
+    // left of the quit's.
+    int lockWait() const;
     // The entry with the edits this copy has not saved yet.
     void showPending(const QString &key);
     void watchFile();
@@ -153,10 +185,13 @@ private:
     QVariant noteRefusalVariant() const;
 
     Sources m_sources;
+    JournalFacts m_facts;
     std::shared_ptr<Worker> m_worker;
     QMap<QString, JournalEntry> m_journalEntries;
     // The entries as shown of grants with edits not saved yet.
     QMap<QString, JournalEntry> m_shownEdits;
+    // shownEntries() when edits wait.
+    mutable QMap<QString, JournalEntry> m_shownCopy;
     // The grant each edited key was last edited as.
     QHash<QString, QString> m_grantIDs;
     // Edits waiting for the next save, in the order first made.
@@ -168,7 +203,12 @@ private:
     bool m_reloadWanted = false;
     // The store kept edits a save could not write.
     bool m_storeHasUnsaved = false;
-    bool m_waitingForLock = false;
+    // The queue holds only what a save that threw gave back: it waits for the retry.
+    bool m_pendingKeptOnly = false;
+    // The last save found the lock held by another program.
+    bool m_saveWaitsForLock = false;
+    // Set while quitting: no save may wait past it.
+    std::optional<QDeadlineTimer> m_quitDeadline;
     QTimer *m_retry = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
     std::optional<QString> m_saveError;

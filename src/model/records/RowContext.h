@@ -57,6 +57,8 @@ struct RowContext {
     // They are listed but the first extension scan has not answered yet.
     bool extensionsPending = false;
 
+    // The same context reading these journal entries instead.
+    RowContext withJournalEntries(const QMap<QString, JournalEntry> &entries) const;
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
     // The grant's entry, or a fresh one dated now.
     JournalEntry entry(const Grant &grant) const;

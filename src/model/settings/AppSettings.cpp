@@ -8,15 +8,15 @@
 
 namespace qm {
 
-AppSettings::AppSettings(std::shared_ptr<UserDefaults> defaults, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent)
-    : QObject(parent), m_defaults(std::move(defaults)),
+AppSettings::AppSettings(std::shared_ptr<SettingsSaver> saver, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent)
+    : QObject(parent), m_saver(std::move(saver)),
       m_productPages(new ProductPages(productWebSite, std::move(workspace), this))
 {
 }
 
 void AppSettings::load(bool reportReadFailure)
 {
-    const UserDefaults &defaults = *m_defaults;
+    const UserDefaults &defaults = m_saver->atStart();
     m_notifyOnNewGrants = defaults.boolForKey(notifyOnNewGrantsKey);
     m_advancedActionsEnabled = defaults.boolForKey(advancedActionsEnabledKey);
     m_hideDeletedApps = defaults.boolForKey(hideDeletedAppsKey);
@@ -28,28 +28,53 @@ void AppSettings::load(bool reportReadFailure)
         m_settingsError = QStringLiteral("Settings load failed: ") + *failure;
 }
 
-void AppSettings::writeBool(const QString &key, bool &value, void (AppSettings::*changed)())
+void AppSettings::writeBool(const QString &key, Switch value, Changed changed)
 {
-    const std::optional<QString> failure = m_defaults->setBool(key, value);
-    // A change the settings refused (they are, or would be, past their
-    // limit) is forgotten by them: undone on screen too, as the journal
-    // undoes a note it refused. Any other failure keeps it for the run.
-    if (failure && m_defaults->boolForKey(key) != value) {
-        value = !value;
-        emit(this->*changed)();
-    }
-    noteSettingsWrite(failure);
+    ++m_saving[key];
+    const bool wanted = this->*value;
+    struct Saved {
+        SettingsWrite written;
+        bool stored = false;
+    };
+    m_saver->save(
+        this,
+        [key, wanted](UserDefaults &store) {
+            const auto failure = store.setBool(key, wanted);
+            return Saved{SettingsWrite::after(store, failure), store.boolForKey(key)};
+        },
+        [key, value, changed, wanted](AppSettings &self, TaskResult<Saved> result) {
+            if (result)
+                self.boolSaved(key, value, changed, result->written, result->stored);
+            else
+                self.boolSaved(key, value, changed, SettingsWrite::thrown(result.error()), wanted);
+        });
 }
 
-void AppSettings::noteSettingsWrite(const std::optional<QString> &failure)
+void AppSettings::boolSaved(const QString &key, Switch value, Changed changed, const SettingsWrite &written, bool stored)
 {
-    if (failure && m_defaults->lastWriteNotDurable()) {
-        setSettingsError(*failure); // saved: the text says what is not sure
-    } else if (failure) {
-        setSettingsError(QStringLiteral("Settings save failed: ") + *failure);
-    } else if (const auto movedTo = m_defaults->unreadableFileMovedTo(); movedTo && !m_defaults->movedAsideNotAFile().isEmpty()) {
+    const bool last = --m_saving[key] == 0;
+    if (last)
+        m_saving.remove(key);
+    // A change the settings refused (they are, or would be, past their
+    // limit) is forgotten by them: undone on screen too, as the journal
+    // undoes a note it refused; a later change still to be saved stands.
+    // Any other failure keeps it for the run.
+    if (written.failure && last && this->*value != stored) {
+        this->*value = stored;
+        emit(this->*changed)();
+    }
+    noteSettingsWrite(written);
+}
+
+void AppSettings::noteSettingsWrite(const SettingsWrite &written)
+{
+    if (written.failure && written.notDurable) {
+        setSettingsError(*written.failure); // saved: the text says what is not sure
+    } else if (written.failure) {
+        setSettingsError(QStringLiteral("Settings save failed: ") + *written.failure);
+    } else if (const auto &movedTo = written.movedTo; movedTo && !written.movedAsideNotAFile.isEmpty()) {
         // No settings were there to lose: said so, not as a failed load.
-        const QString what = m_defaults->movedAsideNotAFile();
+        const QString &what = written.movedAsideNotAFile;
         setSettingsError(QStringLiteral("%1 stood where the settings file is kept. It was not a file, so it was moved "
                                         "aside as \"%2\" and the settings were written in its place: no setting was "
                                         "lost.")
@@ -59,13 +84,13 @@ void AppSettings::noteSettingsWrite(const std::optional<QString> &failure)
                                         "new settings were started.")
                              .arg(*movedTo));
     } else {
-        setSettingsError(m_skippedValues);
+        setSettingsError(m_recordUnread);
     }
 }
 
-void AppSettings::noteSkippedValues(const QString &sentence)
+void AppSettings::noteRecordUnread(const QString &sentence)
 {
-    m_skippedValues = sentence;
+    m_recordUnread = sentence;
     if (!m_settingsError)
         setSettingsError(sentence);
 }
@@ -73,37 +98,37 @@ void AppSettings::noteSkippedValues(const QString &sentence)
 void AppSettings::setNotifyOnNewGrants(bool value)
 {
     assignAndNotify(this, m_notifyOnNewGrants, value, &AppSettings::notifyOnNewGrantsChanged);
-    writeBool(notifyOnNewGrantsKey, m_notifyOnNewGrants, &AppSettings::notifyOnNewGrantsChanged);
+    writeBool(notifyOnNewGrantsKey, &AppSettings::m_notifyOnNewGrants, &AppSettings::notifyOnNewGrantsChanged);
 }
 
 void AppSettings::setAdvancedActionsEnabled(bool value)
 {
     assignAndNotify(this, m_advancedActionsEnabled, value, &AppSettings::advancedActionsEnabledChanged);
-    writeBool(advancedActionsEnabledKey, m_advancedActionsEnabled, &AppSettings::advancedActionsEnabledChanged);
+    writeBool(advancedActionsEnabledKey, &AppSettings::m_advancedActionsEnabled, &AppSettings::advancedActionsEnabledChanged);
 }
 
 void AppSettings::setHideDeletedApps(bool value)
 {
     assignAndNotify(this, m_hideDeletedApps, value, &AppSettings::hideDeletedAppsChanged);
-    writeBool(hideDeletedAppsKey, m_hideDeletedApps, &AppSettings::hideDeletedAppsChanged);
+    writeBool(hideDeletedAppsKey, &AppSettings::m_hideDeletedApps, &AppSettings::hideDeletedAppsChanged);
 }
 
 void AppSettings::setHideTrustedApps(bool value)
 {
     assignAndNotify(this, m_hideTrustedApps, value, &AppSettings::hideTrustedAppsChanged);
-    writeBool(hideTrustedAppsKey, m_hideTrustedApps, &AppSettings::hideTrustedAppsChanged);
+    writeBool(hideTrustedAppsKey, &AppSettings::m_hideTrustedApps, &AppSettings::hideTrustedAppsChanged);
 }
 
 void AppSettings::setShowAllPermissions(bool value)
 {
     assignAndNotify(this, m_showAllPermissions, value, &AppSettings::showAllPermissionsChanged);
-    writeBool(showAllPermissionsKey, m_showAllPermissions, &AppSettings::showAllPermissionsChanged);
+    writeBool(showAllPermissionsKey, &AppSettings::m_showAllPermissions, &AppSettings::showAllPermissionsChanged);
 }
 
 void AppSettings::setHasCompletedOnboarding(bool value)
 {
     assignAndNotify(this, m_hasCompletedOnboarding, value, &AppSettings::hasCompletedOnboardingChanged);
-    writeBool(hasCompletedOnboardingKey, m_hasCompletedOnboarding, &AppSettings::hasCompletedOnboardingChanged);
+    writeBool(hasCompletedOnboardingKey, &AppSettings::m_hasCompletedOnboarding, &AppSettings::hasCompletedOnboardingChanged);
 }
 
 void AppSettings::setSettingsError(const std::optional<QString> &error)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ProductPages.h"
+#include "SettingsSaver.h"
+#include "SettingsWrite.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -11,12 +14,14 @@
 
 namespace qm {
 
-class UserDefaults;
 class Workspace;
 
 // The user's switches as the Settings pane shows them, kept in the user
 // defaults, and why the last read or write of those failed. Every persisted
-// switch writes on every assignment, also when nothing changed.
+// switch writes on every assignment, also when nothing changed. Lives on the
+// GUI thread: a switch shows its new value at once and is saved on the
+// settings' thread (SettingsSaver); a save that is refused puts it back when
+// it is handed back, unless a later change of it is still to be saved.
 class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool notifyOnNewGrants READ notifyOnNewGrants WRITE setNotifyOnNewGrants NOTIFY notifyOnNewGrantsChanged)
@@ -39,7 +44,7 @@ public:
     static inline const QString showAllPermissionsKey = QStringLiteral("showAllPermissions");
     static inline const QString hasCompletedOnboardingKey = QStringLiteral("hasCompletedOnboarding");
 
-    AppSettings(std::shared_ptr<UserDefaults> defaults, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent = nullptr);
+    AppSettings(std::shared_ptr<SettingsSaver> saver, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent = nullptr);
 
     // The stored values, without their change handlers: nothing is written
     // back. An unreadable file is reported unless told otherwise.
@@ -63,10 +68,10 @@ public:
 
     // The outcome of a write to the user defaults, by whoever wrote: the
     // value stays in effect for the session either way.
-    void noteSettingsWrite(const std::optional<QString> &failure);
-    // Stored values of a kind the app does not read were skipped (and are
-    // kept as they were): said while nothing worse is, for the whole run.
-    void noteSkippedValues(const QString &sentence);
+    void noteSettingsWrite(const qm::SettingsWrite &written);
+    // The trust record could not be read, and the next mark replaces it:
+    // said while nothing worse is.
+    void noteRecordUnread(const QString &sentence);
 
 signals:
     void notifyOnNewGrantsChanged();
@@ -78,11 +83,16 @@ signals:
     void settingsErrorChanged();
 
 private:
-    // Stores the switch's value; one the settings refuse goes back, said by `changed`.
-    void writeBool(const QString &key, bool &value, void (AppSettings::*changed)());
+    using Switch = bool AppSettings::*;
+    using Changed = void (AppSettings::*)();
+    // Saves the switch's value; one the settings refuse goes back, said by `changed`.
+    void writeBool(const QString &key, Switch value, Changed changed);
+    void boolSaved(const QString &key, Switch value, Changed changed, const SettingsWrite &written, bool stored);
     QVariant settingsErrorVariant() const;
 
-    std::shared_ptr<UserDefaults> m_defaults;
+    std::shared_ptr<SettingsSaver> m_saver;
+    // Saves of each switch not handed back yet.
+    QHash<QString, int> m_saving;
     ProductPages *m_productPages = nullptr;
     bool m_notifyOnNewGrants = false;
     bool m_advancedActionsEnabled = false;
@@ -91,7 +101,7 @@ private:
     bool m_showAllPermissions = false;
     bool m_hasCompletedOnboarding = false;
     std::optional<QString> m_settingsError;
-    std::optional<QString> m_skippedValues;
+    std::optional<QString> m_recordUnread;
 };
 
 } // namespace qm

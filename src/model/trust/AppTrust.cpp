@@ -5,6 +5,7 @@
 #include "KeyedDelta.h"
 #include "QmlValues.h"
 #include "TrustedAppsRecord.h"
+#include "TaskRunner.h"
 #include "UserDefaults.h"
 
 #include <QStringList>
@@ -15,8 +16,15 @@
 
 namespace qm {
 
-AppTrust::AppTrust(std::shared_ptr<UserDefaults> defaults, const ShownGrants *shown, QObject *parent)
-    : QObject(parent), m_defaults(std::move(defaults)), m_shown(shown)
+// What a save of the trust record found: the snapshots the file keeps
+// after it (none while read-only: then this copy's own stand).
+struct AppTrust::SnapshotsSaved {
+    SettingsWrite written;
+    std::optional<QHash<QString, QSet<QString>>> stored;
+};
+
+AppTrust::AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *shown, QObject *parent)
+    : QObject(parent), m_saver(std::move(saver)), m_shown(shown)
 {
 }
 
@@ -32,24 +40,24 @@ bool AppTrust::isFullyTrusted(const QString &appKey) const
 
 void AppTrust::load()
 {
-    m_skipped.clear();
     m_recordUnread = false;
     loadTrustedApps();
     loadFullyTrusted();
     loadMissingTrustedLastScan();
     loadSecurityTrustedApps();
-    if (const auto sentence = skippedSentence())
-        emit valuesSkipped(*sentence);
+    if (m_recordUnread)
+        emit recordUnread(QStringLiteral("The settings\u2019 record of trusted apps (\u201C%1\u201D) could not be read, "
+                                         "so no app is trusted by it; the next trust mark replaces it.")
+                              .arg(trustedAppsKey));
 }
 
 void AppTrust::loadTrustedApps()
 {
-    const auto data = m_defaults->dataForKey(trustedAppsKey);
+    const auto data = m_saver->atStart().dataForKey(trustedAppsKey);
     if (!data)
         return;
     if (auto record = TrustedAppsRecord::read(*data)) {
         m_trustedApps = std::move(record->snapshots);
-        noteSkipped(trustedAppsKey, record->skipped);
     } else {
         // Not even a record: nothing in it can be read, nor kept beside a mark.
         m_recordUnread = true;
@@ -58,40 +66,11 @@ void AppTrust::loadTrustedApps()
 
 std::optional<QSet<QString>> AppTrust::loadTexts(const QString &key)
 {
-    const auto texts = m_defaults->textsForKey(key);
+    // What is no text is skipped, and kept in the file by every save.
+    const auto texts = m_saver->atStart().textsForKey(key);
     if (!texts)
         return std::nullopt;
-    noteSkipped(key, texts->kept.size());
     return QSet<QString>(texts->texts.cbegin(), texts->texts.cend());
-}
-
-void AppTrust::noteSkipped(const QString &key, qsizetype count)
-{
-    if (count > 0)
-        m_skipped.append({key, count});
-}
-
-std::optional<QString> AppTrust::skippedSentence() const
-{
-    const QString unread = QStringLiteral("The settings\u2019 record of trusted apps (\u201C%1\u201D) could not be read, "
-                                          "so no app is trusted by it; the next trust mark replaces it.")
-                               .arg(trustedAppsKey);
-    if (m_skipped.isEmpty())
-        return m_recordUnread ? std::optional(unread) : std::nullopt;
-    qsizetype total = 0;
-    QStringList where;
-    for (const auto &[key, count] : m_skipped) {
-        total += count;
-        where.append(QStringLiteral("%1 in \u201C%2\u201D").arg(count).arg(key));
-    }
-    const bool one = total == 1;
-    const QString skipped =
-        QStringLiteral("The settings hold %1 (%2) of a kind the app does not read: %3 skipped, and %4 kept in the "
-                       "settings file as %5.")
-            .arg(one ? QStringLiteral("1 value") : QStringLiteral("%1 values").arg(total), where.join(QStringLiteral(", ")),
-                 one ? QStringLiteral("it was") : QStringLiteral("they were"), one ? QStringLiteral("is") : QStringLiteral("are"),
-                 one ? QStringLiteral("it was") : QStringLiteral("they were"));
-    return m_recordUnread ? skipped + QLatin1Char(' ') + unread : skipped;
 }
 
 void AppTrust::loadFullyTrusted()
@@ -106,33 +85,64 @@ void AppTrust::loadMissingTrustedLastScan()
         m_missingTrustedLastScan = *missing;
 }
 
-std::optional<QString> AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before)
+void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before, const QString &appKey)
 {
     const auto delta = KeyedDelta<QSet<QString>>::between(before, m_trustedApps);
-    const std::optional<QString> failure = m_defaults->update(trustedAppsKey, [delta](const QVariant &stored) {
-        // Stored data that is no record holds no snapshots to keep; the
-        // members of one that it cannot read are kept as they were.
-        TrustedAppsRecord::Record record;
-        if (stored.metaType().id() == QMetaType::QByteArray)
-            record = TrustedAppsRecord::read(stored.toByteArray()).value_or(TrustedAppsRecord::Record());
-        delta.applyTo(record.snapshots);
-        return QVariant(TrustedAppsRecord::encode(record));
-    });
-    if (m_defaults->isReadOnly())
-        return failure;
-    // What the settings keep now; a change they refused is no longer there.
-    if (const auto data = m_defaults->dataForKey(trustedAppsKey)) {
-        if (auto snapshots = TrustedAppsRecord::decode(*data))
-            m_trustedApps = std::move(*snapshots);
-    } else {
-        m_trustedApps.clear();
-    }
-    return failure;
+    const bool trusting = !appKey.isEmpty() && m_trustedApps.contains(appKey);
+    ++m_saving[trustedAppsKey];
+    m_saver->save(
+        this,
+        [delta](UserDefaults &store) {
+            SnapshotsSaved saved;
+            const auto failure = store.update(trustedAppsKey, [delta](const QVariant &stored) {
+                // Stored data that is no record holds no snapshots to keep; the
+                // members of one that it cannot read are kept as they were.
+                TrustedAppsRecord::Record record;
+                if (stored.metaType().id() == QMetaType::QByteArray)
+                    record = TrustedAppsRecord::read(stored.toByteArray()).value_or(TrustedAppsRecord::Record());
+                delta.applyTo(record.snapshots);
+                return QVariant(TrustedAppsRecord::encode(record));
+            });
+            saved.written = SettingsWrite::after(store, failure);
+            if (store.isReadOnly())
+                return saved;
+            // What the settings keep now; a change they refused is no longer there.
+            saved.stored.emplace();
+            if (const auto data = store.dataForKey(trustedAppsKey)) {
+                if (auto snapshots = TrustedAppsRecord::decode(*data))
+                    *saved.stored = std::move(*snapshots);
+            }
+            return saved;
+        },
+        [appKey, trusting](AppTrust &self, TaskResult<SnapshotsSaved> result) {
+            self.trustedAppsSaved(appKey, trusting,
+                                  result ? std::move(*result) : SnapshotsSaved{SettingsWrite::thrown(result.error()), {}});
+        });
+}
+
+void AppTrust::trustedAppsSaved(const QString &appKey, bool trusting, SnapshotsSaved saved)
+{
+    const bool last = --m_saving[trustedAppsKey] == 0;
+    if (last)
+        m_saving.remove(trustedAppsKey);
+    // A trust the settings could not keep (they would grow past their limit)
+    // is said by the app's name, not dropped unseen.
+    if (saved.written.failure && trusting && saved.stored && !saved.stored->contains(appKey))
+        saved.written.failure =
+            QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(appKey), *saved.written.failure);
+    emit settingsWritten(saved.written);
+    // Saves still to come lay later changes over this one: the last takes the file's.
+    if (!last || !saved.stored || *saved.stored == m_trustedApps)
+        return;
+    // Another running copy changed other apps' trust meanwhile, or the
+    // change was refused.
+    m_trustedApps = std::move(*saved.stored);
+    rebuildTrustedAppKeys();
 }
 
 void AppTrust::saveFullyTrusted(const QSet<QString> &before)
 {
-    setFullyTrustedAppKeys(writeStringSet(fullyTrustedAppsKey, before, m_fullyTrustedAppKeys));
+    saveStringSet(fullyTrustedAppsKey, before, m_fullyTrustedAppKeys, &AppTrust::setFullyTrustedAppKeys);
 }
 
 void AppTrust::rebuildTrustCache()
@@ -176,10 +186,12 @@ bool AppTrust::recordMissingTrustedApps()
         }
     }
     if (untrusted)
-        emit settingsWritten(saveTrustedApps(before));
+        saveTrustedApps(before);
 
-    if (missingTrusted != m_missingTrustedLastScan)
-        m_missingTrustedLastScan = writeStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan, missingTrusted);
+    if (missingTrusted != m_missingTrustedLastScan) {
+        const QSet<QString> missingBefore = std::exchange(m_missingTrustedLastScan, missingTrusted);
+        saveStringSet(missingTrustedLastScanKey, missingBefore, missingTrusted, &AppTrust::setMissingTrustedLastScan);
+    }
     return untrusted;
 }
 
@@ -267,27 +279,15 @@ void AppTrust::toggleTrust(const QString &appKey)
 
 void AppTrust::saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &before, const QString &appKey)
 {
-    const QHash<QString, QSet<QString>> changed = m_trustedApps;
-    std::optional<QString> failure = saveTrustedApps(before);
-    // A trust the settings could not keep (they would grow past their limit)
-    // is said by the app's name, not dropped unseen.
-    if (failure && changed.contains(appKey) && !m_trustedApps.contains(appKey))
-        failure = QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(appKey), *failure);
-    emit settingsWritten(failure);
-    if (m_trustedApps != changed) {
-        // Another running copy changed other apps' trust meanwhile, or the
-        // change was refused.
-        rebuildTrustedAppKeys();
-        return;
-    }
     // The other apps' snapshots and grants are as the last rebuild found
-    // them, and a new snapshot holds every grant its app has.
+    // them, and a new snapshot holds every grant its app has: shown at once.
     QSet<QString> keys = m_trustedAppKeys;
     if (m_trustedApps.contains(appKey))
         keys.insert(appKey);
     else
         keys.remove(appKey);
     setTrustedAppKeys(keys);
+    saveTrustedApps(before, appKey);
 }
 
 QString AppTrust::displayName(const QString &appKey) const
@@ -343,11 +343,29 @@ void AppTrust::setFullyTrustedAppKeys(const QSet<QString> &keys)
     emit fullyTrustedAppKeysChanged();
 }
 
-QSet<QString> AppTrust::writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after)
+void AppTrust::saveStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after, TakeSet take)
 {
-    auto updated = m_defaults->updateStringSet(key, before, after);
-    emit settingsWritten(updated.failure);
-    return std::move(updated.values);
+    struct Saved {
+        SettingsWrite written;
+        QSet<QString> stored;
+    };
+    ++m_saving[key];
+    m_saver->save(
+        this,
+        [key, before, after](UserDefaults &store) {
+            auto updated = store.updateStringSet(key, before, after);
+            return Saved{SettingsWrite::after(store, updated.failure), std::move(updated.values)};
+        },
+        [key, take](AppTrust &self, TaskResult<Saved> result) {
+            const bool last = --self.m_saving[key] == 0;
+            if (last)
+                self.m_saving.remove(key);
+            emit self.settingsWritten(result ? result->written : SettingsWrite::thrown(result.error()));
+            // The set as the file keeps it, other copies' marks included, once
+            // no later change of it is still to be saved.
+            if (last && result)
+                (self.*take)(result->stored);
+        });
 }
 
 QStringList AppTrust::trustedAppKeysList() const
@@ -392,8 +410,9 @@ void AppTrust::toggleSecurityTrust(const QString &securityKey)
     QSet<QString> marks = before;
     if (!marks.remove(securityKey))
         marks.insert(securityKey);
-    // Laid over what other running copies stored, whose marks show from now on.
-    setSecurityTrustedApps(writeStringSet(securityTrustedAppsKey, before, marks));
+    // Laid over what other running copies stored, whose marks show once saved.
+    setSecurityTrustedApps(marks);
+    saveStringSet(securityTrustedAppsKey, before, marks, &AppTrust::setSecurityTrustedApps);
 }
 
 } // namespace qm

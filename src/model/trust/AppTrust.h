@@ -2,6 +2,8 @@
 
 #include "Grant.h"
 #include "InstalledApp.h"
+#include "SettingsSaver.h"
+#include "SettingsWrite.h"
 #include "SharedGrant.h"
 
 #include <QHash>
@@ -18,7 +20,6 @@
 namespace qm {
 
 class ShownGrants;
-class UserDefaults;
 
 // The user's trust in apps and where it is kept: the trust snapshots (for
 // each trusted app, the journal keys of the permissions it held when the user
@@ -27,6 +28,12 @@ class UserDefaults;
 // installed apps the user marked as trusted in App Security. The grants
 // arrive through small functions; changes of the published sets and the
 // outcome of every settings write leave as signals.
+//
+// Lives on the GUI thread. A change shows at once and is saved on the
+// settings' thread (SettingsSaver), laid over what the file holds then; once
+// the last save of a list is handed back, the list becomes what the file
+// keeps: other running copies' marks show, and a change the settings
+// refused goes back.
 class AppTrust : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList trustedAppKeys READ trustedAppKeysList NOTIFY trustedAppKeysChanged)
@@ -40,7 +47,7 @@ public:
     static inline const QString securityTrustedAppsKey = QStringLiteral("securityTrustedApps");
 
     // `shown`: the grants of the last applied scan, which the trust follows.
-    AppTrust(std::shared_ptr<UserDefaults> defaults, const ShownGrants *shown, QObject *parent = nullptr);
+    AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *shown, QObject *parent = nullptr);
 
     const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
     const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
@@ -52,8 +59,8 @@ public:
     // The stored lists, read at start; an absent or unreadable value leaves
     // its list as it is (empty at start) and is not written back. A list's
     // element (or a trust record's member) of a kind the app does not read is
-    // skipped, the rest read, and said (valuesSkipped); every save keeps it
-    // as it was.
+    // skipped, the rest read; nothing is said of it, and every save keeps it
+    // as it was read.
     void load();
     void loadTrustedApps();
     void loadFullyTrusted();
@@ -85,31 +92,32 @@ signals:
     void trustedAppKeysChanged();
     void fullyTrustedAppKeysChanged();
     void securityTrustedAppsChanged();
-    // Every write to the user defaults, with its failure when it failed.
-    void settingsWritten(const std::optional<QString> &failure);
-    // A load skipped stored values of a kind the app does not read: which,
-    // in a sentence.
-    void valuesSkipped(const QString &sentence);
+    // Every write to the user defaults, once handed back.
+    void settingsWritten(const qm::SettingsWrite &written);
+    // The trust record could not be read at all: the next mark replaces it.
+    void recordUnread(const QString &sentence);
 
 private:
     void setTrustedAppKeys(const QSet<QString> &keys);
-    // Saves a change of this app's snapshot and brings the trusted keys up
-    // to date: this app's alone, unless the save brought other changes.
+    // Shows this app's changed snapshot among the trusted keys at once, and
+    // saves the change.
     void saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &before, const QString &appKey);
     void setFullyTrustedAppKeys(const QSet<QString> &keys);
-    // Each save lays this copy's change since `before` over what is stored,
-    // then takes the stored list as its own: other running copies' marks
-    // show from then on, and none of them is undone.
-    // Gives the failure of the write, when it failed.
-    std::optional<QString> saveTrustedApps(const QHash<QString, QSet<QString>> &before);
+    // Each save lays this copy's change since `before` over what is stored;
+    // the last one handed back takes the stored list as its own: other
+    // running copies' marks show from then on, and none of them is undone.
+    // `appKey`: the app a click changed, named when its trust is refused.
+    void saveTrustedApps(const QHash<QString, QSet<QString>> &before, const QString &appKey = QString());
+    struct SnapshotsSaved;
+    void trustedAppsSaved(const QString &appKey, bool trusting, SnapshotsSaved saved);
     // The app's name as its grants show it; its key when none is shown.
     QString displayName(const QString &appKey) const;
     void saveFullyTrusted(const QSet<QString> &before);
-    QSet<QString> writeStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
-    // The texts of a stored list, its other elements counted as skipped.
+    using TakeSet = void (AppTrust::*)(const QSet<QString> &);
+    void saveStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after, TakeSet take);
+    void setMissingTrustedLastScan(const QSet<QString> &keys) { m_missingTrustedLastScan = keys; }
+    // The texts of a stored list; its other elements are skipped.
     std::optional<QSet<QString>> loadTexts(const QString &key);
-    void noteSkipped(const QString &key, qsizetype count);
-    std::optional<QString> skippedSentence() const;
     QStringList trustedAppKeysList() const;
     QStringList fullyTrustedAppKeysList() const;
     QStringList securityTrustedAppsList() const;
@@ -124,7 +132,9 @@ private:
     };
     const ScannedByApp &scannedByApp();
 
-    std::shared_ptr<UserDefaults> m_defaults;
+    std::shared_ptr<SettingsSaver> m_saver;
+    // Saves not handed back yet, by key.
+    QHash<QString, int> m_saving;
     const ShownGrants *m_shown;
     ScannedByApp m_scannedByApp;
     QHash<QString, QSet<QString>> m_trustedApps;
@@ -132,8 +142,6 @@ private:
     QSet<QString> m_trustedAppKeys;
     QSet<QString> m_fullyTrustedAppKeys;
     QSet<QString> m_securityTrustedApps;
-    // What the last load skipped, by key.
-    QList<std::pair<QString, qsizetype>> m_skipped;
     // The trust record was no record at all.
     bool m_recordUnread = false;
 };

@@ -2,35 +2,121 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace qm::TrustedAppsRecord {
 
 namespace {
 
-// The texts of a member's list, and how many of its elements are not texts.
-std::pair<QSet<QString>, qsizetype> textsOf(const QJsonArray &array)
+// The texts of a member's list, and whether any of its elements is no text.
+std::pair<QSet<QString>, bool> textsOf(const QJsonArray &array)
 {
     QSet<QString> keys;
-    qsizetype others = 0;
+    bool others = false;
     for (const QJsonValue &key : array) {
         if (key.isString())
             keys.insert(key.toString());
         else
-            ++others;
+            others = true;
     }
     return {keys, others};
 }
 
-QJsonObject objectOf(const Snapshots &snapshots)
+qsizetype skipBlanks(const QByteArray &json, qsizetype at)
 {
-    QJsonObject object;
-    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it) {
-        QStringList keys(it.value().cbegin(), it.value().cend());
-        keys.sort();
-        object.insert(it.key(), QJsonArray::fromStringList(keys));
+    while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\n' || json[at] == '\r'))
+        ++at;
+    return at;
+}
+
+// Where the string that opens at `at` ends, past its closing quote.
+qsizetype stringEnd(const QByteArray &json, qsizetype at)
+{
+    for (++at; at < json.size(); ++at) {
+        if (json[at] == '\\')
+            ++at;
+        else if (json[at] == '"')
+            return at + 1;
     }
-    return object;
+    return json.size();
+}
+
+// Where the value that starts at `at` ends.
+qsizetype valueEnd(const QByteArray &json, qsizetype at)
+{
+    int depth = 0;
+    for (; at < json.size(); ++at) {
+        const char c = json[at];
+        if (c == '"') {
+            at = stringEnd(json, at) - 1;
+            if (depth == 0)
+                return at + 1;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0)
+                return at;
+            if (--depth == 0)
+                return at + 1;
+        } else if (depth == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            return at;
+        }
+    }
+    return at;
+}
+
+// The JSON text of each member of an object that QJsonDocument has read
+// already, so it is well formed; a later member of a name stands, as there.
+QHash<QString, QByteArray> memberTexts(const QByteArray &json)
+{
+    QHash<QString, QByteArray> members;
+    qsizetype at = skipBlanks(json, 0);
+    if (at >= json.size() || json[at] != '{')
+        return members;
+    ++at;
+    for (;;) {
+        at = skipBlanks(json, at);
+        if (at >= json.size() || json[at] != '"')
+            return members;
+        const qsizetype nameEnd = stringEnd(json, at);
+        const QString name =
+            QJsonDocument::fromJson("[" + json.mid(at, nameEnd - at) + "]").array().at(0).toString();
+        at = skipBlanks(json, nameEnd);
+        if (at >= json.size() || json[at] != ':')
+            return members;
+        at = skipBlanks(json, at + 1);
+        const qsizetype end = valueEnd(json, at);
+        members.insert(name, json.mid(at, end - at));
+        at = skipBlanks(json, end);
+        if (at >= json.size() || json[at] != ',')
+            return members;
+        ++at;
+    }
+}
+
+QByteArray jsonText(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+QByteArray listText(const QSet<QString> &keys)
+{
+    QStringList sorted(keys.cbegin(), keys.cend());
+    sorted.sort();
+    return QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray objectText(const QMap<QString, QByteArray> &members)
+{
+    QByteArray json("{");
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        if (json.size() > 1)
+            json += ',';
+        json += jsonText(it.key()) + ':' + it.value();
+    }
+    return json + '}';
 }
 
 } // namespace
@@ -43,18 +129,19 @@ std::optional<Record> read(const QByteArray &data)
         return std::nullopt;
     Record record;
     const QJsonObject object = document.object();
+    QHash<QString, QByteArray> texts;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!it.value().isArray()) {
-            record.kept.insert(it.key(), it.value());
-            ++record.skipped;
-            continue;
+        bool keep = !it.value().isArray();
+        if (!keep) {
+            auto [keys, others] = textsOf(it.value().toArray());
+            keep = others;
+            record.snapshots.insert(it.key(), std::move(keys));
         }
-        auto [keys, others] = textsOf(it.value().toArray());
-        if (others > 0) {
-            record.kept.insert(it.key(), it.value());
-            record.skipped += others;
+        if (keep) {
+            if (texts.isEmpty())
+                texts = memberTexts(data);
+            record.kept.insert(it.key(), texts.value(it.key()));
         }
-        record.snapshots.insert(it.key(), std::move(keys));
     }
     return record;
 }
@@ -69,25 +156,28 @@ std::optional<Snapshots> decode(const QByteArray &data)
 
 QByteArray encode(const Snapshots &snapshots)
 {
-    return QJsonDocument(objectOf(snapshots)).toJson(QJsonDocument::Compact);
+    return encode(Record{snapshots, {}});
 }
 
 QByteArray encode(const Record &record)
 {
-    QJsonObject object = objectOf(record.snapshots);
+    QMap<QString, QByteArray> members;
+    for (auto it = record.snapshots.cbegin(); it != record.snapshots.cend(); ++it)
+        members.insert(it.key(), listText(it.value()));
     for (auto it = record.kept.constBegin(); it != record.kept.constEnd(); ++it) {
         const auto snapshot = record.snapshots.constFind(it.key());
-        if (!it.value().isArray()) {
+        const QJsonValue value = QJsonDocument::fromJson("[" + it.value() + "]").array().at(0);
+        if (!value.isArray()) {
             // No snapshot was read from it: kept, unless the app was trusted anew.
             if (snapshot == record.snapshots.cend())
-                object.insert(it.key(), it.value());
+                members.insert(it.key(), it.value());
             continue;
         }
         // Its texts were read: kept while they are still the app's snapshot.
-        if (snapshot != record.snapshots.cend() && *snapshot == textsOf(it.value().toArray()).first)
-            object.insert(it.key(), it.value());
+        if (snapshot != record.snapshots.cend() && *snapshot == textsOf(value.toArray()).first)
+            members.insert(it.key(), it.value());
     }
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return objectText(members);
 }
 
 } // namespace qm::TrustedAppsRecord

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QJsonObject>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -21,12 +21,11 @@ using Snapshots = QHash<QString, QSet<QString>>;
 struct Record {
     Snapshots snapshots;
     // Each member that holds a value of another kind (a member that is no
-    // list, or a list with an element that is no text), as stored. A list's
-    // texts are read all the same.
-    QJsonObject kept;
-    // The values skipped: a member that is no list counts one; a list, each
-    // of its elements that is no text.
-    qsizetype skipped = 0;
+    // list, or a list with an element that is no text), as its JSON text
+    // stood in the record: never through another form, so a number past
+    // what a double holds stays as written. A list's texts are read all the
+    // same.
+    QMap<QString, QByteArray> kept;
 };
 
 // None unless the data is a JSON object; a member of another kind is skipped
