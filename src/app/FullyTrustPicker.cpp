@@ -1,6 +1,6 @@
 #include "FullyTrustPicker.h"
 
-#include "TakeInput.h"
+#include "TakeSource.h"
 
 namespace qm {
 
@@ -11,21 +11,21 @@ namespace qm {
 
 void FullyTrustPicker::setLists(Lists *lists)
 {
-    if (!takeInput(this, m_lists, lists))
+    if (!takeSource(this, m_lists, lists))
         return;
     if (lists)
         connect(lists, &Lists::listsUpdated, this, &FullyTrustPicker::refresh);
-    emit inputsChanged();
+    emit sourcesChanged();
     refresh();
 }
 
 void FullyTrustPicker::setTrust(AppTrust *trust)
 {
-    if (!takeInput(this, m_trust, trust))
+    if (!takeSource(this, m_trust, trust))
         return;
     if (trust)
         connect(trust, &AppTrust::fullyTrustedAppKeysChanged, this, &FullyTrustPicker::refresh);
-    emit inputsChanged();
+    emit sourcesChanged();
     refresh();
 }
 

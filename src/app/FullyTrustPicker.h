@@ -18,8 +18,8 @@ namespace qm {
 class FullyTrustPicker : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qm::Lists *lists READ lists WRITE setLists NOTIFY inputsChanged)
-    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
+    Q_PROPERTY(qm::Lists *lists READ lists WRITE setLists NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY sourcesChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(qm::KeyedListModel *candidates READ candidates CONSTANT)
 
@@ -35,7 +35,7 @@ public:
     FullyTrustableAppListModel *candidates() { return &m_candidates; }
 
 signals:
-    void inputsChanged();
+    void sourcesChanged();
     void searchChanged();
 
 private:

@@ -1,17 +1,17 @@
 #include "IssueBarState.h"
 
-#include "TakeInput.h"
+#include "TakeSource.h"
 
 namespace qm {
 
 template <typename Object, typename Signal>
-void IssueBarState::follow(QPointer<Object> &field, Object *input, Signal changed, void (IssueBarState::*slot)())
+void IssueBarState::follow(QPointer<Object> &field, Object *source, Signal changed, void (IssueBarState::*slot)())
 {
-    if (!takeInput(this, field, input))
+    if (!takeSource(this, field, source))
         return;
-    if (input)
-        connect(input, changed, this, slot);
-    emit inputsChanged();
+    if (source)
+        connect(source, changed, this, slot);
+    emit sourcesChanged();
     refreshIssues();
 }
 

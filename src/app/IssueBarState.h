@@ -19,10 +19,10 @@ namespace qm {
 class IssueBarState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Journal *journal READ journal WRITE setJournal NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Baseline *baseline READ baseline WRITE setBaseline NOTIFY inputsChanged)
-    Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
+    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::Journal *journal READ journal WRITE setJournal NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::Baseline *baseline READ baseline WRITE setBaseline NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY sourcesChanged)
     Q_PROPERTY(qm::IssueListModel *issues READ issues CONSTANT)
     Q_PROPERTY(bool hasAccessIssue READ hasAccessIssue NOTIFY issuesChanged)
     Q_PROPERTY(bool showIssueBar READ showIssueBar NOTIFY issuesChanged)
@@ -48,13 +48,13 @@ public:
     bool resultHasIssues() const;
 
 signals:
-    void inputsChanged();
+    void sourcesChanged();
     void issuesChanged();
 
 private:
-    // Follows `input`'s change signal in place of the one it replaces.
+    // Follows `source`'s change signal in place of the one it replaces.
     template <typename Object, typename Signal>
-    void follow(QPointer<Object> &field, Object *input, Signal changed, void (IssueBarState::*slot)());
+    void follow(QPointer<Object> &field, Object *source, Signal changed, void (IssueBarState::*slot)());
     void refreshIssues();
 
     QPointer<ShownScan> m_scan;

@@ -1,12 +1,12 @@
 #include "MenuEntryList.h"
 
-#include "TakeInput.h"
+#include "TakeSource.h"
 
 namespace qm {
 
 void MenuEntryList::setMenus(RowMenus *menus)
 {
-    if (!takeInput(this, m_menus, menus))
+    if (!takeSource(this, m_menus, menus))
         return;
     if (menus)
         connect(menus, &RowMenus::changed, this, &MenuEntryList::rebuild);

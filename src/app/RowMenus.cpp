@@ -1,6 +1,6 @@
 #include "RowMenus.h"
 
-#include "TakeInput.h"
+#include "TakeSource.h"
 
 #include "ListRows.h"
 #include "ShownGrants.h"
@@ -75,15 +75,15 @@ void RowMenus::perform(const MenuEntry &entry) const
 }
 
 template <typename Object>
-void RowMenus::replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes)
+void RowMenus::replaceSource(QPointer<Object> &field, Object *source, const QList<void (Object::*)()> &changes)
 {
-    if (!takeInput(this, field, input))
+    if (!takeSource(this, field, source))
         return;
-    if (input) {
+    if (source) {
         for (auto change : changes)
-            connect(input, change, this, &RowMenus::changed);
+            connect(source, change, this, &RowMenus::changed);
     }
-    emit inputsChanged();
+    emit sourcesChanged();
     emit changed();
 }
 
@@ -93,7 +93,7 @@ void RowMenus::replaceInput(QPointer<Object> &field, Object *input, const QList<
 
 void RowMenus::setScan(ShownScan *scan)
 {
-    replaceInput<ShownScan>(m_scan, scan, {&ShownScan::resultChanged});
+    replaceSource<ShownScan>(m_scan, scan, {&ShownScan::resultChanged});
     if (scan) {
         connect(scan, &ShownScan::unchangedScanApplied, this, [this](bool pathsChanged) {
             if (pathsChanged)
@@ -104,38 +104,38 @@ void RowMenus::setScan(ShownScan *scan)
 
 void RowMenus::setActions(ConfirmedActions *actions)
 {
-    replaceInput<ConfirmedActions>(m_actions, actions, {});
+    replaceSource<ConfirmedActions>(m_actions, actions, {});
 }
 
 void RowMenus::setLinks(Links *links)
 {
-    replaceInput<Links>(m_links, links, {});
+    replaceSource<Links>(m_links, links, {});
 }
 
 void RowMenus::setTrust(AppTrust *trust)
 {
-    replaceInput<AppTrust>(m_trust, trust,
+    replaceSource<AppTrust>(m_trust, trust,
                            {&AppTrust::trustedAppKeysChanged, &AppTrust::fullyTrustedAppKeysChanged});
 }
 
 void RowMenus::setSettings(AppSettings *settings)
 {
-    replaceInput<AppSettings>(m_settings, settings, {&AppSettings::advancedActionsEnabledChanged});
+    replaceSource<AppSettings>(m_settings, settings, {&AppSettings::advancedActionsEnabledChanged});
 }
 
 void RowMenus::setSelection(Selection *selection)
 {
-    replaceInput<Selection>(m_selection, selection, {});
+    replaceSource<Selection>(m_selection, selection, {});
 }
 
 void RowMenus::setExtensions(Extensions *extensions)
 {
-    replaceInput<Extensions>(m_extensions, extensions, {&Extensions::extensionsChanged});
+    replaceSource<Extensions>(m_extensions, extensions, {&Extensions::extensionsChanged});
 }
 
 void RowMenus::setCheckup(SecurityCheckup *checkup)
 {
-    replaceInput<SecurityCheckup>(m_checkup, checkup, {&SecurityCheckup::listsChanged});
+    replaceSource<SecurityCheckup>(m_checkup, checkup, {&SecurityCheckup::listsChanged});
 }
 
 std::optional<Grant> RowMenus::displayed(const QString &grantID) const

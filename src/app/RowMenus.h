@@ -37,14 +37,14 @@ namespace qm {
 class RowMenus : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY inputsChanged)
-    Q_PROPERTY(qm::ConfirmedActions *actions READ actions WRITE setActions NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Links *links READ links WRITE setLinks NOTIFY inputsChanged)
-    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY inputsChanged)
-    Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
-    Q_PROPERTY(qm::Extensions *extensions READ extensions WRITE setExtensions NOTIFY inputsChanged)
-    Q_PROPERTY(qm::SecurityCheckup *checkup READ checkup WRITE setCheckup NOTIFY inputsChanged)
+    Q_PROPERTY(qm::ShownScan *scan READ scan WRITE setScan NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::ConfirmedActions *actions READ actions WRITE setActions NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::Links *links READ links WRITE setLinks NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::AppTrust *trust READ trust WRITE setTrust NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::AppSettings *settings READ settings WRITE setSettings NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::Extensions *extensions READ extensions WRITE setExtensions NOTIFY sourcesChanged)
+    Q_PROPERTY(qm::SecurityCheckup *checkup READ checkup WRITE setCheckup NOTIFY sourcesChanged)
 
 public:
     using QObject::QObject;
@@ -79,14 +79,14 @@ public:
     void perform(const MenuEntry &entry) const;
 
 signals:
-    void inputsChanged();
+    void sourcesChanged();
     // Something a menu's entries depend on may have changed.
     void changed();
 
 private:
-    // Takes `input` in place of what `field` held, announcing `changed` on its signals.
+    // Takes `source` in place of what `field` held, announcing `changed` on its signals.
     template <typename Object>
-    void replaceInput(QPointer<Object> &field, Object *input, const QList<void (Object::*)()> &changes);
+    void replaceSource(QPointer<Object> &field, Object *source, const QList<void (Object::*)()> &changes);
     std::optional<Grant> displayed(const QString &grantID) const;
 
     QPointer<ShownScan> m_scan;

@@ -1,12 +1,12 @@
 #include "SignatureLookup.h"
 
-#include "TakeInput.h"
+#include "TakeSource.h"
 
 namespace qm {
 
 void SignatureLookup::setSignatures(Signatures *signatures)
 {
-    if (!takeInput(this, m_signatures, signatures))
+    if (!takeSource(this, m_signatures, signatures))
         return;
     if (signatures)
         connect(signatures, &Signatures::verdictsChanged, this, &SignatureLookup::follow);

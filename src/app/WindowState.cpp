@@ -10,7 +10,7 @@ void WindowState::setSelection(Selection *selection)
         return;
     m_selection = selection;
     m_sections.setSections(selection ? selection->shownSections() : QList<SidebarItem>{});
-    emit inputsChanged();
+    emit sourcesChanged();
 }
 
 void WindowState::setAppStoreMode(bool on)

@@ -18,7 +18,7 @@ class WindowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // The sections come from the selection, which shows only those.
-    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY inputsChanged)
+    Q_PROPERTY(qm::Selection *selection READ selection WRITE setSelection NOTIFY sourcesChanged)
     Q_PROPERTY(bool appStoreMode READ appStoreMode WRITE setAppStoreMode NOTIFY editionChanged)
     Q_PROPERTY(bool extensionsEnabled READ extensionsEnabled WRITE setExtensionsEnabled NOTIFY editionChanged)
     Q_PROPERTY(qm::SectionListModel *sections READ sections CONSTANT)
@@ -42,7 +42,7 @@ public:
     Q_INVOKABLE static bool isSearchable(qm::Sidebar::SidebarItem section);
 
 signals:
-    void inputsChanged();
+    void sourcesChanged();
     void editionChanged();
 
 private:

@@ -57,8 +57,6 @@ void AppModel::build(const AppModelServices &services)
         {m_scan, m_statusMessage}, this);
     m_links = new Links(services.actions, services.workspace, {m_scan, m_journal, m_statusMessage},
                         this);
-    m_reportExport = new ReportExport(services.actions, {m_scan, m_baseline, m_journal, m_selection}, m_statusMessage,
-                                      this);
     m_notices = new NewGrantNotices(services.notifications, {m_scan, m_settings, m_trust}, this);
     m_selectedGrantDetail =
         new SelectedGrantDetail({m_selection, m_scan, m_journal, m_links, m_confirmedActions}, this);
@@ -66,6 +64,10 @@ void AppModel::build(const AppModelServices &services)
                          config.extensionsEnabled ? m_extensions : nullptr, config.appStoreMode,
                          config.defaultMacAppsOnly},
                         this);
+    m_reportExport = new ReportExport(
+        services.actions,
+        {.scan = m_scan, .baseline = m_baseline, .journal = m_journal, .selection = m_selection, .rows = m_lists},
+        m_statusMessage, this);
     m_selectedAppDetail = new AppGroupDetail(AppGroupDetail::Pane::apps,
                                              {m_selection, m_scan, m_lists, m_lists->filteredAppGroupsModel()}, this);
     m_selectedTrustedAppDetail =

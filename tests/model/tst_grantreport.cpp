@@ -1,6 +1,7 @@
 // The report made from a plain input alone: which grants it keeps, in what
 // order, and the whole text it writes of them.
 #include "GrantReport.h"
+#include "RowState.h"
 #include "TestGrant.h"
 
 #include <QTest>
@@ -16,13 +17,12 @@ const QDateTime now = QDateTime(QDate(2026, 7, 1), QTime(12, 0), QTimeZone::utc(
 // baseline and the disk say of them; and one grant gone since.
 struct Fixture {
     QList<Grant> grants;
-    QMap<QString, GrantChangeKind> changeMarkers;
     QList<GrantSnapshotEntry> removed{GrantSnapshotEntry{
         QStringLiteral("k"), QStringLiteral("k"), QStringLiteral("Old <App>"), QStringLiteral("com.example.old"),
         QStringLiteral("Camera"), QStringLiteral("allowed"), QStringLiteral("2026-05-02T08:00:00Z")}};
-    QMap<QString, JournalEntry> journal;
-    QHash<QString, bool> missingPathCache{{QStringLiteral("/Applications/Gone.app"), true}};
-    PathCheck pathCheck = [](const QString &) { return true; };
+    RowState rows{.missingPathCache = {{QStringLiteral("/Applications/Gone.app"), true}}, .now = now};
+    // What the lists show beside each grant, as the report reads it.
+    const RowContext context = rows.context();
 
     Fixture()
     {
@@ -41,7 +41,7 @@ struct Fixture {
                                      .withState(QStringLiteral("denied"))
                                      .withRank(20);
         grants = {recorder, camera, microphone};
-        changeMarkers = {{recorder.journalKey(), GrantChangeKind::new_},
+        rows.markers = {{recorder.journalKey(), GrantChangeKind::new_},
                          {microphone.journalKey(), GrantChangeKind::disabled}};
         JournalEntry due = JournalEntry::placeholder(recorder.journalKey(), now);
         due.status = JournalStatus::reviewLater;
@@ -50,13 +50,18 @@ struct Fixture {
         JournalEntry soon = JournalEntry::placeholder(microphone.journalKey(), now);
         soon.status = JournalStatus::removeSoon;
         soon.note = QStringLiteral("old");
-        journal = {{recorder.journalKey(), due}, {microphone.journalKey(), soon}};
+        rows.journal = {{recorder.journalKey(), due}, {microphone.journalKey(), soon}};
     }
 
     ReportInput input(GrantFilter filter, GrantSort sort, const QString &search = QString()) const
     {
-        return {QStringLiteral("2026-07-01T12:00:00Z"), filter, sort, search, grants, changeMarkers, removed, journal,
-                now, QTimeZone::utc(), missingPathCache, pathCheck};
+        return {.generatedAt = QStringLiteral("2026-07-01T12:00:00Z"),
+                .filter = filter,
+                .sort = sort,
+                .searchText = search,
+                .grants = grants,
+                .removed = removed,
+                .context = context};
     }
 };
 

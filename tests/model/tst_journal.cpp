@@ -64,7 +64,7 @@ struct Window {
     Window(const QString &path, const FixedClock &clock, const Shown &shown, std::shared_ptr<TaskRunner> runner = {},
            qint64 maxFileBytes = JournalStore::defaultMaxFileBytes)
         : store(std::make_shared<JournalStore>(path, clock.clock(), maxFileBytes))
-        , journal(Journal::Inputs{store, clock.clock(), QTimeZone::utc(), &shown, std::move(runner)})
+        , journal(Journal::Sources{store, clock.clock(), QTimeZone::utc(), &shown, std::move(runner)})
     {
         journal.load();
     }
@@ -409,7 +409,7 @@ private slots:
         QSignalSpy entriesChanged(&journal, &Journal::journalEntriesChanged);
 
         journal.updateReviewDate(QDateTime(QDate(10001, 1, 1), QTime(9, 0), Qt::UTC), camera.id());
-        QCOMPARE(journal.refusedGrantID(), camera.id());
+        QCOMPARE(journal.reviewDateRefusedGrantID(), camera.id());
         QCOMPARE(journal.reviewDateRefusal(),
                  QStringLiteral("The journal cannot keep a review date in the year 10001: pick one from the year 1 to "
                                 "9999."));
@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(readAll(path), before);
 
         journal.updateNote(QStringLiteral("other"), microphone.id());
-        QCOMPARE(journal.refusedGrantID(), QString());
+        QCOMPARE(journal.reviewDateRefusedGrantID(), QString());
         QCOMPARE(journal.reviewDateRefusal(), QString());
         journal.updateNote(QStringLiteral("same"), camera.id());
         QCOMPARE(journal.journalError(), std::nullopt);
@@ -439,13 +439,13 @@ private slots:
         const FixedClock windowClock(utc(2026, 3, 10, 9));
         const FixedClock storeClock(utc(10000, 1, 1));
         const Shown shown({camera});
-        Journal journal(Journal::Inputs{std::make_shared<JournalStore>(path, storeClock.clock()), windowClock.clock(),
+        Journal journal(Journal::Sources{std::make_shared<JournalStore>(path, storeClock.clock()), windowClock.clock(),
                                         QTimeZone::utc(), &shown});
         journal.load();
         QSignalSpy shownChanged(&journal, &Journal::shownEntryChanged);
 
         journal.updateNote(QStringLiteral("typed"), camera.id());
-        QCOMPARE(journal.refusedGrantID(), camera.id());
+        QCOMPARE(journal.reviewDateRefusedGrantID(), camera.id());
         QCOMPARE(journal.reviewDateRefusal(), QStringLiteral("The system clock reads the year 10000, which the journal "
                                                              "cannot keep, so the change was not saved."));
         QVERIFY(journal.isSaved());
@@ -766,7 +766,7 @@ private slots:
                 throw std::runtime_error("the clock stopped");
             return inner();
         };
-        Journal journal(Journal::Inputs{std::make_shared<JournalStore>(path, storeClock), clock.clock(),
+        Journal journal(Journal::Sources{std::make_shared<JournalStore>(path, storeClock), clock.clock(),
                                         QTimeZone::utc(), &shown, std::make_shared<ThreadPoolTaskRunner>(1)});
         journal.load();
         QTRY_VERIFY(journal.isSaved());

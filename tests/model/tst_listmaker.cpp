@@ -86,17 +86,21 @@ struct State {
             permissionAuditGrants(shown.granted.shared(), visibility.showAllPermissions, visibility.hideDeletedApps,
                                   [&shown](const Grant &grant) { return shown.isMissingAppOrFile(grant); }));
         shown.installed = installed;
-        const RowContext context{journal,
-                                 markers,
-                                 shown.notLookedAt,
-                                 shown.exists,
-                                 trusted,
-                                 fullyTrusted,
-                                 securityTrusted,
-                                 now,
-                                 QTimeZone::utc(),
-                                 [](const Grant &grant) { return grant.service == camera; }};
-        const ListInput input{context, visibility, selection, shown, false, defaultMacAppsOnly};
+        const RowContext context{.journalEntries = journal,
+                                 .changeMarkers = markers,
+                                 .missingPathCache = shown.notLookedAt,
+                                 .pathExists = shown.exists,
+                                 .trustedAppKeys = trusted,
+                                 .fullyTrustedAppKeys = fullyTrusted,
+                                 .securityTrustedApps = securityTrusted,
+                                 .now = now,
+                                 .zone = QTimeZone::utc(),
+                                 .canReset = [](const Grant &grant) { return grant.service == camera; }};
+        const ListInput input{.context = context,
+                              .visibility = visibility,
+                              .selection = selection,
+                              .shown = shown,
+                              .defaultMacAppsOnly = defaultMacAppsOnly};
         return make(ListMaker(input));
     }
 };
@@ -202,16 +206,16 @@ private slots:
 
         const SectionGrantRows rows = state.with([](const ListMaker &maker) { return maker.sectionGrantRows(); });
         QString in;
-        if (!rows.recent.isEmpty())
+        if (!rows[GrantList::recent].isEmpty())
             in += QLatin1Char('r');
-        if (!rows.needsAttention.isEmpty())
+        if (!rows[GrantList::needsAttention].isEmpty())
             in += QLatin1Char('a');
-        if (!rows.highRisk.isEmpty())
+        if (!rows[GrantList::highRisk].isEmpty())
             in += QLatin1Char('h');
         QCOMPARE(in, lists);
         // Every list shows the one row the same way, with what decided it.
-        for (const QList<GrantRow> *list : {&rows.recent, &rows.needsAttention, &rows.highRisk}) {
-            for (const GrantRow &row : *list) {
+        for (const QList<GrantRow> &list : rows.lists) {
+            for (const GrantRow &row : list) {
                 QCOMPARE(row.isMissing, appGone);
                 QCOMPARE(row.change.has_value(), marker >= 0);
                 QCOMPARE(row.reviewDue, due);
@@ -234,11 +238,11 @@ private slots:
         state.mark(off, GrantChangeKind::disabled);
         state.mark(changed, GrantChangeKind::changed);
         const SectionGrantRows rows = state.with([](const ListMaker &maker) { return maker.sectionGrantRows(); });
-        QCOMPARE(clients(rows.recent), QStringLiteral("com.ex.off,com.ex.high,com.ex.low,com.ex.changed"));
-        QCOMPARE(clients(rows.highRisk), QStringLiteral("com.ex.changed"));
+        QCOMPARE(clients(rows[GrantList::recent]), QStringLiteral("com.ex.off,com.ex.high,com.ex.low,com.ex.changed"));
+        QCOMPARE(clients(rows[GrantList::highRisk]), QStringLiteral("com.ex.changed"));
         // The row says whether the system tool can reset its grant.
-        QCOMPARE(rows.recent.at(1).canReset, true);
-        QCOMPARE(rows.recent.at(0).canReset, false);
+        QCOMPARE(rows[GrantList::recent].at(1).canReset, true);
+        QCOMPARE(rows[GrantList::recent].at(0).canReset, false);
     }
 
     void appLists_data()

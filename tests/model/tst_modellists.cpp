@@ -10,6 +10,7 @@
 #include "ModelFixture.h"
 #include "SearchMatcher.h"
 #include "SearchedLists.h"
+#include "RowState.h"
 #include "ShownLists.h"
 #include "PreparedScan.h"
 #include "NotificationManager.h"
@@ -1177,11 +1178,8 @@ private slots:
                                  QStringLiteral("/Applications/present-tool")}
                 .contains(p);
         };
-        const QMap<QString, JournalEntry> entries;
-        const QMap<QString, GrantChangeKind> markers;
-        const QHash<QString, bool> missing;
-        const QSet<QString> none;
-        const RowContext context{entries, markers, missing, exists, none, none, none, {}, {}, {}, nullptr};
+        const RowState rows{.pathExists = exists};
+        const RowContext context = rows.context();
         AppGroup group;
         group.id = QStringLiteral("k");
         group.path = path.isEmpty() ? std::nullopt : std::optional<QString>(path);

@@ -104,7 +104,7 @@ private slots:
         const FixedClock clock(utc(2026, 3, 10, 9, 41, 7));
         const Shown shown({camera});
         auto store = std::make_shared<JournalStore>(path, clock.clock());
-        Journal journal(Journal::Inputs{store, clock.clock(), QTimeZone::utc(), &shown});
+        Journal journal(Journal::Sources{store, clock.clock(), QTimeZone::utc(), &shown});
         journal.load();
         QVERIFY(journal.journalError());
 
@@ -277,7 +277,7 @@ private slots:
             QVERIFY(nobody.isValid());
             if (store == QLatin1String("journal")) {
                 auto journalStore = std::make_shared<JournalStore>(path, clock.clock());
-                Journal journal(Journal::Inputs{journalStore, clock.clock(), QTimeZone::utc(), &shown});
+                Journal journal(Journal::Sources{journalStore, clock.clock(), QTimeZone::utc(), &shown});
                 journal.load();
                 journal.updateNote(QStringLiteral("second"), camera.id());
                 failure = journal.journalError().value_or(QString());

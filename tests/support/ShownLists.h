@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppModel.h"
-#include "GrantReport.h"
 
 #include <QList>
 
@@ -71,9 +70,8 @@ struct ShownLists {
     // The grants the report lists, as the filter, order and search pick them.
     QList<Grant> reported() const
     {
-        const ReportInput input = model.reportExport()->reportInput();
         QList<Grant> grants;
-        for (const qsizetype place : GrantReport(input).places())
+        for (const qsizetype place : model.reportExport()->reportedPlaces())
             grants.append(model.scan()->displayGrants().at(place));
         return grants;
     }

@@ -257,50 +257,34 @@ Item {
 
             Divider {}
 
-            PermissionSection {
-                objectName: "grantedSection"
-                grants: root.detail.granted
-                heading: "Granted permissions"
-                Layout.fillWidth: true
-                // The whole row, not only its button, comes into view.
-                onRowFocused: (row) => KeyboardFocus.revealItem(row)
-                onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
-                onNavigate: (service) => root.showPermission(service)
-                onDisableRequested: (grantID) => root.requestDisable(grantID)
-                onSettingsRequested: (service) => root.openSettings(service)
-            }
-            BoundLoader {
-                active: root.detail.turnedOff.count > 0
-                visible: active
-                Layout.fillWidth: true
-                sourceComponent: PermissionSection {
-                    objectName: "turnedOffSection"
-                    grants: root.detail.turnedOff
-                    heading: "Previously enabled — now turned off"
-                    leadingDivider: true
-                    // The whole row, not only its button, comes into view.
-                    onRowFocused: (row) => KeyboardFocus.revealItem(row)
-                    onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
-                    onNavigate: (service) => root.showPermission(service)
-                    onDisableRequested: (grantID) => root.requestDisable(grantID)
-                    onSettingsRequested: (service) => root.openSettings(service)
-                }
-            }
-            BoundLoader {
-                active: root.detail.refused.count > 0
-                visible: active
-                Layout.fillWidth: true
-                sourceComponent: PermissionSection {
-                    objectName: "refusedSection"
-                    grants: root.detail.refused
-                    heading: "Requested but not granted"
-                    leadingDivider: true
-                    // The whole row, not only its button, comes into view.
-                    onRowFocused: (row) => KeyboardFocus.revealItem(row)
-                    onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
-                    onNavigate: (service) => root.showPermission(service)
-                    onDisableRequested: (grantID) => root.requestDisable(grantID)
-                    onSettingsRequested: (service) => root.openSettings(service)
+            // The app's grants in three sections, each row acting the same:
+            // the granted ones always, the turned-off and refused ones when
+            // there are any.
+            Repeater {
+                model: [
+                    { name: "grantedSection", grants: root.detail.granted, heading: "Granted permissions", always: true },
+                    { name: "turnedOffSection", grants: root.detail.turnedOff, heading: "Previously enabled — now turned off", always: false },
+                    { name: "refusedSection", grants: root.detail.refused, heading: "Requested but not granted", always: false },
+                ]
+                delegate: BoundLoader {
+                    id: grantSection
+                    required property var modelData
+                    required property int index
+                    active: grantSection.modelData.always || grantSection.modelData.grants.count > 0
+                    visible: active
+                    Layout.fillWidth: true
+                    sourceComponent: PermissionSection {
+                        objectName: grantSection.modelData.name
+                        grants: grantSection.modelData.grants
+                        heading: grantSection.modelData.heading
+                        leadingDivider: grantSection.index > 0
+                        // The whole row, not only its button, comes into view.
+                        onRowFocused: (row) => KeyboardFocus.revealItem(row)
+                        onMenuRequested: (service, grantID, at) => permissionMenu.openFor(service, grantID, at)
+                        onNavigate: (service) => root.showPermission(service)
+                        onDisableRequested: (grantID) => root.requestDisable(grantID)
+                        onSettingsRequested: (service) => root.openSettings(service)
+                    }
                 }
             }
 

@@ -71,7 +71,7 @@ ColumnLayout {
     PlainLabel {
         objectName: "reviewDateRefusal"
         visible: text !== ""
-        text: root.journal.refusedGrantID === root.grantID ? root.journal.reviewDateRefusal : ""
+        text: root.journal.reviewDateRefusedGrantID === root.grantID ? root.journal.reviewDateRefusal : ""
         color: Theme.red
         font.pointSize: Theme.caption
         wrapMode: Text.Wrap

@@ -19,6 +19,9 @@ FocusScope {
     id: slot
 
     property Component sourceComponent: null
+    // Given to the item as it is made (its required properties among them),
+    // as Loader.setSource() gives them: values, not bindings.
+    property var initialProperties: ({})
     property bool active: true
     // For a large item (a whole pane): one taken down is deleted only once
     // the window has begun the frame that shows what replaced it, so that its
@@ -66,7 +69,7 @@ FocusScope {
         }
         if (!built.ready || !slot.active || !slot.sourceComponent)
             return
-        const made = slot.sourceComponent.createObject(slot) as Item
+        const made = slot.sourceComponent.createObject(slot, slot.initialProperties) as Item
         if (!made)
             return
         made.width = Qt.binding(() => slot.width)

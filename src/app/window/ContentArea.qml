@@ -134,29 +134,28 @@ FocusScope {
         }
     }
 
-    Component {
-        id: recentChangesPane
-        UtilityGrantView {
-            objectName: "pane-recentChanges"
-            selection: root.selection
-            actions: root.actions
-            links: root.links
-            journal: root.appModel.journal
-            menus: root.menus
-            grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.lists.missingGrantCount
-            missingGrantsText: root.lists.missingGrantsText
-            removedGrants: root.removedGrants
-            grants: root.lists.recentGrantsModel
-            emptyText: "No changes since your last review."
-            showRemoved: true
+    // The three grant-list sections share one page, given what differs:
+    // their list (which the lists say), their empty text and their banners.
+    // Handed to the page as it is made, never bound: a page on its way out
+    // keeps its own.
+    function grantPageOf(section: int): var {
+        const grants = root.lists.grantsOf(section)
+        const objectName = "pane-" + root.windowState.sections.keyOf(section)
+        switch (section) {
+        case Sidebar.SidebarItem.recentChanges:
+            return { objectName, grants, emptyText: "No changes since your last review.", showRemoved: true }
+        case Sidebar.SidebarItem.needsAttention:
+            return { objectName, grants, showDeletedAppsCleanup: true,
+                     emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission." }
+        case Sidebar.SidebarItem.highRisk:
+            return { objectName, grants, emptyText: "No high-risk permissions are granted." }
         }
+        return null
     }
 
     Component {
-        id: needsAttentionPane
+        id: grantListPane
         UtilityGrantView {
-            objectName: "pane-needsAttention"
             selection: root.selection
             actions: root.actions
             links: root.links
@@ -166,27 +165,6 @@ FocusScope {
             missingGrantCount: root.lists.missingGrantCount
             missingGrantsText: root.lists.missingGrantsText
             removedGrants: root.removedGrants
-            grants: root.lists.needsAttentionGrantsModel
-            emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission."
-            showDeletedAppsCleanup: true
-        }
-    }
-
-    Component {
-        id: highRiskPane
-        UtilityGrantView {
-            objectName: "pane-highRisk"
-            selection: root.selection
-            actions: root.actions
-            links: root.links
-            journal: root.appModel.journal
-            menus: root.menus
-            grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.lists.missingGrantCount
-            missingGrantsText: root.lists.missingGrantsText
-            removedGrants: root.removedGrants
-            grants: root.lists.highRiskGrantsModel
-            emptyText: "No high-risk permissions are granted."
         }
     }
 
@@ -271,9 +249,9 @@ FocusScope {
         case Sidebar.SidebarItem.permissions: return permissionsPane
         case Sidebar.SidebarItem.securityCheckup: return securityCheckupPane
         case Sidebar.SidebarItem.extensions: return extensionsPane
-        case Sidebar.SidebarItem.recentChanges: return recentChangesPane
-        case Sidebar.SidebarItem.needsAttention: return needsAttentionPane
-        case Sidebar.SidebarItem.highRisk: return highRiskPane
+        case Sidebar.SidebarItem.recentChanges:
+        case Sidebar.SidebarItem.needsAttention:
+        case Sidebar.SidebarItem.highRisk: return grantListPane
         case Sidebar.SidebarItem.trusted: return trustedPane
         case Sidebar.SidebarItem.learn: return learnPane
         case Sidebar.SidebarItem.settings: return settingsPane
@@ -288,6 +266,7 @@ FocusScope {
         }
         pane.sourceComponent = null
         root.backdropItem = backdrop.createObject(pane) as Item
+        pane.initialProperties = root.grantPageOf(root.section) ?? {}
         pane.sourceComponent = root.paneOf(root.section)
     }
 

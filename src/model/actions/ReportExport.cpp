@@ -4,6 +4,7 @@
 #include "Baseline.h"
 #include "GrantReport.h"
 #include "Journal.h"
+#include "RowContextSource.h"
 #include "ShownScan.h"
 #include "Selection.h"
 #include "StatusMessage.h"
@@ -17,29 +18,32 @@ ReportExport::ReportExport(ActionServices services, GrantReportSources report, S
 {
 }
 
-QString ReportExport::markdownReport() const
-{
-    return GrantReport(reportInput()).markdown();
-}
-
-ReportInput ReportExport::reportInput() const
+template <typename Make>
+auto ReportExport::withReportInput(Make make) const
 {
     const ShownScan &scan = *m_report.scan;
     const Selection &selection = *m_report.selection;
     const Journal &journal = *m_report.journal;
-    return {scan.result().generatedAt,
-            selection.selectedFilter(),
-            selection.selectedSort(),
-            selection.searchText(),
-            scan.displayGrants(),
-            m_report.baseline->changeMarkers(),
-            m_report.baseline->removedGrants(),
-            // What the window shows: a note still waiting to be saved included.
-            journal.shownEntries(),
-            journal.now(),
-            journal.calendarZone(),
-            scan.missingPathCache(),
-            scan.pathCheck()};
+    // What the lists show beside a grant, but the notes as the window shows
+    // them: a note still waiting to be saved included.
+    const RowContext context = m_report.rows->rowContext().withJournalEntries(journal.shownEntries());
+    return make(ReportInput{.generatedAt = scan.result().generatedAt,
+                            .filter = selection.selectedFilter(),
+                            .sort = selection.selectedSort(),
+                            .searchText = selection.searchText(),
+                            .grants = scan.displayGrants(),
+                            .removed = m_report.baseline->removedGrants(),
+                            .context = context});
+}
+
+QString ReportExport::markdownReport() const
+{
+    return withReportInput([](const ReportInput &input) { return GrantReport(input).markdown(); });
+}
+
+QList<qsizetype> ReportExport::reportedPlaces() const
+{
+    return withReportInput([](const ReportInput &input) { return GrantReport(input).places(); });
 }
 
 QObject *ReportExport::savePanelObject() const

@@ -11,16 +11,20 @@ namespace qm {
 
 class Baseline;
 class Journal;
+class RowContextSource;
 class ShownScan;
 class Selection;
 class StatusMessage;
 
-// The objects the report's input is gathered from.
+// The objects the report's input is gathered from: what a row shows beside
+// its grant, it reads as the lists do (`rows`).
 struct GrantReportSources {
     const ShownScan *scan = nullptr;
     const Baseline *baseline = nullptr;
+    // The notes as shown, a note not saved yet included.
     const Journal *journal = nullptr;
     const Selection *selection = nullptr;
+    const RowContextSource *rows = nullptr;
 };
 
 // The Markdown report of the grants the filter, sort and search pick, saved
@@ -37,12 +41,16 @@ public:
     Q_INVOKABLE void exportMarkdown();
     // The report as it would be written now.
     QString markdownReport() const;
-    // What it is made from now, gathered from the objects once.
-    ReportInput reportInput() const;
+    // The places among the displayed grants of those the report lists now,
+    // in its order.
+    QList<qsizetype> reportedPlaces() const;
     static SavePanelRequest exportPanelRequest();
 
 private:
     QObject *savePanelObject() const;
+    // `make` called with what the report is made from now, gathered from the objects once.
+    template <typename Make>
+    auto withReportInput(Make make) const;
 
     ActionServices m_services;
     GrantReportSources m_report;

@@ -125,11 +125,11 @@ struct Journal::Worker {
     }
 };
 
-Journal::Journal(Inputs inputs, QObject *parent)
+Journal::Journal(Sources sources, QObject *parent)
     : QObject(parent)
-    , m_inputs(std::move(inputs))
-    , m_facts(m_inputs.store->facts())
-    , m_worker(std::make_shared<Worker>(Worker{std::exchange(m_inputs.store, nullptr)}))
+    , m_sources(std::move(sources))
+    , m_facts(m_sources.store->facts())
+    , m_worker(std::make_shared<Worker>(Worker{std::exchange(m_sources.store, nullptr)}))
 {
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
@@ -194,12 +194,12 @@ JournalEntry Journal::entry(const Grant &grant) const
 
 QDateTime Journal::now() const
 {
-    return m_inputs.clock ? m_inputs.clock() : QDateTime::currentDateTimeUtc();
+    return m_sources.clock ? m_sources.clock() : QDateTime::currentDateTimeUtc();
 }
 
 QTimeZone Journal::calendarZone() const
 {
-    return m_inputs.timeZone.isValid() ? m_inputs.timeZone : QTimeZone::systemTimeZone();
+    return m_sources.timeZone.isValid() ? m_sources.timeZone : QTimeZone::systemTimeZone();
 }
 
 const QMap<QString, JournalEntry> &Journal::shownEntries() const
@@ -324,7 +324,7 @@ void Journal::run(std::function<Outcome(Worker &)> work)
         }
         journal.handBack(std::move(failed));
     };
-    if (!m_inputs.runner || m_facts.readOnly) {
+    if (!m_sources.runner || m_facts.readOnly) {
         try {
             handBackResult(*this, TaskResult<Outcome>(work(*m_worker)));
         } catch (...) {
@@ -332,7 +332,7 @@ void Journal::run(std::function<Outcome(Worker &)> work)
         }
         return;
     }
-    runThenHandBack(*m_inputs.runner, TaskRunner::Priority::userInitiated, this,
+    runThenHandBack(*m_sources.runner, TaskRunner::Priority::userInitiated, this,
                     [worker = m_worker, work = std::move(work)] { return work(*worker); }, handBackResult);
 }
 
@@ -537,18 +537,18 @@ void Journal::watchFile()
         m_watcher->addPath(file);
 }
 
-void Journal::setRefusal(const QString &grantID, const QString &reviewDate)
+void Journal::setReviewDateRefusal(const QString &grantID, const QString &reviewDate)
 {
-    if (m_refusedGrantID == grantID && m_reviewDateRefusal == reviewDate)
+    if (m_reviewDateRefusedGrantID == grantID && m_reviewDateRefusal == reviewDate)
         return;
-    m_refusedGrantID = grantID;
+    m_reviewDateRefusedGrantID = grantID;
     m_reviewDateRefusal = reviewDate;
-    emit refusalChanged();
+    emit reviewDateRefusalChanged();
 }
 
 void Journal::updateNote(const QString &note, const QString &grantID)
 {
-    const auto grant = m_inputs.grants->displayedGrant(grantID);
+    const auto grant = m_sources.grants->displayedGrant(grantID);
     if (!grant)
         return;
     JournalEdit change{note, std::nullopt, ReviewDateEdit::leave()};
@@ -569,7 +569,7 @@ QString Journal::mostHeld() const
 
 void Journal::updateStatus(JournalStatus status, const QString &grantID)
 {
-    const auto grant = m_inputs.grants->displayedGrant(grantID);
+    const auto grant = m_sources.grants->displayedGrant(grantID);
     if (!allJournalStatuses().contains(status) || !grant)
         return;
     JournalEdit change{std::nullopt, status, ReviewDateEdit::leave()};
@@ -585,7 +585,7 @@ void Journal::updateReviewDate(const QDateTime &date, const QString &grantID)
 {
     if (!date.isValid())
         return;
-    const auto grant = m_inputs.grants->displayedGrant(grantID);
+    const auto grant = m_sources.grants->displayedGrant(grantID);
     if (!grant)
         return;
     const JournalEdit change{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(storedForm(date))};
@@ -598,10 +598,10 @@ void Journal::edit(const Grant &grant, const JournalEdit &change)
     // file cannot hold is never kept for a later save, where it would fail
     // every save after it.
     if (const auto refused = m_facts.refusal(change)) {
-        setRefusal(grant.id(), *refused);
+        setReviewDateRefusal(grant.id(), *refused);
         return;
     }
-    setRefusal(QString(), QString());
+    setReviewDateRefusal(QString(), QString());
     if (m_facts.readOnly) {
         editInMemory(grant, change);
         return;

@@ -59,8 +59,8 @@ class Journal : public QObject {
     // A review date refused where it was given, and the grant it was given
     // for: the journal cannot keep it, so nothing was stored or kept for later.
     // Empty when the last edit was not refused.
-    Q_PROPERTY(QString refusedGrantID READ refusedGrantID NOTIFY refusalChanged)
-    Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY refusalChanged)
+    Q_PROPERTY(QString reviewDateRefusedGrantID READ reviewDateRefusedGrantID NOTIFY reviewDateRefusalChanged)
+    Q_PROPERTY(QString reviewDateRefusal READ reviewDateRefusal NOTIFY reviewDateRefusalChanged)
     // The statuses a user can pick, in the picker's order (JournalStatus
     // values) and, at the same places, their names.
     Q_PROPERTY(QVariantList statusValues READ statusValues CONSTANT)
@@ -75,7 +75,7 @@ public:
     // disk) is tried again.
     static constexpr int failedRetryMs = 3000;
 
-    struct Inputs {
+    struct Sources {
         // Handed to the saver, its only user.
         std::shared_ptr<JournalStore> store;
         Clock clock;
@@ -88,7 +88,7 @@ public:
         std::shared_ptr<TaskRunner> runner = nullptr;
     };
 
-    Journal(Inputs inputs, QObject *parent = nullptr);
+    Journal(Sources sources, QObject *parent = nullptr);
     ~Journal() override;
 
     // The records as the file held them when last read or saved (with the
@@ -98,7 +98,7 @@ public:
     const std::optional<QString> &noteRefusal() const { return m_noteRefusal; }
     const QString &refusedNoteGrantID() const { return m_refusedNoteGrantID; }
     const QString &mergedNoteGrantID() const { return m_mergedNoteGrantID; }
-    const QString &refusedGrantID() const { return m_refusedGrantID; }
+    const QString &reviewDateRefusedGrantID() const { return m_reviewDateRefusedGrantID; }
     const QString &reviewDateRefusal() const { return m_reviewDateRefusal; }
     static QVariantList statusValues();
     static QStringList statusNames();
@@ -149,7 +149,7 @@ signals:
     void journalErrorChanged();
     void noteRefusalChanged();
     void noteMergedChanged();
-    void refusalChanged();
+    void reviewDateRefusalChanged();
 
 private:
     struct Pending {
@@ -180,11 +180,11 @@ private:
     // The journal's limit, as people read sizes ("32 MB").
     QString mostHeld() const;
     void setNoteRefusal(const QString &grantID, const std::optional<QString> &refusal);
-    void setRefusal(const QString &grantID, const QString &reviewDate);
+    void setReviewDateRefusal(const QString &grantID, const QString &reviewDate);
     QVariant journalErrorVariant() const;
     QVariant noteRefusalVariant() const;
 
-    Inputs m_inputs;
+    Sources m_sources;
     JournalFacts m_facts;
     std::shared_ptr<Worker> m_worker;
     QMap<QString, JournalEntry> m_journalEntries;
@@ -217,7 +217,7 @@ private:
     std::optional<QString> m_noteRefusal;
     QString m_refusedNoteGrantID;
     QString m_mergedNoteGrantID;
-    QString m_refusedGrantID;
+    QString m_reviewDateRefusedGrantID;
     QString m_reviewDateRefusal;
 };
 

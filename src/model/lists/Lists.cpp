@@ -46,13 +46,14 @@ void setIdentifiedRows(Model &model, IdentifiedRows<Row> list)
 } // namespace
 
 Lists::Lists(Sources sources, QObject *parent)
-    : QObject(parent), m_sources(sources), m_recentGrantsModel(new GrantListModel(this)),
-      m_needsAttentionGrantsModel(new GrantListModel(this)), m_highRiskGrantsModel(new GrantListModel(this)),
+    : QObject(parent), m_sources(sources),
       m_filteredAppGroupsModel(new AppGroupListModel(this)),
       m_trustedAppGroupsModel(new AppGroupListModel(this)),
       m_fullyTrustedAppsModel(new FullyTrustableAppListModel(this)),
       m_permissionListModel(new PermissionListModel(this)), m_securityCheckup(new SecurityCheckup(this))
 {
+    for (GrantListModel *&model : m_grantListModels)
+        model = new GrantListModel(this);
     // Before any view hears of the update, so that it reads the new count.
     connect(this, &Lists::listsUpdated, this, [this] { m_knownMissingGrantCount.reset(); });
     follow();
@@ -128,8 +129,26 @@ auto Lists::withListInput(Make make) const
 {
     const RowContext context = rowContext();
     const ListSelection selection = listSelection();
-    return make(ListInput{context, grantVisibility(), selection, shown(), m_sources.appStoreMode,
-                          m_sources.defaultMacAppsOnly});
+    return make(ListInput{.context = context,
+                          .visibility = grantVisibility(),
+                          .selection = selection,
+                          .shown = shown(),
+                          .appStoreMode = m_sources.appStoreMode,
+                          .defaultMacAppsOnly = m_sources.defaultMacAppsOnly});
+}
+
+KeyedListModel *Lists::grantsOf(SidebarItem section) const
+{
+    switch (section) {
+    case SidebarItem::recentChanges:
+        return grantListModel(GrantList::recent);
+    case SidebarItem::needsAttention:
+        return grantListModel(GrantList::needsAttention);
+    case SidebarItem::highRisk:
+        return grantListModel(GrantList::highRisk);
+    default:
+        return nullptr;
+    }
 }
 
 int Lists::missingGrantCount() const
@@ -160,18 +179,18 @@ RowContext Lists::rowContext() const
     const Journal &journal = *m_sources.journal;
     const AppTrust &trust = *m_sources.trust;
     const bool appStoreMode = m_sources.appStoreMode;
-    return RowContext{journal.journalEntries(),
-                      m_sources.baseline->changeMarkers(),
-                      shown().missingPathCache(),
-                      shown().pathCheck(),
-                      trust.trustedAppKeys(),
-                      trust.fullyTrustedAppKeys(),
-                      trust.securityTrustedApps(),
-                      journal.now(),
-                      journal.calendarZone(),
-                      [appStoreMode](const Grant &grant) { return canResetGrant(grant, appStoreMode); },
-                      m_sources.extensions ? &m_sources.extensions->extensions() : nullptr,
-                      m_sources.extensions && !m_sources.extensions->hasScanned()};
+    return RowContext{.journalEntries = journal.journalEntries(),
+                      .changeMarkers = m_sources.baseline->changeMarkers(),
+                      .missingPathCache = shown().missingPathCache(),
+                      .pathExists = shown().pathCheck(),
+                      .trustedAppKeys = trust.trustedAppKeys(),
+                      .fullyTrustedAppKeys = trust.fullyTrustedAppKeys(),
+                      .securityTrustedApps = trust.securityTrustedApps(),
+                      .now = journal.now(),
+                      .zone = journal.calendarZone(),
+                      .canReset = [appStoreMode](const Grant &grant) { return canResetGrant(grant, appStoreMode); },
+                      .extensions = m_sources.extensions ? &m_sources.extensions->extensions() : nullptr,
+                      .extensionsPending = m_sources.extensions && !m_sources.extensions->hasScanned()};
 }
 
 ListSelection Lists::listSelection() const
@@ -223,9 +242,8 @@ void Lists::updateListModels()
         if (stale.testFlag(ListPart::grants)) {
             m_listsUpdatedAt = input.context.now;
             SectionGrantRows rows = maker.sectionGrantRows();
-            m_unsearched.recent = identified(*m_recentGrantsModel, std::move(rows.recent));
-            m_unsearched.needsAttention = identified(*m_needsAttentionGrantsModel, std::move(rows.needsAttention));
-            m_unsearched.highRisk = identified(*m_highRiskGrantsModel, std::move(rows.highRisk));
+            for (std::size_t i = 0; i < grantListCount; ++i)
+                m_unsearched.grantLists[i] = identified(*m_grantListModels[i], std::move(rows.lists[i]));
         }
         if (stale.testFlag(ListPart::apps)) {
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
@@ -243,9 +261,8 @@ void Lists::updateListModels()
 
         const SearchMatcher search(input.selection.searchText);
         if (searchChanged || stale.testFlag(ListPart::grants)) {
-            setIdentifiedRows(*m_recentGrantsModel, searchedRows(m_unsearched.recent, search));
-            setIdentifiedRows(*m_needsAttentionGrantsModel, searchedRows(m_unsearched.needsAttention, search));
-            setIdentifiedRows(*m_highRiskGrantsModel, searchedRows(m_unsearched.highRisk, search));
+            for (std::size_t i = 0; i < grantListCount; ++i)
+                setIdentifiedRows(*m_grantListModels[i], searchedRows(m_unsearched.grantLists[i], search));
         }
         if (searchChanged || stale.testFlag(ListPart::apps))
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));

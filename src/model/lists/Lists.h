@@ -12,6 +12,7 @@
 #include "RowContext.h"
 #include "RowContextSource.h"
 #include "SectionLists.h"
+#include "SidebarItem.h"
 #include "UnsearchedLists.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace qm {
@@ -75,14 +77,18 @@ public:
     };
     explicit Lists(Sources sources, QObject *parent = nullptr);
 
-    GrantListModel *recentGrantsModel() const { return m_recentGrantsModel; }
-    GrantListModel *needsAttentionGrantsModel() const { return m_needsAttentionGrantsModel; }
-    GrantListModel *highRiskGrantsModel() const { return m_highRiskGrantsModel; }
+    GrantListModel *grantListModel(GrantList list) const { return m_grantListModels[std::size_t(list)]; }
+    GrantListModel *recentGrantsModel() const { return grantListModel(GrantList::recent); }
+    GrantListModel *needsAttentionGrantsModel() const { return grantListModel(GrantList::needsAttention); }
+    GrantListModel *highRiskGrantsModel() const { return grantListModel(GrantList::highRisk); }
     AppGroupListModel *filteredAppGroupsModel() const { return m_filteredAppGroupsModel; }
     AppGroupListModel *trustedAppGroupsModel() const { return m_trustedAppGroupsModel; }
     FullyTrustableAppListModel *fullyTrustedAppsModel() const { return m_fullyTrustedAppsModel; }
     PermissionListModel *permissionListModel() const { return m_permissionListModel; }
     SecurityCheckup *securityCheckup() const { return m_securityCheckup; }
+    // The grant list of a section that shows one (recent changes, needs
+    // attention, high risk); none for any other.
+    Q_INVOKABLE qm::KeyedListModel *grantsOf(qm::Sidebar::SidebarItem section) const;
     // The granted grants whose app or file is gone; worked out when first read
     // after an update and kept until the next: every view that opens reads it.
     int missingGrantCount() const;
@@ -104,7 +110,7 @@ private:
     // The lists a change can alter, each derived again only when one of its
     // inputs changed.
     enum class ListPart {
-        grants = 0x1, // the recent, needs-attention and high-risk grants
+        grants = 0x1, // every grant list (GrantList)
         apps = 0x2, // the listed and the trusted app groups
         permissions = 0x4,
         securityCheckup = 0x8,
@@ -133,9 +139,8 @@ private:
     void updatePermissionLists(const ListMaker &maker, const SearchMatcher &search);
 
     Sources m_sources;
-    GrantListModel *m_recentGrantsModel = nullptr;
-    GrantListModel *m_needsAttentionGrantsModel = nullptr;
-    GrantListModel *m_highRiskGrantsModel = nullptr;
+    // By GrantList.
+    std::array<GrantListModel *, grantListCount> m_grantListModels{};
     AppGroupListModel *m_filteredAppGroupsModel = nullptr;
     AppGroupListModel *m_trustedAppGroupsModel = nullptr;
     FullyTrustableAppListModel *m_fullyTrustedAppsModel = nullptr;

@@ -3,8 +3,11 @@
 #include "ListRows.h"
 #include "PermissionGroup.h"
 #include "SearchMatcher.h"
+#include "SectionLists.h"
 
 #include <QList>
+
+#include <array>
 
 namespace qm {
 
@@ -19,9 +22,8 @@ struct IdentifiedRows {
 };
 
 struct UnsearchedLists {
-    IdentifiedRows<GrantRow> recent;
-    IdentifiedRows<GrantRow> needsAttention;
-    IdentifiedRows<GrantRow> highRisk;
+    // By GrantList.
+    std::array<IdentifiedRows<GrantRow>, grantListCount> grantLists;
     IdentifiedRows<AppGroupRow> appGroups;
     QList<PermissionGroup> permissionGroups;
 };

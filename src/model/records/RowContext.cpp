@@ -67,6 +67,23 @@ JournalEntry RowContext::entry(const Grant &grant) const
     return journalEntryOf(journalEntries, grant, now);
 }
 
+RowContext RowContext::withJournalEntries(const QMap<QString, JournalEntry> &entries) const
+{
+    RowContext context{.journalEntries = entries,
+                       .changeMarkers = changeMarkers,
+                       .missingPathCache = missingPathCache,
+                       .pathExists = pathExists,
+                       .trustedAppKeys = trustedAppKeys,
+                       .fullyTrustedAppKeys = fullyTrustedAppKeys,
+                       .securityTrustedApps = securityTrustedApps,
+                       .now = now,
+                       .zone = zone,
+                       .canReset = canReset,
+                       .extensions = extensions,
+                       .extensionsPending = extensionsPending};
+    return context;
+}
+
 bool RowContext::isMissing(const std::optional<QString> &path) const
 {
     return isMissingPath(path, missingPathCache, pathExists);

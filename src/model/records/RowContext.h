@@ -47,16 +47,18 @@ struct RowContext {
     const QSet<QString> &fullyTrustedAppKeys;
     // By InstalledApp::securityKey.
     const QSet<QString> &securityTrustedApps;
-    QDateTime now;
+    QDateTime now{};
     // The user's calendar: review dates count in its days.
-    QTimeZone zone;
-    // Whether the system tool can reset this displayed grant.
-    std::function<bool(const Grant &grant)> canReset;
+    QTimeZone zone{};
+    // Whether the system tool can reset this displayed grant; none for none.
+    std::function<bool(const Grant &grant)> canReset{};
     // The installed extensions, when the app detail lists them.
     const QList<InstalledExtension> *extensions = nullptr;
     // They are listed but the first extension scan has not answered yet.
     bool extensionsPending = false;
 
+    // The same context reading these journal entries instead.
+    RowContext withJournalEntries(const QMap<QString, JournalEntry> &entries) const;
     std::optional<GrantChangeKind> changeKind(const Grant &grant) const;
     // The grant's entry, or a fresh one dated now.
     JournalEntry entry(const Grant &grant) const;

@@ -26,6 +26,33 @@ bool needsAttention(const RowContext &context, const Grant &grant)
     return entry && (entry->status == JournalStatus::removeSoon || context.isReviewDue(entry));
 }
 
+// Each grant list's rule: the grants it holds, and its order (by risk, the
+// order the grants come in, unless it says another).
+struct GrantListRule {
+    GrantList list;
+    bool (*holds)(const RowContext &context, const Grant &grant);
+    std::optional<GrantSort> order;
+};
+
+// In GrantList's order.
+constexpr std::array<GrantListRule, grantListCount> grantListRules{{
+    {GrantList::recent, [](const RowContext &context, const Grant &grant) { return context.isChangedSinceReview(grant); },
+     GrantSort::change},
+    {GrantList::needsAttention, needsAttention, std::nullopt},
+    {GrantList::highRisk, [](const RowContext &, const Grant &grant) { return grant.riskBand() == RiskBand::high; },
+     std::nullopt},
+}};
+
+constexpr bool rulesInListOrder()
+{
+    for (std::size_t i = 0; i < grantListCount; ++i) {
+        if (std::size_t(grantListRules[i].list) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(rulesInListOrder(), "one rule a grant list, in GrantList's order");
+
 // The grants of a list's rows, for the sort orders.
 struct RowGrants {
     const QList<GrantRow> &rows;
@@ -50,32 +77,38 @@ SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedG
 {
     SectionGrantRows lists;
     // A subset of the risk order is in the risk order.
+    std::array<bool, grantListCount> holds{};
     for (const SharedGrant &grant : byRisk) {
         if (!isVisible(context, *grant, visibility))
             continue;
-        const bool highRisk = grant->riskBand() == RiskBand::high;
         // Most grants land in no list: whether one does is looked up first,
         // and its whole row made only then.
-        const bool changed = context.isChangedSinceReview(*grant);
-        const bool attention = needsAttention(context, *grant);
-        if (!highRisk && !changed && !attention)
+        bool any = false;
+        for (std::size_t i = 0; i < grantListCount; ++i) {
+            holds[i] = grantListRules[i].holds(context, *grant);
+            any = any || holds[i];
+        }
+        if (!any)
             continue;
-        GrantRow row = grantRow(context, grant);
-        if (changed)
-            lists.recent.append(row);
-        if (attention)
-            lists.needsAttention.append(row);
-        if (highRisk)
-            lists.highRisk.append(std::move(row));
+        const GrantRow row = grantRow(context, grant);
+        for (std::size_t i = 0; i < grantListCount; ++i) {
+            if (holds[i])
+                lists.lists[i].append(row);
+        }
     }
-    // Changed since the review in the change order; the rows come in the
-    // risk order, which the sort keeps among equals.
-    const QList<qsizetype> places = sortedPlaces(GrantsView(RowGrants{lists.recent}), GrantSort::change, context.changeMarkers);
-    QList<GrantRow> recent;
-    recent.reserve(places.size());
-    for (const qsizetype place : places)
-        recent.append(std::move(lists.recent[place]));
-    lists.recent = std::move(recent);
+    // A list in another order is sorted; the rows come in the risk order,
+    // which the sort keeps among equals.
+    for (const GrantListRule &rule : grantListRules) {
+        if (!rule.order)
+            continue;
+        QList<GrantRow> &rows = lists[rule.list];
+        const QList<qsizetype> places = sortedPlaces(GrantsView(RowGrants{rows}), *rule.order, context.changeMarkers);
+        QList<GrantRow> sorted;
+        sorted.reserve(places.size());
+        for (const qsizetype place : places)
+            sorted.append(std::move(rows[place]));
+        rows = std::move(sorted);
+    }
     return lists;
 }
 

@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 namespace qm {
@@ -26,15 +28,20 @@ struct GrantVisibility {
 // it: a list sorted by risk is these filtered, with no sort of its own.
 QList<SharedGrant> grantsByRisk(const SharedGrants &grantedGrants);
 
-// The rows of the three section lists before the search field filters them,
-// of the granted grants the settings leave visible, made in one look at each
-// grant of grantsByRisk(), each grant shared instead of copied: changed since
-// the last review, by change; due for review, missing or marked for removal,
-// by risk; of high risk, by risk.
+// The lists of grants a section shows (Recent changes, Needs attention,
+// High risk). Each is one rule in SectionLists.cpp's table: which granted
+// grants it holds, and in which order; Lists makes a list model of each.
+enum class GrantList { recent, needsAttention, highRisk };
+inline constexpr std::size_t grantListCount = 3;
+
+// The rows of every grant list before the search field filters them, of the
+// granted grants the settings leave visible, made in one look at each grant
+// of grantsByRisk(), each grant shared instead of copied.
 struct SectionGrantRows {
-    QList<GrantRow> recent;
-    QList<GrantRow> needsAttention;
-    QList<GrantRow> highRisk;
+    std::array<QList<GrantRow>, grantListCount> lists;
+
+    QList<GrantRow> &operator[](GrantList list) { return lists[std::size_t(list)]; }
+    const QList<GrantRow> &operator[](GrantList list) const { return lists[std::size_t(list)]; }
 };
 SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,
                                   const GrantVisibility &visibility);

@@ -1,26 +1,22 @@
 #pragma once
 
 #include "Grant.h"
-#include "GrantChangeKind.h"
 #include "GrantFilter.h"
 #include "GrantSnapshotEntry.h"
 #include "GrantSort.h"
-#include "JournalEntry.h"
-#include "MissingPaths.h"
+#include "RowContext.h"
 
-#include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
-#include <QTimeZone>
 
 namespace qm {
 
 // Everything the report is made from, as the state stands when it is asked
-// for: the shown grants, what changed since the review, the user's notes and
-// the filter, order and search picked now. Holds references: it lives no
-// longer than the making of one report.
+// for: the shown grants, the filter, order and search picked now, the grants
+// gone since the review, and what the lists show beside each grant (its
+// change marker, the user's note and review date, whether its app is gone),
+// read as the lists read it. Holds references: it lives no longer than the
+// making of one report.
 struct ReportInput {
     QString generatedAt;
     GrantFilter filter = GrantFilter::all;
@@ -28,16 +24,9 @@ struct ReportInput {
     QString searchText;
     // The displayed grants, in the scan's order.
     const QList<Grant> &grants;
-    const QMap<QString, GrantChangeKind> &changeMarkers;
     // The grants gone since the last scan.
     const QList<GrantSnapshotEntry> &removed;
-    const QMap<QString, JournalEntry> &journalEntries;
-    // The moment and the user's calendar a review is due by.
-    QDateTime now;
-    QTimeZone calendarZone;
-    // Whether an app's path is gone, as the scan last found it.
-    const QHash<QString, bool> &missingPathCache;
-    const PathCheck &pathCheck;
+    const RowContext &context;
 };
 
 } // namespace qm

@@ -120,26 +120,26 @@ bool adoptShownGrants(QList<Grant> &grants, const QList<Grant> &shown, SharedGra
     return false;
 }
 
-PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs, const SharedGrant::Lineage &adopted)
+PreparedScan PreparedScan::of(ScanResult result, const Sources &sources, const SharedGrant::Lineage &adopted)
 {
     PreparedScan scan;
     scan.result = std::move(result);
     SharedGrant::Lineage lineage = adopted;
-    lineage.previous = inputs.shownSerial;
-    DisplayGrants display = DisplayGrants::of(scan.result.grants, inputs.defaultMacAppsOnly, lineage);
+    lineage.previous = sources.shownSerial;
+    DisplayGrants display = DisplayGrants::of(scan.result.grants, sources.defaultMacAppsOnly, lineage);
     scan.displaySerial = display.serial;
     scan.displayGrants = std::move(display.shown);
     scan.grantedGrants = std::move(display.granted);
     const QList<SharedGrant> sharedShown = std::move(display.sharedShown);
-    scan.missingPaths = missingPathsOf(scan.displayGrants, inputs.lookAtPaths);
+    scan.missingPaths = missingPathsOf(scan.displayGrants, sources.lookAtPaths);
     scan.grantedKeys = GrantKeys::of(scan.grantedGrants);
     scan.grantedByRisk = grantsByRisk(scan.grantedGrants);
 
     // Only a scan without issues is compared.
-    if (inputs.baseline && scan.result.issues.isEmpty()) {
-        scan.baselineStamp = FileStamp::of(inputs.baseline->fileURL());
+    if (sources.baseline && scan.result.issues.isEmpty()) {
+        scan.baselineStamp = FileStamp::of(sources.baseline->fileURL());
         try {
-            if (std::optional<ScanChanges> changes = inputs.baseline->compareWithStoredBaseline(scan.grantedGrants)) {
+            if (std::optional<ScanChanges> changes = sources.baseline->compareWithStoredBaseline(scan.grantedGrants)) {
                 scan.changes = std::move(*changes);
                 scan.comparison = Comparison::compared;
             }
@@ -152,10 +152,10 @@ PreparedScan PreparedScan::of(ScanResult result, const Inputs &inputs, const Sha
     const auto missing = [&scan](const Grant &grant) {
         return !grant.app.path || scan.missingPaths.value(*grant.app.path);
     };
-    scan.appGroups = groupApps(sharedShown, inputs.showAllPermissions);
+    scan.appGroups = groupApps(sharedShown, sources.showAllPermissions);
     scan.permissionGroups = groupPermissions(permissionAuditGrants(
-        scan.grantedGrants.shared(), inputs.showAllPermissions, inputs.hideDeletedApps, missing));
-    scan.groupingGeneration = inputs.groupingGeneration;
+        scan.grantedGrants.shared(), sources.showAllPermissions, sources.hideDeletedApps, missing));
+    scan.groupingGeneration = sources.groupingGeneration;
     return scan;
 }
 

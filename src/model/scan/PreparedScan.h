@@ -64,7 +64,7 @@ struct Rescan {
 // from copies of the few values it was handed. Plain values: the scan task
 // makes it on its own thread, and the GUI thread only swaps it in.
 struct PreparedScan {
-    struct Inputs {
+    struct Sources {
         // Only the default apps are shown (that edition's setting).
         bool defaultMacAppsOnly = false;
         // The settings the groupings follow, and the model's count of their
@@ -111,7 +111,7 @@ struct PreparedScan {
     quint64 displaySerial = 0;
 
     // `adopted`: the shown grants the result took over (adoptShownGrants()).
-    static PreparedScan of(ScanResult result, const Inputs &inputs, const SharedGrant::Lineage &adopted = {});
+    static PreparedScan of(ScanResult result, const Sources &sources, const SharedGrant::Lineage &adopted = {});
 };
 
 // Replaces each grant equal to the shown grant at its place by a copy of that

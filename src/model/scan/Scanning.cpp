@@ -165,11 +165,11 @@ void Scanning::startScanTask(int priority, bool background)
     m_scanTimeLimit->start(std::max(0, m_services.scanTimeLimitMs));
     // Copies, as they are now: what the GUI thread changes meanwhile the
     // hand-back finds and works out again there.
-    const PreparedScan::Inputs inputs = m_shown->preparationInputs(true);
+    const PreparedScan::Sources sources = m_shown->preparationSources(true);
     // The result shown now: a scan that finds it again needs no preparing.
     const std::optional<ScanResult> shown =
         m_shown->hasScanned() ? std::optional<ScanResult>(m_shown->result()) : std::nullopt;
-    auto work = [privacyScan, inputs, shown, finished] {
+    auto work = [privacyScan, sources, shown, finished] {
         ScanTaskOutput output;
         std::optional<ScanResult> found;
         {
@@ -190,7 +190,7 @@ void Scanning::startScanTask(int priority, bool background)
             && sameScan(output.rescan.result, *shown);
         if (!output.sameAsShown) {
             try {
-                output.prepared = PreparedScan::of(output.rescan.result, inputs, adopted);
+                output.prepared = PreparedScan::of(output.rescan.result, sources, adopted);
             } catch (...) {
                 output.prepared.reset();
             }

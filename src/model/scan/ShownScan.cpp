@@ -60,25 +60,25 @@ void ShownScan::showInstalledApps(const QList<InstalledApp> &apps)
 
 // --- applying a scan ------------------------------------------------------------
 
-PreparedScan::Inputs ShownScan::preparationInputs(bool offThisThread) const
+PreparedScan::Sources ShownScan::preparationSources(bool offThisThread) const
 {
-    PreparedScan::Inputs inputs;
-    inputs.defaultMacAppsOnly = m_sources.defaultMacAppsOnly;
-    inputs.showAllPermissions = m_sources.settings->showAllPermissions();
-    inputs.hideDeletedApps = m_sources.settings->hideDeletedApps();
-    inputs.groupingGeneration = m_groupingGeneration;
-    inputs.lookAtPaths = missingPathLook();
+    PreparedScan::Sources sources;
+    sources.defaultMacAppsOnly = m_sources.defaultMacAppsOnly;
+    sources.showAllPermissions = m_sources.settings->showAllPermissions();
+    sources.hideDeletedApps = m_sources.settings->hideDeletedApps();
+    sources.groupingGeneration = m_groupingGeneration;
+    sources.lookAtPaths = missingPathLook();
     // The shown grants' places are the result's only while they are its very list.
     if (m_displayGrants.isSharedWith(m_result.grants))
-        inputs.shownSerial = m_displaySerial;
+        sources.shownSerial = m_displaySerial;
     if (offThisThread && m_sources.baseline) {
         // A copy of its own that never writes: the first baseline is written
         // on this thread only.
         auto baseline = std::make_shared<ScanSnapshotStore>(*m_sources.baseline);
         baseline->setReadOnly(true);
-        inputs.baseline = std::move(baseline);
+        sources.baseline = std::move(baseline);
     }
-    return inputs;
+    return sources;
 }
 
 void ShownScan::applyScan(const ScanResult &result)
@@ -90,7 +90,7 @@ void ShownScan::applyScan(const ScanResult &result)
         applyUnchangedScan(found.generatedAt);
         return;
     }
-    applyPreparedScan(PreparedScan::of(std::move(found), preparationInputs(false), adopted), m_hasScanned);
+    applyPreparedScan(PreparedScan::of(std::move(found), preparationSources(false), adopted), m_hasScanned);
 }
 
 void ShownScan::applyPreparedScan(PreparedScan scan, bool differsFromShown)

@@ -58,7 +58,7 @@ public:
     // Applies a result: prepared here, unless it finds the grants and issues
     // shown.
     void applyScan(const ScanResult &result);
-    // Applies a scan prepared off this thread from preparationInputs().
+    // Applies a scan prepared off this thread from preparationSources().
     // `differsFromShown`: the result is known to differ from the one shown.
     void applyPreparedScan(PreparedScan scan, bool differsFromShown = false);
     // A scan found the stores as they were.
@@ -70,7 +70,7 @@ public:
     void showInstalledApps(const QList<InstalledApp> &apps);
     // What a scan is prepared with, as things are now; `offThisThread`: with
     // a read-only copy of the baseline to compare with.
-    PreparedScan::Inputs preparationInputs(bool offThisThread) const;
+    PreparedScan::Sources preparationSources(bool offThisThread) const;
     // The same grants and issues as `shown`, the very list shown when it was
     // taken, are still the ones shown.
     bool stillShows(const ScanResult &shown) const;
