@@ -504,48 +504,42 @@ QList<JournalStore::Piece> JournalStore::piecesToWrite()
     // About a megabyte of records a piece.
     constexpr qsizetype pieceSize = 1 << 20;
     QList<Piece> pieces;
-    // Records from `from` to `to` in pieces, appended.
-    const auto make = [&](Slots::iterator from, Slots::iterator to) {
-        Piece piece;
-        for (auto it = from; it != to; ++it) {
-            if (!piece.bytes.isEmpty())
-                piece.bytes.append(recordGap);
-            else
-                piece.first = it.key();
-            piece.bytes.append(bytesOf(*it));
-            if (piece.bytes.size() >= pieceSize) {
-                pieces.append(std::move(piece));
-                piece = Piece();
-            }
-        }
+    Piece piece;
+    const auto add = [&](const QString &key, Slot &slot) {
+        if (piece.bytes.isEmpty())
+            piece.first = key;
+        else
+            piece.bytes.append(recordGap);
+        piece.bytes.append(bytesOf(slot));
+        if (piece.bytes.size() >= pieceSize)
+            pieces.append(std::exchange(piece, Piece()));
+    };
+    // No piece runs past the end of the records it is made of.
+    const auto close = [&] {
         if (!piece.bytes.isEmpty())
-            pieces.append(std::move(piece));
+            pieces.append(std::exchange(piece, Piece()));
+    };
+    const auto make = [&](Slots::iterator from, Slots::iterator to) {
+        for (auto it = from; it != to; ++it)
+            add(it.key(), *it);
+        close();
     };
 
     if (m_widerKeys > 0) {
         // Keys past ASCII: the file's order is the characters', not the map's.
-        QList<Slot *> ordered;
+        QList<Slots::iterator> ordered;
         ordered.reserve(m_slots.size());
         for (auto it = m_slots.begin(); it != m_slots.end(); ++it)
-            ordered.append(&*it);
-        std::stable_sort(ordered.begin(), ordered.end(), [](const Slot *a, const Slot *b) {
-            return TextOrder::plainLess(a->entry.key, b->entry.key);
+            ordered.append(it);
+        std::stable_sort(ordered.begin(), ordered.end(), [](Slots::iterator a, Slots::iterator b) {
+            return TextOrder::plainLess(a.key(), b.key());
         });
-        Piece piece;
-        for (Slot *slot : ordered) {
-            if (!piece.bytes.isEmpty())
-                piece.bytes.append(recordGap);
-            piece.bytes.append(bytesOf(*slot));
-            if (piece.bytes.size() >= pieceSize) {
-                pieces.append(std::move(piece));
-                piece = Piece();
-            }
-        }
-        if (!piece.bytes.isEmpty())
-            pieces.append(std::move(piece));
+        for (const Slots::iterator &it : std::as_const(ordered))
+            add(it.key(), *it);
+        close();
         return pieces;
     }
-    if (!m_writtenValid) {
+    if (!m_writtenValid || m_written.isEmpty()) {
         make(m_slots.begin(), m_slots.end());
         return pieces;
     }
@@ -554,7 +548,7 @@ QList<JournalStore::Piece> JournalStore::piecesToWrite()
     QList<bool> changed(m_written.size(), false);
     for (const QString &key : std::as_const(m_changedSinceWritten)) {
         const auto after = std::upper_bound(m_written.cbegin(), m_written.cend(), key,
-                                            [](const QString &k, const Piece &piece) { return k < piece.first; });
+                                            [](const QString &k, const Piece &written) { return k < written.first; });
         changed[std::max<qsizetype>(0, (after - m_written.cbegin()) - 1)] = true;
     }
     for (qsizetype i = 0; i < m_written.size(); ++i) {
@@ -566,8 +560,6 @@ QList<JournalStore::Piece> JournalStore::piecesToWrite()
         const auto to = i + 1 < m_written.size() ? m_slots.lowerBound(m_written.at(i + 1).first) : m_slots.end();
         make(from, to);
     }
-    if (m_written.isEmpty())
-        make(m_slots.begin(), m_slots.end());
     return pieces;
 }
 

@@ -141,9 +141,6 @@ public:
     void save(int lockWait = lockWaitMs);
     // Changes not yet saved (left by a save that failed).
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
-    QStringList unsavedKeys() const { return m_unsaved.keys(); }
-    // A change not saved yet of this key sets its note.
-    bool unsavedNote(const QString &key) const { return m_unsaved.value(key).fields.note.has_value(); }
     // The changes not yet saved are given up: each record is the file's
     // again, as last read.
     void dropUnsaved();
