@@ -1,7 +1,7 @@
 #include "AppIcons.h"
 #include "AppModel.h"
 #include "DemoScreenshotData.h"
-#include "JournalStore.h"
+#include "StoreSaver.h"
 #include "LocalUrlInterceptor.h"
 #include "MainWindow.h"
 #include "WindowTitle.h"
@@ -41,11 +41,13 @@ int main(int argc, char *argv[])
         Qt::QueuedConnection);
     qm::MainWindow::load(engine, localOnly, model, qm::windowTitle(), std::move(drawnIcons));
     const int status = app.exec();
-    // Everything typed reaches the journal before the process ends; a lock
-    // another program holds past two waits leaves the rest unsaved.
-    model.journal()->finishSaving(2 * qm::JournalStore::lockWaitMs + qm::Journal::lockRetryMs);
-    // A scan or tool still running is left, not waited for: every other
-    // file is written on this thread as it changes, so nothing is lost.
+    // Every store's changes reach their files before the process ends: the
+    // journal, the settings and the baseline, under one deadline. A lock
+    // another program holds past it leaves the rest unsaved, which is said.
+    if (!model.finishSaving(qm::SaveRetry::quitWaitMs))
+        std::fprintf(stderr, "Quillmere: some changes could not be saved before quitting.\n");
+    // A scan or tool still running is left, not waited for: no store is
+    // saving any more, so ending at once loses nothing.
     if (!services.isIdle()) {
         std::fflush(nullptr);
         std::_Exit(status);

@@ -648,7 +648,7 @@ JournalSaveResult JournalStore::saveEdits(const QList<std::pair<Grant, JournalEd
             } else if (error.kind() == StoreError::Kind::write && error.errorCode() == EFBIG) {
                 // No edit fits a file that is already too large: each is
                 // dropped, never kept to fail every save after it.
-                result.status = Status::fileOverLimit;
+                result.status = Status::overLimit;
                 dropUnsaved();
             } else {
                 result.status = Status::failed;

@@ -6,6 +6,7 @@
 #include "JournalEntry.h"
 #include "Paths.h"
 #include "ReviewDateEdit.h"
+#include "SaveOutcome.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -63,13 +64,10 @@ struct JournalFacts {
 
 // What saveEdits() did with a batch of edits.
 struct JournalSaveResult {
-    enum class Status {
-        saved,
-        notDurable,    // written, but its folder could not be synced: saved, and said
-        busy,          // another program held the lock: kept, to be tried again
-        failed,        // not written: kept, to be tried again
-        fileOverLimit, // the file is larger than is read: no edit can be saved, each was dropped
-    };
+    // saved, notDurable, busy or failed (the edits kept, to be tried again),
+    // overLimit (the file is larger than is read: no edit can be saved, each
+    // was dropped); movedAside is said apart (unreadableFileMovedTo).
+    using Status = SaveOutcome::Status;
     Status status = Status::saved;
     // Why, for every status but saved.
     QString error;

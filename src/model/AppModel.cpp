@@ -78,6 +78,11 @@ void AppModel::build(const AppModelServices &services)
             {m_scan, m_journal, m_baseline, m_trust, m_selection, m_lists->securityCheckup()}));
 }
 
+bool AppModel::finishSaving(int waitMs)
+{
+    return qm::finishSaving({m_settings, m_trust, m_baseline, m_journal}, QDeadlineTimer(waitMs));
+}
+
 void AppModel::wire()
 {
     // In this order: the trust follows the new grants before the baseline

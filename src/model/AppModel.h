@@ -97,6 +97,11 @@ public:
     AppGroupDetail *selectedTrustedAppDetail() const { return m_selectedTrustedAppDetail; }
     SelectedPermission *selectedPermission() const { return m_selectedPermission; }
 
+    // At quit: every store's unsaved changes (the settings', the trust
+    // marks', the baseline's and the journal's) saved, waited for at most
+    // `waitMs` in all. True when nothing is left unsaved.
+    bool finishSaving(int waitMs);
+
 private:
     void build(const AppModelServices &services);
     void wire();

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -324,9 +326,11 @@ PlistUserDefaults::Undo PlistUserDefaults::undoFor(const QString &key) const
 std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
 {
     m_notDurable = false;
+    m_lastStatus = SaveOutcome::Status::failed;
     // A change that would make the file larger than it may be is refused
     // for good: kept, it would fail every later write as well.
-    const auto refuse = [this, &undo](const QString &failure) {
+    const auto refuse = [this, &undo](const QString &failure, SaveOutcome::Status status) {
+        m_lastStatus = status;
         if (undo.value)
             m_values.insert(undo.key, *undo.value);
         else
@@ -343,8 +347,11 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
         return failure->message;
     const QString stamp = m_clock().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     FileLock lock;
-    if (auto failure = lock.acquire(FileLock::besideFile(m_filePath), lockWaitMs, stamp))
+    if (auto failure = lock.acquire(FileLock::besideFile(m_filePath), std::max(0, m_lockWaitMs), stamp)) {
+        if (lock.heldElsewhere())
+            m_lastStatus = SaveOutcome::Status::busy;
         return failure;
+    }
 
     // What is no file of ours (a link to a device or a FIFO) goes aside
     // first, as with every store.
@@ -364,7 +371,7 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     if (stored.state == StoredValues::State::tooLarge) {
         // Only large: neither moved aside nor written over. The change can
         // never be saved, so it is refused, as the journal refuses one.
-        return refuse(AtomicFile::alreadyOverLimit(m_filePath, m_maxFileBytes).message);
+        return refuse(AtomicFile::alreadyOverLimit(m_filePath, m_maxFileBytes).message, SaveOutcome::Status::overLimit);
     }
     PropertyList document = stored.state == StoredValues::State::read ? std::move(stored.document)
         : m_document.isNull()                                         ? PropertyList::dictionary()
@@ -379,7 +386,7 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     const bool binary = stored.state == StoredValues::State::read ? stored.binary : m_binary;
     const QByteArray bytes = binary ? document.toBinary() : document.toXml();
     if (auto failure = AtomicFile::overLimit(m_filePath, bytes.size(), m_maxFileBytes))
-        return refuse(failure->message);
+        return refuse(failure->message, SaveOutcome::Status::refused);
     if (stored.state == StoredValues::State::unreadable) {
         const AtomicFile::Moved moved = AtomicFile::moveAside(m_filePath, stamp);
         if (moved.error != 0)
@@ -397,6 +404,9 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     m_binary = binary;
     m_unsaved.clear();
     m_notDurable = failure.has_value();
+    m_lastStatus = failure                ? SaveOutcome::Status::notDurable
+        : cleared.moved.path.isEmpty() && stored.state != StoredValues::State::unreadable ? SaveOutcome::Status::saved
+                                                                                          : SaveOutcome::Status::movedAside;
     if (failure)
         return failure->message;
     return std::nullopt;

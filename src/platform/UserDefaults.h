@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "PropertyList.h"
+#include "SaveOutcome.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -82,6 +83,11 @@ public:
     // The failure the last write gave came once the file was in place (its
     // folder's sync failed): the values are stored, but a power cut may undo it.
     virtual bool lastWriteNotDurable() const { return false; }
+    // What the last write came to: saved, the lock held elsewhere, refused…
+    virtual SaveOutcome::Status lastWriteStatus() const { return SaveOutcome::Status::saved; }
+    // How long later writes wait for another copy's lock (set by the saver,
+    // on the settings' thread, before each save).
+    virtual void setLockWait(int ms) { (void)ms; }
 
     // While read-only every write is dropped (screenshot mode persists nothing).
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
@@ -133,6 +139,8 @@ public:
     std::optional<QString> unreadableFileMovedTo() const override { return m_movedTo; }
     QString movedAsideNotAFile() const override { return m_movedNotAFile; }
     bool lastWriteNotDurable() const override { return m_notDurable; }
+    SaveOutcome::Status lastWriteStatus() const override { return m_lastStatus; }
+    void setLockWait(int ms) override { m_lockWaitMs = ms; }
 
     const QString &filePath() const { return m_filePath; }
     // ~/.config/Quillmere/UserDefaults.plist
@@ -173,6 +181,8 @@ private:
     std::optional<QString> m_movedTo;
     QString m_movedNotAFile;
     bool m_notDurable = false;
+    SaveOutcome::Status m_lastStatus = SaveOutcome::Status::saved;
+    int m_lockWaitMs = lockWaitMs;
 };
 
 // The app's standard store, shared by everything that reads or writes settings.

@@ -20,6 +20,14 @@ using qm::test::TestGrant;
 
 namespace {
 
+// Why a write was not stored as asked: none when it was.
+std::optional<QString> failureOf(const SaveOutcome &write)
+{
+    if (write.status == SaveOutcome::Status::saved || write.status == SaveOutcome::Status::movedAside)
+        return std::nullopt;
+    return write.detail;
+}
+
 const QString alpha = QStringLiteral("com.example.alpha");
 const QString beta = QStringLiteral("com.example.beta");
 
@@ -130,7 +138,7 @@ private slots:
         } shown(scanned, granted);
         AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(path, Clock(), limit)), &shown);
         std::optional<QString> written;
-        connect(&trust, &AppTrust::settingsWritten, this, [&written](const SettingsWrite &write) { written = write.failure; });
+        connect(&trust, &AppTrust::settingsWritten, this, [&written](const SaveOutcome &write) { written = failureOf(write); });
 
         trust.toggleTrust(alpha);
 
@@ -271,7 +279,7 @@ private slots:
         trust.load();
         QList<std::optional<QString>> written;
         connect(&trust, &AppTrust::settingsWritten, this,
-                [&written](const SettingsWrite &write) { written.append(write.failure); });
+                [&written](const SaveOutcome &write) { written.append(failureOf(write)); });
 
         if (toggle == QLatin1String("trust")) {
             trust.toggleTrust(alpha);

@@ -35,6 +35,19 @@ struct Fixture : ObjectFixture {
         messages = std::make_unique<QSignalSpy>(baseline.get(), &Baseline::message);
     }
 
+    // Runs the queued scan and delivers its hand-back, and the baseline's.
+    void finishScan()
+    {
+        ObjectFixture::finishScan();
+        handedBack();
+    }
+
+    // Until the baseline's comparisons and saves so far are handed back.
+    void handedBack()
+    {
+        QTRY_VERIFY(!baseline->isSaving());
+    }
+
     // What Mark Reviewed said last.
     std::optional<QString> lastMessage() const
     {

@@ -228,6 +228,7 @@ private slots:
         model.trust()->toggleTrust(demo::backupVaultKey());
         model.trust()->toggleFullyTrust(demo::deskNotesKey());
         model.trust()->toggleSecurityTrust(demo::macroRunnerKey());
+        QTRY_VERIFY(model.trust()->isSaved());
         model.lists()->securityCheckup()->setQuery(QStringLiteral("Desk"));
         QVERIFY(model.baseline()->changeMarkers().isEmpty());
 
@@ -236,8 +237,8 @@ private slots:
         QCOMPARE(model.selection()->viewMode(), SidebarItem::highRisk);
         QCOMPARE(model.selection()->searchText(), QString());
         QCOMPARE(model.selection()->selectedGrantID(), std::optional<QString>(demo::clipTapGrantID()));
-        QCOMPARE(model.baseline()->changeMarkers(), demo::changeMarkers());
-        QCOMPARE(model.baseline()->removedGrants(), demo::removedGrants());
+        QTRY_COMPARE(model.baseline()->changeMarkers(), demo::changeMarkers());
+        QTRY_COMPARE(model.baseline()->removedGrants(), demo::removedGrants());
         QCOMPARE(model.journal()->journalEntries(), demo::journalEntries(f.clock));
         QCOMPARE(model.trust()->trustedAppKeys(), QSet<QString>{demo::backupVaultKey()});
         QVERIFY(model.trust()->fullyTrustedAppKeys().isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppModel.h"
+#include "Baseline.h"
 #include "BundleBuilder.h"
 #include "DemoScreenshotData.h"
 #include "FakeNotificationService.h"
@@ -25,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -158,6 +160,14 @@ struct BaseModelFixture {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents(); // the extensions follow the grants
         QCoreApplication::processEvents(); // and the panes their answer
+        baselineHandedBack();
+    }
+
+    // Until the baseline's comparisons and saves so far are handed back.
+    void baselineHandedBack()
+    {
+        if (model)
+            QTRY_VERIFY(!model->baseline()->isSaving());
     }
 
     // Runs a reset (or any other work) that was started, and delivers its outcome.
@@ -181,6 +191,7 @@ struct BaseModelFixture {
         for (int i = 0; i < 3; ++i) {
             scans->runAll();
             QCoreApplication::processEvents();
+            baselineHandedBack();
         }
     }
 
@@ -222,6 +233,7 @@ struct BaseModelFixture {
     {
         *snapshotStore = ScanSnapshotStore::fixed(changes);
         model->baseline()->compare();
+        baselineHandedBack();
     }
 
     // One tick of the watch timer, to its end.

@@ -246,7 +246,7 @@ private slots:
         model.journal()->load();
         model.baseline()->compare();
         QVERIFY(model.journal()->journalError().has_value());
-        QVERIFY(model.baseline()->snapshotError().has_value());
+        QTRY_VERIFY(model.baseline()->snapshotError().has_value());
         ui.settle();
         QQuickItem *journal = ui.named(QStringLiteral("journalErrorLine"));
         QQuickItem *snapshot = ui.named(QStringLiteral("snapshotErrorLine"));
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(baseline.open(QIODevice::WriteOnly) && baseline.write("{") == 1);
         baseline.close();
         model.baseline()->compare();
-        QVERIFY(model.baseline()->snapshotError().has_value());
+        QTRY_VERIFY(model.baseline()->snapshotError().has_value());
         ui.settle();
         QQuickItem *bar = ui.named(QStringLiteral("issueBar"));
         QVERIFY(bar);

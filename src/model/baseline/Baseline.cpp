@@ -1,5 +1,6 @@
 #include "Baseline.h"
 
+#include "CountText.h"
 #include "PreparedScan.h"
 #include "QmlValues.h"
 #include "RemovedGrantListModel.h"
@@ -9,8 +10,9 @@
 #include "StoreError.h"
 #include "TaskRunner.h"
 
-#include <QScopeGuard>
+#include <QTimer>
 
+#include <cerrno>
 #include <utility>
 
 namespace qm {
@@ -31,13 +33,35 @@ const StoreError *notDurable(const std::exception &error)
     return store && store->kind() == StoreError::Kind::notDurable ? store : nullptr;
 }
 
+// The store refused the baseline for good (past its limit): no retry.
+bool refusedForGood(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StoreError &error) {
+        return error.kind() == StoreError::Kind::tooLarge || error.kind() == StoreError::Kind::refused;
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
+
+struct Baseline::Compared {
+    ScanChanges changes;
+    std::exception_ptr failure;
+    // The file once the comparison read, or wrote, it.
+    FileStamp stamp;
+};
 
 Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, std::shared_ptr<TaskRunner> runner, const ShownScan *scan,
                    QObject *parent)
     : QObject(parent), m_store(store), m_saver(std::move(store), std::move(runner)), m_scan(scan),
       m_removedGrantsModel(new RemovedGrantListModel(this))
 {
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &Baseline::saveReview);
 }
 
 std::optional<GrantChangeKind> Baseline::changeKind(const Grant &grant) const
@@ -90,35 +114,83 @@ void Baseline::showFailure(const std::optional<QString> &failure)
 
 void Baseline::compare()
 {
-    // Taken after the comparison, which may write the first baseline.
-    const auto stamp = qScopeGuard([this] { m_stamp = FileStamp::of(m_store->fileURL()); });
+    const quint64 serial = ++m_compareSerial;
     m_comparisonFailed = false;
     if (!m_scan->result().issues.isEmpty()) {
         showFailure(std::nullopt);
         return;
     }
-    try {
-        showChanges(m_store->compareWithBaseline(m_scan->grantedGrants()));
-    } catch (const std::exception &error) {
-        // Only the first baseline is written here, and it holds no changes.
-        if (const StoreError *written = notDurable(error)) {
-            showChanges({});
-            setSnapshotError(written->description());
-            return;
+    m_saver.save(
+        this,
+        [grants = m_scan->grantedGrants()](ScanSnapshotStore &store) {
+            Compared done;
+            try {
+                done.changes = store.compareWithBaseline(grants);
+            } catch (...) {
+                done.failure = std::current_exception();
+            }
+            // Taken after the comparison, which may write the first baseline.
+            done.stamp = FileStamp::of(store.fileURL());
+            return done;
+        },
+        [serial](Baseline &self, TaskResult<Compared> result) {
+            if (!result) {
+                Compared threw;
+                threw.failure = result.error();
+                self.compared(serial, std::move(threw));
+                return;
+            }
+            self.compared(serial, std::move(*result));
+        });
+}
+
+void Baseline::compared(quint64 serial, Compared done)
+{
+    // A later comparison, or a later scan's, is on its way.
+    if (serial != m_compareSerial)
+        return;
+    m_stamp = done.stamp;
+    const bool sayReview = std::exchange(m_reviewToSay, false);
+    if (!done.failure) {
+        showChanges(done.changes);
+    } else {
+        try {
+            std::rethrow_exception(done.failure);
+        } catch (const std::exception &error) {
+            // Only the first baseline is written there, and it holds no changes.
+            if (const StoreError *written = notDurable(error)) {
+                showChanges({});
+                setSnapshotError(written->description());
+            } else {
+                showFailure(snapshotFailure(error));
+                m_comparisonFailed = true;
+            }
+        } catch (...) {
+            showFailure(QStringLiteral("Snapshot failed."));
+            m_comparisonFailed = true;
         }
-        showFailure(snapshotFailure(error));
-        m_comparisonFailed = true;
     }
+    if (!sayReview)
+        return;
+    const qsizetype since = m_changeMarkers.size() + m_removedGrants.size();
+    if (since == 0 || m_comparisonFailed)
+        emit message(QStringLiteral("Current scan marked reviewed."));
+    else
+        emit message(QStringLiteral("Current scan marked reviewed. A scan that arrived while it was saved shows %1 "
+                                    "since.")
+                         .arg(CountText::of(since, QStringLiteral("change"))));
 }
 
 void Baseline::takeScanChanges(const PreparedScan &scan)
 {
-    // Compared here after all when it was left to this thread, or when the
-    // baseline was written since it was read (Mark Reviewed, say).
+    // Compared after all when it was left to the baseline's thread, or when
+    // the baseline was written since it was read (Mark Reviewed, say).
     if (scan.comparison == PreparedScan::Comparison::onApply || FileStamp::of(m_store->fileURL()) != scan.baselineStamp) {
         compare();
         return;
     }
+    // Handed over whole: a comparison still on its way is older.
+    ++m_compareSerial;
     m_stamp = scan.baselineStamp;
     m_comparisonFailed = scan.comparison == PreparedScan::Comparison::failed;
     if (!m_comparisonFailed) {
@@ -153,8 +225,16 @@ void Baseline::markReviewed()
         return;
     }
     // The shown grants, shared: the GUI thread's list is never copied or touched there.
-    const SharedGrants reviewed = m_scan->grantedGrants();
-    ++m_saving;
+    m_unsavedReview = m_scan->grantedGrants();
+    m_retry->stop();
+    saveReview();
+}
+
+void Baseline::saveReview()
+{
+    if (!m_unsavedReview)
+        return;
+    const SharedGrants reviewed = *m_unsavedReview;
     m_saver.save(
         this,
         [reviewed](ScanSnapshotStore &store) {
@@ -164,9 +244,24 @@ void Baseline::markReviewed()
         [reviewed](Baseline &self, TaskResult<bool> result) { self.reviewSaved(reviewed, result.error()); });
 }
 
+void Baseline::saveBeforeQuit(const QDeadlineTimer &deadline)
+{
+    if (!m_quitDeadline)
+        m_triedAtQuit = false;
+    m_quitDeadline = deadline;
+    // A review that failed is tried once more, unless one is on its way.
+    if (!m_unsavedReview || isSaving() || deadline.hasExpired() || std::exchange(m_triedAtQuit, true))
+        return;
+    m_retry->stop();
+    saveReview();
+}
+
 void Baseline::reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure)
 {
-    --m_saving;
+    // A later Mark Reviewed replaces this one.
+    const bool latest = m_unsavedReview && m_unsavedReview->shared().isSharedWith(reviewed.shared());
+    if (!latest)
+        return;
     std::optional<QString> notSureToLast;
     if (failure) {
         try {
@@ -175,23 +270,33 @@ void Baseline::reviewSaved(const SharedGrants &reviewed, const std::exception_pt
             const StoreError *written = notDurable(error);
             if (!written) {
                 setSnapshotError(snapshotFailure(error));
+                // Kept and tried again, unless the file could never hold it.
+                if (refusedForGood(failure))
+                    m_unsavedReview.reset();
+                else
+                    m_retry->start(SaveRetry::failedRetryMs);
                 return;
             }
             notSureToLast = written->description();
         } catch (...) {
             setSnapshotError(QStringLiteral("Snapshot failed."));
+            m_retry->start(SaveRetry::failedRetryMs);
             return;
         }
     }
+    m_unsavedReview.reset();
     // A scan applied while it was saved counts from what was reviewed.
     if (m_scan->grantedGrants().shared().isSharedWith(reviewed.shared())) {
+        ++m_compareSerial;
         m_stamp = FileStamp::of(m_store->fileURL());
         showChanges({});
-    } else {
-        compare();
+        setSnapshotError(notSureToLast);
+        emit message(QStringLiteral("Current scan marked reviewed."));
+        return;
     }
+    m_reviewToSay = true;
+    compare();
     setSnapshotError(notSureToLast);
-    emit message(QStringLiteral("Current scan marked reviewed."));
 }
 
 } // namespace qm

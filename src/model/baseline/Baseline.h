@@ -9,6 +9,7 @@
 #include "StoreSaver.h"
 #include "TaskRunner.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -19,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
+
 namespace qm {
 
 class KeyedListModel;
@@ -27,8 +30,8 @@ class ScanSnapshotStore;
 class ShownScan;
 struct PreparedScan;
 
-// The baseline's saver: Mark Reviewed writes the file on its one thread
-// (AppModelServices::baselineRunner).
+// The baseline's saver: comparisons, the first baseline and Mark Reviewed
+// read and write the file on its one thread (AppModelServices::baselineRunner).
 using BaselineSaver = StoreSaver<ScanSnapshotStore>;
 
 // The reviewed baseline: the grants as the user last marked them reviewed,
@@ -36,9 +39,12 @@ using BaselineSaver = StoreSaver<ScanSnapshotStore>;
 // why the comparison failed, and Mark Reviewed. Follows the scan it is given:
 // each applied scan hands over its comparison or has it made here.
 //
-// Lives on the GUI thread, where comparisons are made; Mark Reviewed's
-// save runs on the saver's thread and is shown once handed back.
-class Baseline : public QObject {
+// Lives on the GUI thread, which never reads or writes the file: every
+// comparison (which may write the first baseline) and Mark Reviewed's save
+// run on the saver's thread, and what they found is shown once handed back;
+// a comparison asked for after another replaces it. A Mark Reviewed that
+// could not be saved is its queue: tried again (SaveRetry), and at quit.
+class Baseline : public QObject, public SavesStore {
     Q_OBJECT
     Q_PROPERTY(QVariant snapshotError READ snapshotErrorVariant NOTIFY snapshotErrorChanged)
     // The removed list for the views, following removedGrants.
@@ -67,8 +73,12 @@ public:
 
     // The shown scan becomes the baseline, once saved.
     Q_INVOKABLE void markReviewed();
-    // Mark Reviewed saves not handed back yet.
-    bool isSaving() const { return m_saving > 0; }
+    // Comparisons or Mark Reviewed saves not handed back yet.
+    bool isSaving() const { return m_saver.isSaving(); }
+
+    bool isSaved() const override { return !m_unsavedReview && !isSaving(); }
+    bool isSavingNow() const override { return isSaving(); }
+    void saveBeforeQuit(const QDeadlineTimer &deadline) override;
 
 signals:
     void changeMarkersChanged();
@@ -87,11 +97,23 @@ private:
     KeyedListModel *removedGrantsModelObject() const;
     void showChanges(const ScanChanges &changes);
     void showFailure(const std::optional<QString> &failure);
+    // A comparison made on the saver's thread, handed back.
+    struct Compared;
+    void compared(quint64 serial, Compared compared);
+    void saveReview();
     void reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure);
 
     std::shared_ptr<ScanSnapshotStore> m_store;
     BaselineSaver m_saver;
-    int m_saving = 0;
+    // The last comparison asked for: one handed back after it is stale.
+    quint64 m_compareSerial = 0;
+    // What Mark Reviewed still has to save, and whether the comparison that
+    // follows it says what a scan applied meanwhile brought back.
+    std::optional<SharedGrants> m_unsavedReview;
+    bool m_reviewToSay = false;
+    QTimer *m_retry = nullptr;
+    std::optional<QDeadlineTimer> m_quitDeadline;
+    bool m_triedAtQuit = false;
     const ShownScan *m_scan;
     QMap<QString, GrantChangeKind> m_changeMarkers;
     QList<GrantSnapshotEntry> m_removedGrants;

@@ -241,33 +241,27 @@ bool Journal::isSaved() const
 
 int Journal::lockWait() const
 {
-    if (!m_quitDeadline)
-        return JournalStore::lockWaitMs;
-    return int(std::clamp<qint64>(m_quitDeadline->remainingTime(), 0, JournalStore::lockWaitMs));
+    return SaveRetry::lockWait(m_quitDeadline);
 }
 
 void Journal::finishSaving(int waitMs)
 {
-    m_quitDeadline = QDeadlineTimer(waitMs);
+    qm::finishSaving({this}, QDeadlineTimer(waitMs));
+}
+
+void Journal::saveBeforeQuit(const QDeadlineTimer &deadline)
+{
+    if (!m_quitDeadline)
+        m_triedAtQuit = false;
+    m_quitDeadline = deadline;
+    if (isSaved() || m_running || deadline.hasExpired())
+        return;
+    // Past a held lock the save is tried as long as time is left; past any
+    // other failure once more, not again and again until the deadline.
+    if (!m_saveWaitsForLock && std::exchange(m_triedAtQuit, true))
+        return;
     m_retry->stop();
-    // A save that failed for a reason other than the lock is tried once
-    // more, not again and again until the deadline.
-    bool triedAgain = false;
-    while (!isSaved() && !m_quitDeadline->hasExpired()) {
-        if (!m_running) {
-            const bool waiting = m_saveWaitsForLock;
-            if (!waiting && triedAgain)
-                break;
-            triedAgain = triedAgain || !waiting;
-            m_retry->stop();
-            startNext();
-            // Nothing left that a save could write now.
-            if (!m_running)
-                break;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
-    }
-    m_quitDeadline.reset();
+    startNext();
 }
 
 void Journal::startNext()
@@ -416,7 +410,7 @@ void Journal::handBack(Outcome out)
     bool changeTooLarge = false;
     if (out.saveTried) {
         const JournalSaveResult &result = out.save;
-        const bool written = result.status == Status::saved || result.status == Status::notDurable;
+        const bool written = SaveOutcome{result.status, {}, {}, {}}.written();
         // Refused for size: said at the note's field, or in the error line.
         for (const auto &[key, hadNote] : result.refused) {
             refusedKeys.insert(key);
@@ -445,6 +439,7 @@ void Journal::handBack(Outcome out)
 
         switch (result.status) {
         case Status::saved:
+        case Status::movedAside:
             m_saveError = out.movedAside;
             break;
         case Status::notDurable:
@@ -456,7 +451,8 @@ void Journal::handBack(Outcome out)
                               .arg(m_facts.fileURL + QStringLiteral(".lock"));
             break;
         case Status::failed:
-        case Status::fileOverLimit:
+        case Status::overLimit:
+        case Status::refused:
             m_saveError = QStringLiteral("Journal save failed: ") + result.error;
             break;
         }
@@ -468,10 +464,9 @@ void Journal::handBack(Outcome out)
         if (written && !m_saveError)
             m_loadError.reset();
         m_saveWaitsForLock = result.status == Status::busy;
-        if (result.status == Status::busy)
-            m_retry->start(lockRetryMs);
-        else if (result.status == Status::failed)
-            m_retry->start(failedRetryMs);
+        SaveOutcome outcome;
+        outcome.status = result.status;
+        SaveRetry::after(*m_retry, outcome);
     }
     // A store that keeps nothing holds its edits for good: nothing to save.
     m_storeHasUnsaved = out.unsaved && !m_facts.readOnly;

@@ -4,6 +4,7 @@
 #include "Grant.h"
 #include "JournalEntry.h"
 #include "JournalStore.h"
+#include "StoreSaver.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -45,7 +46,7 @@ class TaskRunner;
 // come back through runThenHandBack. Without a runner, and for a store that
 // keeps nothing (screenshot mode's, which touches no disk), the saver runs
 // on the GUI thread, each task done before the call returns.
-class Journal : public QObject {
+class Journal : public QObject, public SavesStore {
     Q_OBJECT
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
     // Why the note last typed for the grant `refusedNoteGrantID` was not
@@ -70,10 +71,10 @@ public:
     static constexpr int reviewLaterDays = 90;
     // How soon a save that found the lock held by another program is tried
     // again (each try itself waits JournalStore::lockWaitMs for it).
-    static constexpr int lockRetryMs = 1000;
+    static constexpr int lockRetryMs = SaveRetry::lockRetryMs;
     // How soon a save that failed for another reason (a folder gone, a full
     // disk) is tried again.
-    static constexpr int failedRetryMs = 3000;
+    static constexpr int failedRetryMs = SaveRetry::failedRetryMs;
 
     struct Sources {
         // Handed to the saver, its only user.
@@ -119,11 +120,12 @@ public:
     // fallback for a change the file watch missed).
     void reloadIfChanged();
     // Nothing is waiting to be saved or being saved.
-    bool isSaved() const;
+    bool isSaved() const override;
+    bool isSavingNow() const override { return m_running; }
+    void saveBeforeQuit(const QDeadlineTimer &deadline) override;
     // Saves everything typed so far and waits for it, at most `waitMs` in
     // all, the save already running included (a lock held by another program
-    // all that time leaves it unsaved): at quit. A save that failed for
-    // another reason is tried once more.
+    // all that time leaves it unsaved), as quit does for every store.
     void finishSaving(int waitMs);
 
     // Of a displayed grant named by its id; a value no status has is ignored.
@@ -209,6 +211,7 @@ private:
     bool m_saveWaitsForLock = false;
     // Set while quitting: no save may wait past it.
     std::optional<QDeadlineTimer> m_quitDeadline;
+    bool m_triedAtQuit = false;
     QTimer *m_retry = nullptr;
     QFileSystemWatcher *m_watcher = nullptr;
     std::optional<QString> m_saveError;

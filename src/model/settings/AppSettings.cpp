@@ -4,6 +4,8 @@
 #include "QmlValues.h"
 #include "UserDefaults.h"
 
+#include <QTimer>
+
 #include <utility>
 
 namespace qm {
@@ -12,6 +14,9 @@ AppSettings::AppSettings(std::shared_ptr<SettingsSaver> saver, const QString &pr
     : QObject(parent), m_saver(std::move(saver)),
       m_productPages(new ProductPages(productWebSite, std::move(workspace), this))
 {
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &AppSettings::retry);
 }
 
 void AppSettings::load(bool reportReadFailure)
@@ -28,17 +33,29 @@ void AppSettings::load(bool reportReadFailure)
         m_settingsError = QStringLiteral("Settings load failed: ") + *failure;
 }
 
+namespace {
+
+struct Switches {
+    QString key;
+    bool AppSettings::*value;
+    void (AppSettings::*changed)();
+};
+
+} // namespace
+
 void AppSettings::writeBool(const QString &key, Switch value, Changed changed)
 {
     ++m_saving[key];
+    m_unsaved.insert(key);
     const bool wanted = this->*value;
     struct Saved {
-        SettingsWrite written;
+        SaveOutcome written;
         bool stored = false;
     };
     m_saver->save(
         this,
-        [key, wanted](UserDefaults &store) {
+        [key, wanted, wait = SaveRetry::lockWait(m_quitDeadline)](UserDefaults &store) {
+            store.setLockWait(wait);
             const auto failure = store.setBool(key, wanted);
             return Saved{SettingsWrite::after(store, failure), store.boolForKey(key)};
         },
@@ -50,7 +67,7 @@ void AppSettings::writeBool(const QString &key, Switch value, Changed changed)
         });
 }
 
-void AppSettings::boolSaved(const QString &key, Switch value, Changed changed, const SettingsWrite &written, bool stored)
+void AppSettings::boolSaved(const QString &key, Switch value, Changed changed, const SaveOutcome &written, bool stored)
 {
     const bool last = --m_saving[key] == 0;
     if (last)
@@ -58,31 +75,75 @@ void AppSettings::boolSaved(const QString &key, Switch value, Changed changed, c
     // A change the settings refused (they are, or would be, past their
     // limit) is forgotten by them: undone on screen too, as the journal
     // undoes a note it refused; a later change still to be saved stands.
-    // Any other failure keeps it for the run.
-    if (written.failure && last && this->*value != stored) {
-        this->*value = stored;
-        emit(this->*changed)();
+    // A save that failed otherwise keeps the change, to be tried again.
+    if (last && !written.kept()) {
+        m_unsaved.remove(key);
+        if (!written.written() && this->*value != stored) {
+            this->*value = stored;
+            emit(this->*changed)();
+        }
+    }
+    if (last) {
+        m_waitsForLock = written.status == SaveOutcome::Status::busy;
+        SaveRetry::after(*m_retry, written);
     }
     noteSettingsWrite(written);
 }
 
-void AppSettings::noteSettingsWrite(const SettingsWrite &written)
+void AppSettings::retry()
 {
-    if (written.failure && written.notDurable) {
-        setSettingsError(*written.failure); // saved: the text says what is not sure
-    } else if (written.failure) {
-        setSettingsError(QStringLiteral("Settings save failed: ") + *written.failure);
-    } else if (const auto &movedTo = written.movedTo; movedTo && !written.movedAsideNotAFile.isEmpty()) {
+    static const Switches switches[] = {
+        {notifyOnNewGrantsKey, &AppSettings::m_notifyOnNewGrants, &AppSettings::notifyOnNewGrantsChanged},
+        {advancedActionsEnabledKey, &AppSettings::m_advancedActionsEnabled,
+         &AppSettings::advancedActionsEnabledChanged},
+        {hideDeletedAppsKey, &AppSettings::m_hideDeletedApps, &AppSettings::hideDeletedAppsChanged},
+        {hideTrustedAppsKey, &AppSettings::m_hideTrustedApps, &AppSettings::hideTrustedAppsChanged},
+        {showAllPermissionsKey, &AppSettings::m_showAllPermissions, &AppSettings::showAllPermissionsChanged},
+        {hasCompletedOnboardingKey, &AppSettings::m_hasCompletedOnboarding,
+         &AppSettings::hasCompletedOnboardingChanged},
+    };
+    for (const Switches &s : switches) {
+        if (m_unsaved.contains(s.key) && !m_saving.contains(s.key))
+            writeBool(s.key, s.value, s.changed);
+    }
+}
+
+void AppSettings::saveBeforeQuit(const QDeadlineTimer &deadline)
+{
+    if (!m_quitDeadline)
+        m_triedAtQuit = false;
+    m_quitDeadline = deadline;
+    if (m_unsaved.isEmpty() || !m_saving.isEmpty() || deadline.hasExpired())
+        return;
+    // Past a held lock the save is tried as long as time is left; past any
+    // other failure once more.
+    if (!m_waitsForLock && std::exchange(m_triedAtQuit, true))
+        return;
+    m_retry->stop();
+    retry();
+}
+
+void AppSettings::noteSettingsWrite(const SaveOutcome &written)
+{
+    using Status = SaveOutcome::Status;
+    if (written.status == Status::notDurable) {
+        setSettingsError(written.detail); // saved: the text says what is not sure
+    } else if (written.status == Status::busy) {
+        setSettingsError(QStringLiteral("Settings save waiting: another program holds the settings\u2019 lock. "
+                                        "Your change is kept and saved as soon as it lets go."));
+    } else if (!written.written()) {
+        setSettingsError(QStringLiteral("Settings save failed: ") + written.detail);
+    } else if (!written.movedTo.isEmpty() && !written.notAFile.isEmpty()) {
         // No settings were there to lose: said so, not as a failed load.
-        const QString &what = written.movedAsideNotAFile;
+        const QString &what = written.notAFile;
         setSettingsError(QStringLiteral("%1 stood where the settings file is kept. It was not a file, so it was moved "
                                         "aside as \"%2\" and the settings were written in its place: no setting was "
                                         "lost.")
-                             .arg(what.left(1).toUpper() + what.mid(1), *movedTo));
-    } else if (movedTo) {
+                             .arg(what.left(1).toUpper() + what.mid(1), written.movedTo));
+    } else if (!written.movedTo.isEmpty()) {
         setSettingsError(QStringLiteral("Settings load failed: the unreadable settings file was kept as \"%1\" and "
                                         "new settings were started.")
-                             .arg(*movedTo));
+                             .arg(written.movedTo));
     } else {
         setSettingsError(m_recordUnread);
     }

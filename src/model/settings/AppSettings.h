@@ -4,13 +4,17 @@
 #include "SettingsSaver.h"
 #include "SettingsWrite.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace qm {
 
@@ -21,8 +25,11 @@ class Workspace;
 // switch writes on every assignment, also when nothing changed. Lives on the
 // GUI thread: a switch shows its new value at once and is saved on the
 // settings' thread (SettingsSaver); a save that is refused puts it back when
-// it is handed back, unless a later change of it is still to be saved.
-class AppSettings : public QObject {
+// it is handed back, unless a later change of it is still to be saved. The
+// switches not saved yet are its queue: one whose save failed (the lock held
+// elsewhere past the wait, a full disk) stays there and is tried again
+// (SaveRetry), and at quit.
+class AppSettings : public QObject, public SavesStore {
     Q_OBJECT
     Q_PROPERTY(bool notifyOnNewGrants READ notifyOnNewGrants WRITE setNotifyOnNewGrants NOTIFY notifyOnNewGrantsChanged)
     Q_PROPERTY(bool advancedActionsEnabled READ advancedActionsEnabled WRITE setAdvancedActionsEnabled NOTIFY advancedActionsEnabledChanged)
@@ -68,7 +75,11 @@ public:
 
     // The outcome of a write to the user defaults, by whoever wrote: the
     // value stays in effect for the session either way.
-    void noteSettingsWrite(const qm::SettingsWrite &written);
+    void noteSettingsWrite(const qm::SaveOutcome &written);
+
+    bool isSaved() const override { return m_unsaved.isEmpty() && m_saving.isEmpty(); }
+    bool isSavingNow() const override { return !m_saving.isEmpty(); }
+    void saveBeforeQuit(const QDeadlineTimer &deadline) override;
     // The trust record could not be read, and the next mark replaces it:
     // said while nothing worse is.
     void noteRecordUnread(const QString &sentence);
@@ -87,12 +98,23 @@ private:
     using Changed = void (AppSettings::*)();
     // Saves the switch's value; one the settings refuse goes back, said by `changed`.
     void writeBool(const QString &key, Switch value, Changed changed);
-    void boolSaved(const QString &key, Switch value, Changed changed, const SettingsWrite &written, bool stored);
+    void boolSaved(const QString &key, Switch value, Changed changed, const SaveOutcome &written, bool stored);
+    // Saves again each switch whose save failed.
+    void retry();
     QVariant settingsErrorVariant() const;
 
     std::shared_ptr<SettingsSaver> m_saver;
     // Saves of each switch not handed back yet.
     QHash<QString, int> m_saving;
+    // Switches changed and not known to be in the file yet.
+    QSet<QString> m_unsaved;
+    QTimer *m_retry = nullptr;
+    // Set while quitting: no save waits for the lock past it.
+    std::optional<QDeadlineTimer> m_quitDeadline;
+    // A failure other than the lock is tried once more at quit, no more.
+    bool m_triedAtQuit = false;
+    // The last save found the lock held by another program.
+    bool m_waitsForLock = false;
     ProductPages *m_productPages = nullptr;
     bool m_notifyOnNewGrants = false;
     bool m_advancedActionsEnabled = false;

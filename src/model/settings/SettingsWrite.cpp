@@ -3,25 +3,42 @@
 #include "UserDefaults.h"
 
 #include <exception>
-#include <utility>
 
-namespace qm {
+namespace qm::SettingsWrite {
 
-SettingsWrite SettingsWrite::after(const UserDefaults &store, std::optional<QString> failure)
+SaveOutcome after(const UserDefaults &store, const std::optional<QString> &failure)
 {
-    return {std::move(failure), store.lastWriteNotDurable(), store.unreadableFileMovedTo(), store.movedAsideNotAFile()};
+    using Status = SaveOutcome::Status;
+    SaveOutcome out;
+    if (failure) {
+        out.detail = *failure;
+        out.status = store.lastWriteNotDurable() ? Status::notDurable : store.lastWriteStatus();
+        // A failure the store gave no kind to is one to try again.
+        if (out.status == Status::saved || out.status == Status::movedAside)
+            out.status = Status::failed;
+    }
+    // Said for the rest of the run, once something was moved aside.
+    if (const auto movedTo = store.unreadableFileMovedTo()) {
+        out.movedTo = *movedTo;
+        out.notAFile = store.movedAsideNotAFile();
+        if (!failure)
+            out.status = Status::movedAside;
+    }
+    return out;
 }
 
-SettingsWrite SettingsWrite::thrown(const std::exception_ptr &error)
+SaveOutcome thrown(const std::exception_ptr &error)
 {
-    QString why = QStringLiteral("the save stopped unexpectedly.");
+    SaveOutcome out;
+    out.status = SaveOutcome::Status::failed;
+    out.detail = QStringLiteral("the save stopped unexpectedly.");
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        why = QString::fromLocal8Bit(e.what());
+        out.detail = QString::fromLocal8Bit(e.what());
     } catch (...) {
     }
-    return {why, false, std::nullopt, QString()};
+    return out;
 }
 
-} // namespace qm
+} // namespace qm::SettingsWrite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SaveOutcome.h"
+
 #include <QString>
 
 #include <exception>
@@ -9,21 +11,15 @@ namespace qm {
 
 class UserDefaults;
 
-// What a settings save left, taken on the settings' thread when it ended and
-// handed to the GUI thread: its failure, and how the file stands.
-struct SettingsWrite {
-    std::optional<QString> failure;
-    // Written, but the folder's sync failed (the failure says so).
-    bool notDurable = false;
-    // Where something that stood at the file's path was moved before a write.
-    std::optional<QString> movedTo;
-    // What that was when it was no file ("a folder", …); empty for a file
-    // that could not be read.
-    QString movedAsideNotAFile;
+// What a settings save came to, taken on the settings' thread when it ended
+// and handed to the GUI thread.
+namespace SettingsWrite {
 
-    static SettingsWrite after(const UserDefaults &store, std::optional<QString> failure);
-    // A save that threw: nothing is known to be written.
-    static SettingsWrite thrown(const std::exception_ptr &error);
-};
+// The write that just gave `failure` (none: it succeeded), as the store says it ended.
+SaveOutcome after(const UserDefaults &store, const std::optional<QString> &failure);
+// A save that threw: nothing is known to be written, so it is tried again.
+SaveOutcome thrown(const std::exception_ptr &error);
+
+} // namespace SettingsWrite
 
 } // namespace qm

@@ -9,6 +9,7 @@
 #include "UserDefaults.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,13 +20,61 @@ namespace qm {
 // What a save of the trust record found: the snapshots the file keeps
 // after it (none while read-only: then this copy's own stand).
 struct AppTrust::SnapshotsSaved {
-    SettingsWrite written;
+    SaveOutcome written;
     std::optional<QHash<QString, QSet<QString>>> stored;
 };
 
 AppTrust::AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *shown, QObject *parent)
     : QObject(parent), m_saver(std::move(saver)), m_shown(shown)
 {
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &AppTrust::retry);
+}
+
+bool AppTrust::noteSaved(const QString &key, const SaveOutcome &written)
+{
+    const bool last = --m_saving[key] == 0;
+    if (!last)
+        return false;
+    m_saving.remove(key);
+    if (!written.kept())
+        m_unsaved.remove(key);
+    m_waitsForLock = written.status == SaveOutcome::Status::busy;
+    SaveRetry::after(*m_retry, written);
+    return true;
+}
+
+void AppTrust::retry()
+{
+    // Nothing changes anew: the settings lay what they still hold unsaved of
+    // the key over the file.
+    const auto again = [this](const QString &key) { return m_unsaved.contains(key) && !m_saving.contains(key); };
+    if (again(trustedAppsKey))
+        saveTrustedApps(m_trustedApps);
+    if (again(fullyTrustedAppsKey))
+        saveFullyTrusted(m_fullyTrustedAppKeys);
+    if (again(missingTrustedLastScanKey))
+        saveStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan, m_missingTrustedLastScan,
+                      &AppTrust::setMissingTrustedLastScan);
+    if (again(securityTrustedAppsKey))
+        saveStringSet(securityTrustedAppsKey, m_securityTrustedApps, m_securityTrustedApps,
+                      &AppTrust::setSecurityTrustedApps);
+}
+
+void AppTrust::saveBeforeQuit(const QDeadlineTimer &deadline)
+{
+    if (!m_quitDeadline)
+        m_triedAtQuit = false;
+    m_quitDeadline = deadline;
+    if (m_unsaved.isEmpty() || !m_saving.isEmpty() || deadline.hasExpired())
+        return;
+    // Past a held lock the save is tried as long as time is left; past any
+    // other failure once more.
+    if (!m_waitsForLock && std::exchange(m_triedAtQuit, true))
+        return;
+    m_retry->stop();
+    retry();
 }
 
 bool AppTrust::isTrusted(const QString &appKey) const
@@ -90,9 +139,11 @@ void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before, cons
     const auto delta = KeyedDelta<QSet<QString>>::between(before, m_trustedApps);
     const bool trusting = !appKey.isEmpty() && m_trustedApps.contains(appKey);
     ++m_saving[trustedAppsKey];
+    m_unsaved.insert(trustedAppsKey);
     m_saver->save(
         this,
-        [delta](UserDefaults &store) {
+        [delta, wait = SaveRetry::lockWait(m_quitDeadline)](UserDefaults &store) {
+            store.setLockWait(wait);
             SnapshotsSaved saved;
             const auto failure = store.update(trustedAppsKey, [delta](const QVariant &stored) {
                 // Stored data that is no record holds no snapshots to keep; the
@@ -122,14 +173,12 @@ void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before, cons
 
 void AppTrust::trustedAppsSaved(const QString &appKey, bool trusting, SnapshotsSaved saved)
 {
-    const bool last = --m_saving[trustedAppsKey] == 0;
-    if (last)
-        m_saving.remove(trustedAppsKey);
+    const bool last = noteSaved(trustedAppsKey, saved.written);
     // A trust the settings could not keep (they would grow past their limit)
     // is said by the app's name, not dropped unseen.
-    if (saved.written.failure && trusting && saved.stored && !saved.stored->contains(appKey))
-        saved.written.failure =
-            QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(appKey), *saved.written.failure);
+    if (!saved.written.written() && !saved.written.kept() && trusting && saved.stored && !saved.stored->contains(appKey))
+        saved.written.detail =
+            QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(appKey), saved.written.detail);
     emit settingsWritten(saved.written);
     // Saves still to come lay later changes over this one: the last takes the file's.
     if (!last || !saved.stored || *saved.stored == m_trustedApps)
@@ -346,21 +395,22 @@ void AppTrust::setFullyTrustedAppKeys(const QSet<QString> &keys)
 void AppTrust::saveStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after, TakeSet take)
 {
     struct Saved {
-        SettingsWrite written;
+        SaveOutcome written;
         QSet<QString> stored;
     };
     ++m_saving[key];
+    m_unsaved.insert(key);
     m_saver->save(
         this,
-        [key, before, after](UserDefaults &store) {
+        [key, before, after, wait = SaveRetry::lockWait(m_quitDeadline)](UserDefaults &store) {
+            store.setLockWait(wait);
             auto updated = store.updateStringSet(key, before, after);
             return Saved{SettingsWrite::after(store, updated.failure), std::move(updated.values)};
         },
         [key, take](AppTrust &self, TaskResult<Saved> result) {
-            const bool last = --self.m_saving[key] == 0;
-            if (last)
-                self.m_saving.remove(key);
-            emit self.settingsWritten(result ? result->written : SettingsWrite::thrown(result.error()));
+            const SaveOutcome written = result ? result->written : SettingsWrite::thrown(result.error());
+            const bool last = self.noteSaved(key, written);
+            emit self.settingsWritten(written);
             // The set as the file keeps it, other copies' marks included, once
             // no later change of it is still to be saved.
             if (last && result)

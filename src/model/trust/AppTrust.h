@@ -6,6 +6,7 @@
 #include "SettingsWrite.h"
 #include "SharedGrant.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace qm {
 
@@ -33,8 +36,9 @@ class ShownGrants;
 // settings' thread (SettingsSaver), laid over what the file holds then; once
 // the last save of a list is handed back, the list becomes what the file
 // keeps: other running copies' marks show, and a change the settings
-// refused goes back.
-class AppTrust : public QObject {
+// refused goes back. A list whose save failed stays in its queue and is
+// saved again (SaveRetry), and at quit.
+class AppTrust : public QObject, public SavesStore {
     Q_OBJECT
     Q_PROPERTY(QStringList trustedAppKeys READ trustedAppKeysList NOTIFY trustedAppKeysChanged)
     Q_PROPERTY(QStringList fullyTrustedAppKeys READ fullyTrustedAppKeysList NOTIFY fullyTrustedAppKeysChanged)
@@ -48,6 +52,10 @@ public:
 
     // `shown`: the grants of the last applied scan, which the trust follows.
     AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *shown, QObject *parent = nullptr);
+
+    bool isSaved() const override { return m_unsaved.isEmpty() && m_saving.isEmpty(); }
+    bool isSavingNow() const override { return !m_saving.isEmpty(); }
+    void saveBeforeQuit(const QDeadlineTimer &deadline) override;
 
     const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
     const QSet<QString> &missingTrustedLastScan() const { return m_missingTrustedLastScan; }
@@ -93,7 +101,7 @@ signals:
     void fullyTrustedAppKeysChanged();
     void securityTrustedAppsChanged();
     // Every write to the user defaults, once handed back.
-    void settingsWritten(const qm::SettingsWrite &written);
+    void settingsWritten(const qm::SaveOutcome &written);
     // The trust record could not be read at all: the next mark replaces it.
     void recordUnread(const QString &sentence);
 
@@ -110,6 +118,9 @@ private:
     void saveTrustedApps(const QHash<QString, QSet<QString>> &before, const QString &appKey = QString());
     struct SnapshotsSaved;
     void trustedAppsSaved(const QString &appKey, bool trusting, SnapshotsSaved saved);
+    // A save of `key` was handed back: it leaves the queue unless it is to be tried again.
+    bool noteSaved(const QString &key, const SaveOutcome &written);
+    void retry();
     // The app's name as its grants show it; its key when none is shown.
     QString displayName(const QString &appKey) const;
     void saveFullyTrusted(const QSet<QString> &before);
@@ -135,6 +146,13 @@ private:
     std::shared_ptr<SettingsSaver> m_saver;
     // Saves not handed back yet, by key.
     QHash<QString, int> m_saving;
+    // Keys changed and not known to be in the file yet: each is saved again
+    // (SaveRetry), laying what the settings still hold unsaved over the file.
+    QSet<QString> m_unsaved;
+    QTimer *m_retry = nullptr;
+    std::optional<QDeadlineTimer> m_quitDeadline;
+    bool m_triedAtQuit = false;
+    bool m_waitsForLock = false;
     const ShownGrants *m_shown;
     ScannedByApp m_scannedByApp;
     QHash<QString, QSet<QString>> m_trustedApps;
