@@ -252,10 +252,11 @@ void stores()
     QFile::remove(journal);
     JournalStore store(journal, clock.clock());
     store.load();
-    store.edit(grants.at(0),
-               JournalEdit{QStringLiteral("Checked \u2014 fine."), JournalStatus::expected, ReviewDateEdit::clear()});
+    store.saveEdits({{grants.at(0).journalKey(), JournalEdit{QStringLiteral("Checked \u2014 fine."),
+                                                             JournalStatus::expected, ReviewDateEdit::clear()}}});
     clock.set(utc(2024, 5, 2, 8, 30, 0));
-    store.edit(grants.at(1), JournalEdit{QString(), JournalStatus::reviewLater, ReviewDateEdit::set(utc(2024, 6, 1))});
+    store.saveEdits({{grants.at(1).journalKey(),
+                      JournalEdit{QString(), JournalStatus::reviewLater, ReviewDateEdit::set(utc(2024, 6, 1))}}});
     text(QStringLiteral("journal"), QStringLiteral("empty.json"), QStringLiteral("[]"));
 
     const QString baseline = seedPath(QStringLiteral("baseline"), QStringLiteral("baseline.json"));

@@ -199,12 +199,9 @@ std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry>
 {
     auto store = std::make_shared<JournalStore>(QString(), std::move(clock));
     store->m_facts.readOnly = true;
-    // Unsaved for good: every load lays them over the journal it finds, which is none.
-    for (const JournalEntry &entry : std::as_const(entries)) {
-        store->m_unsaved.insert(entry.key,
-                                Unsaved{JournalEdit::wholeEntry(entry), entry.createdAt, entry.updatedAt, std::nullopt});
+    // No file to read: a load keeps them.
+    for (const JournalEntry &entry : std::as_const(entries))
         store->setEntry(entry.key, entry);
-    }
     store->m_touched.clear();
     return store;
 }
@@ -221,21 +218,6 @@ std::optional<JournalEntry> JournalStore::entry(const QString &key) const
 {
     const auto found = m_slots.constFind(key);
     return found != m_slots.cend() ? std::optional(found->entry) : std::nullopt;
-}
-
-JournalEntry JournalStore::laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored,
-                                    bool *merged)
-{
-    JournalEntry entry = change.fields.appliedTo(stored ? *stored : JournalEntry::placeholder(key, change.createdAt));
-    // Another copy's note, with what this copy typed laid into it.
-    if (merged && stored && change.fields.note && entry.note != *change.fields.note)
-        *merged = true;
-    // Begun by whichever copy began it first; last changed by the later one.
-    if (!stored || change.createdAt < entry.createdAt)
-        entry.createdAt = change.createdAt;
-    if (!stored || entry.updatedAt < change.updatedAt)
-        entry.updatedAt = change.updatedAt;
-    return entry;
 }
 
 QString JournalStore::defaultFileURL(const Paths &paths)
@@ -337,19 +319,17 @@ void JournalStore::takeFile(Slots stored)
     m_widerKeys = 0;
     for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
         m_widerKeys += isWide(it.key()) ? 1 : 0;
-    // What was not saved yet still goes over what the file holds.
-    for (auto it = m_unsaved.begin(); it != m_unsaved.end(); ++it) {
-        it->under = entry(it.key());
-        setEntry(it.key(), laidOver(it.key(), *it, it->under));
-    }
 }
 
 void JournalStore::load()
 {
+    // No file: the records are those it was made with.
+    if (m_facts.fileURL.isEmpty())
+        return;
     const FileStamp stamp = m_facts.fileURL.isEmpty() ? FileStamp() : FileStamp::of(m_facts.fileURL);
     std::optional<Slots> stored = readFile();
     m_knownStamp = stamp;
-    m_fileKnown = !m_facts.fileURL.isEmpty();
+    m_fileKnown = true;
     takeFile(stored ? std::move(*stored) : Slots());
 }
 
@@ -359,13 +339,6 @@ bool JournalStore::loadIfChanged()
         return false;
     load();
     return true;
-}
-
-void JournalStore::dropUnsaved()
-{
-    const QMap<QString, Unsaved> dropped = std::exchange(m_unsaved, {});
-    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
-        setEntry(it.key(), it->under);
 }
 
 JournalStore::Changes JournalStore::takeChanges(qsizetype wholeAbove)
@@ -386,12 +359,9 @@ JournalStore::Changes JournalStore::takeChanges(qsizetype wholeAbove)
     return changes;
 }
 
-void JournalStore::save(int lockWait)
+void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait, JournalSaveResult &result)
 {
-    m_mergedNotes.clear();
     const QString &path = m_facts.fileURL;
-    if (m_facts.readOnly || path.isEmpty())
-        return;
     const QString stamp = wholeSeconds(m_facts.clock()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     if (auto failure = AtomicFile::createFolderFor(path))
         throw StoreError(StoreError::Kind::createFolder, failure->path, failure->message, failure->error);
@@ -406,8 +376,8 @@ void JournalStore::save(int lockWait)
     }
 
     // Another copy of the app may have saved since this one last read or
-    // wrote the file: only this copy's own changes go over what it holds now.
-    // The file this copy wrote last is not read again.
+    // wrote the file: the edits go over what it holds now. The file this
+    // copy wrote last is not read again.
     bool readable = true;
     const FileStamp found = FileStamp::of(path);
     if (!m_fileKnown || found != m_knownStamp) {
@@ -428,68 +398,146 @@ void JournalStore::save(int lockWait)
             readable = error.kind() == StoreError::Kind::brokenLink;
         }
     }
-    QMap<QString, QString> mergedNotes;
-    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-        bool merged = false;
-        const JournalEntry laid = laidOver(it.key(), *it, it->under, &merged);
-        if (merged)
-            mergedNotes.insert(it.key(), laid.note);
-        setEntry(it.key(), laid);
-    }
 
+    // Each edit over the record the file holds; undone if nothing is written.
+    QList<Undo> applied;
+    QMap<QString, QString> merged;
+    const auto undoAll = [&] {
+        for (auto it = applied.crbegin(); it != applied.crend(); ++it)
+            undo(*it);
+        applied.clear();
+        merged.clear();
+    };
+    const auto lay = [&](const QString &key, const JournalEdit &edit) {
+        bool noteMerged = false;
+        applied.append(apply(key, edit, &noteMerged));
+        if (noteMerged)
+            merged.insert(key, entry(key).value_or(JournalEntry()).note);
+        else
+            merged.remove(key);
+    };
+    // A value the file cannot hold never reaches a save: the window refuses it first.
+    const auto takes = [this](const JournalEdit &edit) { return !refusal(edit); };
+    for (const auto &[key, edit] : edits) {
+        if (takes(edit))
+            lay(key, edit);
+    }
     // The file in pieces of whole records: those no change reached since the
     // last write are written again as they were, the others made anew from
     // each record's bytes, of which only the changed are encoded again.
-    const QList<Piece> pieces = piecesToWrite();
-    qint64 total = fileStart.size() + fileEnd.size();
-    for (const Piece &piece : pieces)
-        total += piece.bytes.size();
-    if (!pieces.isEmpty())
-        total += recordGap.size() * (pieces.size() - 1);
-    else
-        total = emptyFile.size();
-    // Refused before anything is moved: the file stays as it was.
-    StoreFile::refuseOverLimit(path, total, m_facts.maxFileBytes);
-
-    // A journal we could not read is never written over.
-    if (!readable && somethingAt(path)) {
-        m_movedTo = moveAsideUnreadFile(stamp);
-        m_movedNotAFile.clear();
+    QList<Piece> pieces = piecesToWrite();
+    if (sizeOf(pieces) > m_facts.maxFileBytes && !edits.isEmpty()) {
+        // Too large together: each edit in turn, so that only what cannot fit is refused.
+        undoAll();
+        for (const auto &[key, edit] : edits) {
+            if (!takes(edit))
+                continue;
+            const QMap<QString, QString> mergedBefore = merged;
+            lay(key, edit);
+            const qint64 size = sizeOf(piecesToWrite());
+            if (size > m_facts.maxFileBytes) {
+                undo(applied.takeLast());
+                merged = mergedBefore;
+                result.refused.append({key, edit.note.has_value()});
+                try {
+                    StoreFile::refuseOverLimit(path, size, m_facts.maxFileBytes);
+                } catch (const StoreError &error) {
+                    result.refusal = error;
+                }
+            }
+        }
+        pieces = piecesToWrite();
     }
-    qsizetype part = 0;
-    const auto nextPart = [&]() -> QByteArrayView {
-        // "[\n", piece, ",\n", piece, …, "\n]\n"; or the empty list.
-        const qsizetype at = part++;
-        if (pieces.isEmpty())
-            return at == 0 ? QByteArrayView(emptyFile) : QByteArrayView();
-        const qsizetype last = 2 * pieces.size();
-        if (at == 0)
-            return fileStart;
-        if (at == last)
-            return fileEnd;
-        if (at > last)
-            return {};
-        return at % 2 == 1 ? QByteArrayView(pieces.at(at / 2).bytes) : QByteArrayView(recordGap);
-    };
-    const auto saved = [&] {
-        m_unsaved.clear();
-        m_mergedNotes = std::move(mergedNotes);
-        m_knownStamp = FileStamp::of(path);
-        m_fileKnown = true;
-        // The file's order is the map's only while every key is ASCII.
-        m_written = pieces;
-        m_writtenValid = m_widerKeys == 0;
-        m_changedSinceWritten.clear();
-    };
     try {
+        // Refused before anything is moved: the file stays as it was.
+        StoreFile::refuseOverLimit(path, sizeOf(pieces), m_facts.maxFileBytes);
+        // A journal we could not read is never written over.
+        if (!readable && somethingAt(path)) {
+            m_movedTo = moveAsideUnreadFile(stamp);
+            m_movedNotAFile.clear();
+        }
+        qsizetype part = 0;
+        const auto nextPart = [&]() -> QByteArrayView {
+            // "[\n", piece, ",\n", piece, …, "\n]\n"; or the empty list.
+            const qsizetype at = part++;
+            if (pieces.isEmpty())
+                return at == 0 ? QByteArrayView(emptyFile) : QByteArrayView();
+            const qsizetype last = 2 * pieces.size();
+            if (at == 0)
+                return fileStart;
+            if (at == last)
+                return fileEnd;
+            if (at > last)
+                return {};
+            return at % 2 == 1 ? QByteArrayView(pieces.at(at / 2).bytes) : QByteArrayView(recordGap);
+        };
         StoreFile::write(path, nextPart, m_facts.maxFileBytes);
     } catch (const StoreError &error) {
         // In place, if not yet sure to last: what it holds is saved.
-        if (error.kind() == StoreError::Kind::notDurable)
-            saved();
-        throw;
+        if (error.kind() != StoreError::Kind::notDurable) {
+            undoAll();
+            throw;
+        }
+        result.status = JournalSaveResult::Status::notDurable;
+        result.error = error.description();
     }
-    saved();
+    result.merged = std::move(merged);
+    m_knownStamp = FileStamp::of(path);
+    m_fileKnown = true;
+    // The file's order is the map's only while every key is ASCII.
+    m_written = pieces;
+    m_writtenValid = m_widerKeys == 0;
+    m_changedSinceWritten.clear();
+}
+
+qint64 JournalStore::sizeOf(const QList<Piece> &pieces)
+{
+    if (pieces.isEmpty())
+        return emptyFile.size();
+    qint64 total = fileStart.size() + fileEnd.size() + recordGap.size() * (pieces.size() - 1);
+    for (const Piece &piece : pieces)
+        total += piece.bytes.size();
+    return total;
+}
+
+JournalSaveResult JournalStore::saveEdits(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait)
+{
+    using Status = JournalSaveResult::Status;
+    JournalSaveResult result;
+    // A store that keeps nothing: the edits stay in memory.
+    if (m_facts.readOnly || m_facts.fileURL.isEmpty()) {
+        for (const auto &[key, edit] : edits) {
+            if (!refusal(edit))
+                apply(key, edit, nullptr);
+        }
+        return result;
+    }
+    try {
+        write(edits, lockWait, result);
+    } catch (const StoreError &error) {
+        result.refused.clear();
+        result.error = error.description();
+        result.failure = error;
+        if (error.kind() == StoreError::Kind::busy)
+            result.status = Status::busy;
+        else if (error.kind() == StoreError::Kind::write && error.errorCode() == EFBIG)
+            // No edit fits a file that is already too large: the batch is
+            // given up, never kept to fail every save after it.
+            result.status = Status::overLimit;
+        else
+            result.status = Status::failed;
+    }
+    return result;
+}
+
+void JournalStore::save(int lockWait)
+{
+    if (m_facts.readOnly || m_facts.fileURL.isEmpty())
+        return;
+    JournalSaveResult result;
+    write({}, lockWait, result);
+    if (result.status == JournalSaveResult::Status::notDurable)
+        throw StoreError(StoreError::Kind::notDurable, m_facts.fileURL, result.error);
 }
 
 const QByteArray &JournalStore::bytesOf(Slot &slot) const
@@ -563,46 +611,27 @@ QList<JournalStore::Piece> JournalStore::piecesToWrite()
     return pieces;
 }
 
-JournalStore::Undo JournalStore::stage(const Grant &grant, const JournalEdit &edit)
+JournalStore::Undo JournalStore::apply(const QString &key, const JournalEdit &edit, bool *merged)
 {
-    if (const auto refused = refusal(edit))
-        throw StoreError(StoreError::Kind::refused, m_facts.fileURL, *refused);
-    // Whole seconds, as the file keeps them, so memory and file agree.
-    const QDateTime now = wholeSeconds(m_facts.clock());
-    const QString key = grant.journalKey();
     const auto slot = m_slots.constFind(key);
-    const auto unsaved = m_unsaved.constFind(key);
-    Undo undo{key, slot != m_slots.cend() ? std::optional(*slot) : std::nullopt,
-              unsaved != m_unsaved.cend() ? std::optional(*unsaved) : std::nullopt};
-
-    auto change = m_unsaved.find(key);
-    if (change == m_unsaved.end()) {
-        // Laid over the record as the file held it when last read.
-        const std::optional<JournalEntry> under = entry(key);
-        change = m_unsaved.insert(key, Unsaved{JournalEdit(), under ? under->createdAt : now, now, under});
-    }
-    // Typed over the note as this store holds it, which already has the
-    // earlier change laid into the file's note: the change now runs from
-    // the file's note, never again from the earlier base, which would lay
-    // the earlier text in twice.
-    const bool overLaid = edit.note && change->fields.note && edit.noteShown && slot != m_slots.cend()
-        && *edit.noteShown != *change->fields.note && *edit.noteShown == slot->entry.note;
-    change->fields.add(edit);
-    if (overLaid)
-        change->fields.noteShown = change->under ? change->under->note : QString();
-    change->updatedAt = now;
-    JournalEntry laid = laidOver(key, *change, change->under);
-    laid.updatedAt = now;
+    Undo undo{key, slot != m_slots.cend() ? std::optional(*slot) : std::nullopt};
+    // Dated when saved, in whole seconds, as the file keeps them, so memory
+    // and file agree.
+    const QDateTime made = wholeSeconds(m_facts.clock());
+    const std::optional<JournalEntry> stored = undo.slot ? std::optional(undo.slot->entry) : std::nullopt;
+    JournalEntry laid = edit.appliedTo(stored ? *stored : JournalEntry::placeholder(key, made));
+    // Another copy's note, with what this copy typed laid into it.
+    if (merged && stored && edit.note && laid.note != *edit.note)
+        *merged = true;
+    // Begun by whichever copy saved it first; last changed by the later save.
+    if (!stored || laid.updatedAt < made)
+        laid.updatedAt = made;
     setEntry(key, laid);
     return undo;
 }
 
 void JournalStore::undo(const Undo &undo)
 {
-    if (undo.unsaved)
-        m_unsaved.insert(undo.key, *undo.unsaved);
-    else
-        m_unsaved.remove(undo.key);
     if (undo.slot) {
         const bool had = m_slots.contains(undo.key);
         if (!had)
@@ -612,106 +641,6 @@ void JournalStore::undo(const Undo &undo)
         m_widerKeys -= isWide(undo.key) ? 1 : 0;
     }
     touch(undo.key);
-}
-
-JournalEntry JournalStore::edit(const Grant &grant, const JournalEdit &edit)
-{
-    const Undo before = stage(grant, edit);
-    try {
-        save();
-    } catch (const StoreError &error) {
-        // The journal cannot hold it: refused whole, so it blocks no later save.
-        if (error.errorCode() == EFBIG)
-            undo(before);
-        throw;
-    }
-    return entry(grant.journalKey()).value_or(JournalEntry());
-}
-
-JournalSaveResult JournalStore::saveEdits(const QList<std::pair<Grant, JournalEdit>> &edits, int lockWait)
-{
-    JournalSaveResult result;
-    QMap<QString, QString> merged;
-    using Status = JournalSaveResult::Status;
-    // One save, said as its result; false when it was refused as too large.
-    const auto attempt = [&]() -> bool {
-        try {
-            save(lockWait);
-        } catch (const StoreError &error) {
-            if (error.kind() == StoreError::Kind::tooLarge)
-                return false;
-            result.error = error.description();
-            if (error.kind() == StoreError::Kind::notDurable) {
-                result.status = Status::notDurable;
-            } else if (error.kind() == StoreError::Kind::busy) {
-                result.status = Status::busy;
-            } else if (error.kind() == StoreError::Kind::write && error.errorCode() == EFBIG) {
-                // No edit fits a file that is already too large: each is
-                // dropped, never kept to fail every save after it.
-                result.status = Status::overLimit;
-                dropUnsaved();
-            } else {
-                result.status = Status::failed;
-            }
-        }
-        for (auto it = m_mergedNotes.cbegin(); it != m_mergedNotes.cend(); ++it)
-            merged.insert(it.key(), *it);
-        return true;
-    };
-    const auto finish = [&] {
-        result.merged = std::move(merged);
-        return result;
-    };
-    const auto refuse = [&](const QString &key, bool note) { result.refused.append({key, note}); };
-
-    QList<Undo> staged;
-    const auto stageAll = [&](qsizetype from) {
-        for (qsizetype i = from; i < edits.size(); ++i) {
-            try {
-                staged.append(stage(edits.at(i).first, edits.at(i).second));
-            } catch (const StoreError &) {
-                // The window refuses such a value before it queues it.
-            }
-        }
-    };
-    stageAll(0);
-    if (attempt())
-        return finish();
-
-    // Too large together: the changes an earlier save left go first, on their
-    // own, then each edit in turn, so that only what cannot fit is refused.
-    for (auto it = staged.crbegin(); it != staged.crend(); ++it)
-        undo(*it);
-    staged.clear();
-    if (hasUnsaved()) {
-        QList<std::pair<QString, bool>> earlier;
-        for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
-            earlier.append({it.key(), it->fields.note.has_value()});
-        if (!attempt()) {
-            dropUnsaved();
-            for (const auto &[key, note] : std::as_const(earlier))
-                refuse(key, note);
-        } else if (result.status != Status::saved && result.status != Status::notDurable) {
-            stageAll(0);
-            return finish();
-        }
-    }
-    for (qsizetype i = 0; i < edits.size(); ++i) {
-        Undo undone;
-        try {
-            undone = stage(edits.at(i).first, edits.at(i).second);
-        } catch (const StoreError &) {
-            continue;
-        }
-        if (!attempt()) {
-            undo(undone);
-            refuse(undone.key, edits.at(i).second.note.has_value());
-        } else if (result.status != Status::saved && result.status != Status::notDurable) {
-            stageAll(i + 1);
-            return finish();
-        }
-    }
-    return finish();
 }
 
 QString JournalStore::moveAsideUnreadFile(const QString &stamp)

@@ -7,6 +7,7 @@
 #include "Paths.h"
 #include "ReviewDateEdit.h"
 #include "SaveOutcome.h"
+#include "StoreError.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -64,9 +65,9 @@ struct JournalFacts {
 
 // What saveEdits() did with a batch of edits.
 struct JournalSaveResult {
-    // saved, notDurable, busy or failed (the edits kept, to be tried again),
-    // overLimit (the file is larger than is read: no edit can be saved, each
-    // was dropped); movedAside is said apart (unreadableFileMovedTo).
+    // saved, notDurable, busy or failed (nothing written: the batch goes
+    // back to its owner's queue, to be tried again), overLimit (the file is
+    // larger than is read: no edit can be saved, the batch is given up).
     using Status = SaveOutcome::Status;
     Status status = Status::saved;
     // Why, for every status but saved.
@@ -76,6 +77,10 @@ struct JournalSaveResult {
     QList<std::pair<QString, bool>> refused;
     // Keys whose typed note was laid into another copy's note, and the note saved.
     QMap<QString, QString> merged;
+    // What the store said when nothing was saved, and why the refused edits
+    // could not be held.
+    std::optional<StoreError> failure;
+    std::optional<StoreError> refusal;
 };
 
 // The user's journal: every record in memory and in one JSON file.
@@ -116,52 +121,33 @@ public:
     // How long a save waits for another running copy that is saving.
     static constexpr int lockWaitMs = 5000;
 
-    // Replaces the records with the file's, with the changes not yet saved
-    // laid over them. No file means an empty journal. On failure the records
-    // stay as they were and the file is not touched.
+    // Replaces the records with the file's. No file means an empty journal.
+    // On failure the records stay as they were and the file is not touched.
     void load();
     // Reads the file again when it is no longer the one last read or written
     // here (another copy saved); true when it was read.
     bool loadIfChanged();
-    // Writes the records, ordered by key, replacing the file atomically.
-    // Copies of the app running at once share the file: under a lock
+    // One save of a batch of edits, each a journal key and the fields it
+    // sets, in the order made: the only way the journal is written. Copies
+    // of the app running at once share the file: under a lock
     // ("Journal.json.lock" beside it, waited for `lockWait` ms at most) the
-    // file is read again when another copy wrote it since, only the fields
-    // this store changed since its last save go over it (a field both
-    // changed takes the later write; a note takes both changes), and the
-    // records then hold every copy's. Members of a record that this version
-    // does not know are written back as read. A file that cannot be read then
-    // is first moved aside (see unreadableFileMovedTo), so a journal is never
-    // lost; one that is only larger than maxFileBytes() is left as it is and
-    // the save fails. A save whose file would be larger than that fails too
-    // (StoreError::Kind::tooLarge), the file left as it was. The changes stay
-    // for the next save whenever one fails.
+    // file is read again when another copy wrote it since, each edit's
+    // fields go over the record it holds then (a field both changed takes
+    // the later save; a note takes both changes, TextMerge), and the file
+    // is written, ordered by key, replacing it atomically. Members of a
+    // record that this version does not know are written back as read. An
+    // edit that would make the file larger than maxFileBytes() is refused
+    // alone and the others are saved. A file that cannot be read then is
+    // first moved aside (see unreadableFileMovedTo), so a journal is never
+    // lost; one that is only larger than the limit is left as it is and
+    // nothing is saved (overLimit). The store keeps no edit it could not
+    // write: the records are always the file's as last read or written.
+    JournalSaveResult saveEdits(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait = lockWaitMs);
+    // The records written as they stand (saveEdits without edits); throws
+    // StoreError when they could not be.
     void save(int lockWait = lockWaitMs);
-    // Changes not yet saved (left by a save that failed).
-    bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
-    // The changes not yet saved are given up: each record is the file's
-    // again, as last read.
-    void dropUnsaved();
-    // The keys whose note the last save laid into another copy's note, with
-    // the note each got.
-    const QMap<QString, QString> &mergedNotes() const { return m_mergedNotes; }
-    // Sets the fields of the edit in the record for the grant's journal key
-    // (a new record starts from the placeholder), dates it now and saves.
-    // Only those fields go over what the file holds then. A value the file
-    // cannot hold is refused before anything changes (StoreError::Kind::
-    // refused): it never reaches memory, so it can never hold up a later
-    // save. When the save throws, the edit stays in memory and the next
-    // successful save writes it; unless the journal cannot hold it (too
-    // large, in the file or with it): the edit is then refused, the record
-    // before kept, so that it blocks no later save.
-    JournalEntry edit(const Grant &grant, const JournalEdit &edit);
-    // The edits, in order, with the changes an earlier save left, in one
-    // save. An edit the journal cannot hold is refused alone, and the others
-    // are saved; edits that could not be saved for another reason stay for
-    // the next save.
-    JournalSaveResult saveEdits(const QList<std::pair<Grant, JournalEdit>> &edits, int lockWait = lockWaitMs);
 
-    // Why edit() refuses the edit (see JournalFacts::refusal).
+    // Why a save would refuse the edit (see JournalFacts::refusal).
     std::optional<QString> refusal(const JournalEdit &edit) const { return m_facts.refusal(edit); }
 
     // The records changed in memory since the last call: all of them (none
@@ -195,32 +181,25 @@ private:
         QString first;
         QByteArray bytes;
     };
-    // Changed by this store and not saved yet: all that a save lays over the
-    // file, field by field, and the record of the file it lies over now.
-    struct Unsaved {
-        JournalEdit fields;
-        QDateTime createdAt;
-        QDateTime updatedAt;
-        std::optional<JournalEntry> under;
-    };
-    // The record `stored` (none: the file has no such key) with the change
-    // laid over it; `merged` is set when another copy's note was kept.
-    static JournalEntry laidOver(const QString &key, const Unsaved &change, const std::optional<JournalEntry> &stored,
-                                 bool *merged = nullptr);
     // The file's records; none when nothing is at the path. Throws StoreError.
     std::optional<Slots> readFile() const;
     // The records become `stored`, with the changes not saved laid over them.
     void takeFile(Slots stored);
     void setEntry(const QString &key, const std::optional<JournalEntry> &entry);
     void touch(const QString &key);
-    // Lays the edit into memory, unsaved; what it replaced, to be put back.
+    // Lays the edit over the record held, the file's; what it replaced, to
+    // be put back. `merged` is set when another copy's note was kept.
     struct Undo {
         QString key;
         std::optional<Slot> slot;
-        std::optional<Unsaved> unsaved;
     };
-    Undo stage(const Grant &grant, const JournalEdit &edit);
+    Undo apply(const QString &key, const JournalEdit &edit, bool *merged);
     void undo(const Undo &undo);
+    // saveEdits(), throwing StoreError when nothing was saved; `result`
+    // holds what was refused and merged.
+    void write(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait, JournalSaveResult &result);
+    // The file's size once written in these pieces.
+    static qint64 sizeOf(const QList<Piece> &pieces);
     // The bytes a record is written as, encoded when it changed.
     const QByteArray &bytesOf(Slot &slot) const;
     // The file's records in pieces, in its order.
@@ -235,8 +214,6 @@ private:
     // The file as last read or written here.
     FileStamp m_knownStamp;
     bool m_fileKnown = false;
-    QMap<QString, QString> m_mergedNotes;
-    QMap<QString, Unsaved> m_unsaved;
     // Keys whose record changed since takeChanges() was last called.
     QSet<QString> m_touched;
     // The pieces last written, while the records read since are those

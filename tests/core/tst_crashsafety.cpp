@@ -1,5 +1,6 @@
 // A process killed while it saves the journal and the baseline must leave
 // files that load and hold one whole saved version, never a mix or a torn file.
+#include "JournalSaving.h"
 #include "FixedClock.h"
 #include "TestGrant.h"
 #include "JournalStore.h"
@@ -57,7 +58,7 @@ ScanSnapshot baseline(int round)
         const ScanSnapshotStore baselineStore(baselinePath, clock.clock());
         for (int round = firstRound;; ++round) {
             clock.set(start.addSecs(round));
-            journal.edit(grant(), JournalEdit{journalNote(round), JournalStatus::expected, ReviewDateEdit::clear()});
+            saveEdit(journal, grant(), JournalEdit{journalNote(round), JournalStatus::expected, ReviewDateEdit::clear()});
             baselineStore.save(baseline(round));
             if (::write(progress, "r", 1) != 1)
                 break;

@@ -1,3 +1,4 @@
+#include "JournalSaving.h"
 #include "FakePlatform.h"
 #include "TestGrant.h"
 #include "FixedClock.h"
@@ -239,7 +240,7 @@ private slots:
         if (loadFirst)
             QVERIFY_THROWS_EXCEPTION(StoreError, store.load());
 
-        const JournalEntry entry = store.edit(grantFor(QStringLiteral("com.example.new")),
+        const JournalEntry entry = saveEdit(store, grantFor(QStringLiteral("com.example.new")),
                                               JournalEdit{QStringLiteral("n"), JournalStatus::expected,
                                                           ReviewDateEdit::clear()});
         const QString aside = folder + QStringLiteral("/Journal.json.unreadable-20250301T094107Z");
@@ -254,7 +255,7 @@ private slots:
 
         // Once moved, later saves replace our own file as usual.
         clock.set(utc(2025, 3, 1, 9, 42));
-        store.edit(grantFor(QStringLiteral("com.example.other")),
+        saveEdit(store, grantFor(QStringLiteral("com.example.other")),
                    JournalEdit{QString(), JournalStatus::unknown, ReviewDateEdit::clear()});
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 3);
     }
@@ -287,7 +288,7 @@ private slots:
         const QJsonObject wanted = QJsonDocument::fromJson("{" + member + "}").object();
         JournalStore store(path);
         store.load();
-        store.edit(editThatRecord ? same : other,
+        saveEdit(store, editThatRecord ? same : other,
                    JournalEdit{QStringLiteral("edited"), std::nullopt, ReviewDateEdit::leave()});
         const QJsonArray records = QJsonDocument::fromJson(readAll(path)).array();
         bool found = false;
@@ -361,7 +362,7 @@ private slots:
         FixedClock clock(utc(2025, 3, 1, 9));
         JournalStore editing(path, clock.clock());
         editing.load();
-        editing.edit(grantFor(QStringLiteral("com.example.new")),
+        saveEdit(editing, grantFor(QStringLiteral("com.example.new")),
                      JournalEdit{QStringLiteral("new\n\"one\""), JournalStatus::removeSoon, ReviewDateEdit::clear()});
         records.append(QJsonObject{{QStringLiteral("key"), grantFor(QStringLiteral("com.example.new")).journalKey()},
                                    {QStringLiteral("note"), QStringLiteral("new\n\"one\"")},
@@ -409,7 +410,7 @@ private slots:
         JournalStore store(path, clock.clock());
         store.load();
         const auto edit = [&](const Grant &grant, const QString &note) {
-            store.edit(grant, JournalEdit{note, std::nullopt, ReviewDateEdit::leave()});
+            saveEdit(store, grant, JournalEdit{note, std::nullopt, ReviewDateEdit::leave()});
         };
         const QList<int> spread = {0, 1, 1999, 2000, 3998, 3999};
         for (int i : spread) {
@@ -424,8 +425,8 @@ private slots:
         // Another copy changes records; this one's next save writes them as read.
         JournalStore other(path, clock.clock());
         other.load();
-        other.edit(grants.at(600), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
-        other.edit(grants.at(1800), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
+        saveEdit(other, grants.at(600), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
+        saveEdit(other, grants.at(1800), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
         edit(grants.at(1400), QStringLiteral("after the other copy"));
         QCOMPARE(store.entries().value(grants.at(600).journalKey()).note, QStringLiteral("from the other copy"));
         QCOMPARE(readAll(path), whole(store.entries()));
@@ -444,12 +445,13 @@ private slots:
         const Grant big = grantFor(QStringLiteral("com.example.big"));
         const Grant c = grantFor(QStringLiteral("com.example.c"));
         const JournalSaveResult result = store.saveEdits(
-            {{a, JournalEdit{QStringLiteral("a"), std::nullopt, ReviewDateEdit::leave()}},
-             {big, JournalEdit{QString(5000, QLatin1Char('x')), std::nullopt, ReviewDateEdit::leave()}},
-             {c, JournalEdit{std::nullopt, JournalStatus::removeSoon, ReviewDateEdit::leave()}}});
+            {{a.journalKey(), JournalEdit{QStringLiteral("a"), std::nullopt, ReviewDateEdit::leave()}},
+             {big.journalKey(), JournalEdit{QString(5000, QLatin1Char('x')), std::nullopt, ReviewDateEdit::leave()}},
+             {c.journalKey(), JournalEdit{std::nullopt, JournalStatus::removeSoon, ReviewDateEdit::leave()}}});
         QCOMPARE(int(result.status), int(JournalSaveResult::Status::saved));
         QCOMPARE(result.refused, (QList<std::pair<QString, bool>>{{big.journalKey(), true}}));
-        QVERIFY(!store.hasUnsaved());
+        QVERIFY(result.refusal && result.refusal->kind() == StoreError::Kind::tooLarge);
+        QVERIFY(!store.entry(big.journalKey()));
         JournalStore reread(path);
         reread.load();
         QCOMPARE(reread.entries().value(a.journalKey()).note, QStringLiteral("a"));
@@ -458,10 +460,10 @@ private slots:
         QCOMPARE(reread.entries(), store.entries());
     }
 
-    // The note typed is laid into the note the file holds, never laid in
-    // twice: a change kept after a failed save, typed on over the note as
-    // the store then showed it, with another copy's text read in between.
-    void aKeptChangeTypedOnIsLaidInOnce()
+    // A save that wrote nothing leaves nothing of its batch in the store,
+    // whose records stay the file's: the batch, given again once the lock is
+    // free, is laid into the note the file holds then, once.
+    void aBatchThatWroteNothingLeavesNoTrace()
     {
         TestHome home;
         const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
@@ -469,24 +471,23 @@ private slots:
         JournalStore mine(path);
         mine.load();
         JournalStore other(path);
-        other.edit(grant, JournalEdit{QStringLiteral("b1"), std::nullopt, ReviewDateEdit::leave()});
-        // Kept, not saved (another program holds the lock), then the other copy's note read in.
+        saveEdit(other, grant, JournalEdit{QStringLiteral("b1"), std::nullopt, ReviewDateEdit::leave()});
         std::optional<FileLock> held(std::in_place);
         QVERIFY(!held->acquire(path + QStringLiteral(".lock"), 1000, QStringLiteral("20250101T000000Z")));
         JournalEdit first{QStringLiteral("a1"), std::nullopt, ReviewDateEdit::leave()};
         first.noteShown = QString();
-        QCOMPARE(int(mine.saveEdits({{grant, first}}, 0).status), int(JournalSaveResult::Status::busy));
+        const JournalSaveResult busy = mine.saveEdits({{grant.journalKey(), first}}, 0);
+        QCOMPARE(int(busy.status), int(JournalSaveResult::Status::busy));
+        QVERIFY(busy.failure && busy.failure->kind() == StoreError::Kind::busy);
+        QVERIFY(!mine.entry(grant.journalKey()));
         held.reset();
-        mine.load();
-        const QString shown = mine.entry(grant.journalKey())->note;
-        QCOMPARE(shown, QStringLiteral("b1\n\na1"));
-        JournalEdit next{shown + QStringLiteral("x"), std::nullopt, ReviewDateEdit::leave()};
-        next.noteShown = shown;
-        const JournalSaveResult result = mine.saveEdits({{grant, next}});
+        const JournalSaveResult result = mine.saveEdits({{grant.journalKey(), first}});
         QCOMPARE(int(result.status), int(JournalSaveResult::Status::saved));
+        QCOMPARE(result.merged.value(grant.journalKey()), QStringLiteral("b1\n\na1"));
         JournalStore reread(path);
         reread.load();
-        QCOMPARE(reread.entries().value(grant.journalKey()).note, QStringLiteral("b1\n\na1x"));
+        QCOMPARE(reread.entries().value(grant.journalKey()).note, QStringLiteral("b1\n\na1"));
+        QCOMPARE(reread.entries(), mine.entries());
     }
 
     // A store that never read the file still keeps what it holds: a save
@@ -497,7 +498,7 @@ private slots:
         const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
         QVERIFY(writeFile(path, oneRecord));
         JournalStore store(path);
-        const JournalEntry entry = store.edit(grantFor(QStringLiteral("com.example.new")),
+        const JournalEntry entry = saveEdit(store, grantFor(QStringLiteral("com.example.new")),
                                               JournalEdit{QStringLiteral("n"), JournalStatus::expected,
                                                           ReviewDateEdit::clear()});
         QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
@@ -529,18 +530,18 @@ private slots:
         const Grant both = grantFor(QStringLiteral("com.example.both"));
         const QString kept = QStringLiteral("k.");
 
-        a.edit(onlyA, JournalEdit{QStringLiteral("from A"), JournalStatus::expected, ReviewDateEdit::clear()});
-        a.edit(both, JournalEdit{QStringLiteral("A's view"), JournalStatus::unknown, ReviewDateEdit::clear()});
+        saveEdit(a, onlyA, JournalEdit{QStringLiteral("from A"), JournalStatus::expected, ReviewDateEdit::clear()});
+        saveEdit(a, both, JournalEdit{QStringLiteral("A's view"), JournalStatus::unknown, ReviewDateEdit::clear()});
         clockB.set(utc(2025, 3, 1, 9, 0, 3));
-        b.edit(onlyB, JournalEdit{QStringLiteral("from B"), JournalStatus::removeSoon, ReviewDateEdit::clear()});
+        saveEdit(b, onlyB, JournalEdit{QStringLiteral("from B"), JournalStatus::removeSoon, ReviewDateEdit::clear()});
         // B shows A's entries once its save has read them.
         QCOMPARE(b.entries().value(onlyA.journalKey()).note, QStringLiteral("from A"));
-        b.edit(both,
+        saveEdit(b, both,
                JournalEdit{QStringLiteral("B's view"), JournalStatus::reviewLater,
                            ReviewDateEdit::set(utc(2025, 6, 1))});
         // A changes its own entry again: B's later note on the shared one stays.
         clockA.set(utc(2025, 3, 1, 9, 0, 5));
-        a.edit(onlyA, JournalEdit{QStringLiteral("from A, again"), JournalStatus::expected, ReviewDateEdit::clear()});
+        saveEdit(a, onlyA, JournalEdit{QStringLiteral("from A, again"), JournalStatus::expected, ReviewDateEdit::clear()});
 
         JournalStore restarted(path);
         restarted.load();
@@ -558,9 +559,9 @@ private slots:
         QCOMPARE(a.entries(), entries);
     }
 
-    // A change that could not be saved is carried by the next save, laid
-    // over what another copy saved in between.
-    void unsavedChangeGoesOverTheOtherCopysSave()
+    // A batch that could not be saved, given again, is laid over what
+    // another copy saved in between.
+    void aBatchGivenAgainGoesOverTheOtherCopysSave()
     {
         TestHome home;
         const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
@@ -579,17 +580,20 @@ private slots:
         QVERIFY(writeFile(aside, "taken"));
         for (int n = 2; n <= 100; ++n)
             QVERIFY(writeFile(aside + QLatin1Char('-') + QString::number(n), "taken"));
+        const JournalEdit fromA{QStringLiteral("from A"), JournalStatus::expected, ReviewDateEdit::clear()};
         try {
-            a.edit(grantA, JournalEdit{QStringLiteral("from A"), JournalStatus::expected, ReviewDateEdit::clear()});
+            saveEdit(a, grantA, fromA);
             QFAIL("saved without the lock");
         } catch (const StoreError &error) {
             QVERIFY(error.description().contains(lock));
         }
         QVERIFY(!QFileInfo::exists(path));
+        // Nothing of it stays in the store: the batch is its owner's to give again.
+        QVERIFY(!a.entry(grantA.journalKey()));
 
         QVERIFY(QDir().rmdir(lock));
-        b.edit(grantB, JournalEdit{QStringLiteral("from B"), JournalStatus::expected, ReviewDateEdit::clear()});
-        a.save();
+        saveEdit(b, grantB, JournalEdit{QStringLiteral("from B"), JournalStatus::expected, ReviewDateEdit::clear()});
+        QCOMPARE(int(a.saveEdits({{grantA.journalKey(), fromA}}).status), int(JournalSaveResult::Status::saved));
         JournalStore restarted(path);
         restarted.load();
         QCOMPARE(restarted.entries().value(grantA.journalKey()).note, QStringLiteral("from A"));
@@ -625,13 +629,13 @@ private slots:
         const JournalEdit later{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(utc(2025, 6, 1))};
         const JournalEdit note{QStringLiteral("from the other window"), std::nullopt, ReviewDateEdit::leave()};
         if (noteFirst) {
-            noteCopy.edit(noteGrant, note);
+            saveEdit(noteCopy, noteGrant, note);
             clock.set(utc(2025, 3, 1, 9, 0, 5));
-            statusCopy.edit(statusGrant, later);
+            saveEdit(statusCopy, statusGrant, later);
         } else {
-            statusCopy.edit(statusGrant, later);
+            saveEdit(statusCopy, statusGrant, later);
             clock.set(utc(2025, 3, 1, 9, 0, 5));
-            noteCopy.edit(noteGrant, note);
+            saveEdit(noteCopy, noteGrant, note);
         }
 
         JournalStore restarted(path);
@@ -675,14 +679,14 @@ private slots:
         JournalStore store(path);
         const Grant refused = grantFor(QStringLiteral("a"));
         const Grant other = grantFor(QStringLiteral("b"));
-        store.edit(refused, JournalEdit{QStringLiteral("before"), JournalStatus::expected, ReviewDateEdit::clear()});
+        saveEdit(store, refused, JournalEdit{QStringLiteral("before"), JournalStatus::expected, ReviewDateEdit::clear()});
         const QByteArray before = readAll(path);
         const auto kept = store.entries();
 
         const JournalEdit edit{std::nullopt, JournalStatus::reviewLater, ReviewDateEdit::set(date)};
         QCOMPARE(store.refusal(edit), std::optional(sentence));
         try {
-            store.edit(refused, edit);
+            saveEdit(store, refused, edit);
             QFAIL("took a date it could not write");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::refused);
@@ -691,8 +695,8 @@ private slots:
         QCOMPARE(store.entries(), kept);
         QCOMPARE(readAll(path), before);
 
-        store.edit(other, JournalEdit{QStringLiteral("other"), std::nullopt, ReviewDateEdit::leave()});
-        store.edit(refused, JournalEdit{QStringLiteral("after"), std::nullopt, ReviewDateEdit::leave()});
+        saveEdit(store, other, JournalEdit{QStringLiteral("other"), std::nullopt, ReviewDateEdit::leave()});
+        saveEdit(store, refused, JournalEdit{QStringLiteral("after"), std::nullopt, ReviewDateEdit::leave()});
         JournalStore reread(path);
         reread.load();
         QCOMPARE(reread.entries().value(other.journalKey()).note, QStringLiteral("other"));
@@ -738,7 +742,7 @@ private slots:
 
         const Grant grant = grantFor(QStringLiteral("a"));
         if (folderThere) {
-            store.edit(grant, JournalEdit{QStringLiteral("n"), JournalStatus::expected, ReviewDateEdit::clear()});
+            saveEdit(store, grant, JournalEdit{QStringLiteral("n"), JournalStatus::expected, ReviewDateEdit::clear()});
             QVERIFY(QFileInfo(path).isSymLink());
             JournalStore reread(target);
             reread.load();
@@ -746,7 +750,7 @@ private slots:
             QCOMPARE(store.unreadableFileMovedTo(), std::nullopt);
         } else {
             try {
-                store.edit(grant, JournalEdit{QStringLiteral("n"), JournalStatus::expected, ReviewDateEdit::clear()});
+                saveEdit(store, grant, JournalEdit{QStringLiteral("n"), JournalStatus::expected, ReviewDateEdit::clear()});
                 QFAIL("wrote through a link into a missing folder");
             } catch (const StoreError &error) {
                 QCOMPARE(error.kind(), StoreError::Kind::write);
@@ -798,7 +802,7 @@ private slots:
         JournalStore store(path, clock.clock());
         const Grant grant = grantFor(QStringLiteral("com.example.app"));
 
-        const JournalEntry first = store.edit(grant,
+        const JournalEntry first = saveEdit(store, grant,
                                               JournalEdit{QStringLiteral("first"), JournalStatus::reviewLater,
                                                           ReviewDateEdit::set(utc(2025, 4, 1))});
         QCOMPARE(first.key, grant.journalKey());
@@ -807,7 +811,7 @@ private slots:
         QCOMPARE(store.entries().value(first.key), first);
 
         clock.set(utc(2025, 3, 5, 17, 30));
-        const JournalEntry second = store.edit(grant,
+        const JournalEntry second = saveEdit(store, grant,
                                                JournalEdit{QString(), JournalStatus::expected,
                                                            ReviewDateEdit::clear()});
         QCOMPARE(second, (JournalEntry{grant.journalKey(), QString(), JournalStatus::expected, utc(2025, 3, 1, 8),
@@ -822,14 +826,14 @@ private slots:
         QCOMPARE(modeOf(home.filePath(QStringLiteral("Quillmere"))), 0700);
     }
 
-    void failedSaveKeepsTheRecordInMemory_data()
+    void failedSaveLeavesTheRecordsAsTheFiles_data()
     {
         QTest::addColumn<QString>("blocker");
         QTest::addColumn<QString>("file");
         QTest::newRow("file in place of the folder") << "Quillmere" << "Quillmere/Journal.json";
         QTest::newRow("file in place of a parent") << "support" << "support/Quillmere/Journal.json";
     }
-    void failedSaveKeepsTheRecordInMemory()
+    void failedSaveLeavesTheRecordsAsTheFiles()
     {
         QFETCH(QString, blocker);
         QFETCH(QString, file);
@@ -839,13 +843,13 @@ private slots:
         store.load(); // nothing there to read
         const Grant grant = grantFor(QStringLiteral("com.example.app"));
         try {
-            store.edit(grant, JournalEdit{QStringLiteral("note"), JournalStatus::removeSoon, ReviewDateEdit::clear()});
+            saveEdit(store, grant, JournalEdit{QStringLiteral("note"), JournalStatus::removeSoon, ReviewDateEdit::clear()});
             QFAIL("save succeeded without a folder");
         } catch (const StoreError &error) {
             QCOMPARE(error.kind(), StoreError::Kind::createFolder);
             QCOMPARE(error.errorCode(), ENOTDIR);
         }
-        QCOMPARE(store.entries().value(grant.journalKey()).note, QStringLiteral("note"));
+        QVERIFY(!store.entry(grant.journalKey()));
         QCOMPARE(readAll(home.filePath(blocker)), QByteArray("not a folder"));
     }
 

@@ -1,6 +1,7 @@
 // What the three stores (settings, journal, baseline) write, they read back:
 // one size limit each, kept by reader and writer alike, and one rule for
 // what stands at their path and is no file of theirs.
+#include "JournalSaving.h"
 #include "FixedClock.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
@@ -69,7 +70,7 @@ public:
     Outcome save(qsizetype bytes) override
     {
         try {
-            m_store.edit(grantFor(0),
+            saveEdit(m_store, grantFor(0),
                          JournalEdit{QString(bytes, QLatin1Char('n')), JournalStatus::expected,
                                      ReviewDateEdit::clear()});
         } catch (const StoreError &error) {

@@ -3,6 +3,7 @@
 // own folder as it really is, so a relative link inside a linked folder (as
 // dotfile managers make them) is read, written, locked and set aside at one
 // place, the place every other program finds.
+#include "JournalSaving.h"
 #include "FileLock.h"
 #include "FixedClock.h"
 #include "JournalStore.h"
@@ -77,7 +78,7 @@ public:
     std::optional<QString> save(const QString &marker) override
     {
         try {
-            m_store.edit(theGrant(), JournalEdit{marker, JournalStatus::expected, ReviewDateEdit::clear()});
+            saveEdit(m_store, theGrant(), JournalEdit{marker, JournalStatus::expected, ReviewDateEdit::clear()});
         } catch (const StoreError &error) {
             return error.description();
         }

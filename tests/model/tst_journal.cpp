@@ -64,7 +64,8 @@ struct Window {
     Window(const QString &path, const FixedClock &clock, const Shown &shown, std::shared_ptr<TaskRunner> runner = {},
            qint64 maxFileBytes = JournalStore::defaultMaxFileBytes)
         : store(std::make_shared<JournalStore>(path, clock.clock(), maxFileBytes))
-        , journal(Journal::Sources{store, clock.clock(), QTimeZone::utc(), &shown, std::move(runner)})
+        , journal(Journal::Sources{store, clock.clock(), QTimeZone::utc(), &shown,
+                                   runner ? std::move(runner) : std::make_shared<AtOnceTaskRunner>()})
     {
         journal.load();
     }
@@ -440,7 +441,7 @@ private slots:
         const FixedClock storeClock(utc(10000, 1, 1));
         const Shown shown({camera});
         Journal journal(Journal::Sources{std::make_shared<JournalStore>(path, storeClock.clock()), windowClock.clock(),
-                                        QTimeZone::utc(), &shown});
+                                        QTimeZone::utc(), &shown, std::make_shared<AtOnceTaskRunner>()});
         journal.load();
         QSignalSpy shownChanged(&journal, &Journal::shownEntryChanged);
 

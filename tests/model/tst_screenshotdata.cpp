@@ -97,9 +97,9 @@ private slots:
         QVERIFY(standard.journalStore->isReadOnly() && standard.journalStore->fileURL().isEmpty());
         QVERIFY(standard.snapshotStore->isReadOnly() && standard.snapshotStore->fileURL().isEmpty());
         QVERIFY(!standard.config.defaultMacAppsOnly);
-        standard.journalStore->edit(demo::deskNotesDocuments(),
-                                    JournalEdit{QStringLiteral("edited"), JournalStatus::expected,
-                                                ReviewDateEdit::clear()});
+        standard.journalStore->saveEdits({{demo::deskNotesDocuments().journalKey(),
+                                           JournalEdit{QStringLiteral("edited"), JournalStatus::expected,
+                                                       ReviewDateEdit::clear()}}});
         standard.journalStore->load();
         QCOMPARE(standard.journalStore->entries().value(demo::deskNotesDocuments().journalKey()).note,
                  QStringLiteral("edited"));

@@ -2,6 +2,7 @@
 // plain reason would mislead: something that was no file at all moved aside
 // (nothing was lost), and a folder that takes no new file (the folder is
 // named, not the file).
+#include "JournalSaving.h"
 #include "AppSettings.h"
 #include "FakeWorkspace.h"
 #include "FixedClock.h"
@@ -104,7 +105,7 @@ private slots:
         const FixedClock clock(utc(2026, 3, 10, 9, 41, 7));
         const Shown shown({camera});
         auto store = std::make_shared<JournalStore>(path, clock.clock());
-        Journal journal(Journal::Sources{store, clock.clock(), QTimeZone::utc(), &shown});
+        Journal journal(Journal::Sources{store, clock.clock(), QTimeZone::utc(), &shown, std::make_shared<AtOnceTaskRunner>()});
         journal.load();
         QVERIFY(journal.journalError());
 
@@ -184,8 +185,8 @@ private slots:
             QVERIFY(nobody.isValid());
             if (store == QLatin1String("journal")) {
                 try {
-                    JournalStore(path, clock.clock())
-                        .edit(camera, JournalEdit{QStringLiteral("n"), JournalStatus::unknown, ReviewDateEdit::clear()});
+                    saveEdit(JournalStore(path, clock.clock()), camera,
+                             JournalEdit{QStringLiteral("n"), JournalStatus::unknown, ReviewDateEdit::clear()});
                 } catch (const StoreError &error) {
                     failure = error.description();
                 }
@@ -256,7 +257,7 @@ private slots:
         const Shown shown({camera});
         // A file there already, readable and writable by anyone.
         if (store == QLatin1String("journal"))
-            JournalStore(path, clock.clock()).edit(camera,
+            saveEdit(JournalStore(path, clock.clock()), camera,
                                                    JournalEdit{QStringLiteral("first"), JournalStatus::unknown,
                                                                ReviewDateEdit::clear()});
         else if (store == QLatin1String("settings"))
@@ -277,7 +278,8 @@ private slots:
             QVERIFY(nobody.isValid());
             if (store == QLatin1String("journal")) {
                 auto journalStore = std::make_shared<JournalStore>(path, clock.clock());
-                Journal journal(Journal::Sources{journalStore, clock.clock(), QTimeZone::utc(), &shown});
+                Journal journal(Journal::Sources{journalStore, clock.clock(), QTimeZone::utc(), &shown,
+                                                 std::make_shared<AtOnceTaskRunner>()});
                 journal.load();
                 journal.updateNote(QStringLiteral("second"), camera.id());
                 failure = journal.journalError().value_or(QString());

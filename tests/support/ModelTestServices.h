@@ -56,8 +56,8 @@ inline AppModelServices fakeModelServices(const TestHome &home, const AppConfigV
                                                              : InstalledAppsScanner::defaultDirectories(home.path());
     services.signatureCheck = [](const QString &) { return CodeSignature{}; };
     services.journalStore = std::make_shared<JournalStore>(testSupportFolder(home) + QStringLiteral("/Journal.json"), clock);
-    // No runner: each save done, and handed back, before the edit returns.
-    services.journalRunner = nullptr;
+    // Each save done, and handed back, before the edit returns.
+    services.journalRunner = std::make_shared<AtOnceTaskRunner>();
     services.snapshotStore = std::make_shared<ScanSnapshotStore>(testSupportFolder(home) + QStringLiteral("/LastScan.json"));
     // Saved at once; the outcome handed back by the event loop, as from a thread.
     services.baselineRunner = std::make_shared<InlineTaskRunner>();

@@ -1,3 +1,4 @@
+#include "JournalSaving.h"
 #include "UiHarness.h"
 #include "UiScenes.h"
 
@@ -996,7 +997,7 @@ private slots:
         // Another window saves a note; this one types before reading it.
         JournalStore other(f.journalPath());
         other.load();
-        other.edit(grant, JournalEdit{QStringLiteral("from the other window"), std::nullopt, ReviewDateEdit::leave()});
+        saveEdit(other, grant, JournalEdit{QStringLiteral("from the other window"), std::nullopt, ReviewDateEdit::leave()});
         QTest::keyClick(ui->window(), 'd');
         f.save();
         ui->settle();

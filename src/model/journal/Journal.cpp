@@ -50,87 +50,44 @@ struct Journal::Outcome {
     bool saveTried = false;
     JournalSaveResult save;
     // A journal that could not be read, or something that was no file, was
-    // moved aside before the save: said for the rest of the run.
-    std::optional<QString> movedAside;
-    // The store kept edits it could not write.
-    bool unsaved = false;
+    // moved aside before the save: where to, and what it was.
+    std::optional<QString> movedTo;
+    QString movedNotAFile;
     bool loadTried = false;
     std::optional<QString> loadError;
 };
 
-// The saver: the store's only user, on the journal's thread.
-struct Journal::Worker {
-    std::shared_ptr<JournalStore> store;
+namespace {
 
-    // More changes than this go back as a whole copy, made here.
-    static constexpr qsizetype wholeAbove = 2000;
+// More changes than this go back as a whole copy, made on the journal's thread.
+constexpr qsizetype wholeAbove = 2000;
 
-    void handOver(Outcome &out)
-    {
-        JournalStore::Changes changes = store->takeChanges(wholeAbove);
-        // A store that keeps nothing is read as a launch reads it: whole.
-        if (changes.whole || store->isReadOnly()) {
-            // Copied here, so the GUI thread takes its own without a copy there.
-            out.whole = store->entries();
-        } else {
-            out.changed = std::move(changes.changed);
-            out.removed = std::move(changes.removed);
-        }
-        out.unsaved = store->hasUnsaved();
+// What the records changed to since the last hand-back, for the GUI thread.
+template <typename Outcome>
+void handOver(JournalStore &store, Outcome &out)
+{
+    JournalStore::Changes changes = store.takeChanges(wholeAbove);
+    if (changes.whole) {
+        // Copied here, so the GUI thread takes its own without a copy there.
+        out.whole = store.entries();
+    } else {
+        out.changed = std::move(changes.changed);
+        out.removed = std::move(changes.removed);
     }
+}
 
-    Outcome load(bool always)
-    {
-        Outcome out;
-        out.loadTried = true;
-        try {
-            if (always)
-                store->load();
-            else
-                store->loadIfChanged();
-        } catch (const std::exception &error) {
-            out.loadError = QStringLiteral("Journal load failed: ") + describe(error);
-        }
-        handOver(out);
-        return out;
-    }
-
-    Outcome save(const QList<Pending> &batch, int lockWait)
-    {
-        Outcome out;
-        out.saveTried = true;
-        QList<std::pair<Grant, JournalEdit>> edits;
-        edits.reserve(batch.size());
-        for (const Pending &pending : batch)
-            edits.append({pending.grant, pending.edit});
-        out.save = store->saveEdits(edits, lockWait);
-        // A journal that could not be loaded was moved aside before this
-        // write; say where for the rest of the session, so it is not lost unnoticed.
-        if (const auto &movedTo = store->unreadableFileMovedTo()) {
-            if (!store->movedAsideNotAFile().isEmpty()) {
-                // No journal was there to lose: said so, not as a failed load.
-                const QString what = store->movedAsideNotAFile();
-                out.movedAside = QStringLiteral("%1 stood where the journal is kept. It was not a file, so it was "
-                                                "moved aside as \"%2\" and the journal was written in its place: no "
-                                                "note was lost.")
-                                     .arg(what.left(1).toUpper() + what.mid(1), *movedTo);
-            } else {
-                out.movedAside = QStringLiteral("Journal load failed: the unreadable journal was kept as \"%1\" and "
-                                                "a new journal was started.")
-                                     .arg(*movedTo);
-            }
-        }
-        handOver(out);
-        return out;
-    }
-};
+} // namespace
 
 Journal::Journal(Sources sources, QObject *parent)
     : QObject(parent)
     , m_sources(std::move(sources))
     , m_facts(m_sources.store->facts())
-    , m_worker(std::make_shared<Worker>(Worker{std::exchange(m_sources.store, nullptr)}))
+    , m_saver(std::exchange(m_sources.store, nullptr), m_sources.runner)
 {
+    // A store that keeps nothing (screenshot mode's) is never saved: its
+    // records are read here, and its edits live in memory.
+    if (m_facts.readOnly)
+        m_journalEntries = m_saver.atStart().entries();
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &Journal::startNext);
@@ -220,8 +177,12 @@ void Journal::load()
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &Journal::reloadIfChanged);
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &Journal::reloadIfChanged);
     }
-    if (m_facts.readOnly)
+    if (m_facts.readOnly) {
         m_shownEdits.clear();
+        m_journalEntries = m_saver.atStart().entries();
+        emit journalEntriesChanged();
+        return;
+    }
     m_loadWanted = true;
     startNext();
 }
@@ -236,7 +197,7 @@ void Journal::reloadIfChanged()
 
 bool Journal::isSaved() const
 {
-    return !m_running && m_pending.isEmpty() && !m_storeHasUnsaved;
+    return !m_running && m_pending.isEmpty();
 }
 
 int Journal::lockWait() const
@@ -266,68 +227,87 @@ void Journal::saveBeforeQuit(const QDeadlineTimer &deadline)
 
 void Journal::startNext()
 {
-    if (m_running)
+    if (m_running || m_facts.readOnly)
         return;
-    // What a failed save kept waits for its retry, and so does a new edit
-    // while another program holds the lock; a new edit after any other
+    // What a failed save gave back waits for its retry, and so does a new
+    // edit while another program holds the lock; a new edit after any other
     // failure is tried at once. Reading the file waits for none of it.
-    const bool mayTry = !m_retry->isActive() || (!m_saveWaitsForLock && !m_pending.isEmpty() && !m_pendingKeptOnly);
-    if ((!m_pending.isEmpty() || m_storeHasUnsaved) && mayTry) {
-        m_pendingKeptOnly = false;
+    const bool mayTry = !m_retry->isActive() || (!m_saveWaitsForLock && !m_pendingKeptOnly);
+    if (!m_pending.isEmpty() && mayTry) {
         if (m_quitDeadline && m_quitDeadline->hasExpired())
             return;
+        m_pendingKeptOnly = false;
         m_saving = std::exchange(m_pending, {});
-        run([batch = m_saving, wait = lockWait()](Worker &worker) { return worker.save(batch, wait); });
+        QList<std::pair<QString, JournalEdit>> batch;
+        batch.reserve(m_saving.size());
+        for (const Pending &pending : std::as_const(m_saving))
+            batch.append({pending.grant.journalKey(), pending.edit});
+        m_running = true;
+        m_saver.save(
+            this,
+            [batch = std::move(batch), wait = lockWait()](JournalStore &store) {
+                Outcome out;
+                out.saveTried = true;
+                out.save = store.saveEdits(batch, wait);
+                if (const auto &movedTo = store.unreadableFileMovedTo()) {
+                    out.movedTo = *movedTo;
+                    out.movedNotAFile = store.movedAsideNotAFile();
+                }
+                handOver(store, out);
+                return out;
+            },
+            [](Journal &journal, TaskResult<Outcome> result) { journal.handBack(std::move(result)); });
         return;
     }
     if (m_loadWanted || m_reloadWanted) {
         const bool always = std::exchange(m_loadWanted, false);
         m_reloadWanted = false;
-        run([always](Worker &worker) { return worker.load(always); });
+        m_running = true;
+        m_saver.save(
+            this,
+            [always](JournalStore &store) {
+                Outcome out;
+                out.loadTried = true;
+                try {
+                    if (always)
+                        store.load();
+                    else
+                        store.loadIfChanged();
+                } catch (const std::exception &error) {
+                    out.loadError = QStringLiteral("Journal load failed: ") + describe(error);
+                }
+                handOver(store, out);
+                return out;
+            },
+            [](Journal &journal, TaskResult<Outcome> result) { journal.handBack(std::move(result)); });
     }
 }
 
-void Journal::run(std::function<Outcome(Worker &)> work)
+void Journal::handBack(TaskResult<Outcome> result)
 {
-    m_running = true;
-    // A task that threw still hands back, so the journal goes on saving.
-    const auto handBackResult = [](Journal &journal, TaskResult<Outcome> result) {
-        if (result) {
-            journal.handBack(std::move(*result));
-            return;
-        }
-        Outcome failed;
-        QString why = QStringLiteral("an unexpected error");
-        try {
-            std::rethrow_exception(result.error());
-        } catch (const std::exception &error) {
-            why = describe(error);
-        } catch (...) {
-        }
-        if (journal.m_saving.isEmpty()) {
-            failed.loadTried = true;
-            failed.loadError = QStringLiteral("Journal load failed: ") + why;
-        } else {
-            // What the batch held is kept for the next try.
-            failed.saveTried = true;
-            failed.save.status = JournalSaveResult::Status::failed;
-            failed.save.error = why;
-            journal.m_pendingKeptOnly = journal.m_pending.isEmpty();
-            journal.m_pending = journal.m_saving + journal.m_pending;
-            journal.m_saving.clear();
-        }
-        journal.handBack(std::move(failed));
-    };
-    if (!m_sources.runner || m_facts.readOnly) {
-        try {
-            handBackResult(*this, TaskResult<Outcome>(work(*m_worker)));
-        } catch (...) {
-            handBackResult(*this, TaskResult<Outcome>(std::current_exception()));
-        }
+    if (result) {
+        takeOutcome(std::move(*result));
         return;
     }
-    runThenHandBack(*m_sources.runner, TaskRunner::Priority::userInitiated, this,
-                    [worker = m_worker, work = std::move(work)] { return work(*worker); }, handBackResult);
+    // A task that threw still hands back, so the journal goes on saving.
+    Outcome failed;
+    QString why = QStringLiteral("an unexpected error");
+    try {
+        std::rethrow_exception(result.error());
+    } catch (const std::exception &error) {
+        why = describe(error);
+    } catch (...) {
+    }
+    if (m_saving.isEmpty()) {
+        failed.loadTried = true;
+        failed.loadError = QStringLiteral("Journal load failed: ") + why;
+    } else {
+        // Nothing is known to be written: the batch is tried again.
+        failed.saveTried = true;
+        failed.save.status = JournalSaveResult::Status::failed;
+        failed.save.error = why;
+    }
+    takeOutcome(std::move(failed));
 }
 
 void Journal::setMergedNote(const QString &grantID)
@@ -359,15 +339,17 @@ void Journal::rebasePending(const QSet<QString> &refusedKeys)
         // A refused note stays as typed: the whole field goes with the next save.
         if (!refusedKeys.contains(key)) {
             const QString kept = TextMerge::merge(*p.edit.noteShown, fileNote, *p.edit.note).text;
-            if (kept != *p.edit.note)
+            if (kept != *p.edit.note) {
                 setMergedNote(p.grant.id());
+                p.laidIn = true;
+            }
             p.edit.note = kept;
         }
         p.edit.noteShown = fileNote;
     }
 }
 
-void Journal::handBack(Outcome out)
+void Journal::takeOutcome(Outcome out)
 {
     m_running = false;
     // Whether the lists show the change (a status, a review now due), or only
@@ -431,8 +413,9 @@ void Journal::handBack(Outcome out)
                 // A note of the refused grant saved since: the refusal no longer holds.
                 if (m_noteRefusal && p.grant.id() == m_refusedNoteGrantID)
                     setNoteRefusal(QString(), std::nullopt);
-                // Saved with nothing of another copy's laid in: the notice is past.
-                if (p.grant.id() == m_mergedNoteGrantID && !result.merged.contains(p.grant.journalKey()))
+                // Saved with nothing of another copy's laid in, here or by
+                // the store: the notice is past.
+                if (p.grant.id() == m_mergedNoteGrantID && !result.merged.contains(p.grant.journalKey()) && !p.laidIn)
                     forgetMergedNote();
             }
         }
@@ -440,7 +423,7 @@ void Journal::handBack(Outcome out)
         switch (result.status) {
         case Status::saved:
         case Status::movedAside:
-            m_saveError = out.movedAside;
+            m_saveError = movedAsideSentence(out);
             break;
         case Status::notDurable:
             m_saveError = result.error;
@@ -467,9 +450,16 @@ void Journal::handBack(Outcome out)
         SaveOutcome outcome;
         outcome.status = result.status;
         SaveRetry::after(*m_retry, outcome);
+        // Nothing written: the batch goes back to the queue, before what was
+        // typed since, and waits for the retry.
+        if (outcome.kept()) {
+            m_pendingKeptOnly = m_pending.isEmpty();
+            QList<Pending> queue = saved;
+            for (const Pending &later : std::as_const(m_pending))
+                joinPending(queue, later);
+            m_pending = std::move(queue);
+        }
     }
-    // A store that keeps nothing holds its edits for good: nothing to save.
-    m_storeHasUnsaved = out.unsaved && !m_facts.readOnly;
     if (out.loadTried)
         m_loadError = out.loadError;
 
@@ -500,6 +490,37 @@ void Journal::handBack(Outcome out)
         emit shownEntryChanged();
     watchFile();
     startNext();
+}
+
+void Journal::joinPending(QList<Pending> &queue, const Pending &later)
+{
+    const QString key = later.grant.journalKey();
+    auto same = std::find_if(queue.begin(), queue.end(), [&key](const Pending &p) { return p.grant.journalKey() == key; });
+    if (same == queue.end()) {
+        queue.append(later);
+        return;
+    }
+    same->grant = later.grant;
+    same->edit.add(later.edit);
+    same->laidIn = same->laidIn || later.laidIn;
+}
+
+std::optional<QString> Journal::movedAsideSentence(const Outcome &out)
+{
+    // A journal that could not be loaded was moved aside before a write:
+    // said for the rest of the session, so it is not lost unnoticed.
+    if (!out.movedTo)
+        return std::nullopt;
+    if (!out.movedNotAFile.isEmpty()) {
+        // No journal was there to lose: said so, not as a failed load.
+        const QString &what = out.movedNotAFile;
+        return QStringLiteral("%1 stood where the journal is kept. It was not a file, so it was moved aside as \"%2\" "
+                              "and the journal was written in its place: no note was lost.")
+            .arg(what.left(1).toUpper() + what.mid(1), *out.movedTo);
+    }
+    return QStringLiteral("Journal load failed: the unreadable journal was kept as \"%1\" and a new journal was "
+                          "started.")
+        .arg(*out.movedTo);
 }
 
 void Journal::showPending(const QString &key)
@@ -604,12 +625,7 @@ void Journal::edit(const Grant &grant, const JournalEdit &change)
     const QString key = grant.journalKey();
     m_grantIDs.insert(key, grant.id());
     m_pendingKeptOnly = false;
-    auto same = std::find_if(m_pending.begin(), m_pending.end(),
-                             [&key](const Pending &p) { return p.grant.journalKey() == key; });
-    if (same != m_pending.end())
-        same->edit.add(change);
-    else
-        m_pending.append({grant, change});
+    joinPending(m_pending, {grant, change, false});
     // Shown at once, over what is shown now (an edit being saved included).
     const QDateTime stamp = storedForm(now());
     const JournalEntry before = entry(grant);

@@ -34,18 +34,20 @@ class TaskRunner;
 // written. Review dates count in the days of the user's calendar zone.
 //
 // An edit is shown at once and saved away from the GUI thread: edits wait in
-// a queue, the latest per grant (the fields changed only), and go to the
-// file in order, one save at a time with every edit queued when it starts,
-// under its lock, over what it holds then. The file is read again when it
-// changes (another copy saved), so each copy shows what the others saved
-// within moments.
+// its queue, the journal's only one, the latest per grant (the fields
+// changed only), and go to the file in order, one save at a time with every
+// edit queued when it starts, under its lock, over what it holds then. A
+// save that wrote nothing (the lock held elsewhere, a full disk) gives its
+// batch back to the queue, to be tried again (SaveRetry), and at quit. The
+// file is read again when it changes (another copy saved), so each copy
+// shows what the others saved within moments.
 //
-// Threads: this object lives on the GUI thread and never touches the store;
-// it knows the store's fixed facts (JournalFacts). The store is used only by
-// the journal's saver, on the journal's runner (one thread), whose results
-// come back through runThenHandBack. Without a runner, and for a store that
-// keeps nothing (screenshot mode's, which touches no disk), the saver runs
-// on the GUI thread, each task done before the call returns.
+// Threads: this object lives on the GUI thread and never touches the store
+// after start; it knows the store's fixed facts (JournalFacts). The store is
+// used only by the journal's saver (StoreSaver), on the journal's runner
+// (one thread), whose results come back through runThenHandBack. A store
+// that keeps nothing (screenshot mode's, which touches no disk) is read at
+// start and never saved: its edits live here.
 class Journal : public QObject, public SavesStore {
     Q_OBJECT
     Q_PROPERTY(QVariant journalError READ journalErrorVariant NOTIFY journalErrorChanged)
@@ -84,8 +86,7 @@ public:
         QTimeZone timeZone;
         // Where a grant named by its id is found.
         const GrantLookup *grants = nullptr;
-        // One thread, where the store is read and written; none: the
-        // calling thread, each save done before the edit returns.
+        // One thread, where the store is read and written.
         std::shared_ptr<TaskRunner> runner = nullptr;
     };
 
@@ -157,8 +158,10 @@ private:
     struct Pending {
         Grant grant;
         JournalEdit edit;
+        // Another copy's text was laid into the note here (rebasePending):
+        // its save counts as a merge.
+        bool laidIn = false;
     };
-    struct Worker;
 
     void setJournalError(const std::optional<QString> &error);
     void updateJournalError();
@@ -167,8 +170,11 @@ private:
     void editInMemory(const Grant &grant, const JournalEdit &edit);
     // Starts the next save, or reload, unless one runs.
     void startNext();
-    void run(std::function<Outcome(Worker &)> work);
-    void handBack(Outcome outcome);
+    void handBack(TaskResult<Outcome> result);
+    void takeOutcome(Outcome outcome);
+    // Joins an edit to the queue: the latest per grant, the fields changed only.
+    static void joinPending(QList<Pending> &queue, const Pending &later);
+    static std::optional<QString> movedAsideSentence(const Outcome &out);
     // Edits typed over a note the file no longer holds: what was typed is
     // laid into the note it holds now.
     void rebasePending(const QSet<QString> &refusedKeys);
@@ -188,7 +194,8 @@ private:
 
     Sources m_sources;
     JournalFacts m_facts;
-    std::shared_ptr<Worker> m_worker;
+    // The store's only user after start, on the journal's runner.
+    StoreSaver<JournalStore> m_saver;
     QMap<QString, JournalEntry> m_journalEntries;
     // The entries as shown of grants with edits not saved yet.
     QMap<QString, JournalEntry> m_shownEdits;
@@ -203,9 +210,7 @@ private:
     QList<Pending> m_saving;
     bool m_loadWanted = false;
     bool m_reloadWanted = false;
-    // The store kept edits a save could not write.
-    bool m_storeHasUnsaved = false;
-    // The queue holds only what a save that threw gave back: it waits for the retry.
+    // The queue holds only what a failed save gave back: it waits for the retry.
     bool m_pendingKeptOnly = false;
     // The last save found the lock held by another program.
     bool m_saveWaitsForLock = false;
