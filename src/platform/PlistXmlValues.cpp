@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cctype>
+#include <charconv>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 namespace qm::PlistXmlValues {
 
@@ -139,18 +143,177 @@ plist_t dateNodeFromFractionText(const QByteArray &text)
     return dateFromSeconds(*seconds + QByteArray("0." + digits).toDouble());
 }
 
-// Each date element of an XML list whose text has a fraction, stood in for
-// by a text no list holds (a random marker and its number), so that the
-// fraction libplist's reader would drop is put back once it has read the rest.
-struct FractionalDates {
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+// Whether a number the conversion found out of range lies past the largest
+// double rather than below the least: where its first digit that is not 0
+// stands, moved by its exponent.
+bool pastLargest(std::string_view number, bool hexadecimal)
+{
+    const char exponentMark = hexadecimal ? 'p' : 'e';
+    qint64 wholeDigits = 0;
+    qint64 zerosAfterPoint = 0;
+    bool point = false;
+    bool significant = false;
+    size_t at = 0;
+    for (; at < number.size(); ++at) {
+        const char c = char(std::tolower(static_cast<unsigned char>(number[at])));
+        if (c == exponentMark)
+            break;
+        if (c == '.') {
+            point = true;
+        } else if (!significant && c == '0') {
+            zerosAfterPoint += point ? 1 : 0;
+        } else {
+            significant = true;
+            wholeDigits += point ? 0 : 1;
+        }
+    }
+    qint64 exponent = 0;
+    bool negative = false;
+    if (++at < number.size() && (number[at] == '+' || number[at] == '-'))
+        negative = number[at++] == '-';
+    for (; at < number.size() && exponent < 1'000'000'000; ++at)
+        exponent = exponent * 10 + (number[at] - '0');
+    const qint64 place = (wholeDigits > 0 ? wholeDigits - 1 : -zerosAfterPoint - 1) * (hexadecimal ? 4 : 1);
+    return place + (negative ? -exponent : exponent) > 0;
+}
+
+// A real's text read as libplist's reader reads it in the C locale, whatever
+// the process's locale (under one that writes "0,5", the C library's
+// conversion that libplist uses takes "0.5" for 0): blanks, a sign, decimal
+// or hexadecimal digits with a point and an exponent, or "inf", "infinity"
+// or "nan"; what follows is not read, and a text that starts with none of
+// them is 0. Past the largest double is an infinity, below the least 0.
+double realFromText(QByteArrayView text)
+{
+    const char *first = text.data();
+    const char *last = first + text.size();
+    while (first < last && isBlank(*first))
+        ++first;
+    bool negative = false;
+    if (first < last && (*first == '+' || *first == '-'))
+        negative = *first++ == '-';
+    auto format = std::chars_format::general;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')
+        && std::isxdigit(static_cast<unsigned char>(first[2]))) {
+        first += 2;
+        format = std::chars_format::hex;
+    }
+    double value = 0;
+    if (first == last || *first == '-' || *first == '+')
+        return negative ? -value : value;
+    const auto [end, error] = std::from_chars(first, last, value, format);
+    if (error == std::errc::invalid_argument)
+        value = 0;
+    else if (error == std::errc::result_out_of_range)
+        value = pastLargest(std::string_view(first, size_t(end - first)), format == std::chars_format::hex)
+            ? std::numeric_limits<double>::infinity()
+            : 0.0;
+    return negative ? -value : value;
+}
+
+// A real as libplist writes it in the C locale ("%.17g", zero as "0.0", the
+// infinities as "+infinity" and "-infinity"), whatever the process's locale,
+// and -0 as "-0.0", which libplist writes as 0.
+QByteArray realText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "+infinity" : "-infinity";
+    if (value == 0)
+        return std::signbit(value) ? "-0.0" : "0.0";
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return QByteArray(text, written.ptr - text);
+}
+
+// An integer's text without the zeros that lead its digits: "0755" is 755,
+// as other readers take it, where libplist's would take it for octal. None
+// when there are no such zeros, or the text is not decimal digits (after
+// blanks and a sign).
+std::optional<QByteArray> withoutLeadingZeros(QByteArrayView text)
+{
+    QByteArrayView digits = trimmed(text);
+    QByteArray sign;
+    if (!digits.isEmpty() && (digits.front() == '-' || digits.front() == '+')) {
+        sign = digits.first(1).toByteArray();
+        digits = digits.sliced(1);
+    }
+    if (digits.size() < 2 || digits.front() != '0'
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    while (digits.size() > 1 && digits.front() == '0')
+        digits = digits.sliced(1);
+    return sign + digits.toByteArray();
+}
+
+// Where the content of the element `name` that opens at `at` starts ("<real>",
+// or "<real" with blanks or attributes before its ">"); -1 for any other tag,
+// an element that closes itself included, and -2 when no ">" follows at all.
+qsizetype contentStart(const QByteArray &bytes, qsizetype at, QByteArrayView name)
+{
+    const QByteArrayView rest(bytes.constData() + at, bytes.size() - at);
+    if (!rest.startsWith('<') || !rest.sliced(1).startsWith(name) || rest.size() <= name.size() + 1)
+        return -1;
+    const char after = rest[name.size() + 1];
+    if (after == '>')
+        return at + name.size() + 2;
+    if (!isBlank(after))
+        return -1;
+    const qsizetype close = bytes.indexOf('>', at);
+    if (close < 0)
+        return -2;
+    if (bytes[close - 1] == '/')
+        return -1;
+    return close + 1;
+}
+
+// The values of an XML list that libplist's reader would read wrong: a
+// real, which it reads with the C library's conversion in the process's
+// locale; a date's fraction of a second, which it drops. Each is stood in
+// for by a text no list holds (a random marker and its number) and made
+// anew once libplist has read the rest. An integer written with leading
+// zeros is written without them for it. An element whose text holds markup
+// or an entity is left to libplist, as no list writer spells a number so.
+struct XmlStandIns {
+    enum class Kind { real, date };
     QByteArray xml;
     QByteArray marker;
-    QList<QByteArray> texts;
+    QList<std::pair<Kind, QByteArray>> values;
+    bool changed = false;
 
-    static FractionalDates of(const QByteArray &bytes)
+    static XmlStandIns of(const QByteArray &bytes)
     {
-        FractionalDates found;
+        XmlStandIns found;
         qsizetype copied = 0;
+        // Replaces the bytes from `from` to `to` with `text`.
+        auto replace = [&](qsizetype from, qsizetype to, QByteArrayView text) {
+            found.xml += QByteArrayView(bytes.constData() + copied, from - copied);
+            found.xml += text;
+            copied = to;
+            found.changed = true;
+        };
+        auto standIn = [&](Kind kind, qsizetype from, qsizetype to, QByteArrayView text) {
+            if (found.marker.isEmpty())
+                found.marker = "qm-value-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                    + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '-';
+            replace(from, to, "<string>" + found.marker + QByteArray::number(found.values.size()) + "</string>");
+            found.values.append({kind, text.toByteArray()});
+        };
         qsizetype at = 0;
         while ((at = bytes.indexOf('<', at)) >= 0) {
             const QByteArrayView rest(bytes.constData() + at, bytes.size() - at);
@@ -158,37 +321,49 @@ struct FractionalDates {
                 at = bytes.indexOf("-->", at + 4);
             } else if (rest.startsWith("<![CDATA[")) {
                 at = bytes.indexOf("]]>", at + 9);
-            } else if (rest.startsWith("<date>")) {
-                const qsizetype start = at + 6;
-                const qsizetype end = bytes.indexOf("</date>", start);
-                if (end < 0)
-                    break;
-                const QByteArray text = bytes.mid(start, end - start);
-                if (text.contains('.')) {
-                    if (found.marker.isEmpty())
-                        found.marker = "qm-date-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
-                            + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + '-';
-                    found.xml += QByteArrayView(bytes.constData() + copied, at - copied);
-                    found.xml += "<string>" + found.marker + QByteArray::number(found.texts.size()) + "</string>";
-                    found.texts.append(text);
-                    copied = end + 7;
-                }
-                at = end + 7;
-                continue;
             } else {
-                ++at;
+                QByteArrayView name;
+                qsizetype start = -1;
+                for (const QByteArrayView tag : {QByteArrayView("real"), QByteArrayView("date"), QByteArrayView("integer")}) {
+                    if ((start = contentStart(bytes, at, tag)) != -1) {
+                        name = tag;
+                        break;
+                    }
+                }
+                if (start == -2)
+                    break; // nothing after it is a whole element
+                if (start < 0) {
+                    ++at;
+                    continue;
+                }
+                const qsizetype end = bytes.indexOf("</" + name.toByteArray(), start);
+                const qsizetype close = end < 0 ? -1 : bytes.indexOf('>', end);
+                if (close < 0)
+                    break;
+                const QByteArrayView text(bytes.constData() + start, end - start);
+                if (!text.contains('<') && !text.contains('&')) {
+                    if (name == "real") {
+                        standIn(Kind::real, at, close + 1, text);
+                    } else if (name == "date") {
+                        if (text.contains('.'))
+                            standIn(Kind::date, at, close + 1, trimmed(text));
+                    } else if (const auto decimal = withoutLeadingZeros(text)) {
+                        replace(start, end, *decimal);
+                    }
+                }
+                at = close + 1;
                 continue;
             }
             if (at < 0)
                 break;
         }
-        if (!found.texts.isEmpty())
+        if (found.changed)
             found.xml += QByteArrayView(bytes.constData() + copied, bytes.size() - copied);
         return found;
     }
 
-    // The date a marker stands for, made anew; null for any other node.
-    plist_t dateFor(plist_t node) const
+    // The value a marker stands for, made anew; null for any other node.
+    plist_t valueFor(plist_t node) const
     {
         if (plist_get_node_type(node) != PLIST_STRING)
             return nullptr;
@@ -196,17 +371,19 @@ struct FractionalDates {
         plist_get_string_val(node, &value);
         const QByteArray text(value);
         std::free(value);
-        if (!text.startsWith(marker))
+        if (marker.isEmpty() || !text.startsWith(marker))
             return nullptr;
         bool ok = false;
         const qsizetype index = text.mid(marker.size()).toLongLong(&ok);
-        if (!ok || index < 0 || index >= texts.size())
+        if (!ok || index < 0 || index >= values.size())
             return nullptr;
-        const QByteArray &date = texts.at(index);
-        if (plist_t node = dateNodeFromFractionText(date))
+        const auto &[kind, written] = values.at(index);
+        if (kind == Kind::real)
+            return plist_new_real(realFromText(written));
+        if (plist_t node = dateNodeFromFractionText(written))
             return node;
         // Not a form this reads: as libplist reads it.
-        if (plist_t node = fromXmlValue("<date>" + date + "</date>"))
+        if (plist_t node = fromXmlValue("<date>" + written + "</date>"))
             return node;
         return plist_new_date(0, 0);
     }
@@ -217,15 +394,15 @@ struct FractionalDates {
             const uint32_t size = plist_array_get_size(node);
             for (uint32_t i = 0; i < size; ++i) {
                 plist_t item = plist_array_get_item(node, i);
-                if (plist_t date = dateFor(item))
-                    plist_array_set_item(node, date, i);
+                if (plist_t value = valueFor(item))
+                    plist_array_set_item(node, value, i);
                 else
                     restoreIn(item);
             }
         } else if (plist_get_node_type(node) == PLIST_DICT) {
             for (const auto &[key, item] : PlistNode(node).members()) {
-                if (plist_t date = dateFor(item.handle()))
-                    plist_dict_set_item(node, key.toUtf8().constData(), date);
+                if (plist_t value = valueFor(item.handle()))
+                    plist_dict_set_item(node, key.toUtf8().constData(), value);
                 else
                     restoreIn(item.handle());
             }
@@ -234,33 +411,34 @@ struct FractionalDates {
 
     plist_t restore(plist_t root) const
     {
-        if (!root)
+        if (!root || values.isEmpty())
             return root;
-        if (plist_t date = dateFor(root)) {
+        if (plist_t value = valueFor(root)) {
             plist_free(root);
-            return date;
+            return value;
         }
         restoreIn(root);
         return root;
     }
 };
 
-// Every date of the tree, in the order XML writes them.
-void collectDates(plist_t node, QList<double> &dates)
+// Every date and real of the tree, in the order XML writes them.
+void collectWritten(plist_t node, QList<plist_t> &values)
 {
     switch (plist_get_node_type(node)) {
     case PLIST_DATE:
-        dates.append(dateSeconds(node).value_or(0));
+    case PLIST_REAL:
+        values.append(node);
         break;
     case PLIST_ARRAY: {
         const uint32_t size = plist_array_get_size(node);
         for (uint32_t i = 0; i < size; ++i)
-            collectDates(plist_array_get_item(node, i), dates);
+            collectWritten(plist_array_get_item(node, i), values);
         break;
     }
     case PLIST_DICT:
         for (const auto &member : PlistNode(node).members())
-            collectDates(member.second.handle(), dates);
+            collectWritten(member.second.handle(), values);
         break;
     default:
         break;
@@ -272,14 +450,10 @@ void collectDates(plist_t node, QList<double> &dates)
 plist_t readXml(const QByteArray &bytes)
 {
     plist_t root = nullptr;
-    const FractionalDates fractional = FractionalDates::of(bytes);
-    if (fractional.texts.isEmpty()) {
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
-    } else {
-        plist_from_xml(fractional.xml.constData(), uint32_t(fractional.xml.size()), &root);
-        root = fractional.restore(root);
-    }
-    return root;
+    const XmlStandIns standIns = XmlStandIns::of(bytes);
+    const QByteArray &xml = standIns.changed ? standIns.xml : bytes;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
+    return standIns.restore(root);
 }
 
 QByteArray writeXml(plist_t root)
@@ -289,29 +463,34 @@ QByteArray writeXml(plist_t root)
     plist_to_xml(root, &text, &length);
     QByteArray result(text, static_cast<qsizetype>(length));
     plist_to_xml_free(text);
-    QList<double> dates;
-    collectDates(root, dates);
-    if (std::none_of(dates.cbegin(), dates.cend(), hasFraction))
-        return result;
-    // libplist writes whole seconds: each date with a fraction is written
-    // again, in the order the dates stand. No other text holds "<date>":
-    // texts and keys are written escaped.
+    QList<plist_t> values;
+    collectWritten(root, values);
+    // libplist writes a date's whole seconds, and a real through the C
+    // library in the process's locale: each is written again, in the order
+    // they stand. No other text holds "<date>" or "<real>": texts and keys
+    // are written escaped.
     qsizetype at = 0;
-    for (const double seconds : std::as_const(dates)) {
-        at = result.indexOf("<date>", at);
+    for (const plist_t value : std::as_const(values)) {
+        const bool real = plist_get_node_type(value) == PLIST_REAL;
+        const QByteArray open = real ? "<real>" : "<date>";
+        at = result.indexOf(open, at);
         if (at < 0)
             break;
-        const qsizetype start = at + 6;
-        const qsizetype end = result.indexOf("</date>", start);
+        const qsizetype start = at + open.size();
+        const qsizetype end = result.indexOf('<', start);
         if (end < 0)
             break;
-        if (hasFraction(seconds)) {
-            const QByteArray text = xmlDateText(seconds);
-            result.replace(start, end - start, text);
-            at = start + text.size();
-        } else {
-            at = end;
+        QByteArray written;
+        if (real) {
+            double number = 0;
+            plist_get_real_val(value, &number);
+            written = realText(number);
+        } else if (const double seconds = dateSeconds(value).value_or(0); hasFraction(seconds)) {
+            written = xmlDateText(seconds);
         }
+        if (!written.isEmpty())
+            result.replace(start, end - start, written);
+        at = start + (written.isEmpty() ? end - start : written.size());
     }
     return result;
 }
