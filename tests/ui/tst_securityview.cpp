@@ -378,6 +378,8 @@ private slots:
                                 .arg(list).arg(summary).arg(search).arg(checking).arg(firstRow));
             return list;
         };
+        // Each step of the list's making, as a frame between two would show it.
+        ui->incubateInSteps([&] { shownWhole(); });
         QTRY_VERIFY(shownWhole());
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QStringLiteral("; "))));
         QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
