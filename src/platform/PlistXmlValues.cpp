@@ -208,17 +208,17 @@ double realFromText(QByteArrayView text)
         negative = *first++ == '-';
     auto format = std::chars_format::general;
     if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')
-        && std::isxdigit(static_cast<unsigned char>(first[2]))) {
+        && (std::isxdigit(static_cast<unsigned char>(first[2])) || first[2] == '.')) {
         first += 2;
         format = std::chars_format::hex;
     }
     double value = 0;
     if (first == last || *first == '-' || *first == '+')
-        return negative ? -value : value;
+        return 0; // no number, so no sign either
     const auto [end, error] = std::from_chars(first, last, value, format);
     if (error == std::errc::invalid_argument)
-        value = 0;
-    else if (error == std::errc::result_out_of_range)
+        return 0;
+    if (error == std::errc::result_out_of_range)
         value = pastLargest(std::string_view(first, size_t(end - first)), format == std::chars_format::hex)
             ? std::numeric_limits<double>::infinity()
             : 0.0;

@@ -8,8 +8,11 @@
 #include <optional>
 
 // What libplist's XML form alone would change, kept whole: a date's fraction
-// of a second, which its reader drops and its writer never writes. Only the
-// property-list wrapper includes this.
+// of a second, which its reader drops and its writer never writes; a real,
+// which it reads and writes through the C library in the process's locale
+// (under one that writes "0,5", "0.5" reads as 0) and whose -0 it writes as
+// 0; an integer written with leading zeros, which it reads as octal. Only
+// the property-list wrapper includes this.
 namespace qm::PlistXmlValues {
 
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
@@ -27,10 +30,11 @@ plist_t dateFromSeconds(double seconds);
 // A date node's seconds from the epoch, fraction included.
 std::optional<double> dateSeconds(plist_t node);
 
-// An XML list's tree, each date with its fraction; null when the bytes are
-// no list. The bytes have passed the hostile-input checks.
+// An XML list's tree, each value as written; null when the bytes are no
+// list. The bytes have passed the hostile-input checks.
 plist_t readXml(const QByteArray &bytes);
-// The tree as XML, each date with its fraction.
+// The tree as XML, each date with its fraction and each real in the same
+// form in every locale.
 QByteArray writeXml(plist_t root);
 
 } // namespace qm::PlistXmlValues
