@@ -312,6 +312,14 @@ void settingsAndTrust()
                        {QStringLiteral("securityTrustedApps"), QStringList{QStringLiteral("/Applications/A.app")}},
                        {QStringLiteral("trustedApps"), QByteArray("{\"com.example.a\":[\"a.b.c\"]}")}});
     nestingBombs(QStringLiteral("settings"));
+    // Spellings other writers use: leading zeros, blanks, signs, -0, a number past a double.
+    bytesSeed(QStringLiteral("settings"), QStringLiteral("spellings.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>a</key><array><real>0.5</real><real> +2.5 </real><real >-0.0</real><real>1e400</real>"
+              "<real>0x1.8p1</real><integer>0755</integer><integer>-010</integer>"
+              "<date> 2001-01-01T00:00:00.5Z </date></array></dict></plist>\n");
+    text(QStringLiteral("trustedapps"), QStringLiteral("past-a-double.json"),
+         QStringLiteral("{\"com.example.other\":[\"x\"],\"com.example.stray\":1e400}"));
     text(QStringLiteral("trustedapps"), QStringLiteral("record.json"),
          QStringLiteral("{\"com.example.a\":[\"Y2Ft.YnVuZGxl.YQ==.\",\"x\"],\"/Applications/B.app\":[]}"));
     text(QStringLiteral("trustedapps"), QStringLiteral("not-an-object.json"), QStringLiteral("[\"a\"]"));

@@ -1,9 +1,11 @@
 #include "AppTrust.h"
 #include "GrantsOnlyShown.h"
 #include "InlineTaskRunner.h"
+#include "PropertyList.h"
 #include "SettingsSaver.h"
 #include "SharedGrant.h"
 #include "TestGrant.h"
+#include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
 
 #include <QFile>
@@ -207,18 +209,30 @@ private slots:
 
     // A trust record with members of another kind: the others read, those
     // skipped without a word, and kept as they were written by the next
-    // trust mark, a number past what a double holds included.
+    // trust mark, a number past what a double holds included (which Qt's
+    // JSON reader refuses with the whole record), in either form of the file.
+    void aTrustRecordWithMembersOfAnotherKind_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("XML") << false;
+        QTest::newRow("binary") << true;
+    }
     void aTrustRecordWithMembersOfAnotherKind()
     {
+        QFETCH(bool, binary);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("defaults.plist"));
         const QByteArray record =
-            R"({"com.example.kept":["k1"],"com.example.number":42,"com.example.mixed":["k2",7],"com.example.gone":["k3"],)"
-            R"("com.example.huge":18446744073709551615,"com.example.deep":{"z":[1.5e300,-0],"a":"\u00e9"}})";
+            "{\"com.example.kept\":[\"k1\"],\"com.example.number\":42,\"com.example.mixed\":[\"k2\",7],"
+            "\"com.example.gone\":[\"k3\"],\"com.example.stray\":1e400,\"com.example.other\":[\"x\"],"
+            "\"com.example.huge\":18446744073709551615,\"com.example.deep\":{\"z\":[1.5e300,-0,-1E-400],\"a\":\"\\u00e9\"}}";
         {
-            PlistUserDefaults seed(path);
-            QCOMPARE(seed.setData(AppTrust::trustedAppsKey, record), std::nullopt);
+            PropertyList file = PropertyList::dictionary();
+            file.setMember(AppTrust::trustedAppsKey, PropertyList::fromVariant(record));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(binary ? file.toBinary() : file.toXml());
         }
         QList<Grant> scanned{TestGrant(QStringLiteral("kTCCServiceCamera"), alpha)};
         SharedGrants granted;
@@ -230,23 +244,29 @@ private slots:
         connect(&trust, &AppTrust::recordUnread, this, [&said](const QString &sentence) { said.append(sentence); });
         trust.load();
         QCOMPARE(QSet<QString>(trust.trustedApps().keyBegin(), trust.trustedApps().keyEnd()),
-                 QSet<QString>({"com.example.kept", "com.example.mixed", "com.example.gone"}));
+                 QSet<QString>({"com.example.kept", "com.example.mixed", "com.example.gone", "com.example.other"}));
         QCOMPARE(trust.trustedApps().value(QStringLiteral("com.example.mixed")), QSet<QString>{"k2"});
         QCOMPARE(said, QStringList());
 
         trust.toggleTrust(alpha);
 
         handedBack();
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll().startsWith("bplist"), binary);
         const auto data = PlistUserDefaults(path).dataForKey(AppTrust::trustedAppsKey);
         QVERIFY(data);
-        const QJsonObject stored = QJsonDocument::fromJson(*data).object();
-        QCOMPARE(stored.value(QStringLiteral("com.example.number")), QJsonValue(42));
-        QCOMPARE(stored.value(QStringLiteral("com.example.mixed")), QJsonValue(QJsonArray({"k2", 7})));
-        QCOMPARE(stored.value(QStringLiteral("com.example.kept")), QJsonValue(QJsonArray({"k1"})));
-        QVERIFY(stored.value(alpha).isArray());
-        QVERIFY2(data->contains(R"("com.example.huge":18446744073709551615,)"), data->constData());
-        QVERIFY2(data->contains(R"("com.example.deep":{"z":[1.5e300,-0],"a":"\u00e9"})"), data->constData());
-        QCOMPARE(trust.trustedApps().size(), 4);
+        // Each member as it was written, and the new mark beside them.
+        for (const char *member : {"\"com.example.number\":42", "\"com.example.mixed\":[\"k2\",7]", "\"com.example.kept\":[\"k1\"]",
+                                   "\"com.example.other\":[\"x\"]", "\"com.example.stray\":1e400",
+                                   "\"com.example.huge\":18446744073709551615",
+                                   "\"com.example.deep\":{\"z\":[1.5e300,-0,-1E-400],\"a\":\"\\u00e9\"}"})
+            QVERIFY2(data->contains(member), data->constData());
+        QVERIFY2(data->contains("\"" + alpha.toUtf8() + "\":["), data->constData());
+        QCOMPARE(trust.trustedApps().size(), 5);
+        QCOMPARE(TrustedAppsRecord::read(*data)->kept.keys(),
+                 QStringList({"com.example.deep", "com.example.huge", "com.example.mixed", "com.example.number",
+                              "com.example.stray"}));
     }
 
     // Settings past their limit (a hand edit, another program) take no

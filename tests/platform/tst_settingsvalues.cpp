@@ -4,6 +4,7 @@
 // texts the app reads and changes.
 #include "PropertyList.h"
 #include "TestHome.h"
+#include "TestLocale.h"
 #include "UserDefaults.h"
 
 #include <QTest>
@@ -174,6 +175,59 @@ QByteArray withDates(QByteArray xml, const QByteArrayList &dates)
     return xml;
 }
 
+
+// Each spelling of a value a foreign writer may use: the value it stands for
+// (made by libplist's own calls, so never through our reading of it), and
+// the text a save writes for it.
+struct Spelling {
+    QByteArray element;
+    QByteArray written;
+    std::function<plist_t()> value;
+    // Whether a binary list holds it too: a spelling is only XML's.
+    bool binary = true;
+};
+
+const QHash<QString, Spelling> &spellings()
+{
+    static const QHash<QString, Spelling> rows{
+        {QStringLiteral("a half"), {"<real>0.5</real>", "<real>0.5</real>", [] { return plist_new_real(0.5); }}},
+        {QStringLiteral("a tenth"),
+         {"<real>0.1</real>", "<real>0.10000000000000001</real>", [] { return plist_new_real(0.1); }}},
+        {QStringLiteral("three and a half"), {"<real>3.5</real>", "<real>3.5</real>", [] { return plist_new_real(3.5); }}},
+        {QStringLiteral("least double"),
+         {"<real>5e-324</real>", "<real>4.9406564584124654e-324</real>", [] { return plist_new_real(5e-324); }}},
+        {QStringLiteral("many digits"),
+         {"<real>-123456.789012345678</real>", "<real>-123456.78901234567</real>",
+          [] { return plist_new_real(-123456.789012345678); }}},
+        {QStringLiteral("largest order"), {"<real>1e308</real>", "<real>1e+308</real>", [] { return plist_new_real(1e308); }}},
+        {QStringLiteral("infinity"),
+         {"<real>-infinity</real>", "<real>-infinity</real>",
+          [] { return plist_new_real(-std::numeric_limits<double>::infinity()); }}},
+        {QStringLiteral("past a double"),
+         {"<real>1e400</real>", "<real>+infinity</real>", [] { return plist_new_real(std::numeric_limits<double>::infinity()); },
+          false}},
+        {QStringLiteral("blanks and a sign"), {"<real> +2.5 </real>", "<real>2.5</real>", [] { return plist_new_real(2.5); }, false}},
+        {QStringLiteral("below the least double"),
+         {"<real>-1e-400</real>", "<real>-0.0</real>", [] { return plist_new_real(-0.0); }, false}},
+        {QStringLiteral("hexadecimal"), {"<real>0x1.8p1</real>", "<real>3</real>", [] { return plist_new_real(3.0); }, false}},
+        {QStringLiteral("a blank in the tag"), {"<real >7.25</real >", "<real>7.25</real>", [] { return plist_new_real(7.25); }, false}},
+        {QStringLiteral("no number"), {"<real>one</real>", "<real>0.0</real>", [] { return plist_new_real(0.0); }, false}},
+        {QStringLiteral("minus zero"), {"<real>-0.0</real>", "<real>-0.0</real>", [] { return plist_new_real(-0.0); }}},
+        {QStringLiteral("zero"), {"<real>0</real>", "<real>0.0</real>", [] { return plist_new_real(0.0); }}},
+        {QStringLiteral("leading zero"), {"<integer>010</integer>", "<integer>10</integer>", [] { return plist_new_uint(10); }, false}},
+        {QStringLiteral("leading zero, not octal"),
+         {"<integer>09</integer>", "<integer>9</integer>", [] { return plist_new_uint(9); }, false}},
+        {QStringLiteral("negative, leading zero"),
+         {"<integer>-010</integer>", "<integer>-10</integer>", [] { return plist_new_uint(uint64_t(-10)); }, false}},
+        {QStringLiteral("file mode"), {"<integer>0755</integer>", "<integer>755</integer>", [] { return plist_new_uint(755); }, false}},
+        {QStringLiteral("zeros only"), {"<integer>000</integer>", "<integer>0</integer>", [] { return plist_new_uint(0); }, false}},
+        {QStringLiteral("date with blanks around"),
+         {"<date> 2001-01-01T00:00:00.5Z </date>", "<date>2001-01-01T00:00:00.500Z</date>",
+          [] { return plist_new_date(0, 500000); }, false}},
+    };
+    return rows;
+}
+
 } // namespace
 
 class SettingsValuesTest : public QObject {
@@ -298,6 +352,85 @@ private slots:
         const auto reread = PlistUserDefaults(path).textsForKey(QStringLiteral("fullyTrustedApps"));
         QCOMPARE(reread->texts, QStringList({"com.example.a", "com.example.b"}));
         QVERIFY(PlistUserDefaults(path).boolForKey(QStringLiteral("hideDeletedApps")));
+    }
+
+    // Every spelling of a value is read as the value it stands for and
+    // written back as that value, in the file's form, whatever the locale:
+    // one that writes decimals with a comma, as millions of users' does,
+    // reads and writes the same numbers as the C locale.
+    void everySpellingKeepsItsValueInEveryLocale_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<QString>("spelling");
+        QStringList names = spellings().keys();
+        names.sort();
+        for (const QByteArray &locale : {QByteArray("C"), QByteArray("de_DE.UTF-8")}) {
+            for (const bool binary : {false, true}) {
+                for (const QString &name : std::as_const(names)) {
+                    if (!binary || spellings().value(name).binary)
+                        QTest::addRow("%s, %s, %s", locale.constData(), binary ? "binary" : "XML", qPrintable(name))
+                            << locale << binary << name;
+                }
+            }
+        }
+    }
+    void everySpellingKeepsItsValueInEveryLocale()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(bool, binary);
+        QFETCH(QString, spelling);
+        const Spelling row = spellings().value(spelling);
+        const ScopedLocale inLocale(locale);
+        if (!inLocale.isSet())
+            QSKIP(qPrintable(inLocale.failure()));
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("UserDefaults.plist"));
+        QByteArray original;
+        if (binary) {
+            Tree root(plist_new_dict());
+            plist_dict_set_item(root.node, "other", row.value());
+            plist_t list = plist_new_array();
+            plist_array_append_item(list, plist_new_string("com.example.a"));
+            plist_array_append_item(list, row.value());
+            plist_dict_set_item(root.node, "fullyTrustedApps", list);
+            plist_dict_set_item(root.node, "hideDeletedApps", plist_new_bool(0));
+            original = writtenBy(root.node, true);
+        } else {
+            original = plistWith("<key>other</key>" + row.element + "<key>fullyTrustedApps</key><array>"
+                                 "<string>com.example.a</string>" + row.element + "</array><key>hideDeletedApps</key><false/>");
+        }
+        QVERIFY(writeFile(path, original));
+        Tree expected(row.value());
+        // Read as the value it stands for.
+        const PropertyList read = PropertyList::parse(original);
+        QCOMPARE(exactly(read.root().value("other").handle()), exactly(expected.node));
+
+        PlistUserDefaults defaults(path);
+        const auto updated = defaults.updateStringSet(QStringLiteral("fullyTrustedApps"), {QStringLiteral("com.example.a")},
+                                                      {QStringLiteral("com.example.a"), QStringLiteral("com.example.b")});
+        QCOMPARE(updated.failure, std::nullopt);
+        QCOMPARE(defaults.setBool(QStringLiteral("hideDeletedApps"), true), std::nullopt);
+
+        // Written back as that value, under its key and inside the list the app changed.
+        const QByteArray bytes = readAll(path);
+        QCOMPARE(bytes.startsWith("bplist"), binary);
+        if (!binary) {
+            QCOMPARE(bytes.count(row.written), 2);
+            // As libplist itself reads the file in the C locale.
+            const ScopedLocale inC("C");
+            Tree written;
+            plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &written.node);
+            if (!row.element.startsWith("<date>"))
+                QCOMPARE(exactly(plist_dict_get_item(written.node, "other")), exactly(expected.node));
+        }
+        const PropertyList written = PropertyList::parse(bytes);
+        QCOMPARE(exactly(written.root().value("other").handle()), exactly(expected.node));
+        const PlistNode list = written.root().value("fullyTrustedApps");
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(exactly(list.at(2).handle()), exactly(expected.node));
+        QCOMPARE(PlistUserDefaults(path).textsForKey(QStringLiteral("fullyTrustedApps"))->texts,
+                 QStringList({"com.example.a", "com.example.b"}));
     }
 
     // The limit is judged on the bytes written: a binary file that would be

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QDeadlineTimer>
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -129,6 +130,24 @@ public:
     // Frees whatever the JavaScript heap holds no reference to.
     void collectGarbage() { m_engine.collectGarbage(); }
     bool isLoaded() const { return m_window != nullptr && QTest::qWaitForWindowExposed(m_window); }
+
+    // Once something is being incubated (events are handled until then),
+    // makes it in the smallest steps the incubation controller takes,
+    // calling `afterEach` after each: what a frame drawn between two steps
+    // would show, as a loaded machine draws them.
+    void incubateInSteps(const std::function<void()> &afterEach) const
+    {
+        QQmlIncubationController *incubation = m_engine.incubationController();
+        QVERIFY(incubation);
+        QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (incubation->incubatingObjectCount() == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QVERIFY(incubation->incubatingObjectCount() > 0);
+        while (incubation->incubatingObjectCount() > 0) {
+            incubation->incubateFor(0);
+            afterEach();
+        }
+    }
 
     // Lets bindings, loaders and queued calls settle, finishes what is
     // being incubated (made over several frames, as a window would), and

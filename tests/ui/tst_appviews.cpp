@@ -739,6 +739,27 @@ private slots:
         QMetaObject::invokeMethod(menu, "close");
         ui->settle();
 
+        // A right-click on a row's button opens the row's menu, as one on its name does.
+        for (const Grant &g : {granted, refused}) {
+            QQuickItem *row = ui->named(QStringLiteral("permissionLinkRow-") + g.id());
+            QQuickItem *action = childNamed(row, QStringLiteral("linkRowAction"));
+            const auto menuFrom = [&](QQuickItem *item, QPointF at) {
+                QTest::mouseClick(ui->window(), Qt::RightButton, {}, item->mapToScene(at).toPoint());
+                ui->settle();
+                QObject *menu = ui->popup(QStringLiteral("permissionContextMenu"));
+                const QStringList titles = menu && menu->property("opened").toBool() ? menuTitles(menu) : QStringList();
+                if (menu)
+                    QMetaObject::invokeMethod(menu, "close");
+                ui->settle();
+                return titles;
+            };
+            const QStringList onName = menuFrom(row, QPointF(20, 16));
+            QVERIFY(!onName.isEmpty());
+            QCOMPARE(menuFrom(action, QPointF(action->width() / 2, action->height() / 2)), onName);
+            // Only the menu: the button's own action is not run.
+            QVERIFY(!ui->popup(QStringLiteral("confirmationDialog"))->property("visible").toBool());
+        }
+
         // A click on a permission row shows that permission.
         QQuickItem *grantedRow = ui->named(QStringLiteral("permissionLinkRow-") + granted.id());
         QTest::mouseClick(ui->window(), Qt::LeftButton, {},

@@ -378,6 +378,8 @@ private slots:
                                 .arg(list).arg(summary).arg(search).arg(checking).arg(firstRow));
             return list;
         };
+        // Each step of the list's making, as a frame between two would show it.
+        ui->incubateInSteps([&] { shownWhole(); });
         QTRY_VERIFY(shownWhole());
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QStringLiteral("; "))));
         QVERIFY(!ui->named(QStringLiteral("securityScanIndicator")));
@@ -516,10 +518,23 @@ private slots:
         ui->settle();
 
         QQuickItem *row = rowOf(*ui, second);
-        QTest::mouseClick(ui->window(), Qt::RightButton, {}, row->mapToScene(QPointF(4, row->height() / 2)).toPoint());
+        // A right-click on the row's button opens the row's menu, as elsewhere
+        // on the row, and marks nothing.
+        QQuickItem *markSafe = row->findChild<QQuickItem *>(QStringLiteral("markSafeButton"));
+        QVERIFY(markSafe && markSafe->isVisible());
+        QTest::mouseClick(ui->window(), Qt::RightButton, {},
+                          markSafe->mapToScene(QPointF(markSafe->width() / 2, markSafe->height() / 2)).toPoint());
         ui->settle();
         QObject *menu = ui->popup(QStringLiteral("securityContextMenu"));
         QVERIFY(menu && menu->property("opened").toBool());
+        QCOMPARE(menuTitles(menu), (QStringList{"Show its permissions", "Show in Finder", "Mark as safe"}));
+        QVERIFY(model.trust()->securityTrustedApps().isEmpty());
+        QMetaObject::invokeMethod(menu, "close");
+        ui->settle();
+
+        QTest::mouseClick(ui->window(), Qt::RightButton, {}, row->mapToScene(QPointF(4, row->height() / 2)).toPoint());
+        ui->settle();
+        QVERIFY(menu->property("opened").toBool());
         QCOMPARE(menuTitles(menu), (QStringList{"Show its permissions", "Show in Finder", "Mark as safe"}));
         bool ran = false;
         ran = triggerMenuEntry(menu, QStringLiteral("Show in Finder"));

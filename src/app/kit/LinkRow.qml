@@ -101,6 +101,7 @@ Rectangle {
             buttonStyle: "bordered"
             controlSize: "large"
             onClicked: action.disables ? root.disableRequested() : root.settingsRequested()
+            onSecondaryClicked: root.menuRequested(null)
         }
 
         Symbol {

@@ -21,6 +21,9 @@ Button {
     property string tip
     property bool wrapLabel: false
 
+    // A right-click on the button (which runs nothing).
+    signal secondaryClicked()
+
     readonly property bool framed: buttonStyle === "default" || buttonStyle === "bordered" || buttonStyle === "prominent"
     readonly property real labelSize: controlSize === "small" ? Theme.caption : controlSize === "large" ? Theme.title3 : Theme.body
     property color labelColor: {
@@ -92,6 +95,17 @@ Button {
 
     HoverHandler {
         cursorShape: root.buttonStyle === "link" ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    // A right-click is no click: the control would run its action for any
+    // mouse button. An area over it takes the right button alone (every
+    // other press goes on to the control), and says so (`secondaryClicked`),
+    // so that a button in a row opens the row's menu as the rest of the row
+    // does.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: root.secondaryClicked()
     }
 
     Tip {

@@ -167,6 +167,10 @@ Column {
                     tip: root.isSecurityTrusted ? "Flag this app again" : "You've vetted this one — stop flagging it"
                     Accessible.name: (root.isSecurityTrusted ? "Unmark " : "Mark safe ") + root.name
                     onClicked: root.toggleMark()
+                    onSecondaryClicked: {
+                        root.pressed()
+                        root.menuRequested()
+                    }
                 }
             }
             Item {

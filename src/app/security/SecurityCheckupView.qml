@@ -170,13 +170,18 @@ FocusScope {
             }
 
             // Holds the list, once made: with the pane when it opens with
-            // apps to list, else incubated when they first arrive.
+            // apps to list, else incubated when they first arrive. Hidden
+            // until the list is whole: an incubated list is in the scene, at
+            // its own visibility, from before its bindings have run (its
+            // `visible` among them) until it is ready, and frames are drawn
+            // between the steps of its making.
             Item {
                 id: listSlot
 
                 property SecurityAppList list: null
                 property bool asked: false
 
+                visible: list !== null
                 anchors.fill: parent
 
                 function make(asynchronous) {
