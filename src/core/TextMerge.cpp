@@ -1,9 +1,11 @@
 #include "TextMerge.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringView>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qm::TextMerge {
@@ -121,86 +123,270 @@ struct Hunk {
     bool isInsertion() const { return baseStart == baseEnd; }
 };
 
-// Past this many differences, what lies between the common start and end is
-// taken as one change: the answer stays right, only coarser.
-constexpr qsizetype mostEdits = 1000;
+// Tokens as numbers, equal tokens alike, so that the diff compares integers.
+struct Numbered {
+    std::vector<int> a;
+    std::vector<int> b;
+    int kinds = 0;
+};
+
+Numbered numbered(const Tokenized &a, const Tokenized &b)
+{
+    Numbered out;
+    QHash<QStringView, int> ids;
+    ids.reserve(a.size() + b.size());
+    const auto number = [&](const Tokenized &text, std::vector<int> &into) {
+        into.reserve(std::size_t(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            auto it = ids.find(text.at(i));
+            if (it == ids.end())
+                it = ids.insert(text.at(i), out.kinds++);
+            into.push_back(*it);
+        }
+    };
+    number(a, out.a);
+    number(b, out.b);
+    return out;
+}
+
+// The tokens both texts keep, as pairs of positions, found without a cap on
+// the differences: a change of any size is seen as what it is, so a change
+// the other copy made inside it is never taken for a conflict over the whole.
+//
+// Tokens that occur once in each text and in the same order are matched
+// first (their longest run in order), and what lies between them is compared
+// again the same way, so that a long note with changes here and there costs
+// about its length. A stretch with no such token is compared by the shortest
+// edit script (Myers, in linear space, from both ends). Where that search
+// grows past `expensive` steps without meeting, the stretch is cut where the
+// search got furthest and each part compared alone: the matches stay as fine
+// as the texts' own, only no longer the fewest possible, and a whole note
+// rewritten word by word costs about its length times `expensive`.
+class Differ {
+public:
+    Differ(const std::vector<int> &a, const std::vector<int> &b, int kinds)
+        : m_a(a), m_b(b), m_countA(std::size_t(kinds), 0), m_countB(std::size_t(kinds), 0),
+          m_placeB(std::size_t(kinds), 0)
+    {
+    }
+
+    std::vector<std::pair<qsizetype, qsizetype>> matches()
+    {
+        m_stack.push_back(Range{0, qsizetype(m_a.size()), 0, qsizetype(m_b.size()), true});
+        while (!m_stack.empty()) {
+            Range range = m_stack.back();
+            m_stack.pop_back();
+            solve(range);
+        }
+        std::sort(m_matches.begin(), m_matches.end());
+        return std::move(m_matches);
+    }
+
+private:
+    static constexpr qsizetype expensive = 1024;
+
+    struct Range {
+        qsizetype a0;
+        qsizetype a1;
+        qsizetype b0;
+        qsizetype b1;
+        // A part cut by the edit-script search holds no token once in each
+        // that its whole did not: looking again would cost its length for
+        // nothing that matters.
+        bool anchors;
+    };
+
+    void solve(Range r)
+    {
+        while (r.a0 < r.a1 && r.b0 < r.b1 && m_a[std::size_t(r.a0)] == m_b[std::size_t(r.b0)])
+            m_matches.emplace_back(r.a0++, r.b0++);
+        while (r.a0 < r.a1 && r.b0 < r.b1 && m_a[std::size_t(r.a1 - 1)] == m_b[std::size_t(r.b1 - 1)])
+            m_matches.emplace_back(--r.a1, --r.b1);
+        if (r.a0 == r.a1 || r.b0 == r.b1)
+            return;
+        if (r.anchors && anchor(r))
+            return;
+        bisect(r);
+    }
+
+    // Matches the tokens found once in each side of `r`, in their longest
+    // run in order, and queues what lies between them.
+    bool anchor(const Range &r)
+    {
+        for (qsizetype i = r.a0; i < r.a1; ++i)
+            ++m_countA[std::size_t(m_a[std::size_t(i)])];
+        for (qsizetype j = r.b0; j < r.b1; ++j) {
+            const auto t = std::size_t(m_b[std::size_t(j)]);
+            ++m_countB[t];
+            m_placeB[t] = j;
+        }
+        // Candidates in A's order; the longest increasing run of their B
+        // places (patience sorting), traced back from its last.
+        std::vector<std::pair<qsizetype, qsizetype>> candidates;
+        for (qsizetype i = r.a0; i < r.a1; ++i) {
+            const auto t = std::size_t(m_a[std::size_t(i)]);
+            if (m_countA[t] == 1 && m_countB[t] == 1)
+                candidates.emplace_back(i, m_placeB[t]);
+        }
+        for (qsizetype i = r.a0; i < r.a1; ++i)
+            m_countA[std::size_t(m_a[std::size_t(i)])] = 0;
+        for (qsizetype j = r.b0; j < r.b1; ++j)
+            m_countB[std::size_t(m_b[std::size_t(j)])] = 0;
+        if (candidates.empty())
+            return false;
+
+        std::vector<std::size_t> tails;
+        std::vector<std::ptrdiff_t> before(candidates.size(), -1);
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const auto at = std::lower_bound(tails.begin(), tails.end(), candidates[c].second,
+                                             [&](std::size_t t, qsizetype y) { return candidates[t].second < y; });
+            if (at != tails.begin())
+                before[c] = std::ptrdiff_t(*(at - 1));
+            if (at == tails.end())
+                tails.push_back(c);
+            else
+                *at = c;
+        }
+        qsizetype a1 = r.a1;
+        qsizetype b1 = r.b1;
+        for (std::ptrdiff_t c = std::ptrdiff_t(tails.back()); c >= 0; c = before[std::size_t(c)]) {
+            const auto [x, y] = candidates[std::size_t(c)];
+            m_stack.push_back(Range{x + 1, a1, y + 1, b1, true});
+            m_matches.emplace_back(x, y);
+            a1 = x;
+            b1 = y;
+        }
+        m_stack.push_back(Range{r.a0, a1, r.b0, b1, true});
+        return true;
+    }
+
+    // The shortest edit script's search from both ends, cut at a point on it
+    // (or, past `expensive` steps, where it got furthest).
+    void bisect(const Range &r)
+    {
+        const qsizetype n = r.a1 - r.a0;
+        const qsizetype m = r.b1 - r.b0;
+        const qsizetype maxD = (n + m + 1) / 2;
+        const qsizetype steps = std::min(maxD, expensive);
+        const qsizetype offset = steps + 1;
+        const std::size_t length = std::size_t(2 * offset + 1);
+        m_forward.assign(length, -1);
+        m_backward.assign(length, -1);
+        m_forward[std::size_t(offset + 1)] = 0;
+        m_backward[std::size_t(offset + 1)] = 0;
+        const qsizetype delta = n - m;
+        const bool front = delta % 2 != 0;
+        const auto a = [&](qsizetype i) { return m_a[std::size_t(r.a0 + i)]; };
+        const auto b = [&](qsizetype j) { return m_b[std::size_t(r.b0 + j)]; };
+        const auto split = [&](qsizetype x, qsizetype y) {
+            m_stack.push_back(Range{r.a0 + x, r.a1, r.b0 + y, r.b1, false});
+            m_stack.push_back(Range{r.a0, r.a0 + x, r.b0, r.b0 + y, false});
+        };
+        qsizetype k1start = 0;
+        qsizetype k1end = 0;
+        qsizetype k2start = 0;
+        qsizetype k2end = 0;
+        for (qsizetype d = 0; d < steps; ++d) {
+            for (qsizetype k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                const std::size_t at = std::size_t(offset + k1);
+                qsizetype x = (k1 == -d || (k1 != d && m_forward[at - 1] < m_forward[at + 1])) ? m_forward[at + 1]
+                                                                                             : m_forward[at - 1] + 1;
+                qsizetype y = x - k1;
+                while (x < n && y < m && a(x) == b(y)) {
+                    ++x;
+                    ++y;
+                }
+                m_forward[at] = x;
+                if (x > n) {
+                    k1end += 2;
+                } else if (y > m) {
+                    k1start += 2;
+                } else if (front) {
+                    const qsizetype k2 = offset + delta - k1;
+                    if (k2 >= 0 && k2 < qsizetype(length) && m_backward[std::size_t(k2)] != -1
+                        && x >= n - m_backward[std::size_t(k2)]) {
+                        split(x, y);
+                        return;
+                    }
+                }
+            }
+            for (qsizetype k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                const std::size_t at = std::size_t(offset + k2);
+                qsizetype x = (k2 == -d || (k2 != d && m_backward[at - 1] < m_backward[at + 1]))
+                    ? m_backward[at + 1]
+                    : m_backward[at - 1] + 1;
+                qsizetype y = x - k2;
+                while (x < n && y < m && a(n - x - 1) == b(m - y - 1)) {
+                    ++x;
+                    ++y;
+                }
+                m_backward[at] = x;
+                if (x > n) {
+                    k2end += 2;
+                } else if (y > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const qsizetype k1 = offset + delta - k2;
+                    if (k1 >= 0 && k1 < qsizetype(length) && m_forward[std::size_t(k1)] != -1) {
+                        const qsizetype x1 = m_forward[std::size_t(k1)];
+                        const qsizetype y1 = offset + x1 - k1;
+                        if (x1 >= n - x) {
+                            split(x1, y1);
+                            return;
+                        }
+                    }
+                }
+            }
+        }
+        if (steps == maxD) {
+            // Nothing in common: the whole stretch is one change.
+            return;
+        }
+        // Too far apart for the shortest script at a fair cost: cut where the
+        // forward search reached furthest, inside the stretch.
+        qsizetype bestX = 0;
+        qsizetype bestY = 0;
+        for (qsizetype k1 = -steps; k1 <= steps; ++k1) {
+            const qsizetype x = m_forward[std::size_t(offset + k1)];
+            const qsizetype y = x - k1;
+            if (x < 0 || x > n || y < 0 || y > m || (x == n && y == m))
+                continue;
+            if (x + y > bestX + bestY) {
+                bestX = x;
+                bestY = y;
+            }
+        }
+        if (bestX + bestY > 0)
+            split(bestX, bestY);
+    }
+
+    const std::vector<int> &m_a;
+    const std::vector<int> &m_b;
+    std::vector<int> m_countA;
+    std::vector<int> m_countB;
+    std::vector<qsizetype> m_placeB;
+    std::vector<Range> m_stack;
+    std::vector<qsizetype> m_forward;
+    std::vector<qsizetype> m_backward;
+    std::vector<std::pair<qsizetype, qsizetype>> m_matches;
+};
 
 QList<Hunk> diff(const Tokenized &a, const Tokenized &b)
 {
-    qsizetype prefix = 0;
-    while (prefix < a.size() && prefix < b.size() && a.at(prefix) == b.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix
-           && a.at(a.size() - 1 - suffix) == b.at(b.size() - 1 - suffix))
-        ++suffix;
-    const qsizetype n = a.size() - prefix - suffix;
-    const qsizetype m = b.size() - prefix - suffix;
-    if (n == 0 && m == 0)
-        return {};
-    const Hunk whole{prefix, prefix + n, prefix, prefix + m};
-    if (n == 0 || m == 0)
-        return {whole};
-
-    // The shortest edit script, found by walking diagonals (Myers), kept
-    // step by step to trace the matches back.
-    const qsizetype limit = std::min(n + m, mostEdits);
-    const qsizetype offset = limit + 1;
-    std::vector<qsizetype> v(std::size_t(2 * limit + 3), 0);
-    std::vector<std::vector<qsizetype>> trace;
-    const auto same = [&](qsizetype x, qsizetype y) { return a.at(prefix + x) == b.at(prefix + y); };
-    bool found = false;
-    for (qsizetype d = 0; d <= limit && !found; ++d) {
-        trace.push_back(v);
-        for (qsizetype k = -d; k <= d; k += 2) {
-            qsizetype x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
-                                                                                       : v[offset + k - 1] + 1;
-            qsizetype y = x - k;
-            while (x < n && y < m && same(x, y)) {
-                ++x;
-                ++y;
-            }
-            v[offset + k] = x;
-            if (x >= n && y >= m) {
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found)
-        return {whole};
-
-    std::vector<std::pair<qsizetype, qsizetype>> matches;
-    qsizetype x = n;
-    qsizetype y = m;
-    for (qsizetype d = qsizetype(trace.size()) - 1; d >= 0; --d) {
-        const std::vector<qsizetype> &before = trace[std::size_t(d)];
-        const qsizetype k = x - y;
-        const qsizetype previousK = (k == -d || (k != d && before[offset + k - 1] < before[offset + k + 1])) ? k + 1
-                                                                                                          : k - 1;
-        const qsizetype previousX = d == 0 ? 0 : before[offset + previousK];
-        const qsizetype previousY = d == 0 ? 0 : previousX - previousK;
-        while (x > previousX && y > previousY) {
-            --x;
-            --y;
-            matches.emplace_back(x, y);
-        }
-        x = previousX;
-        y = previousY;
-    }
-    std::reverse(matches.begin(), matches.end());
-
+    const Numbered numbers = numbered(a, b);
+    const std::vector<std::pair<qsizetype, qsizetype>> matches
+        = Differ(numbers.a, numbers.b, numbers.kinds).matches();
     QList<Hunk> hunks;
     qsizetype ax = 0;
     qsizetype by = 0;
     for (const auto &[mx, my] : matches) {
         if (mx > ax || my > by)
-            hunks.append(Hunk{prefix + ax, prefix + mx, prefix + by, prefix + my});
+            hunks.append(Hunk{ax, mx, by, my});
         ax = mx + 1;
         by = my + 1;
     }
-    if (ax < n || by < m)
-        hunks.append(Hunk{prefix + ax, prefix + n, prefix + by, prefix + m});
+    if (ax < a.size() || by < b.size())
+        hunks.append(Hunk{ax, a.size(), by, b.size()});
     return hunks;
 }
 

@@ -1,5 +1,6 @@
 #include "TextMerge.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -107,6 +108,95 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, beforeCaret);
         QCOMPARE(after.left(TextMerge::carryCaret(before, position, after)), beforeCaret);
+    }
+
+    // Changes of any size, each kept once: no stretch of the note comes out
+    // twice because one side changed much of it.
+    void largeChanges_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+
+        // Words from a small vocabulary, as a note repeats its words.
+        const auto words = [](int count, quint32 seed, const QString &prefix = QStringLiteral("w")) {
+            QRandomGenerator random(seed);
+            QStringList out;
+            for (int i = 0; i < count; ++i)
+                out.append(prefix + QString::number(random.bounded(40)));
+            return out;
+        };
+
+        const QStringList note = words(200, 1);
+        QStringList oneWord = note;
+        oneWord[100] = QStringLiteral("fixed");
+        QStringList pasted = note;
+        const QStringList paste = words(501, 2, QStringLiteral("p"));
+        for (int i = 0; i < paste.size(); ++i)
+            pasted.insert(10 + i, paste.at(i));
+        QStringList both = pasted;
+        both[100 + paste.size()] = QStringLiteral("fixed");
+        const QString end = QStringLiteral(" end");
+        QTest::newRow("501 words pasted against one word fixed")
+            << note.join(' ') << oneWord.join(' ') << pasted.join(' ') + end << both.join(' ') + end;
+        QTest::newRow("one word fixed against 501 words pasted")
+            << note.join(' ') << pasted.join(' ') + end << oneWord.join(' ') << both.join(' ') + end;
+
+        QStringList long700;
+        QStringList rewritten;
+        for (int i = 0; i < 700; ++i) {
+            long700.append(QStringLiteral("old%1").arg(i));
+            rewritten.append(QStringLiteral("new%1").arg(i));
+        }
+        QStringList added = long700;
+        added.insert(350, QStringLiteral("added"));
+        QStringList rewrittenAdded = rewritten;
+        rewrittenAdded.insert(350, QStringLiteral("added"));
+        QTest::newRow("700 words rewritten word by word against one word added")
+            << long700.join(' ') << added.join(' ') << rewritten.join(' ') << rewrittenAdded.join(' ');
+        QTest::newRow("one word added against 700 words rewritten word by word")
+            << long700.join(' ') << rewritten.join(' ') << added.join(' ') << rewrittenAdded.join(' ');
+
+        // About 1 MB, 2,000 edits a side (words replaced, added and taken
+        // out), never next to the other side's.
+        QStringList big = words(150000, 3);
+        for (QString &word : big)
+            word.append(QStringLiteral("abc"));
+        QStringList mine = big;
+        QStringList other = big;
+        QStringList merged = big;
+        QRandomGenerator random(4);
+        // From the end, so that what is added or taken out moves no later place.
+        for (int edit = 0, at = big.size() - 40; edit < 4000; ++edit, at -= 35 + random.bounded(3)) {
+            QStringList &side = edit % 2 ? mine : other;
+            const QString word = QStringLiteral("%1%2").arg(edit % 2 ? QLatin1Char('y') : QLatin1Char('t')).arg(edit);
+            switch (edit / 2 % 3) {
+            case 0:
+                side[at] = word;
+                merged[at] = word;
+                break;
+            case 1:
+                side.insert(at, word);
+                merged.insert(at, word);
+                break;
+            default:
+                side.removeAt(at);
+                merged.removeAt(at);
+                break;
+            }
+        }
+        QTest::newRow("1 MB, 2,000 edits a side")
+            << big.join(' ') << other.join(' ') << mine.join(' ') << merged.join(' ');
+    }
+
+    void largeChanges()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, theirs);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QCOMPARE(TextMerge::merge(base, theirs, typed).text, saved);
     }
 
     // Two writers typing into one note, a letter at a time, each over the
