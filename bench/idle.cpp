@@ -3,17 +3,22 @@
 // a realistic 20,000-row store. An unchanged 15-second tick is timed from the
 // timer's call to the end of the list update it causes; a keystroke from the
 // new search text to the end of its list update. Both are set against one
-// privacy scan of the same store by the app's scanner. CPU time throughout;
-// the last two lines are the ratios.
+// privacy scan of the same store by the app's scanner. Then the merge of a
+// note two copies changed at once (what a note's save does when another
+// window saved it meanwhile) at 1 MB with 2,000 edits a side, against the
+// same at a tenth of the size: 10 were its time to grow as the note's length.
+// CPU time throughout; the last lines are the ratios.
 #include "AppModel.h"
 #include "BenchClock.h"
 #include "BenchModel.h"
 #include "ModelTestServices.h"
 #include "RealisticStore.h"
 #include "TCCScanner.h"
+#include "TextMerge.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -34,6 +39,42 @@ void settle(ManualTaskRunner &scans)
         scans.runAll();
         QCoreApplication::processEvents();
     }
+}
+
+// A note of about `words` words from a small vocabulary, and two copies'
+// changes to it, `edits` a side: words replaced, added and taken out, never
+// next to the other side's.
+struct ChangedNote {
+    QString base;
+    QString theirs;
+    QString typed;
+};
+
+ChangedNote changedNote(int words, int edits)
+{
+    QRandomGenerator random(3);
+    QStringList base;
+    for (int i = 0; i < words; ++i)
+        base.append(QStringLiteral("w%1abc").arg(random.bounded(40)));
+    QStringList theirs = base;
+    QStringList typed = base;
+    const int spacing = words / (2 * edits + 1);
+    for (int edit = 0, at = words - spacing; edit < 2 * edits; ++edit, at -= spacing) {
+        QStringList &side = edit % 2 ? typed : theirs;
+        const QString word = QStringLiteral("e%1").arg(edit);
+        switch (edit / 2 % 3) {
+        case 0:
+            side[at] = word;
+            break;
+        case 1:
+            side.insert(at, word);
+            break;
+        default:
+            side.removeAt(at);
+            break;
+        }
+    }
+    return ChangedNote{base.join(' '), theirs.join(' '), typed.join(' ')};
 }
 
 } // namespace
@@ -102,6 +143,21 @@ int main(int argc, char **argv)
         keystrokeRuns.append(processCpuMs() - start);
     }
 
+    // 150,000 words of about 7 characters: 1 MB.
+    const ChangedNote large = changedNote(150000, 2000);
+    const ChangedNote small = changedNote(15000, 200);
+    QList<double> largeRuns;
+    QList<double> smallRuns;
+    qsizetype merged = 0;
+    for (int i = 0; i < runs; ++i) {
+        double start = processCpuMs();
+        merged = TextMerge::merge(small.base, small.theirs, small.typed).text.size();
+        smallRuns.append(processCpuMs() - start);
+        start = processCpuMs();
+        merged = TextMerge::merge(large.base, large.theirs, large.typed).text.size();
+        largeRuns.append(processCpuMs() - start);
+    }
+
     const double scan = median(scanRuns);
     const double tick = median(tickRuns);
     const double keystroke = median(keystrokeRuns);
@@ -109,7 +165,11 @@ int main(int argc, char **argv)
                 qlonglong(model.scan()->displayGrants().size()), clients);
     std::printf("CPU ms, medians of %d interleaved runs: scan %.1f, unchanged tick %.2f, keystroke %.2f\n", runs, scan,
                 tick, keystroke);
+    std::printf("note merge, CPU ms, medians of %d interleaved runs: %lld characters, 2,000 edits a side %.1f; a "
+                "tenth, 200 edits a side %.2f\n",
+                runs, qlonglong(merged), median(largeRuns), median(smallRuns));
     std::printf("ratio tick/scan: %.3f\n", tick / scan);
     std::printf("ratio keystroke/scan: %.3f\n", keystroke / scan);
+    std::printf("ratio note merge 1 MB/100 KB: %.1f (target 20)\n", median(largeRuns) / median(smallRuns));
     return 0;
 }

@@ -44,24 +44,17 @@ BundleFacts BundleFacts::of(const PropertyList &info)
     return facts;
 }
 
-BundleFactsCache::Stamp BundleFactsCache::stampOf(const QString &path)
-{
-    Stamp stamp;
-    stamp.file = FileStamp::of(path, &stamp.statusChangedNs);
-    return stamp;
-}
-
 // Where the reader may look, whichever it ends up reading: a link it refuses
 // sends it on to the next place. `settled` turns false when a file there was
 // written too recently for its stamp to show a further write.
-QList<BundleFactsCache::Stamp> BundleFactsCache::stampsOf(const QString &bundlePath, bool &settled)
+QList<FileStamp> BundleFactsCache::stampsOf(const QString &bundlePath, bool &settled)
 {
     const std::int64_t now = nowNs();
-    QList<Stamp> stamps;
+    QList<FileStamp> stamps;
     settled = true;
     for (const QString &layout : BundleInfo::infoPlistLayouts()) {
-        stamps.append(stampOf(joinPath(bundlePath, layout)));
-        settled = settled && stamps.back().file.isSettled(now);
+        stamps.append(FileStamp::of(joinPath(bundlePath, layout)));
+        settled = settled && stamps.back().isSettled(now);
     }
     return stamps;
 }
@@ -114,12 +107,9 @@ BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, cons
             const QString &first = BundleInfo::infoPlistLayouts().first();
             const auto firstStamp = [&] {
                 if (!within)
-                    return stampOf(joinPath(bundlePath, first));
+                    return FileStamp::of(joinPath(bundlePath, first));
                 static const QByteArray firstBytes = '/' + QFile::encodeName(first);
-                Stamp stamp;
-                stamp.file = FileStamp::at(within->folderFd, within->joined(firstBytes).constData(),
-                                           &stamp.statusChangedNs);
-                return stamp;
+                return FileStamp::at(within->folderFd, within->joined(firstBytes).constData());
             };
             const bool same = found->stamps.size() == 1
                 ? found->stamps.first() == firstStamp()
@@ -131,7 +121,7 @@ BundleFacts BundleFactsCache::factsOf(const QString &bundlePath, User user, cons
         }
     }
     bool settled = true;
-    QList<Stamp> stamps = stampsOf(bundlePath, settled);
+    QList<FileStamp> stamps = stampsOf(bundlePath, settled);
     const bool firstDecides = firstPlaceDecides(bundlePath);
     BundleFacts facts = BundleFacts::of(read(bundlePath));
     const QMutexLocker lock(&m_mutex);

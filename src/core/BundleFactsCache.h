@@ -76,25 +76,15 @@ public:
 private:
     static constexpr std::size_t userCount = 2;
 
-    // One place a bundle's Info.plist may be. The status-change time is
-    // kept too: a rewrite in place within the clock's tick keeps size and
-    // modification time but moves it.
-    struct Stamp {
-        FileStamp file;
-        std::int64_t statusChangedNs = 0;
-
-        bool operator==(const Stamp &) const = default;
-    };
     struct Entry {
         // Of the first place alone when it decides, else of every place.
-        QList<Stamp> stamps;
+        QList<FileStamp> stamps;
         BundleFacts facts;
         // The pass of each kind that last looked; 0 for none.
         std::array<std::uint64_t, userCount> usedIn{};
     };
 
-    static Stamp stampOf(const QString &path);
-    static QList<Stamp> stampsOf(const QString &bundlePath, bool &settled);
+    static QList<FileStamp> stampsOf(const QString &bundlePath, bool &settled);
     static bool firstPlaceDecides(const QString &bundlePath);
 
     mutable QMutex m_mutex;

@@ -22,23 +22,19 @@ std::int64_t nanoseconds(const timespec &t)
 
 } // namespace
 
-FileStamp FileStamp::of(const QString &path, std::int64_t *statusChangedNs)
+FileStamp FileStamp::of(const QString &path)
 {
-    return at(AT_FDCWD, QFile::encodeName(path).constData(), statusChangedNs);
+    return at(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
-FileStamp FileStamp::at(int folderFd, const char *relativePath, std::int64_t *statusChangedNs)
+FileStamp FileStamp::at(int folderFd, const char *relativePath)
 {
     FileStamp stamp;
     struct stat info {};
-    if (statusChangedNs)
-        *statusChangedNs = 0;
     if (::fstatat(folderFd, relativePath, &info, 0) != 0) {
         stamp.error = errno ? errno : ENOENT;
         return stamp;
     }
-    if (statusChangedNs)
-        *statusChangedNs = nanoseconds(info.st_ctim);
     stamp.device = std::uint64_t(info.st_dev);
     stamp.inode = std::uint64_t(info.st_ino);
     stamp.mode = std::uint32_t(info.st_mode);
@@ -46,6 +42,7 @@ FileStamp FileStamp::at(int folderFd, const char *relativePath, std::int64_t *st
     stamp.group = std::uint32_t(info.st_gid);
     stamp.size = std::int64_t(info.st_size);
     stamp.modifiedNs = nanoseconds(info.st_mtim);
+    stamp.statusChangedNs = nanoseconds(info.st_ctim);
     return stamp;
 }
 

@@ -8,11 +8,12 @@
 namespace qm {
 
 // What the file system says about one path without reading it: which file it
-// is, who may read it, its size and its modification time, or why there is
-// none. Not the status-change time: SQLite running as root changes the owner
-// of a store's log to the store's on every open, which moves it. Two equal stamps mean the
-// file was, as far as the system can tell, not written in between; a write
-// within the file system's clock tick of the stamp can still go unseen, which
+// is, who may read it, its size, its modification time and its status-change
+// time, or why there is none. The status-change time is the one no program
+// can set back: a file rewritten in place with its size kept and its
+// modification time put back still moves it. Two equal stamps mean the file
+// was, as far as the system can tell, not written in between; a write within
+// the file system's clock tick of the stamp can still go unseen, which
 // isSettled() tells.
 struct FileStamp {
     int error = 0; // errno of stat, 0 when the path exists
@@ -23,13 +24,12 @@ struct FileStamp {
     std::uint32_t group = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
+    std::int64_t statusChangedNs = 0;
 
-    // `statusChangedNs`, when given, receives the status-change time (0 when
-    // there is no file): no part of the stamp, for callers that want it.
-    static FileStamp of(const QString &path, std::int64_t *statusChangedNs = nullptr);
+    static FileStamp of(const QString &path);
     // The same for a path relative to a folder held open (`folderFd`), which
     // the system walks from there rather than from the root.
-    static FileStamp at(int folderFd, const char *relativePath, std::int64_t *statusChangedNs = nullptr);
+    static FileStamp at(int folderFd, const char *relativePath);
 
     // The file was last written long enough before `nowNs` (nanoseconds since
     // the epoch) that a later write must give a different modification time;

@@ -26,8 +26,14 @@ QList<FileStamp> StoreChangeCheck::stampsOf(const QStringList &files)
 {
     QList<FileStamp> stamps;
     stamps.reserve(files.size());
-    for (const QString &file : files)
-        stamps.append(FileStamp::of(file));
+    for (const QString &file : files) {
+        FileStamp stamp = FileStamp::of(file);
+        // SQLite run as root gives a store's log and index the store's owner
+        // at every open, which moves their status-change time with nothing
+        // written: a tick would read the stores every time.
+        stamp.statusChangedNs = 0;
+        stamps.append(stamp);
+    }
     return stamps;
 }
 

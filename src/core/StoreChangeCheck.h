@@ -54,7 +54,7 @@ public:
     // as the readers ask it (a non-zero errno answers for the system).
     explicit StoreChangeCheck(std::function<int(const QString &path)> openCheck = {});
 
-    // The stamps of these files now.
+    // The stamps of these files now, without their status-change time.
     static QList<FileStamp> stampsOf(const QStringList &files);
     // An errno by which the system refused access.
     static bool isRefusal(int error);

@@ -7,11 +7,12 @@ namespace qm {
 // Two copies of the app may both change one note. What one copy typed is
 // the change from the note it last read or saved (`base`) to its text
 // (`typed`); that change is laid into the note the file holds now
-// (`theirs`), so the other copy's change stands too. Where the two changes
-// touch the same words, both stand, each once: the file's first, then the
-// typed. Words, not letters, are the unit, so a word one copy is still
-// typing is never split by the other's text. Plain functions of their
-// texts, on any thread.
+// (`theirs`), so the other copy's change stands too, however large either
+// is. Where the two changes touch the same words, both stand, each once:
+// what either took out stays out, and what each wrote stands, the file's
+// first, then the typed. Words, not letters, are the unit, so a word one
+// copy is still typing is never split by the other's text. Plain functions
+// of their texts, on any thread.
 namespace TextMerge {
 
 struct Merged {

@@ -19,6 +19,7 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace qm;
@@ -599,6 +600,49 @@ private slots:
         QCOMPARE(restarted.entries().value(grantA.journalKey()).note, QStringLiteral("from A"));
         QCOMPARE(restarted.entries().value(grantB.journalKey()).note, QStringLiteral("from B"));
         QCOMPARE(a.entries(), restarted.entries());
+    }
+
+    // A hand edit that keeps the file's size and inode and puts its
+    // modification time back is still seen: the next save reads the file
+    // again and keeps it, rather than writing this copy's older view.
+    void aHandEditWithItsTimePutBackIsKept()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore store(path, clock.clock());
+        store.load();
+        const Grant noted = grantFor(QStringLiteral("com.example.noted"));
+        const Grant other = grantFor(QStringLiteral("com.example.other"));
+        store.edit(noted, JournalEdit{QStringLiteral("first"), JournalStatus::expected, ReviewDateEdit::clear()});
+
+        const QByteArray path8 = QFile::encodeName(path);
+        struct stat saved {};
+        QVERIFY(::stat(path8.constData(), &saved) == 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray edited = file.readAll();
+        file.close();
+        QVERIFY(edited.contains("\"first\""));
+        edited.replace("\"first\"", "\"FIRST\"");
+        // Until the file system's clock has moved past the save's stamp.
+        struct stat now {};
+        do {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(edited), qint64(edited.size()));
+            file.close();
+            const timespec times[2] = {saved.st_atim, saved.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, path8.constData(), times, 0) == 0);
+            QVERIFY(::stat(path8.constData(), &now) == 0);
+        } while (now.st_ctim.tv_sec == saved.st_ctim.tv_sec && now.st_ctim.tv_nsec == saved.st_ctim.tv_nsec);
+        QCOMPARE(now.st_size, saved.st_size);
+        QCOMPARE(now.st_ino, saved.st_ino);
+
+        store.edit(other, JournalEdit{QStringLiteral("another"), JournalStatus::expected, ReviewDateEdit::clear()});
+        JournalStore restarted(path);
+        restarted.load();
+        QCOMPARE(restarted.entries().value(noted.journalKey()).note, QStringLiteral("FIRST"));
+        QCOMPARE(restarted.entries().value(other.journalKey()).note, QStringLiteral("another"));
     }
 
     // Two running copies change different fields of one entry, or different
