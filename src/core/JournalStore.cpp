@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "FileLock.h"
 #include "IsoDate.h"
+#include "JournalRecord.h"
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextMerge.h"
@@ -10,8 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,93 +24,6 @@ namespace {
 QDateTime wholeSeconds(const QDateTime &time)
 {
     return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch(), Qt::UTC);
-}
-
-const QString keyMember = QStringLiteral("key");
-const QString noteMember = QStringLiteral("note");
-const QString statusMember = QStringLiteral("status");
-const QString createdAtMember = QStringLiteral("createdAt");
-const QString updatedAtMember = QStringLiteral("updatedAt");
-const QString reviewDateMember = QStringLiteral("reviewDate");
-
-// The members this version reads; any other is kept as it was read.
-bool isKnownMember(const QString &name)
-{
-    return name == keyMember || name == noteMember || name == statusMember || name == createdAtMember
-        || name == updatedAtMember || name == reviewDateMember;
-}
-
-JournalEntry decodeEntry(const QJsonObject &object, qsizetype index, const QString &path)
-{
-    const StoreFile::Decoder in(path, QStringLiteral("record %1").arg(index + 1));
-    JournalEntry entry;
-    entry.key = in.requiredText(object, u"key");
-    entry.note = in.requiredText(object, u"note");
-    const QString status = in.requiredText(object, u"status");
-    const auto parsedStatus = journalStatusFromRawValue(status);
-    if (!parsedStatus)
-        throw in.failure(QStringLiteral("has the unknown status \"%1\"").arg(status));
-    entry.status = *parsedStatus;
-    entry.createdAt = in.requiredDate(object, u"createdAt");
-    entry.updatedAt = in.requiredDate(object, u"updatedAt");
-    entry.reviewDate = in.optionalDate(object, u"reviewDate");
-    return entry;
-}
-
-// The text QJsonDocument writes for the records, indented: one record as
-// the whole file's writer lays it out, at the array's depth, so records
-// are written one by one and joined as the writer would join them.
-const QByteArray fileStart = QByteArrayLiteral("[\n");
-const QByteArray recordGap = QByteArrayLiteral(",\n");
-const QByteArray fileEnd = QByteArrayLiteral("\n]\n");
-const QByteArray emptyFile = QByteArrayLiteral("[\n]\n");
-
-void appendMember(QByteArray &out, const char *name, const QString &text, bool last = false)
-{
-    out.append("        \"");
-    out.append(name);
-    out.append("\": ");
-    StoreFile::appendJsonString(out, text);
-    out.append(last ? "\n" : ",\n");
-}
-
-QByteArray encodeRecord(const JournalEntry &entry, const QJsonObject &unknownMembers, const QString &path)
-{
-    const QString createdAt = StoreFile::encodeDate(entry.createdAt, path, entry.key);
-    const QString updatedAt = StoreFile::encodeDate(entry.updatedAt, path, entry.key);
-    const QString reviewDate = entry.reviewDate ? StoreFile::encodeDate(*entry.reviewDate, path, entry.key) : QString();
-    if (!unknownMembers.isEmpty()) {
-        // Rare: written by the document writer, with the members it orders.
-        QJsonObject object = unknownMembers;
-        object.insert(keyMember, entry.key);
-        object.insert(noteMember, entry.note);
-        object.insert(statusMember, journalStatusRawValue(entry.status));
-        object.insert(createdAtMember, createdAt);
-        object.insert(updatedAtMember, updatedAt);
-        if (entry.reviewDate)
-            object.insert(reviewDateMember, reviewDate);
-        else
-            object.remove(reviewDateMember);
-        const QByteArray whole = QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Indented);
-        return whole.sliced(fileStart.size(), whole.size() - fileStart.size() - fileEnd.size());
-    }
-    QByteArray out;
-    out.reserve(160 + entry.key.size() + entry.note.size());
-    out.append("    {\n");
-    appendMember(out, "createdAt", createdAt);
-    appendMember(out, "key", entry.key);
-    appendMember(out, "note", entry.note);
-    if (entry.reviewDate)
-        appendMember(out, "reviewDate", reviewDate);
-    appendMember(out, "status", journalStatusRawValue(entry.status));
-    appendMember(out, "updatedAt", updatedAt, true);
-    out.append("    }");
-    return out;
-}
-
-bool isWide(const QString &key)
-{
-    return !QtPrivate::isAscii(QStringView(key));
 }
 
 // The year of a date as the file would write it, in UTC.
@@ -209,15 +121,15 @@ std::shared_ptr<JournalStore> JournalStore::inMemory(QMap<QString, JournalEntry>
 QMap<QString, JournalEntry> JournalStore::entries() const
 {
     QMap<QString, JournalEntry> all;
-    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
-        all.insert(all.cend(), it.key(), it->entry);
+    for (const auto &[key, record] : m_records)
+        all.insert(key, record.entry);
     return all;
 }
 
 std::optional<JournalEntry> JournalStore::entry(const QString &key) const
 {
-    const auto found = m_slots.constFind(key);
-    return found != m_slots.cend() ? std::optional(found->entry) : std::nullopt;
+    const auto found = m_records.find(key);
+    return found != m_records.cend() ? std::optional(found->second.entry) : std::nullopt;
 }
 
 QString JournalStore::defaultFileURL(const Paths &paths)
@@ -228,34 +140,31 @@ QString JournalStore::defaultFileURL(const Paths &paths)
 void JournalStore::touch(const QString &key)
 {
     m_touched.insert(key);
-    m_changedSinceWritten.insert(key);
 }
 
 void JournalStore::setEntry(const QString &key, const std::optional<JournalEntry> &entry)
 {
-    const auto found = m_slots.find(key);
+    const auto found = m_records.find(key);
     if (!entry) {
-        if (found == m_slots.end())
+        if (found == m_records.end())
             return;
-        m_widerKeys -= isWide(key) ? 1 : 0;
-        m_slots.erase(found);
+        m_records.erase(found);
         touch(key);
         return;
     }
-    if (found == m_slots.end()) {
-        m_widerKeys += isWide(key) ? 1 : 0;
-        m_slots.insert(key, Slot{*entry, QJsonObject(), QByteArray()});
+    if (found == m_records.end()) {
+        m_records.emplace(key, JournalRecord{*entry, {}, {}});
         touch(key);
         return;
     }
-    if (found->entry == *entry)
+    if (found->second.entry == *entry)
         return;
-    found->entry = *entry;
-    found->bytes.clear();
+    found->second.entry = *entry;
+    found->second.bytes.clear();
     touch(key);
 }
 
-std::optional<JournalStore::Slots> JournalStore::readFile() const
+std::optional<JournalStore::Records> JournalStore::readFile() const
 {
     const QString &path = m_facts.fileURL;
     if (path.isEmpty())
@@ -263,62 +172,35 @@ std::optional<JournalStore::Slots> JournalStore::readFile() const
     const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, m_facts.maxFileBytes);
     if (!bytes)
         return std::nullopt;
-
-    const QJsonValue root = StoreFile::parse(*bytes, path);
-    if (!root.isArray())
-        throw StoreFile::Decoder(path, QString()).failure(QStringLiteral("it does not hold a list of records"));
-    const QJsonArray records = root.toArray();
-
-    Slots loaded;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const QJsonValue value = records.at(i);
-        if (!value.isObject())
-            throw StoreFile::Decoder(path, QStringLiteral("record %1").arg(i + 1))
-                .failure(QStringLiteral("is not an object"));
-        const QJsonObject object = value.toObject();
-        Slot slot{decodeEntry(object, i, path), QJsonObject(), QByteArray()};
-        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-            if (!isKnownMember(member.key()))
-                slot.unknownMembers.insert(member.key(), member.value());
-        }
-        const QString key = slot.entry.key;
-        loaded.insert(key, std::move(slot)); // a later record with the same key wins
+    Records loaded;
+    for (JournalRecord &record : JournalRecord::decodeFile(*bytes, path)) {
+        const QString key = record.entry.key;
+        loaded.insert_or_assign(key, std::move(record));
     }
     return loaded;
 }
 
-void JournalStore::takeFile(Slots stored)
+void JournalStore::takeFile(Records stored)
 {
     // What differs from the records held goes back to the window, no more.
-    {
-        auto a = m_slots.cbegin();
-        auto b = stored.cbegin();
-        while (a != m_slots.cend() || b != stored.cend()) {
-            if (b == stored.cend() || (a != m_slots.cend() && a.key() < b.key())) {
-                m_touched.insert(a.key());
-                ++a;
-            } else if (a == m_slots.cend() || b.key() < a.key()) {
-                m_touched.insert(b.key());
-                ++b;
-            } else {
-                if (!(a->entry == b->entry))
-                    m_touched.insert(b.key());
-                ++a;
-                ++b;
-            }
+    const PlainOrder before;
+    auto a = m_records.cbegin();
+    auto b = stored.cbegin();
+    while (a != m_records.cend() || b != stored.cend()) {
+        if (b == stored.cend() || (a != m_records.cend() && before(a->first, b->first))) {
+            m_touched.insert(a->first);
+            ++a;
+        } else if (a == m_records.cend() || before(b->first, a->first)) {
+            m_touched.insert(b->first);
+            ++b;
+        } else {
+            if (!(a->second.entry == b->second.entry))
+                m_touched.insert(b->first);
+            ++a;
+            ++b;
         }
     }
-    // A record read as it was held keeps the bytes it is written as.
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const auto held = m_slots.constFind(it.key());
-        if (held != m_slots.cend() && held->entry == it->entry && held->unknownMembers == it->unknownMembers)
-            it->bytes = held->bytes;
-    }
-    m_slots = std::move(stored);
-    m_writtenValid = false;
-    m_widerKeys = 0;
-    for (auto it = m_slots.cbegin(); it != m_slots.cend(); ++it)
-        m_widerKeys += isWide(it.key()) ? 1 : 0;
+    m_records = std::move(stored);
 }
 
 void JournalStore::load()
@@ -327,10 +209,10 @@ void JournalStore::load()
     if (m_facts.fileURL.isEmpty())
         return;
     const FileStamp stamp = m_facts.fileURL.isEmpty() ? FileStamp() : FileStamp::of(m_facts.fileURL);
-    std::optional<Slots> stored = readFile();
+    std::optional<Records> stored = readFile();
     m_knownStamp = stamp;
     m_fileKnown = true;
-    takeFile(stored ? std::move(*stored) : Slots());
+    takeFile(stored ? std::move(*stored) : Records());
 }
 
 bool JournalStore::loadIfChanged()
@@ -348,9 +230,9 @@ JournalStore::Changes JournalStore::takeChanges(qsizetype wholeAbove)
         changes.whole = true;
     } else {
         for (const QString &key : std::as_const(m_touched)) {
-            const auto found = m_slots.constFind(key);
-            if (found != m_slots.cend())
-                changes.changed.insert(key, found->entry);
+            const auto found = m_records.find(key);
+            if (found != m_records.cend())
+                changes.changed.insert(key, found->second.entry);
             else
                 changes.removed.append(key);
         }
@@ -383,7 +265,7 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
     if (!m_fileKnown || found != m_knownStamp) {
         try {
             // Nothing there any more: the records held here are the journal.
-            if (std::optional<Slots> stored = readFile())
+            if (std::optional<Records> stored = readFile())
                 takeFile(std::move(*stored));
             m_knownStamp = found;
             m_fileKnown = true;
@@ -422,11 +304,8 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
         if (takes(edit))
             lay(key, edit);
     }
-    // The file in pieces of whole records: those no change reached since the
-    // last write are written again as they were, the others made anew from
-    // each record's bytes, of which only the changed are encoded again.
-    QList<Piece> pieces = piecesToWrite();
-    if (sizeOf(pieces) > m_facts.maxFileBytes && !edits.isEmpty()) {
+    // Each record is written as its bytes: as read, or encoded anew when changed.
+    if (fileSize() > m_facts.maxFileBytes && !edits.isEmpty()) {
         // Too large together: each edit in turn, so that only what cannot fit is refused.
         undoAll();
         for (const auto &[key, edit] : edits) {
@@ -434,7 +313,7 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
                 continue;
             const QMap<QString, QString> mergedBefore = merged;
             lay(key, edit);
-            const qint64 size = sizeOf(piecesToWrite());
+            const qint64 size = fileSize();
             if (size > m_facts.maxFileBytes) {
                 undo(applied.takeLast());
                 merged = mergedBefore;
@@ -446,30 +325,45 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
                 }
             }
         }
-        pieces = piecesToWrite();
     }
     try {
         // Refused before anything is moved: the file stays as it was.
-        StoreFile::refuseOverLimit(path, sizeOf(pieces), m_facts.maxFileBytes);
+        StoreFile::refuseOverLimit(path, fileSize(), m_facts.maxFileBytes);
         // A journal we could not read is never written over.
         if (!readable && somethingAt(path)) {
             m_movedTo = moveAsideUnreadFile(stamp);
             m_movedNotAFile.clear();
         }
-        qsizetype part = 0;
+        // The records in the file's order, about a megabyte at a time.
+        constexpr qsizetype chunk = 1 << 20;
+        QByteArray buffer;
+        buffer.reserve(chunk + 4096);
+        auto next = m_records.begin();
+        bool started = false;
+        bool ended = false;
         const auto nextPart = [&]() -> QByteArrayView {
-            // "[\n", piece, ",\n", piece, …, "\n]\n"; or the empty list.
-            const qsizetype at = part++;
-            if (pieces.isEmpty())
-                return at == 0 ? QByteArrayView(emptyFile) : QByteArrayView();
-            const qsizetype last = 2 * pieces.size();
-            if (at == 0)
-                return fileStart;
-            if (at == last)
-                return fileEnd;
-            if (at > last)
+            buffer.clear();
+            if (ended)
                 return {};
-            return at % 2 == 1 ? QByteArrayView(pieces.at(at / 2).bytes) : QByteArrayView(recordGap);
+            if (!started) {
+                started = true;
+                if (m_records.empty()) {
+                    ended = true;
+                    return JournalRecord::emptyFile;
+                }
+                buffer.append(JournalRecord::fileStart);
+            }
+            while (next != m_records.end() && buffer.size() < chunk) {
+                if (next != m_records.begin())
+                    buffer.append(JournalRecord::recordGap);
+                buffer.append(next->second.encoded(path));
+                ++next;
+            }
+            if (next == m_records.end()) {
+                buffer.append(JournalRecord::fileEnd);
+                ended = true;
+            }
+            return buffer;
         };
         StoreFile::write(path, nextPart, m_facts.maxFileBytes);
     } catch (const StoreError &error) {
@@ -484,19 +378,16 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
     result.merged = std::move(merged);
     m_knownStamp = FileStamp::of(path);
     m_fileKnown = true;
-    // The file's order is the map's only while every key is ASCII.
-    m_written = pieces;
-    m_writtenValid = m_widerKeys == 0;
-    m_changedSinceWritten.clear();
 }
 
-qint64 JournalStore::sizeOf(const QList<Piece> &pieces)
+qint64 JournalStore::fileSize()
 {
-    if (pieces.isEmpty())
-        return emptyFile.size();
-    qint64 total = fileStart.size() + fileEnd.size() + recordGap.size() * (pieces.size() - 1);
-    for (const Piece &piece : pieces)
-        total += piece.bytes.size();
+    if (m_records.empty())
+        return JournalRecord::emptyFile.size();
+    qint64 total = JournalRecord::fileStart.size() + JournalRecord::fileEnd.size()
+        + JournalRecord::recordGap.size() * qint64(m_records.size() - 1);
+    for (auto &[key, record] : m_records)
+        total += record.encoded(m_facts.fileURL).size();
     return total;
 }
 
@@ -540,85 +431,14 @@ void JournalStore::save(int lockWait)
         throw StoreError(StoreError::Kind::notDurable, m_facts.fileURL, result.error);
 }
 
-const QByteArray &JournalStore::bytesOf(Slot &slot) const
-{
-    if (slot.bytes.isEmpty())
-        slot.bytes = encodeRecord(slot.entry, slot.unknownMembers, m_facts.fileURL);
-    return slot.bytes;
-}
-
-QList<JournalStore::Piece> JournalStore::piecesToWrite()
-{
-    // About a megabyte of records a piece.
-    constexpr qsizetype pieceSize = 1 << 20;
-    QList<Piece> pieces;
-    Piece piece;
-    const auto add = [&](const QString &key, Slot &slot) {
-        if (piece.bytes.isEmpty())
-            piece.first = key;
-        else
-            piece.bytes.append(recordGap);
-        piece.bytes.append(bytesOf(slot));
-        if (piece.bytes.size() >= pieceSize)
-            pieces.append(std::exchange(piece, Piece()));
-    };
-    // No piece runs past the end of the records it is made of.
-    const auto close = [&] {
-        if (!piece.bytes.isEmpty())
-            pieces.append(std::exchange(piece, Piece()));
-    };
-    const auto make = [&](Slots::iterator from, Slots::iterator to) {
-        for (auto it = from; it != to; ++it)
-            add(it.key(), *it);
-        close();
-    };
-
-    if (m_widerKeys > 0) {
-        // Keys past ASCII: the file's order is the characters', not the map's.
-        QList<Slots::iterator> ordered;
-        ordered.reserve(m_slots.size());
-        for (auto it = m_slots.begin(); it != m_slots.end(); ++it)
-            ordered.append(it);
-        std::stable_sort(ordered.begin(), ordered.end(), [](Slots::iterator a, Slots::iterator b) {
-            return TextOrder::plainLess(a.key(), b.key());
-        });
-        for (const Slots::iterator &it : std::as_const(ordered))
-            add(it.key(), *it);
-        close();
-        return pieces;
-    }
-    if (!m_writtenValid || m_written.isEmpty()) {
-        make(m_slots.begin(), m_slots.end());
-        return pieces;
-    }
-    // Each piece written last holds the keys from its first to the next
-    // one's first: a changed key marks the piece it falls in.
-    QList<bool> changed(m_written.size(), false);
-    for (const QString &key : std::as_const(m_changedSinceWritten)) {
-        const auto after = std::upper_bound(m_written.cbegin(), m_written.cend(), key,
-                                            [](const QString &k, const Piece &written) { return k < written.first; });
-        changed[std::max<qsizetype>(0, (after - m_written.cbegin()) - 1)] = true;
-    }
-    for (qsizetype i = 0; i < m_written.size(); ++i) {
-        if (!changed.at(i)) {
-            pieces.append(m_written.at(i));
-            continue;
-        }
-        const auto from = i == 0 ? m_slots.begin() : m_slots.lowerBound(m_written.at(i).first);
-        const auto to = i + 1 < m_written.size() ? m_slots.lowerBound(m_written.at(i + 1).first) : m_slots.end();
-        make(from, to);
-    }
-    return pieces;
-}
-
 JournalStore::Undo JournalStore::apply(const QString &key, const JournalEdit &edit, bool *merged)
 {
-    const auto slot = m_slots.constFind(key);
-    Undo undo{key, slot != m_slots.cend() ? std::optional(*slot) : std::nullopt};
+    const auto found = m_records.find(key);
+    Undo undo{key, found != m_records.cend() ? std::optional(found->second) : std::nullopt};
     // Dated when saved, in whole seconds, as the file keeps them, so memory
     // and file agree.
     const QDateTime made = wholeSeconds(m_facts.clock());
-    const std::optional<JournalEntry> stored = undo.slot ? std::optional(undo.slot->entry) : std::nullopt;
+    const std::optional<JournalEntry> stored = undo.record ? std::optional(undo.record->entry) : std::nullopt;
     JournalEntry laid = edit.appliedTo(stored ? *stored : JournalEntry::placeholder(key, made));
     // Another copy's note, with what this copy typed laid into it.
     if (merged && stored && edit.note && laid.note != *edit.note)
@@ -632,14 +452,10 @@ JournalStore::Undo JournalStore::apply(const QString &key, const JournalEdit &ed
 
 void JournalStore::undo(const Undo &undo)
 {
-    if (undo.slot) {
-        const bool had = m_slots.contains(undo.key);
-        if (!had)
-            m_widerKeys += isWide(undo.key) ? 1 : 0;
-        m_slots.insert(undo.key, *undo.slot);
-    } else if (m_slots.remove(undo.key) > 0) {
-        m_widerKeys -= isWide(undo.key) ? 1 : 0;
-    }
+    if (undo.record)
+        m_records.insert_or_assign(undo.key, *undo.record);
+    else
+        m_records.erase(undo.key);
     touch(undo.key);
 }
 

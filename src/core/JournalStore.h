@@ -4,19 +4,21 @@
 #include "FileStamp.h"
 #include "Grant.h"
 #include "JournalEntry.h"
+#include "JournalRecord.h"
 #include "Paths.h"
 #include "ReviewDateEdit.h"
 #include "SaveOutcome.h"
+#include "TextOrder.h"
 #include "StoreError.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -88,9 +90,9 @@ struct JournalSaveResult {
 // Used by one thread only (the journal's saver; a test's own thread): no
 // call is safe beside another. The window's side reads facts() once.
 //
-// A save writes only what changed since the last one: each record keeps the
-// bytes it was last written as, and the file is read again only when it is
-// no longer the one this store last read or wrote.
+// Each record keeps the bytes it was read or last written as (JournalRecord),
+// so a save encodes only the records that changed; the file is read again
+// only when it is no longer the one this store last read or wrote.
 class JournalStore {
 public:
     explicit JournalStore(QString fileURL = defaultFileURL(), Clock clock = systemClock(),
@@ -112,7 +114,7 @@ public:
     // Every record, copied.
     QMap<QString, JournalEntry> entries() const;
     std::optional<JournalEntry> entry(const QString &key) const;
-    qsizetype size() const { return m_slots.size(); }
+    qsizetype size() const { return qsizetype(m_records.size()); }
     const QString &fileURL() const { return m_facts.fileURL; }
     // While read-only edits stay in memory and the file is never written.
     void setReadOnly(bool readOnly) { m_facts.readOnly = readOnly; }
@@ -167,60 +169,46 @@ public:
     const QString &movedAsideNotAFile() const { return m_movedNotAFile; }
 
 private:
-    // One record, with the members of it this version does not know, and
-    // the bytes it is written as (empty until it is written).
-    struct Slot {
-        JournalEntry entry;
-        QJsonObject unknownMembers;
-        QByteArray bytes;
+    // The records in the file's order: by key in the order of their
+    // characters, keys alike once normalised (é and e with its accent apart)
+    // kept apart and in the order of their code units.
+    struct PlainOrder {
+        bool operator()(const QString &a, const QString &b) const
+        {
+            const int c = TextOrder::plainCompare(a, b);
+            return c != 0 ? c < 0 : a < b;
+        }
     };
-    using Slots = QMap<QString, Slot>;
-    // Records as one write laid them out, joined: the keys from `first` to
-    // the next piece's first.
-    struct Piece {
-        QString first;
-        QByteArray bytes;
-    };
+    using Records = std::map<QString, JournalRecord, PlainOrder>;
     // The file's records; none when nothing is at the path. Throws StoreError.
-    std::optional<Slots> readFile() const;
-    // The records become `stored`, with the changes not saved laid over them.
-    void takeFile(Slots stored);
+    std::optional<Records> readFile() const;
+    // The records become `stored`.
+    void takeFile(Records stored);
     void setEntry(const QString &key, const std::optional<JournalEntry> &entry);
     void touch(const QString &key);
     // Lays the edit over the record held, the file's; what it replaced, to
     // be put back. `merged` is set when another copy's note was kept.
     struct Undo {
         QString key;
-        std::optional<Slot> slot;
+        std::optional<JournalRecord> record;
     };
     Undo apply(const QString &key, const JournalEdit &edit, bool *merged);
     void undo(const Undo &undo);
     // saveEdits(), throwing StoreError when nothing was saved; `result`
     // holds what was refused and merged.
     void write(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait, JournalSaveResult &result);
-    // The file's size once written in these pieces.
-    static qint64 sizeOf(const QList<Piece> &pieces);
-    // The bytes a record is written as, encoded when it changed.
-    const QByteArray &bytesOf(Slot &slot) const;
-    // The file's records in pieces, in its order.
-    QList<Piece> piecesToWrite();
+    // The file's size once the records are written, each encoded if it must be.
+    qint64 fileSize();
     QString moveAsideUnreadFile(const QString &stamp);
     [[noreturn]] void throwMoveFailure(int error) const;
 
     JournalFacts m_facts;
-    Slots m_slots;
-    // Keys with a character past ASCII: the file's order then is not the map's.
-    qsizetype m_widerKeys = 0;
+    Records m_records;
     // The file as last read or written here.
     FileStamp m_knownStamp;
     bool m_fileKnown = false;
     // Keys whose record changed since takeChanges() was last called.
     QSet<QString> m_touched;
-    // The pieces last written, while the records read since are those
-    // written (then the keys changed since mark what to make anew).
-    QList<Piece> m_written;
-    bool m_writtenValid = false;
-    QSet<QString> m_changedSinceWritten;
     std::optional<QString> m_movedTo;
     QString m_movedNotAFile;
 };

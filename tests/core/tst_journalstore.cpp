@@ -86,6 +86,44 @@ const QByteArray oneRecord = R"([{"key":"k.","note":"kept","status":"expected",
 class JournalStoreTest : public QObject {
     Q_OBJECT
 private slots:
+    // A member this version does not know keeps its JSON text through any
+    // save, its own record's and another's: numbers no double holds
+    // included, which a reader that goes through doubles would change or
+    // refuse with the whole file.
+    void unknownMembersKeepTheirText_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("past unsigned 64 bits' last") << QByteArray("18446744073709551615");
+        QTest::newRow("below signed 64 bits' first") << QByteArray("-9223372036854775809");
+        QTest::newRow("30 digits") << QByteArray("123456789012345678901234567890");
+        QTest::newRow("past a double") << QByteArray("1e400");
+        QTest::newRow("negative zero") << QByteArray("-0.0");
+        QTest::newRow("nested") << QByteArray(R"({"n":[1e400,-1E-400,0.1]})");
+    }
+    void unknownMembersKeepTheirText()
+    {
+        QFETCH(QByteArray, value);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        QVERIFY(writeFile(path, QByteArrayLiteral(R"([{"key":"k.","note":"kept","status":"expected",)")
+                                    + QByteArrayLiteral(R"("createdAt":"2025-01-01T00:00:00Z","updatedAt":)")
+                                    + QByteArrayLiteral(R"("2025-01-01T00:00:00Z","later":)") + value + "}]"));
+        JournalStore store(path);
+        store.load();
+        QCOMPARE(store.entry(QStringLiteral("k."))->note, QStringLiteral("kept"));
+        const QByteArray member = QByteArrayLiteral("\"later\": ") + value;
+        saveEdit(store, grantFor(QStringLiteral("com.example.other")),
+                 JournalEdit{QStringLiteral("other"), std::nullopt, ReviewDateEdit::leave()});
+        QVERIFY2(readAll(path).contains(member), readAll(path).constData());
+        JournalEdit own{QStringLiteral("changed"), std::nullopt, ReviewDateEdit::leave()};
+        QCOMPARE(int(store.saveEdits({{QStringLiteral("k."), own}}).status), int(JournalSaveResult::Status::saved));
+        QVERIFY2(readAll(path).contains(member), readAll(path).constData());
+        JournalStore reread(path);
+        reread.load();
+        QCOMPARE(reread.entries(), store.entries());
+        QCOMPARE(reread.entry(QStringLiteral("k."))->note, QStringLiteral("changed"));
+    }
+
     void statuses()
     {
         QCOMPARE(allJournalStatuses(), (QList<JournalStatus>{JournalStatus::expected, JournalStatus::unknown,
@@ -614,7 +652,7 @@ private slots:
         store.load();
         const Grant noted = grantFor(QStringLiteral("com.example.noted"));
         const Grant other = grantFor(QStringLiteral("com.example.other"));
-        store.edit(noted, JournalEdit{QStringLiteral("first"), JournalStatus::expected, ReviewDateEdit::clear()});
+        saveEdit(store, noted, JournalEdit{QStringLiteral("first"), JournalStatus::expected, ReviewDateEdit::clear()});
 
         const QByteArray path8 = QFile::encodeName(path);
         struct stat saved {};
@@ -638,7 +676,7 @@ private slots:
         QCOMPARE(now.st_size, saved.st_size);
         QCOMPARE(now.st_ino, saved.st_ino);
 
-        store.edit(other, JournalEdit{QStringLiteral("another"), JournalStatus::expected, ReviewDateEdit::clear()});
+        saveEdit(store, other, JournalEdit{QStringLiteral("another"), JournalStatus::expected, ReviewDateEdit::clear()});
         JournalStore restarted(path);
         restarted.load();
         QCOMPARE(restarted.entries().value(noted.journalKey()).note, QStringLiteral("FIRST"));

@@ -180,7 +180,7 @@ ColumnLayout {
     PlainLabel {
         objectName: "noteMergedLine"
         visible: root.journal.mergedNoteGrantID === root.grantID && root.grantID !== ""
-        text: "Another window saved a note here meanwhile: its text is kept, and yours follows it."
+        text: "Another window saved a note here meanwhile: its changes and yours are both kept."
         color: Theme.secondary
         font.pointSize: Theme.caption
         wrapMode: Text.Wrap

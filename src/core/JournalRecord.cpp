@@ -1,0 +1,225 @@
+#include "JournalRecord.h"
+
+#include "StoreError.h"
+#include "StoreFile.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace qm {
+
+const QByteArray JournalRecord::fileStart = QByteArrayLiteral("[\n");
+const QByteArray JournalRecord::recordGap = QByteArrayLiteral(",\n");
+const QByteArray JournalRecord::fileEnd = QByteArrayLiteral("\n]\n");
+const QByteArray JournalRecord::emptyFile = QByteArrayLiteral("[\n]\n");
+
+namespace {
+
+const QString keyMember = QStringLiteral("key");
+const QString noteMember = QStringLiteral("note");
+const QString statusMember = QStringLiteral("status");
+const QString createdAtMember = QStringLiteral("createdAt");
+const QString updatedAtMember = QStringLiteral("updatedAt");
+const QString reviewDateMember = QStringLiteral("reviewDate");
+
+// The members this version reads; any other is kept as it was read.
+bool isKnownMember(const QString &name)
+{
+    return name == keyMember || name == noteMember || name == statusMember || name == createdAtMember
+        || name == updatedAtMember || name == reviewDateMember;
+}
+
+// How far a record stands in from the start of its line.
+const QByteArray recordIndent = QByteArrayLiteral("    ");
+
+JournalEntry decodeEntry(const QJsonObject &object, qsizetype index, const QString &path)
+{
+    const StoreFile::Decoder in(path, QStringLiteral("record %1").arg(index + 1));
+    JournalEntry entry;
+    entry.key = in.requiredText(object, u"key");
+    entry.note = in.requiredText(object, u"note");
+    const QString status = in.requiredText(object, u"status");
+    const auto parsedStatus = journalStatusFromRawValue(status);
+    if (!parsedStatus)
+        throw in.failure(QStringLiteral("has the unknown status \"%1\"").arg(status));
+    entry.status = *parsedStatus;
+    entry.createdAt = in.requiredDate(object, u"createdAt");
+    entry.updatedAt = in.requiredDate(object, u"updatedAt");
+    entry.reviewDate = in.optionalDate(object, u"reviewDate");
+    return entry;
+}
+
+// A known member's value as the decoder judges it: a text, null, or
+// something else, whose kind is all that is said of it.
+QJsonValue knownValue(const QByteArray &text)
+{
+    if (const auto string = JsonText::stringValue(text))
+        return *string;
+    if (text == "null")
+        return QJsonValue(QJsonValue::Null);
+    return QJsonValue(false);
+}
+
+// The member kept under `name` replaced, or added after the others.
+void keep(QList<JsonText::Member> &members, JsonText::Member member)
+{
+    const auto same = std::find_if(members.begin(), members.end(),
+                                   [&member](const JsonText::Member &m) { return m.name == member.name; });
+    if (same != members.end())
+        same->text = std::move(member.text);
+    else
+        members.append(std::move(member));
+}
+
+// The same record from Qt's reader, for a file ours refuses but it takes:
+// read as before, its unknown members as Qt writes them.
+JournalRecord fromObject(const QJsonObject &object, qsizetype index, const QString &path)
+{
+    JournalRecord record{decodeEntry(object, index, path), {}, {}};
+    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+        if (isKnownMember(member.key()))
+            continue;
+        const QByteArray whole = QJsonDocument(QJsonArray{member.value()}).toJson(QJsonDocument::Compact);
+        record.unknownMembers.append({member.key(), whole.sliced(1, whole.size() - 2)});
+    }
+    return record;
+}
+
+void appendMember(QByteArray &out, QStringView name, const QByteArray &value, bool last)
+{
+    out.append("        ");
+    StoreFile::appendJsonString(out, name);
+    out.append(": ");
+    out.append(value);
+    out.append(last ? "\n" : ",\n");
+}
+
+QByteArray jsonString(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    StoreFile::appendJsonString(out, text);
+    return out;
+}
+
+// A record's dates as the file wrote them, JSON quotes included; empty: formatted.
+struct RawDates {
+    QByteArray createdAt;
+    QByteArray updatedAt;
+    QByteArray reviewDate;
+};
+
+QByteArray dateText(const QDateTime &date, const QByteArray &raw, const QString &path, const QString &key)
+{
+    return raw.isEmpty() ? jsonString(StoreFile::encodeDate(date, path, key)) : raw;
+}
+
+// The record as the file's writer lays it out: every member in name order,
+// one a line; a member this version does not know is written as it was read.
+QByteArray encode(const JournalEntry &entry, const QList<JsonText::Member> &unknownMembers, const QString &path,
+                  const RawDates &dates)
+{
+    QList<std::pair<QString, QByteArray>> members{
+        {createdAtMember, dateText(entry.createdAt, dates.createdAt, path, entry.key)},
+        {keyMember, jsonString(entry.key)},
+        {noteMember, jsonString(entry.note)},
+        {statusMember, jsonString(journalStatusRawValue(entry.status))},
+        {updatedAtMember, dateText(entry.updatedAt, dates.updatedAt, path, entry.key)},
+    };
+    if (entry.reviewDate)
+        members.append({reviewDateMember, dateText(*entry.reviewDate, dates.reviewDate, path, entry.key)});
+    for (const JsonText::Member &member : unknownMembers)
+        members.append({member.name, member.text});
+    std::sort(members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QByteArray out;
+    out.reserve(200 + entry.key.size() + entry.note.size());
+    out.append(recordIndent);
+    out.append("{\n");
+    for (qsizetype i = 0; i < members.size(); ++i)
+        appendMember(out, members.at(i).first, members.at(i).second, i + 1 == members.size());
+    out.append(recordIndent);
+    out.append('}');
+    return out;
+}
+
+} // namespace
+
+QList<JournalRecord> JournalRecord::decodeFile(const QByteArray &text, const QString &path)
+{
+    const auto notRecords = [&path] {
+        return StoreFile::Decoder(path, QString()).failure(QStringLiteral("it does not hold a list of records"));
+    };
+    QList<JournalRecord> records;
+    QHash<QString, qsizetype> at;
+    const auto add = [&](JournalRecord record) {
+        // A later record with the same key wins, in the earlier one's place.
+        const auto found = at.constFind(record.entry.key);
+        if (found != at.cend()) {
+            records[*found] = std::move(record);
+            return;
+        }
+        at.insert(record.entry.key, records.size());
+        records.append(std::move(record));
+    };
+
+    const std::optional<QList<QByteArray>> elements = JsonText::arrayElements(text);
+    if (!elements) {
+        // Not a list as ours reads it: Qt's reader says why, or takes it.
+        const QJsonValue root = StoreFile::parse(text, path);
+        if (!root.isArray())
+            throw notRecords();
+        const QJsonArray array = root.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (!array.at(i).isObject())
+                throw StoreFile::Decoder(path, QStringLiteral("record %1").arg(i + 1))
+                    .failure(QStringLiteral("is not an object"));
+            add(fromObject(array.at(i).toObject(), i, path));
+        }
+        return records;
+    }
+    records.reserve(elements->size());
+    at.reserve(elements->size());
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        const QByteArray &element = elements->at(i);
+        const std::optional<QList<JsonText::Member>> members = JsonText::objectMembers(element);
+        if (!members)
+            throw StoreFile::Decoder(path, QStringLiteral("record %1").arg(i + 1))
+                .failure(QStringLiteral("is not an object"));
+        QJsonObject known;
+        JournalRecord record;
+        RawDates dates;
+        for (const JsonText::Member &member : *members) {
+            if (isKnownMember(member.name)) {
+                known.insert(member.name, knownValue(member.text));
+                // The strict form read back is the form written: a date's
+                // text is taken as it stands, not formatted again.
+                const bool plain = !member.text.contains('\\');
+                if (member.name == createdAtMember)
+                    dates.createdAt = plain ? member.text : QByteArray();
+                else if (member.name == updatedAtMember)
+                    dates.updatedAt = plain ? member.text : QByteArray();
+                else if (member.name == reviewDateMember)
+                    dates.reviewDate = plain ? member.text : QByteArray();
+            } else {
+                keep(record.unknownMembers, member);
+            }
+        }
+        record.entry = decodeEntry(known, i, path);
+        record.bytes = encode(record.entry, record.unknownMembers, path, dates);
+        add(std::move(record));
+    }
+    return records;
+}
+
+const QByteArray &JournalRecord::encoded(const QString &path)
+{
+    if (bytes.isEmpty())
+        bytes = encode(entry, unknownMembers, path, {});
+    return bytes;
+}
+
+} // namespace qm
