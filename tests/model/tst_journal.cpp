@@ -658,6 +658,40 @@ private slots:
         QCOMPARE(two.journal.mergedNoteGrantID(), QString());
     }
 
+    // The save that writes a note merged here, while typed keys waited, lays
+    // nothing new into it but is the merge's own: the notice stays through
+    // it, and goes with the next save that lays nothing in.
+    void theMergeNoticeOutlivesTheSaveOfTheMergedNote()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const FixedClock clock(utc(2026, 3, 10, 9));
+        const Shown shown({camera});
+        Window one(path, clock, shown);
+        auto saves = std::make_shared<ManualTaskRunner>();
+        Window two(path, clock, shown, saves);
+        const auto handBack = [&] {
+            saves->runAll();
+            QCoreApplication::processEvents();
+        };
+        handBack();
+        two.journal.updateNote(QStringLiteral("a"), camera.id());
+        two.journal.updateNote(QStringLiteral("ab"), camera.id()); // waits behind the save of "a"
+        one.journal.updateNote(QStringLiteral("one"), camera.id());
+        handBack(); // "a" laid into "one"; "ab", waiting, laid in here
+        QCOMPARE(two.journal.entry(camera).note, QStringLiteral("one\n\nab"));
+        QCOMPARE(two.journal.mergedNoteGrantID(), camera.id());
+        handBack(); // the merged note written
+        QCOMPARE(fileEntries(path).value(camera.journalKey()).note, QStringLiteral("one\n\nab"));
+        for (int i = 0; i < 10 && !two.journal.isSaved(); ++i)
+            handBack(); // a look at the file its own save changed
+        QVERIFY(two.journal.isSaved());
+        QCOMPARE(two.journal.mergedNoteGrantID(), camera.id());
+        two.journal.updateNote(QStringLiteral("one\n\nabc"), camera.id());
+        handBack();
+        QCOMPARE(two.journal.mergedNoteGrantID(), QString());
+    }
+
     // A save that failed for a reason that passes (the folder replaced for a
     // moment) is tried again, every few seconds and at quit, and the line
     // clears once it is written.
