@@ -21,6 +21,10 @@ class KeptBaseline;
 // The reviewed baseline in "LastScan.json" and the comparison of a scan with
 // it. Holds nothing but the file's location: every call reads or writes the
 // file anew. Failures throw StoreError.
+//
+// Threads: the app's store is used by the baseline's saver, on the
+// baseline's thread, and a scan compares with a copy of it on the scan's
+// thread; the copies share only what was decoded, under a lock.
 class ScanSnapshotStore {
 public:
     explicit ScanSnapshotStore(QString fileURL = defaultFileURL(), Clock clock = systemClock(),

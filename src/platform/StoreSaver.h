@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -30,27 +31,63 @@ public:
     // held lock and the pause between them.
     static constexpr int quitWaitMs = 2 * lockWaitMs + lockRetryMs;
 
-    // Starts the retry timer after a save that kept its changes, stops it
-    // after one that did not.
-    template <typename Timer>
-    static void after(Timer &timer, const SaveOutcome &outcome)
+    // `retry` runs, on the GUI thread, when a pause is over.
+    SaveRetry(QObject *owner, std::function<void()> retry)
+        : m_timer(new QTimer(owner))
     {
-        if (outcome.status == SaveOutcome::Status::busy)
-            timer.start(lockRetryMs);
-        else if (outcome.status == SaveOutcome::Status::failed)
-            timer.start(failedRetryMs);
-        else
-            timer.stop();
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, owner, std::move(retry));
     }
+
+    // After a save was handed back: one that kept its changes starts the
+    // pause, any other stops it.
+    void after(const SaveOutcome &outcome)
+    {
+        m_waitsForLock = outcome.status == SaveOutcome::Status::busy;
+        if (m_waitsForLock)
+            m_timer->start(lockRetryMs);
+        else if (outcome.status == SaveOutcome::Status::failed)
+            m_timer->start(failedRetryMs);
+        else
+            m_timer->stop();
+    }
+    // A pause runs: what failed waits for it.
+    bool isPausing() const { return m_timer->isActive(); }
+    // The last save found the lock held by another program.
+    bool waitsForLock() const { return m_waitsForLock; }
 
     // The lock's wait for a save started now: the usual one, or what is left
     // of the quit's deadline.
-    static int lockWait(const std::optional<QDeadlineTimer> &quitDeadline)
+    int lockWait() const
     {
-        if (!quitDeadline)
+        if (!m_quitDeadline)
             return lockWaitMs;
-        return int(std::clamp<qint64>(quitDeadline->remainingTime(), 0, lockWaitMs));
+        return int(std::clamp<qint64>(m_quitDeadline->remainingTime(), 0, lockWaitMs));
     }
+    // Quitting, and no save may start past it.
+    bool quitExpired() const { return m_quitDeadline && m_quitDeadline->hasExpired(); }
+
+    // At quit, with `unsaved` waiting and no save running: whether to save
+    // it now, without the pause. Past a held lock, as long as time is left;
+    // past any other failure once more, not again and again.
+    bool quitTriesNow(const QDeadlineTimer &deadline, bool unsaved)
+    {
+        if (!m_quitDeadline)
+            m_triedAtQuit = false;
+        m_quitDeadline = deadline;
+        if (!unsaved || deadline.hasExpired())
+            return false;
+        if (!m_waitsForLock && std::exchange(m_triedAtQuit, true))
+            return false;
+        m_timer->stop();
+        return true;
+    }
+
+private:
+    QTimer *m_timer;
+    std::optional<QDeadlineTimer> m_quitDeadline;
+    bool m_triedAtQuit = false;
+    bool m_waitsForLock = false;
 };
 
 // One store's saves, away from the GUI thread. Once the app has started, the

@@ -105,6 +105,9 @@ private:
 // Values kept in a property list file, read once and rewritten whole and
 // atomically on every change. With an empty path nothing is read or written.
 //
+// Threads: read by the GUI thread at start; from then on used only by the
+// settings' saver, on the settings' thread (SettingsSaver).
+//
 // Other running copies may share the file: each write takes a lock beside it
 // ("<file>.lock"), reads the file again and changes only the keys this copy
 // set since its last good write, so no copy undoes another's change; a value

@@ -83,14 +83,12 @@ Journal::Journal(Sources sources, QObject *parent)
     , m_sources(std::move(sources))
     , m_facts(m_sources.store->facts())
     , m_saver(std::exchange(m_sources.store, nullptr), m_sources.runner)
+    , m_retry(this, [this] { startNext(); })
 {
     // A store that keeps nothing (screenshot mode's) is never saved: its
     // records are read here, and its edits live in memory.
     if (m_facts.readOnly)
         m_journalEntries = m_saver.atStart().entries();
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    connect(m_retry, &QTimer::timeout, this, &Journal::startNext);
 }
 
 Journal::~Journal() = default;
@@ -200,11 +198,6 @@ bool Journal::isSaved() const
     return !m_running && m_pending.isEmpty();
 }
 
-int Journal::lockWait() const
-{
-    return SaveRetry::lockWait(m_quitDeadline);
-}
-
 void Journal::finishSaving(int waitMs)
 {
     qm::finishSaving({this}, QDeadlineTimer(waitMs));
@@ -212,17 +205,8 @@ void Journal::finishSaving(int waitMs)
 
 void Journal::saveBeforeQuit(const QDeadlineTimer &deadline)
 {
-    if (!m_quitDeadline)
-        m_triedAtQuit = false;
-    m_quitDeadline = deadline;
-    if (isSaved() || m_running || deadline.hasExpired())
-        return;
-    // Past a held lock the save is tried as long as time is left; past any
-    // other failure once more, not again and again until the deadline.
-    if (!m_saveWaitsForLock && std::exchange(m_triedAtQuit, true))
-        return;
-    m_retry->stop();
-    startNext();
+    if (m_retry.quitTriesNow(deadline, !isSaved() && !m_running))
+        startNext();
 }
 
 void Journal::startNext()
@@ -232,9 +216,9 @@ void Journal::startNext()
     // What a failed save gave back waits for its retry, and so does a new
     // edit while another program holds the lock; a new edit after any other
     // failure is tried at once. Reading the file waits for none of it.
-    const bool mayTry = !m_retry->isActive() || (!m_saveWaitsForLock && !m_pendingKeptOnly);
+    const bool mayTry = !m_retry.isPausing() || (!m_retry.waitsForLock() && !m_pendingKeptOnly);
     if (!m_pending.isEmpty() && mayTry) {
-        if (m_quitDeadline && m_quitDeadline->hasExpired())
+        if (m_retry.quitExpired())
             return;
         m_pendingKeptOnly = false;
         m_saving = std::exchange(m_pending, {});
@@ -245,7 +229,7 @@ void Journal::startNext()
         m_running = true;
         m_saver.save(
             this,
-            [batch = std::move(batch), wait = lockWait()](JournalStore &store) {
+            [batch = std::move(batch), wait = m_retry.lockWait()](JournalStore &store) {
                 Outcome out;
                 out.saveTried = true;
                 out.save = store.saveEdits(batch, wait);
@@ -446,10 +430,9 @@ void Journal::takeOutcome(Outcome out)
         // The save read the file: a failure to read it before no longer holds.
         if (written && !m_saveError)
             m_loadError.reset();
-        m_saveWaitsForLock = result.status == Status::busy;
         SaveOutcome outcome;
         outcome.status = result.status;
-        SaveRetry::after(*m_retry, outcome);
+        m_retry.after(outcome);
         // Nothing written: the batch goes back to the queue, before what was
         // typed since, and waits for the retry.
         if (outcome.kept()) {

@@ -179,9 +179,6 @@ private:
     // laid into the note it holds now.
     void rebasePending(const QSet<QString> &refusedKeys);
     void setMergedNote(const QString &grantID);
-    // How long a save may wait for the lock now: the lock's wait, or what is
-    // left of the quit's.
-    int lockWait() const;
     // The entry with the edits this copy has not saved yet.
     void showPending(const QString &key);
     void watchFile();
@@ -212,12 +209,7 @@ private:
     bool m_reloadWanted = false;
     // The queue holds only what a failed save gave back: it waits for the retry.
     bool m_pendingKeptOnly = false;
-    // The last save found the lock held by another program.
-    bool m_saveWaitsForLock = false;
-    // Set while quitting: no save may wait past it.
-    std::optional<QDeadlineTimer> m_quitDeadline;
-    bool m_triedAtQuit = false;
-    QTimer *m_retry = nullptr;
+    SaveRetry m_retry;
     QFileSystemWatcher *m_watcher = nullptr;
     std::optional<QString> m_saveError;
     std::optional<QString> m_loadError;

@@ -4,19 +4,14 @@
 #include "QmlValues.h"
 #include "UserDefaults.h"
 
-#include <QTimer>
-
 #include <utility>
 
 namespace qm {
 
 AppSettings::AppSettings(std::shared_ptr<SettingsSaver> saver, const QString &productWebSite, std::shared_ptr<Workspace> workspace, QObject *parent)
-    : QObject(parent), m_saver(std::move(saver)),
+    : QObject(parent), m_saver(std::move(saver)), m_retry(this, [this] { retry(); }),
       m_productPages(new ProductPages(productWebSite, std::move(workspace), this))
 {
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    connect(m_retry, &QTimer::timeout, this, &AppSettings::retry);
 }
 
 void AppSettings::load(bool reportReadFailure)
@@ -54,7 +49,7 @@ void AppSettings::writeBool(const QString &key, Switch value, Changed changed)
     };
     m_saver->save(
         this,
-        [key, wanted, wait = SaveRetry::lockWait(m_quitDeadline)](UserDefaults &store) {
+        [key, wanted, wait = m_retry.lockWait()](UserDefaults &store) {
             store.setLockWait(wait);
             const auto failure = store.setBool(key, wanted);
             return Saved{SettingsWrite::after(store, failure), store.boolForKey(key)};
@@ -83,10 +78,8 @@ void AppSettings::boolSaved(const QString &key, Switch value, Changed changed, c
             emit(this->*changed)();
         }
     }
-    if (last) {
-        m_waitsForLock = written.status == SaveOutcome::Status::busy;
-        SaveRetry::after(*m_retry, written);
-    }
+    if (last)
+        m_retry.after(written);
     noteSettingsWrite(written);
 }
 
@@ -110,17 +103,8 @@ void AppSettings::retry()
 
 void AppSettings::saveBeforeQuit(const QDeadlineTimer &deadline)
 {
-    if (!m_quitDeadline)
-        m_triedAtQuit = false;
-    m_quitDeadline = deadline;
-    if (m_unsaved.isEmpty() || !m_saving.isEmpty() || deadline.hasExpired())
-        return;
-    // Past a held lock the save is tried as long as time is left; past any
-    // other failure once more.
-    if (!m_waitsForLock && std::exchange(m_triedAtQuit, true))
-        return;
-    m_retry->stop();
-    retry();
+    if (m_retry.quitTriesNow(deadline, !m_unsaved.isEmpty() && m_saving.isEmpty()))
+        retry();
 }
 
 void AppSettings::noteSettingsWrite(const SaveOutcome &written)

@@ -14,8 +14,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace qm {
 
 class Workspace;
@@ -108,13 +106,7 @@ private:
     QHash<QString, int> m_saving;
     // Switches changed and not known to be in the file yet.
     QSet<QString> m_unsaved;
-    QTimer *m_retry = nullptr;
-    // Set while quitting: no save waits for the lock past it.
-    std::optional<QDeadlineTimer> m_quitDeadline;
-    // A failure other than the lock is tried once more at quit, no more.
-    bool m_triedAtQuit = false;
-    // The last save found the lock held by another program.
-    bool m_waitsForLock = false;
+    SaveRetry m_retry;
     ProductPages *m_productPages = nullptr;
     bool m_notifyOnNewGrants = false;
     bool m_advancedActionsEnabled = false;

@@ -9,7 +9,6 @@
 #include "UserDefaults.h"
 
 #include <QStringList>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -25,11 +24,8 @@ struct AppTrust::SnapshotsSaved {
 };
 
 AppTrust::AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *shown, QObject *parent)
-    : QObject(parent), m_saver(std::move(saver)), m_shown(shown)
+    : QObject(parent), m_saver(std::move(saver)), m_retry(this, [this] { retry(); }), m_shown(shown)
 {
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    connect(m_retry, &QTimer::timeout, this, &AppTrust::retry);
 }
 
 bool AppTrust::noteSaved(const QString &key, const SaveOutcome &written)
@@ -40,8 +36,7 @@ bool AppTrust::noteSaved(const QString &key, const SaveOutcome &written)
     m_saving.remove(key);
     if (!written.kept())
         m_unsaved.remove(key);
-    m_waitsForLock = written.status == SaveOutcome::Status::busy;
-    SaveRetry::after(*m_retry, written);
+    m_retry.after(written);
     return true;
 }
 
@@ -64,17 +59,8 @@ void AppTrust::retry()
 
 void AppTrust::saveBeforeQuit(const QDeadlineTimer &deadline)
 {
-    if (!m_quitDeadline)
-        m_triedAtQuit = false;
-    m_quitDeadline = deadline;
-    if (m_unsaved.isEmpty() || !m_saving.isEmpty() || deadline.hasExpired())
-        return;
-    // Past a held lock the save is tried as long as time is left; past any
-    // other failure once more.
-    if (!m_waitsForLock && std::exchange(m_triedAtQuit, true))
-        return;
-    m_retry->stop();
-    retry();
+    if (m_retry.quitTriesNow(deadline, !m_unsaved.isEmpty() && m_saving.isEmpty()))
+        retry();
 }
 
 bool AppTrust::isTrusted(const QString &appKey) const
@@ -142,7 +128,7 @@ void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before, cons
     m_unsaved.insert(trustedAppsKey);
     m_saver->save(
         this,
-        [delta, wait = SaveRetry::lockWait(m_quitDeadline)](UserDefaults &store) {
+        [delta, wait = m_retry.lockWait()](UserDefaults &store) {
             store.setLockWait(wait);
             SnapshotsSaved saved;
             const auto failure = store.update(trustedAppsKey, [delta](const QVariant &stored) {
@@ -402,7 +388,7 @@ void AppTrust::saveStringSet(const QString &key, const QSet<QString> &before, co
     m_unsaved.insert(key);
     m_saver->save(
         this,
-        [key, before, after, wait = SaveRetry::lockWait(m_quitDeadline)](UserDefaults &store) {
+        [key, before, after, wait = m_retry.lockWait()](UserDefaults &store) {
             store.setLockWait(wait);
             auto updated = store.updateStringSet(key, before, after);
             return Saved{SettingsWrite::after(store, updated.failure), std::move(updated.values)};

@@ -18,8 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace qm {
 
 class ShownGrants;
@@ -149,10 +147,7 @@ private:
     // Keys changed and not known to be in the file yet: each is saved again
     // (SaveRetry), laying what the settings still hold unsaved over the file.
     QSet<QString> m_unsaved;
-    QTimer *m_retry = nullptr;
-    std::optional<QDeadlineTimer> m_quitDeadline;
-    bool m_triedAtQuit = false;
-    bool m_waitsForLock = false;
+    SaveRetry m_retry;
     const ShownGrants *m_shown;
     ScannedByApp m_scannedByApp;
     QHash<QString, QSet<QString>> m_trustedApps;
