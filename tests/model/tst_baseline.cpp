@@ -373,6 +373,60 @@ private slots:
         const auto relaunched = ScanSnapshotStore(f.baselinePath()).compareWithStoredBaseline(f.scan->grantedGrants());
         QVERIFY(relaunched && relaunched->markers.isEmpty());
     }
+
+    // Mark Reviewed's sentence is said once the markers that follow it are
+    // shown, whatever scan was applied while the review was written: one
+    // with issues, which is not compared, or one compared on the scan's
+    // thread with the review just written, which takes the place of the
+    // comparison the review asked for.
+    void theReviewIsSaidWhateverScanArrivesMeanwhile_data()
+    {
+        QTest::addColumn<bool>("issues");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a scan with issues") << true << "Current scan marked reviewed.";
+        QTest::newRow("a scan compared with the review")
+            << false << "Current scan marked reviewed. A scan that arrived while it was saved shows 2 changes since.";
+    }
+    void theReviewIsSaidWhateverScanArrivesMeanwhile()
+    {
+        QFETCH(bool, issues);
+        QFETCH(QString, said);
+        Fixture f;
+        const auto saves = std::make_shared<ManualTaskRunner>();
+        f.baselineRunner = saves;
+        f.start();
+        Baseline &baseline = *f.baseline;
+        const auto handBack = [&saves] {
+            saves->runAll();
+            QCoreApplication::processEvents();
+        };
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
+        const Grant photos = TestGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("b")).at(f.app("B"));
+        f.nextScan.grants = {camera};
+        f.ObjectFixture::finishScan();
+        handBack(); // the first baseline
+        f.scanWith({camera, mic});
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+
+        baseline.markReviewed(); // camera and mic, held
+        if (issues) {
+            f.scanWith({camera, mic, screen},
+                       {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt,
+                                  ScanIssue::Kind::accessDenied}});
+            handBack();
+        } else {
+            f.scanWith({camera, mic, screen}); // compared with the baseline before the review
+            handBack(); // written; a comparison with the review is asked for, and held
+            QCOMPARE(f.lastMessage(), std::nullopt);
+            f.scanWith({camera, mic, screen, photos}); // compared with the review on the scan's thread
+            handBack();
+            QCOMPARE(baseline.changeMarkers().size(), 2);
+        }
+        QCOMPARE(f.lastMessage(), std::optional(said));
+        QCOMPARE(f.messages->size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(BaselineTest)
