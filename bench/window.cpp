@@ -1014,11 +1014,12 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         const QString file = ScanSnapshotStore::defaultFileURL();
         const QString earlier = home + QStringLiteral("/LastScan.earlier.json");
         const QString reviewed = home + QStringLiteral("/LastScan.reviewed.json");
-        // Whole, as a save renames its file into place.
+        // Whole, as a save renames its file into place over the old one.
         const auto put = [&file](const QString &from) {
             const QString next = file + QStringLiteral(".next");
             QFile::remove(next);
-            return QFile::copy(from, next) && QFile::rename(next, file);
+            return QFile::copy(from, next)
+                && std::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0;
         };
         QString failed;
         if (!model.scan()->result().issues.isEmpty()) {
