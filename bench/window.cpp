@@ -792,8 +792,9 @@ int holdLock(const QString &lockPath)
 
 // Child: the window over the prepared home, timed.
 // With `review`, Mark Reviewed alone, over every store: only a scan without
-// issues may be marked reviewed.
-int measure(int rows, int runs, bool review)
+// issues may be marked reviewed. With `baseline` as well, the baseline's
+// comparisons alone instead.
+int measure(int rows, int runs, bool review, bool baseline = false)
 {
     // Before any thread starts: each takes its CPUs from the thread that starts it.
     runOnCpus(3);
@@ -978,7 +979,7 @@ int measure(int rows, int runs, bool review)
 
     // Mark Reviewed over every store, its scan without issues, timed alone
     // in a process of its own.
-    if (review) {
+    if (review && !baseline) {
         cases.clear();
         const qsizetype reviewed = add(QStringLiteral("Mark Reviewed"), 1.0);
         if (!model.scan()->result().issues.isEmpty())
@@ -996,6 +997,71 @@ int measure(int rows, int runs, bool review)
             if (model.baseline()->snapshotError())
                 cases[reviewed].note = *model.baseline()->snapshotError();
         }
+    }
+
+    // The baseline's comparisons, on its thread, alone, over every store
+    // (only a scan without issues is compared): a new baseline file put in
+    // place by another copy's Mark Reviewed, which the next tick finds, and
+    // the baseline file gone, as in a fresh home, so that the tick's
+    // comparison writes the first. Before each review, an earlier baseline
+    // (one grant in a hundred not in it yet) is put back untimed, so that
+    // every review clears the markers.
+    if (baseline) {
+        cases.clear();
+        const qsizetype otherCopy = add(QStringLiteral("another copy marked reviewed, next tick"), 1.0);
+        const qsizetype first = add(QStringLiteral("first launch, no baseline yet"), 1.0);
+        cases[otherCopy].stallTarget = cases[first].stallTarget = 0.05;
+        const QString file = ScanSnapshotStore::defaultFileURL();
+        const QString earlier = home + QStringLiteral("/LastScan.earlier.json");
+        const QString reviewed = home + QStringLiteral("/LastScan.reviewed.json");
+        // Whole, as a save renames its file into place over the old one.
+        const auto put = [&file](const QString &from) {
+            const QString next = file + QStringLiteral(".next");
+            QFile::remove(next);
+            return QFile::copy(from, next)
+                && std::rename(QFile::encodeName(next).constData(), QFile::encodeName(file).constData()) == 0;
+        };
+        QString failed;
+        if (!model.scan()->result().issues.isEmpty()) {
+            failed = QStringLiteral("the scan had issues, so it was not compared");
+        } else {
+            window.act([&] {
+                const SharedGrants &grants = model.scan()->grantedGrants();
+                QList<Grant> older;
+                for (qsizetype i = 0; i < grants.size(); ++i) {
+                    if (i % 100 != 0)
+                        older.append(grants.at(i));
+                }
+                ScanSnapshotStore(earlier).saveBaseline(older);
+                ScanSnapshotStore(reviewed).saveBaseline(grants);
+            });
+        }
+        const auto tick = [&] { model.scanning()->backgroundRefresh(); };
+        for (int run = 0; failed.isEmpty() && run < runs; ++run) {
+            window.waitQuiet();
+            const double cpu = window.cpuMs();
+            const double wall = wallMs();
+            reference.run();
+            scanCpu.append(window.cpuMs() - cpu);
+            scanWall.append(wallMs() - wall);
+            window.act([&] {
+                if (put(earlier))
+                    tick();
+            });
+            if (model.baseline()->changeMarkers().isEmpty() || !put(reviewed)) {
+                failed = QStringLiteral("the earlier baseline could not be put back");
+                break;
+            }
+            record(otherCopy, window.time(tick));
+            if (!model.baseline()->changeMarkers().isEmpty())
+                failed = QStringLiteral("another copy's review was not followed");
+            QFile::remove(file);
+            record(first, window.time(tick));
+            if (!QFile::exists(file) || model.baseline()->snapshotError())
+                failed = QStringLiteral("no first baseline was written");
+        }
+        if (!failed.isEmpty())
+            cases[otherCopy].note = cases[first].note = failed;
     }
 
     for (int run = 0; !review && run < runs; ++run) {
@@ -1271,6 +1337,8 @@ int main(int argc, char **argv)
             return measure(std::atoi(argv[3]), std::atoi(argv[4]), false);
         if (mode == "--measure-review" && argc == 5)
             return measure(std::atoi(argv[3]), std::atoi(argv[4]), true);
+        if (mode == "--measure-baseline" && argc == 5)
+            return measure(std::atoi(argv[3]), std::atoi(argv[4]), true, true);
         return 2;
     }
 
@@ -1333,11 +1401,14 @@ int main(int argc, char **argv)
     }
 
     QList<QByteArray> ratios;
-    // Mark Reviewed last, over every store of the large home.
+    // Mark Reviewed, over every store of the large home, then the baseline's
+    // comparisons over every store of each home, last.
     for (const auto &[home, rows, runs, mode] :
          {std::tuple{&small, smallRows, smallRuns, QStringLiteral("--measure")},
           {&large, largeRows, largeRuns, QStringLiteral("--measure")},
-          {&large, largeRows, largeRuns, QStringLiteral("--measure-review")}}) {
+          {&large, largeRows, largeRuns, QStringLiteral("--measure-review")},
+          {&small, smallRows, smallRuns, QStringLiteral("--measure-baseline")},
+          {&large, largeRows, largeRuns, QStringLiteral("--measure-baseline")}}) {
         const QByteArray measured =
             child(self, {mode, home->path(), QString::number(rows), QString::number(runs)}, &ok);
         if (!ok)

@@ -11,6 +11,8 @@
 #include "ManualTaskRunner.h"
 #include "NotificationManager.h"
 #include "ScanSnapshotStore.h"
+#include "StoreSaver.h"
+#include "TaskRunner.h"
 #include "TestHome.h"
 #include "TrustedAppsRecord.h"
 #include "UserDefaults.h"
@@ -792,6 +794,47 @@ private slots:
         QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Beta")); // no path counts as missing
         model.selection()->setSelectedFilter(GrantFilter::highRisk);
         QCOMPARE(ids(ShownLists(model).reported()), QStringLiteral("Alpha,Gamma"));
+    }
+
+    // Quit right after changes in each store, every store saving on a thread
+    // of its own as in the app: the model's finishSaving waits for them all,
+    // and a relaunch shows the fully trusted app, the hidden trusted apps and
+    // the review.
+    void quitRightAfterChangesSavesEveryStore()
+    {
+        struct Threaded : Fixture {
+            AppModelServices services() override
+            {
+                AppModelServices services = Fixture::services();
+                services.settingsRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+                services.baselineRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+                return services;
+            }
+        } f;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        f.startScanned({camera});
+        f.scanWith({camera, mic});
+        QCOMPARE(f.model->baseline()->changeMarkers().size(), 1);
+
+        f.model->trust()->toggleFullyTrust(QStringLiteral("a"));
+        f.model->settings()->setHideTrustedApps(true);
+        f.model->baseline()->markReviewed();
+        QVERIFY(f.model->finishSaving(SaveRetry::quitWaitMs));
+        QCOMPARE(f.model->settings()->settingsError(), std::nullopt);
+        QCOMPARE(f.model->baseline()->snapshotError(), std::nullopt);
+        // In the files before the model ends, which waits for its threads
+        // where the app's end does not.
+        QVERIFY(PlistUserDefaults(f.defaultsPath()).boolForKey(AppSettings::hideTrustedAppsKey));
+        const auto stored = ScanSnapshotStore(f.baselinePath()).compareWithStoredBaseline(f.model->scan()->grantedGrants());
+        QVERIFY(stored && stored->markers.isEmpty() && stored->removed.isEmpty());
+
+        f.model.reset();
+        AppModel &relaunched = f.startScanned({camera, mic});
+        QVERIFY(relaunched.trust()->isFullyTrusted(QStringLiteral("a")));
+        QVERIFY(relaunched.settings()->hideTrustedApps());
+        QVERIFY(relaunched.baseline()->changeMarkers().isEmpty());
+        QVERIFY(relaunched.baseline()->removedGrants().isEmpty());
     }
 };
 

@@ -4,7 +4,10 @@
 #include "Baseline.h"
 #include "FailingFolderSync.h"
 #include "ObjectFixture.h"
+#include "StoreSaver.h"
+#include "TaskRunner.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,13 +26,16 @@ const QString userDb = ObjectFixture::userDb;
 // The scan state with a baseline over the snapshot store, following each
 // applied scan as the model has it follow them.
 struct Fixture : ObjectFixture {
+    // Where the baseline compares and saves: at once, or on a thread of its
+    // own as in the app.
+    std::shared_ptr<TaskRunner> baselineRunner = std::make_shared<InlineTaskRunner>();
     std::unique_ptr<Baseline> baseline;
     std::unique_ptr<QSignalSpy> messages;
 
     void build() override
     {
         ObjectFixture::build();
-        baseline = std::make_unique<Baseline>(snapshotStore, std::make_shared<InlineTaskRunner>(), scan.get());
+        baseline = std::make_unique<Baseline>(snapshotStore, baselineRunner, scan.get());
         QObject::connect(scan.get(), &ShownScan::scanApplied, baseline.get(), &Baseline::takeScanChanges);
         QObject::connect(scan.get(), &ShownScan::unchangedScanApplied, baseline.get(), &Baseline::followUnchangedScan);
         messages = std::make_unique<QSignalSpy>(baseline.get(), &Baseline::message);
@@ -42,10 +48,11 @@ struct Fixture : ObjectFixture {
         handedBack();
     }
 
-    // Until the baseline's comparisons and saves so far are handed back.
+    // Until the baseline's comparisons and saves so far are handed back
+    // (a large one on its thread takes a while on a loaded machine).
     void handedBack()
     {
-        QTRY_VERIFY(!baseline->isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!baseline->isSaving(), 60000);
     }
 
     // What Mark Reviewed said last.
@@ -280,6 +287,145 @@ private slots:
         QVERIFY(baseline.removedGrants().isEmpty());
         QCOMPARE(baseline.snapshotError(), std::nullopt);
         QCOMPARE(readAll(f.baselinePath()), reviewed);
+    }
+
+    // Mark Reviewed over a large scan on the baseline's thread, then quit at
+    // once: quit waits for the save, the file is the reviewed baseline, and
+    // no temporary file is left beside it.
+    void markReviewedThenAnImmediateQuit()
+    {
+        Fixture f;
+        f.baselineRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+        f.start();
+        Baseline &baseline = *f.baseline;
+        QList<Grant> grants;
+        for (int i = 0; i < 20000; ++i)
+            grants.append(TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("com.example.app%1").arg(i)));
+        f.nextScan.grants = grants;
+        f.finishScan();
+        QVERIFY(QFile::exists(f.baselinePath()));
+        grants.append(TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.app0")));
+        f.scanWith(grants);
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+
+        baseline.markReviewed();
+        QVERIFY(!baseline.isSaved());
+        QVERIFY(finishSaving({&baseline}, QDeadlineTimer(SaveRetry::quitWaitMs)));
+
+        QVERIFY(baseline.isSaved());
+        QCOMPARE(f.lastMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
+        const auto relaunched = ScanSnapshotStore(f.baselinePath()).compareWithStoredBaseline(f.scan->grantedGrants());
+        QVERIFY(relaunched);
+        QVERIFY(relaunched->markers.isEmpty());
+        QVERIFY(relaunched->removed.isEmpty());
+        QCOMPARE(QDir(f.supportFolder())
+                     .entryList({QStringLiteral("*.quillmere-save-*")}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList());
+    }
+
+    // A Mark Reviewed that could not be saved (the baseline's folder
+    // replaced by a file for a while) says why and keeps the markers; once
+    // the folder is back, the retry saves the review, asked for once, and
+    // the line clears. At quit while it still fails, it is tried once more
+    // and nothing claims to be saved.
+    void aFailedReviewIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("the folder back") << true;
+        QTest::newRow("quit while it fails") << false;
+    }
+    void aFailedReviewIsTriedAgain()
+    {
+        QFETCH(bool, comesBack);
+        Fixture f;
+        f.baselineRunner = std::make_shared<ThreadPoolTaskRunner>(1);
+        f.start();
+        Baseline &baseline = *f.baseline;
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        f.nextScan.grants = {camera};
+        f.finishScan();
+        f.scanWith({camera, mic});
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+        const QString away = f.supportFolder() + QStringLiteral(".away");
+        QVERIFY(QDir().rename(f.supportFolder(), away));
+        QVERIFY(writeFile(f.supportFolder(), "a file where the baseline's folder goes"));
+
+        baseline.markReviewed();
+        QTRY_VERIFY_WITH_TIMEOUT(baseline.snapshotError().has_value(), 30000);
+        QVERIFY2(baseline.snapshotError()->startsWith(QStringLiteral("Snapshot failed: ")),
+                 qPrintable(*baseline.snapshotError()));
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+        QCOMPARE(f.lastMessage(), std::nullopt);
+        QVERIFY(!baseline.isSaved());
+
+        if (!comesBack) {
+            QVERIFY(!finishSaving({&baseline}, QDeadlineTimer(SaveRetry::quitWaitMs)));
+            QVERIFY(QFileInfo(f.supportFolder()).isFile());
+            return;
+        }
+        QVERIFY(QFile::remove(f.supportFolder()));
+        QVERIFY(QDir().rename(away, f.supportFolder()));
+        QTRY_COMPARE_WITH_TIMEOUT(baseline.snapshotError(), std::nullopt, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(baseline.isSaved(), 30000);
+        QVERIFY(baseline.changeMarkers().isEmpty());
+        QCOMPARE(f.lastMessage(), std::optional<QString>(QStringLiteral("Current scan marked reviewed.")));
+        const auto relaunched = ScanSnapshotStore(f.baselinePath()).compareWithStoredBaseline(f.scan->grantedGrants());
+        QVERIFY(relaunched && relaunched->markers.isEmpty());
+    }
+
+    // Mark Reviewed's sentence is said once the markers that follow it are
+    // shown, whatever scan was applied while the review was written: one
+    // with issues, which is not compared, or one compared on the scan's
+    // thread with the review just written, which takes the place of the
+    // comparison the review asked for.
+    void theReviewIsSaidWhateverScanArrivesMeanwhile_data()
+    {
+        QTest::addColumn<bool>("issues");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a scan with issues") << true << "Current scan marked reviewed.";
+        QTest::newRow("a scan compared with the review")
+            << false << "Current scan marked reviewed. A scan that arrived while it was saved shows 2 changes since.";
+    }
+    void theReviewIsSaidWhateverScanArrivesMeanwhile()
+    {
+        QFETCH(bool, issues);
+        QFETCH(QString, said);
+        Fixture f;
+        const auto saves = std::make_shared<ManualTaskRunner>();
+        f.baselineRunner = saves;
+        f.start();
+        Baseline &baseline = *f.baseline;
+        const auto handBack = [&saves] {
+            saves->runAll();
+            QCoreApplication::processEvents();
+        };
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("a")).at(f.app("A"));
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("a")).at(f.app("A"));
+        const Grant screen = TestGrant(QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("b")).at(f.app("B"));
+        const Grant photos = TestGrant(QStringLiteral("kTCCServicePhotos"), QStringLiteral("b")).at(f.app("B"));
+        f.nextScan.grants = {camera};
+        f.ObjectFixture::finishScan();
+        handBack(); // the first baseline
+        f.scanWith({camera, mic});
+        QCOMPARE(baseline.changeMarkers().size(), 1);
+
+        baseline.markReviewed(); // camera and mic, held
+        if (issues) {
+            f.scanWith({camera, mic, screen},
+                       {ScanIssue{userDb, QStringLiteral("Authorization denied while reading TCC.db."), std::nullopt,
+                                  ScanIssue::Kind::accessDenied}});
+            handBack();
+        } else {
+            f.scanWith({camera, mic, screen}); // compared with the baseline before the review
+            handBack(); // written; a comparison with the review is asked for, and held
+            QCOMPARE(f.lastMessage(), std::nullopt);
+            f.scanWith({camera, mic, screen, photos}); // compared with the review on the scan's thread
+            handBack();
+            QCOMPARE(baseline.changeMarkers().size(), 2);
+        }
+        QCOMPARE(f.lastMessage(), std::optional(said));
+        QCOMPARE(f.messages->size(), 1);
     }
 };
 

@@ -118,6 +118,7 @@ void Baseline::compare()
     m_comparisonFailed = false;
     if (!m_scan->result().issues.isEmpty()) {
         showFailure(std::nullopt);
+        sayReviewed();
         return;
     }
     m_saver.save(
@@ -150,7 +151,6 @@ void Baseline::compared(quint64 serial, Compared done)
     if (serial != m_compareSerial)
         return;
     m_stamp = done.stamp;
-    const bool sayReview = std::exchange(m_reviewToSay, false);
     if (!done.failure) {
         showChanges(done.changes);
     } else {
@@ -170,7 +170,12 @@ void Baseline::compared(quint64 serial, Compared done)
             m_comparisonFailed = true;
         }
     }
-    if (!sayReview)
+    sayReviewed();
+}
+
+void Baseline::sayReviewed()
+{
+    if (!std::exchange(m_reviewToSay, false))
         return;
     const qsizetype since = m_changeMarkers.size() + m_removedGrants.size();
     if (since == 0 || m_comparisonFailed)
@@ -189,8 +194,15 @@ void Baseline::takeScanChanges(const PreparedScan &scan)
         compare();
         return;
     }
-    // Handed over whole: a comparison still on its way is older.
+    // Handed over whole: a comparison still on its way is older, and what it
+    // was to say of a review is said with this one.
     ++m_compareSerial;
+    showPreparedChanges(scan);
+    sayReviewed();
+}
+
+void Baseline::showPreparedChanges(const PreparedScan &scan)
+{
     m_stamp = scan.baselineStamp;
     m_comparisonFailed = scan.comparison == PreparedScan::Comparison::failed;
     if (!m_comparisonFailed) {

@@ -100,6 +100,10 @@ private:
     // A comparison made on the saver's thread, handed back.
     struct Compared;
     void compared(quint64 serial, Compared compared);
+    // A scan's comparison, made where it was prepared.
+    void showPreparedChanges(const PreparedScan &scan);
+    // Mark Reviewed's sentence, once the markers that follow the review are shown.
+    void sayReviewed();
     void saveReview();
     void reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure);
 
