@@ -53,6 +53,8 @@ public:
     }
     // A pause runs: what failed waits for it.
     bool isPausing() const { return m_timer->isActive(); }
+    // A new change replaces what waited: no pause for it.
+    void stop() { m_timer->stop(); }
     // The last save found the lock held by another program.
     bool waitsForLock() const { return m_waitsForLock; }
 

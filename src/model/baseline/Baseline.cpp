@@ -10,7 +10,6 @@
 #include "StoreError.h"
 #include "TaskRunner.h"
 
-#include <QTimer>
 
 #include <cerrno>
 #include <utility>
@@ -56,12 +55,9 @@ struct Baseline::Compared {
 
 Baseline::Baseline(std::shared_ptr<ScanSnapshotStore> store, std::shared_ptr<TaskRunner> runner, const ShownScan *scan,
                    QObject *parent)
-    : QObject(parent), m_store(store), m_saver(std::move(store), std::move(runner)), m_scan(scan),
-      m_removedGrantsModel(new RemovedGrantListModel(this))
+    : QObject(parent), m_store(store), m_saver(std::move(store), std::move(runner)),
+      m_retry(this, [this] { saveReview(); }), m_scan(scan), m_removedGrantsModel(new RemovedGrantListModel(this))
 {
-    m_retry = new QTimer(this);
-    m_retry->setSingleShot(true);
-    connect(m_retry, &QTimer::timeout, this, &Baseline::saveReview);
 }
 
 std::optional<GrantChangeKind> Baseline::changeKind(const Grant &grant) const
@@ -238,7 +234,7 @@ void Baseline::markReviewed()
     }
     // The shown grants, shared: the GUI thread's list is never copied or touched there.
     m_unsavedReview = m_scan->grantedGrants();
-    m_retry->stop();
+    m_retry.stop();
     saveReview();
 }
 
@@ -258,14 +254,9 @@ void Baseline::saveReview()
 
 void Baseline::saveBeforeQuit(const QDeadlineTimer &deadline)
 {
-    if (!m_quitDeadline)
-        m_triedAtQuit = false;
-    m_quitDeadline = deadline;
     // A review that failed is tried once more, unless one is on its way.
-    if (!m_unsavedReview || isSaving() || deadline.hasExpired() || std::exchange(m_triedAtQuit, true))
-        return;
-    m_retry->stop();
-    saveReview();
+    if (m_retry.quitTriesNow(deadline, m_unsavedReview && !isSaving()))
+        saveReview();
 }
 
 void Baseline::reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure)
@@ -286,13 +277,13 @@ void Baseline::reviewSaved(const SharedGrants &reviewed, const std::exception_pt
                 if (refusedForGood(failure))
                     m_unsavedReview.reset();
                 else
-                    m_retry->start(SaveRetry::failedRetryMs);
+                    m_retry.after({SaveOutcome::Status::failed, {}, {}, {}});
                 return;
             }
             notSureToLast = written->description();
         } catch (...) {
             setSnapshotError(QStringLiteral("Snapshot failed."));
-            m_retry->start(SaveRetry::failedRetryMs);
+            m_retry.after({SaveOutcome::Status::failed, {}, {}, {}});
             return;
         }
     }

@@ -20,8 +20,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace qm {
 
 class KeyedListModel;
@@ -115,9 +113,7 @@ private:
     // follows it says what a scan applied meanwhile brought back.
     std::optional<SharedGrants> m_unsavedReview;
     bool m_reviewToSay = false;
-    QTimer *m_retry = nullptr;
-    std::optional<QDeadlineTimer> m_quitDeadline;
-    bool m_triedAtQuit = false;
+    SaveRetry m_retry;
     const ShownScan *m_scan;
     QMap<QString, GrantChangeKind> m_changeMarkers;
     QList<GrantSnapshotEntry> m_removedGrants;

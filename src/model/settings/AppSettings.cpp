@@ -78,7 +78,8 @@ void AppSettings::boolSaved(const QString &key, Switch value, Changed changed, c
             emit(this->*changed)();
         }
     }
-    if (last)
+    // A save of one switch ends no pause that another still waits for.
+    if (last && (written.kept() || m_unsaved.isEmpty()))
         m_retry.after(written);
     noteSettingsWrite(written);
 }

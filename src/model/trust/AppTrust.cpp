@@ -36,7 +36,9 @@ bool AppTrust::noteSaved(const QString &key, const SaveOutcome &written)
     m_saving.remove(key);
     if (!written.kept())
         m_unsaved.remove(key);
-    m_retry.after(written);
+    // A save of one list ends no pause that another still waits for.
+    if (written.kept() || m_unsaved.isEmpty())
+        m_retry.after(written);
     return true;
 }
 
