@@ -1042,7 +1042,10 @@ int measure(int rows, int runs, bool review)
     const qsizetype bigJournal = add(QStringLiteral("keystroke in a note, 150,000-entry journal"), 0.5);
     const qsizetype heldLock = add(QStringLiteral("keystroke in a note, lock held by another process"), 0.5);
     const qsizetype heldSettingsLock = add(QStringLiteral("trust toggle, lock held by another process"), 0.5);
-    cases[bigJournal].stallTarget = cases[heldLock].stallTarget = cases[heldSettingsLock].stallTarget = 0.05;
+    // A keystroke or a click the user repeats at will: the window must keep answering.
+    for (const qsizetype index : {appsLetter, permissionsLetter, securityKeys, pickerKeys, toggle, bigJournal, heldLock,
+                                  heldSettingsLock})
+        cases[index].stallTarget = 0.05;
 
     const auto record = [&](qsizetype index, const Sample &sample) {
         cases[index].runs.append(sample);
