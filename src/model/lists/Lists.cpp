@@ -331,9 +331,14 @@ bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
             return false;
     }
     using Fate = KeyedListModel::RowFate;
+    // Every row of every list is asked, most of them of other apps: a few
+    // apps (a click changes one) are compared, which most often stops at the
+    // length, rather than hashed.
+    const QList<QString> few = changed.size() <= 4 ? changed.values() : QList<QString>();
+    const auto isChanged = [&](const QString &app) { return few.isEmpty() ? changed.contains(app) : few.contains(app); };
     const auto grantFate = [&](const GrantRow &row, GrantRow &edited) {
         const QString app = row.grant->app.bestIdentifier();
-        if (!changed.contains(app))
+        if (!isChanged(app))
             return Fate::kept;
         if (hiding && trusted.contains(app))
             return Fate::dropped;
@@ -345,7 +350,7 @@ bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
         return Fate::changed;
     };
     const auto appFate = [&](const AppGroupRow &row, AppGroupRow &edited) {
-        if (!changed.contains(row.group.id))
+        if (!isChanged(row.group.id))
             return Fate::kept;
         if (hiding && trusted.contains(row.group.id))
             return Fate::dropped;
