@@ -69,6 +69,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -105,6 +106,28 @@ constexpr double settleMs = 250;
 constexpr double giveUpMs = 60000;
 
 const QString userStore = QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db");
+
+// For a quicker loop over a few figures: QM_BENCH_ONLY holds fragments of
+// line names, separated by commas ("trust toggle,picker"), and only the lines
+// that contain one are measured; QM_BENCH_SIZES holds the grant counts to
+// measure ("20000"). Unset, everything is.
+bool wanted(const QString &line)
+{
+    const QString only = qEnvironmentVariable("QM_BENCH_ONLY");
+    if (only.isEmpty())
+        return true;
+    for (const QString &fragment : only.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (line.contains(fragment.trimmed()))
+            return true;
+    }
+    return false;
+}
+
+bool wantedSize(int rows)
+{
+    const QString sizes = qEnvironmentVariable("QM_BENCH_SIZES");
+    return sizes.isEmpty() || sizes.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(QString::number(rows));
+}
 
 double wallMs()
 {
@@ -168,6 +191,86 @@ int firstFrame()
         std::_Exit(0);
     });
     return app.exec();
+}
+
+// Whether a row of the Apps list is on screen.
+bool showsAppRows(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->objectName().startsWith(QLatin1String("appRow-")))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), showsAppRows);
+}
+
+// Child: the app's start up to the first frame that shows the Apps list's
+// rows, the first scan applied; prints the CPU time from the process's start
+// then, and ends at once (its parent takes the wall time to its end).
+int launchToRows()
+{
+    int argc = 1;
+    char name[] = "window";
+    char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    MainWindow::prepareApplication();
+    AppModel model;
+    LocalUrlInterceptor localOnly;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = loadWindow(engine, localOnly, model);
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&model, window] {
+        if (!model.scan()->hasScanned() || !showsAppRows(window->contentItem()))
+            return;
+        std::printf("%.2f\n", processCpuMs());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    return app.exec();
+}
+
+// Child: the floor's window, an empty Qt Quick window up to its first frame;
+// prints the CPU time from the process's start then.
+int emptyWindow()
+{
+    int argc = 1;
+    char name[] = "window";
+    char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nWindow { width: 1280; height: 820; visible: true }");
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [] {
+        std::printf("%.2f\n", processCpuMs());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    return app.exec();
+}
+
+// The sqlite3 tool's whole run over the store, reading the scan's twelve
+// columns to /dev/null: its CPU time, or a negative one when it failed.
+double sqliteToolCpu(const QString &database)
+{
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QProcess tool;
+    tool.setProgram(QStringLiteral("/usr/bin/sqlite3"));
+    tool.setArguments({QStringLiteral("-readonly"), QStringLiteral("-batch"), database,
+                       QString::fromUtf8(realisticSelectText())});
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start();
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return -1;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
 }
 
 // Child: a launch that scans, takes a baseline and completes the welcome, as
@@ -940,7 +1043,10 @@ int measure(int rows, int runs, bool review, bool baseline = false)
     const qsizetype bigJournal = add(QStringLiteral("keystroke in a note, 150,000-entry journal"), 0.5);
     const qsizetype heldLock = add(QStringLiteral("keystroke in a note, lock held by another process"), 0.5);
     const qsizetype heldSettingsLock = add(QStringLiteral("trust toggle, lock held by another process"), 0.5);
-    cases[bigJournal].stallTarget = cases[heldLock].stallTarget = cases[heldSettingsLock].stallTarget = 0.05;
+    // A keystroke or a click the user repeats at will: the window must keep answering.
+    for (const qsizetype index : {appsLetter, permissionsLetter, securityKeys, pickerKeys, toggle, bigJournal, heldLock,
+                                  heldSettingsLock})
+        cases[index].stallTarget = 0.05;
 
     const auto record = [&](qsizetype index, const Sample &sample) {
         cases[index].runs.append(sample);
@@ -1074,15 +1180,16 @@ int measure(int rows, int runs, bool review, bool baseline = false)
 
         // An unchanged tick: the timer's rescan and all it leads to, the
         // extension scan of the home's apps included.
-        record(tick, window.time([&] { model.scanning()->backgroundRefresh(); }));
+        if (wanted(cases[tick].name))
+            record(tick, window.time([&] { model.scanning()->backgroundRefresh(); }));
 
         // A changed scan: from the scan's end (its hand-back, the lists and
         // the frames that show it) to its last frame; the scan itself is not in it.
-        if (!changeStore(database, run * 37 % 1000)) {
+        if (!wanted(cases[apply].name)) {
+        } else if (!changeStore(database, run * 37 % 1000)) {
             std::fprintf(stderr, "cannot change the store\n");
             return 1;
-        }
-        {
+        } else {
             Sample sample = window.time([&] { model.scanning()->refresh(false); });
             const std::lock_guard lock(scanEnd->mutex);
             if (scanEnd->wall < sample.startWall) {
@@ -1096,18 +1203,24 @@ int measure(int rows, int runs, bool review, bool baseline = false)
 
         // App Security opened with the installed apps not yet known, as the
         // first time: the apps are forgotten beforehand (their signatures too).
-        show(SidebarItem::learn);
-        forgetApps->store(true);
-        window.act([&] { model.scanning()->scanInstalledApps(true); });
-        forgetApps->store(false);
-        record(firstOpen, window.time([&] { selection.setViewMode(SidebarItem::securityCheckup); }));
+        if (wanted(cases[firstOpen].name)) {
+            show(SidebarItem::learn);
+            forgetApps->store(true);
+            window.act([&] { model.scanning()->scanInstalledApps(true); });
+            forgetApps->store(false);
+            record(firstOpen, window.time([&] { selection.setViewMode(SidebarItem::securityCheckup); }));
+        }
 
         // Each section opened from the one before it (App Security with its apps known).
-        for (qsizetype i = 0; i < sections.size(); ++i)
-            record(opens + i, window.time([&] { selection.setViewMode(sections.at(i)); }));
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            if (wanted(cases[opens + i].name))
+                record(opens + i, window.time([&] { selection.setViewMode(sections.at(i)); }));
+        }
 
         // One step down each list, with its detail redrawn.
         for (qsizetype i = 0; i < lists.size(); ++i) {
+            if (!wanted(cases[downs + i].name))
+                continue;
             show(lists.at(i));
             if (!firstRow()) {
                 cases[downs + i].note = QStringLiteral("no list shown: the section is empty in this home");
@@ -1121,16 +1234,22 @@ int measure(int rows, int runs, bool review, bool baseline = false)
 
         // The main search: a letter that shrinks the apps list, then
         // Backspace back to the whole list; the same letter in Permissions.
-        show(SidebarItem::apps);
-        if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
+        const bool mainSearch = wanted(cases[appsLetter].name) || wanted(cases[appsBack].name)
+            || wanted(cases[permissionsLetter].name);
+        if (mainSearch)
+            show(SidebarItem::apps);
+        if (!mainSearch) {
+        } else if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
             window.act([&] { input->forceActiveFocus(); });
             record(appsLetter, window.time([&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
             record(appsBack, window.time([&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
         } else {
             cases[appsLetter].note = cases[appsBack].note = QStringLiteral("no search field shown");
         }
-        show(SidebarItem::permissions);
-        if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
+        if (mainSearch)
+            show(SidebarItem::permissions);
+        if (!mainSearch) {
+        } else if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
             window.act([&] { input->forceActiveFocus(); });
             record(permissionsLetter, window.time([&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
             erase(1);
@@ -1150,24 +1269,31 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             record(index, window.time([&] { QTest::keyClick(shown, char(typed.toLatin1())); }));
             record(index, window.time([&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
         };
-        show(SidebarItem::securityCheckup);
-        keystrokes(securityKeys, searchInput(shown, QStringLiteral("securitySearch")));
-        show(SidebarItem::settings);
-        window.act([&] { selection.setIsShowingAdvanced(true); });
-        QQuickItem *trusted = visibleNamed(shown, QStringLiteral("fullyTrustedSection"));
-        if (trusted)
-            window.act([&] { trusted->setProperty("showPicker", true); });
-        keystrokes(pickerKeys, searchInput(shown, QStringLiteral("fullyTrustSearch")));
-        window.act([&] {
+        if (wanted(cases[securityKeys].name)) {
+            show(SidebarItem::securityCheckup);
+            keystrokes(securityKeys, searchInput(shown, QStringLiteral("securitySearch")));
+        }
+        if (wanted(cases[pickerKeys].name)) {
+            show(SidebarItem::settings);
+            window.act([&] { selection.setIsShowingAdvanced(true); });
+            QQuickItem *trusted = visibleNamed(shown, QStringLiteral("fullyTrustedSection"));
             if (trusted)
-                trusted->setProperty("showPicker", false);
-            selection.setIsShowingAdvanced(false);
-        });
+                window.act([&] { trusted->setProperty("showPicker", true); });
+            keystrokes(pickerKeys, searchInput(shown, QStringLiteral("fullyTrustSearch")));
+            window.act([&] {
+                if (trusted)
+                    trusted->setProperty("showPicker", false);
+                selection.setIsShowingAdvanced(false);
+            });
+        }
 
-        clickTrust(toggle);
+        if (wanted(cases[toggle].name))
+            clickTrust(toggle);
 
         // A letter typed into the first high-risk grant's note: the note is
         // saved with every edit.
+        if (!wanted(cases[note].name))
+            continue;
         show(SidebarItem::highRisk);
         firstRow();
         if (QQuickItem *editor = visibleNamed(shown, QStringLiteral("noteEditor"))) {
@@ -1184,8 +1310,8 @@ int measure(int rows, int runs, bool review, bool baseline = false)
     // The note again, over a journal of 150,000 entries, then with its lock
     // held by another process.
     const QString journal = JournalStore::defaultFileURL();
-    if (review) {
-        // Mark Reviewed alone.
+    if (review || (!wanted(cases[bigJournal].name) && !wanted(cases[heldLock].name))) {
+        // Mark Reviewed alone, or neither line asked for.
     } else if (!writeLargeJournal(journal, largeJournalEntries)) {
         cases[bigJournal].note = cases[heldLock].note = QStringLiteral("the journal could not be written");
     } else {
@@ -1225,7 +1351,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
 
     // The trust toggle while another process holds the settings' lock: the
     // settings' thread waits for it, save after save; the window does not.
-    if (!review) {
+    if (!review && wanted(cases[heldSettingsLock].name)) {
         QProcess holder;
         holder.setProgram(QCoreApplication::applicationFilePath());
         holder.setArguments({QStringLiteral("--hold-lock"), home,
@@ -1257,6 +1383,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             values.append(double(sample.*field));
         return median(values);
     };
+    cases.removeIf([](const Case &c) { return !wanted(c.name); });
     for (const Case &c : std::as_const(cases)) {
         if (c.runs.isEmpty()) {
             std::printf("%s: not measured, %s\n", qPrintable(c.name), qPrintable(c.note));
@@ -1288,14 +1415,18 @@ int measure(int rows, int runs, bool review, bool baseline = false)
 }
 
 // Runs this program again in `mode` over `home`; its standard output.
-QByteArray child(const QString &self, const QStringList &arguments, bool *ok)
+// `wall`, when given, is the wall time from its start to its end.
+QByteArray child(const QString &self, const QStringList &arguments, bool *ok, double *wall = nullptr)
 {
     QProcess process;
     process.setProgram(self);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double start = wallMs();
     process.start();
     *ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (wall)
+        *wall = wallMs() - start;
     return process.readAllStandardOutput();
 }
 
@@ -1316,6 +1447,26 @@ bool makeHome(const TestHome &home, int rows)
     return true;
 }
 
+// The peak memory lines, from the peaks over the empty, small and large homes.
+void printPeaks(const QList<double> &peaks, double everyStorePeak)
+{
+    const double smallPerGrant = (peaks.at(1) - peaks.at(0)) / smallRows;
+    const double largePerGrant = (peaks.at(2) - peaks.at(0)) / largeRows;
+    std::printf("peak resident memory, every section shown once: empty home %.0f MB, %d grants %.0f MB (%.0f bytes "
+                "per grant), %d grants %.0f MB (%.0f bytes per grant)\n",
+                peaks.at(0) / 1e6, smallRows, peaks.at(1) / 1e6, smallPerGrant, largeRows, peaks.at(2) / 1e6,
+                largePerGrant);
+    const double everyStorePerGrant = (everyStorePeak - peaks.at(0)) / largeRows;
+    std::printf("peak resident memory over every store, the baseline compared: %d grants %.0f MB (%.0f bytes per "
+                "grant)\n",
+                largeRows, everyStorePeak / 1e6, everyStorePerGrant);
+    std::printf("ratio peak memory per grant/2 KB, %d grants: %.3f (%.0f bytes per grant; target 1.0)\n", largeRows,
+                largePerGrant / 2048, largePerGrant);
+    std::printf("ratio peak memory per grant/2 KB, %d grants, every store read: %.3f (%.0f bytes per grant; target "
+                "1.0)\n",
+                largeRows, everyStorePerGrant / 2048, everyStorePerGrant);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1325,6 +1476,10 @@ int main(int argc, char **argv)
         const QByteArray mode(argv[1]);
         if (mode == "--first-frame")
             return firstFrame();
+        if (mode == "--launch")
+            return launchToRows();
+        if (mode == "--empty-window")
+            return emptyWindow();
         if (mode == "--prepare")
             return prepare();
         if (mode == "--peak")
@@ -1371,7 +1526,8 @@ int main(int argc, char **argv)
     QList<double> fullFrames;
     QList<double> emptyFrames;
     bool scannedFirst = false;
-    for (int run = 0; run < firstFrameRuns; ++run) {
+    const bool firstFrameWanted = wanted(QStringLiteral("ratio first frame 20k/empty"));
+    for (int run = 0; firstFrameWanted && run < firstFrameRuns; ++run) {
         for (const TestHome *home : {&small, &empty}) {
             const QList<QByteArray> out =
                 child(self, {QStringLiteral("--first-frame"), home->path()}, &ok).trimmed().split(' ');
@@ -1382,9 +1538,42 @@ int main(int argc, char **argv)
         }
     }
 
+    // Launch to rows shown, in a fresh process, against its floor: the
+    // sqlite3 tool reading the store and an empty Qt Quick window's first
+    // frame, each in a fresh process too, interleaved with it.
+    struct Launch {
+        int rows = 0;
+        QList<double> cpu;
+        QList<double> wall;
+        QList<double> tool;
+        QList<double> emptyWindow;
+    };
+    QList<Launch> launches;
+    for (const auto &[home, rows] : {std::pair{&small, smallRows}, {&large, largeRows}}) {
+        if (!wanted(QStringLiteral("launch to rows shown")) || !wantedSize(rows))
+            continue;
+        Launch launch{rows, {}, {}, {}, {}};
+        for (int run = 0; run < firstFrameRuns; ++run) {
+            double wall = 0;
+            const QByteArray out = child(self, {QStringLiteral("--launch"), home->path()}, &ok, &wall);
+            const double tool = sqliteToolCpu(home->path() + userStore);
+            const QByteArray empty = child(self, {QStringLiteral("--empty-window"), home->path()}, &ok);
+            if (!ok || out.trimmed().isEmpty() || tool < 0)
+                return 1;
+            launch.cpu.append(out.trimmed().toDouble());
+            launch.wall.append(wall);
+            launch.tool.append(tool);
+            launch.emptyWindow.append(empty.trimmed().toDouble());
+        }
+        launches.append(launch);
+    }
+
     // Peak memory: a fresh process per home, everything shown once.
     QList<double> peaks;
+    const bool peakWanted = wanted(QStringLiteral("ratio peak memory per grant"));
     for (const TestHome *home : {&empty, &small, &large}) {
+        if (!peakWanted)
+            break;
         const QList<QByteArray> out = child(self, {QStringLiteral("--peak"), home->path()}, &ok).trimmed().split(' ');
         if (!ok || out.size() != 2)
             return 1;
@@ -1392,7 +1581,7 @@ int main(int argc, char **argv)
     }
     // The same over every store of the large home, its baseline read.
     double everyStorePeak = 0;
-    {
+    if (peakWanted) {
         const QList<QByteArray> out =
             child(self, {QStringLiteral("--peak-every-store"), large.path()}, &ok).trimmed().split(' ');
         if (!ok || out.size() != 2)
@@ -1409,6 +1598,8 @@ int main(int argc, char **argv)
           {&large, largeRows, largeRuns, QStringLiteral("--measure-review")},
           {&small, smallRows, smallRuns, QStringLiteral("--measure-baseline")},
           {&large, largeRows, largeRuns, QStringLiteral("--measure-baseline")}}) {
+        if (!wantedSize(rows) || (mode == QLatin1String("--measure-review") && !wanted(QStringLiteral("Mark Reviewed"))))
+            continue;
         const QByteArray measured =
             child(self, {mode, home->path(), QString::number(rows), QString::number(runs)}, &ok);
         if (!ok)
@@ -1420,27 +1611,29 @@ int main(int argc, char **argv)
                 std::printf("%s\n", line.constData());
         }
     }
-    std::printf("first frame, CPU ms from the process's start, medians of %d interleaved runs: 20k home %.1f, empty "
-                "home %.1f%s\n",
-                firstFrameRuns, median(fullFrames), median(emptyFrames),
-                scannedFirst ? " (the scan was applied before the first frame)" : "");
-    const double smallPerGrant = (peaks.at(1) - peaks.at(0)) / smallRows;
-    const double largePerGrant = (peaks.at(2) - peaks.at(0)) / largeRows;
-    std::printf("peak resident memory, every section shown once: empty home %.0f MB, %d grants %.0f MB (%.0f bytes "
-                "per grant), %d grants %.0f MB (%.0f bytes per grant)\n",
-                peaks.at(0) / 1e6, smallRows, peaks.at(1) / 1e6, smallPerGrant, largeRows, peaks.at(2) / 1e6,
-                largePerGrant);
-    const double everyStorePerGrant = (everyStorePeak - peaks.at(0)) / largeRows;
-    std::printf("peak resident memory over every store, the baseline compared: %d grants %.0f MB (%.0f bytes per "
-                "grant)\n",
-                largeRows, everyStorePeak / 1e6, everyStorePerGrant);
-    std::printf("ratio first frame 20k/empty: %.3f\n", median(fullFrames) / median(emptyFrames));
-    std::printf("ratio peak memory per grant/2 KB, %d grants: %.3f (%.0f bytes per grant; target 1.0)\n", largeRows,
-                largePerGrant / 2048, largePerGrant);
-    std::printf("ratio peak memory per grant/2 KB, %d grants, every store read: %.3f (%.0f bytes per grant; target "
-                "1.0)\n",
-                largeRows, everyStorePerGrant / 2048, everyStorePerGrant);
+    if (firstFrameWanted) {
+        std::printf("first frame, CPU ms from the process's start, medians of %d interleaved runs: 20k home %.1f, "
+                    "empty home %.1f%s\n",
+                    firstFrameRuns, median(fullFrames), median(emptyFrames),
+                    scannedFirst ? " (the scan was applied before the first frame)" : "");
+        std::printf("ratio first frame 20k/empty: %.3f\n", median(fullFrames) / median(emptyFrames));
+    }
+    for (const Launch &launch : std::as_const(launches)) {
+        const double floor = median(launch.tool) + median(launch.emptyWindow);
+        std::printf("launch to rows shown, %d grants, CPU ms from the process's start, medians of %d interleaved "
+                    "runs: %.1f (wall %.1f); floor %.1f: sqlite3 over the store %.1f, an empty Qt Quick window's "
+                    "first frame %.1f\n",
+                    launch.rows, firstFrameRuns, median(launch.cpu), median(launch.wall), floor, median(launch.tool),
+                    median(launch.emptyWindow));
+    }
+    for (const Launch &launch : std::as_const(launches)) {
+        std::printf("ratio launch to rows shown/floor, %d grants: %.3f (target 2)\n", launch.rows,
+                    median(launch.cpu) / (median(launch.tool) + median(launch.emptyWindow)));
+    }
+    if (peakWanted)
+        printPeaks(peaks, everyStorePeak);
     for (const QByteArray &line : ratios)
         std::printf("%s\n", line.constData());
     return 0;
 }
+

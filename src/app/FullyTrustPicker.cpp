@@ -8,6 +8,7 @@ namespace qm {
 // which are on the disk and which are fully trusted already. The lists are
 // drawn again whenever one of the first three changes, a tick that finds an
 // app deleted or put back included; an app the user adds leaves at once.
+// Nothing else changes them, so a keystroke searches the ones kept.
 
 void FullyTrustPicker::setLists(Lists *lists)
 {
@@ -35,12 +36,18 @@ void FullyTrustPicker::setSearch(const QString &search)
         return;
     m_search = search;
     emit searchChanged();
-    refresh();
+    applySearch();
 }
 
 void FullyTrustPicker::refresh()
 {
-    m_candidates.setRows(m_lists ? namesMatching(m_lists->fullyTrustableApps(), m_search) : QList<FullyTrustableApp>{});
+    m_offered = m_lists ? m_lists->fullyTrustableApps() : QList<FullyTrustableApp>{};
+    applySearch();
+}
+
+void FullyTrustPicker::applySearch()
+{
+    m_candidates.setRows(namesMatching(m_offered, m_search));
 }
 
 } // namespace qm

@@ -39,11 +39,16 @@ signals:
     void searchChanged();
 
 private:
+    // The candidates made again from the lists; then searched.
     void refresh();
+    // The kept candidates searched again: a keystroke asks the lists nothing.
+    void applySearch();
 
     QPointer<Lists> m_lists;
     QPointer<AppTrust> m_trust;
     QString m_search;
+    // Every candidate before the search, as the lists last offered them.
+    QList<FullyTrustableApp> m_offered;
     FullyTrustableAppListModel m_candidates;
 };
 

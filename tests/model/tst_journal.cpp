@@ -56,8 +56,9 @@ const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiter
 const Grant microphone = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.b"));
 
 // One running copy of the app: its own store over the shared file, loaded
-// when the copy starts. Without a runner each save is done before the edit
-// returns; with one, as the app saves, away from this thread.
+// when the copy starts. Without a runner of its own each save is done, and
+// handed back, before the edit returns; with one, as the app saves, away
+// from this thread.
 struct Window {
     std::shared_ptr<JournalStore> store;
     Journal journal;

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 using namespace qm;
 
 namespace {
@@ -193,6 +195,87 @@ private slots:
         model.setRows(items(all));
         QCOMPARE(shown(model), all);
         QCOMPARE(model.resetCount(), resets + 2);
+    }
+
+    // Rows edited where they stand: a changed row announces its changed
+    // roles, leaving rows are removed in runs, and the rows and ids kept are
+    // those a whole new list would leave.
+    void editsRowsWhereTheyStand_data()
+    {
+        QTest::addColumn<QString>("before");
+        // "b=2": b takes the value 2; "-c": c leaves; "a=0" on an a of 0 changes nothing.
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("removals");
+        QTest::addColumn<int>("changes");
+
+        QTest::newRow("nothing") << "a b c" << "" << "a b c" << 0 << 0;
+        QTest::newRow("a value") << "a b c" << "b=2" << "a b=2 c" << 0 << 1;
+        QTest::newRow("an equal value") << "a b=2 c" << "b=2 a=0" << "a b=2 c" << 0 << 0;
+        QTest::newRow("the first leaves") << "a b c" << "-a" << "b c" << 1 << 0;
+        QTest::newRow("the last leaves") << "a b c" << "-c" << "a b" << 1 << 0;
+        QTest::newRow("a run and a single") << "a b c d e f" << "-b -c -e" << "a d f" << 2 << 0;
+        QTest::newRow("all leave") << "a b c" << "-a -b -c" << "" << 1 << 0;
+        QTest::newRow("changes and leaves") << "a b c d" << "a=1 -b d=4" << "a=1 c d=4" << 1 << 2;
+    }
+
+    void editsRowsWhereTheyStand()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, edit);
+        QFETCH(QString, after);
+        QFETCH(int, removals);
+        QFETCH(int, changes);
+
+        ItemListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(items(before));
+        QHash<QString, std::optional<int>> edits;
+        for (const QString &word : edit.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word.startsWith(QLatin1Char('-')))
+                edits.insert(word.mid(1), std::nullopt);
+            else
+                edits.insert(word.section(QLatin1Char('='), 0, 0), word.section(QLatin1Char('='), 1).toInt());
+        }
+        QList<QPersistentModelIndex> held;
+        for (int row = 0; row < model.rowCount(); ++row)
+            held.append(QPersistentModelIndex(model.index(row)));
+        QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changeSpy(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy settledSpy(&model, &KeyedListModel::rowsSettled);
+        QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
+        const int resets = model.resetCount();
+
+        using Fate = KeyedListModel::RowFate;
+        model.editRows([&](const Item &item, Item &changed) {
+            const auto found = edits.constFind(item.id);
+            if (found == edits.cend())
+                return Fate::kept;
+            if (!*found)
+                return Fate::dropped;
+            changed = Item{item.id, **found};
+            return Fate::changed;
+        });
+
+        QCOMPARE(shown(model), after);
+        QCOMPARE(model.resetCount(), resets);
+        QCOMPARE(removeSpy.size(), removals);
+        QCOMPARE(changeSpy.size(), changes);
+        for (const QList<QVariant> &change : std::as_const(changeSpy))
+            QCOMPARE(change.at(2).value<QList<int>>(), QList<int>{model.roleFor("value")});
+        QCOMPARE(settledSpy.size(), removals ? 1 : 0);
+        QCOMPARE(countSpy.size(), removals ? 1 : 0);
+        const QList<Item> was = items(before);
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            QCOMPARE(held.at(i).isValid(), model.indexOf(was.at(i).id) >= 0);
+            if (held.at(i).isValid())
+                QCOMPARE(held.at(i).row(), model.indexOf(was.at(i).id));
+        }
+        // The ids kept are the rows' own: the same list set whole changes nothing.
+        model.setRows(items(after));
+        QCOMPARE(removeSpy.size(), removals);
+        QCOMPARE(changeSpy.size(), changes);
+        QCOMPARE(model.resetCount(), resets);
     }
 
     // A kept row announces only what changed, once, after the rows moved.

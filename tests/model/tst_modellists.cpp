@@ -1356,7 +1356,8 @@ private slots:
             const char *suffix = hide ? ", trusted hidden" : "";
             for (const char *change : {"trust", "untrust", "fully trust", "security trust", "installed apps", "status",
                                        "note", "review due", "review later", "hide trusted", "high risk only", "search",
-                                       "rescan", "mark reviewed"})
+                                       "rescan", "mark reviewed", "trust in a search", "untrust in a search",
+                                       "trust and untrust"})
                 QTest::addRow("%s%s", change, suffix) << QString::fromLatin1(change) << hide;
         }
     }
@@ -1394,8 +1395,23 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(first.lists()->recentGrantsModel()->count() > 0);
 
-        if (change == QLatin1String("trust"))
+        if (change.endsWith(QLatin1String(" in a search"))) {
+            // The search applied first: the trust change meets searched lists.
+            first.selection()->setSearchText(QStringLiteral("a"));
+            QCoreApplication::processEvents();
+        }
+        if (change == QLatin1String("trust") || change == QLatin1String("trust in a search"))
             first.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+        else if (change == QLatin1String("untrust in a search"))
+            first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        else if (change == QLatin1String("trust and untrust")) {
+            // Each in a turn of its own, the second taking back what the first hid.
+            first.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+            QCoreApplication::processEvents();
+            first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+            QCoreApplication::processEvents();
+            first.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+        }
         else if (change == QLatin1String("untrust"))
             first.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
         else if (change == QLatin1String("fully trust"))
@@ -1441,6 +1457,82 @@ private slots:
         QCOMPARE(fresh.trust()->trustedAppKeys(), used->trust()->trustedAppKeys());
         QCOMPARE(fresh.journal()->journalEntries(), used->journal()->journalEntries());
         QCOMPARE(shown, shownBy(fresh));
+    }
+
+    // A trust mark edits its app's rows where they stand: their seal changes,
+    // or, with trusted apps hidden, they leave and come back in their places;
+    // no other row is touched and no list is reset.
+    void trustMarkEditsItsAppsRows_data()
+    {
+        QTest::addColumn<bool>("hideTrusted");
+        QTest::newRow("trusted apps shown") << false;
+        QTest::newRow("trusted apps hidden") << true;
+    }
+
+    void trustMarkEditsItsAppsRows()
+    {
+        QFETCH(bool, hideTrusted);
+        Fixture f;
+        const Grant alpha = TestGrant(screenCapture, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(95);
+        const Grant beta = TestGrant(accessibility, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90);
+        const Grant alphaToo = TestGrant(camera, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(85);
+        const Grant gamma = TestGrant(microphone, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(80);
+        AppModel &model = f.startWith({alpha, beta, alphaToo, gamma});
+        model.settings()->setHideTrustedApps(hideTrusted);
+        QCoreApplication::processEvents();
+        GrantListModel *risky = model.lists()->highRiskGrantsModel();
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
+        const auto grantIds = [&] {
+            QStringList out;
+            for (int row = 0; row < risky->count(); ++row)
+                out << risky->idAt(row);
+            return out;
+        };
+        const QStringList all{alpha.id(), beta.id(), alphaToo.id(), gamma.id()};
+        QCOMPARE(grantIds(), all);
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{risky, apps})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        QSignalSpy resets(risky, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(risky, &QAbstractItemModel::dataChanged);
+        QSignalSpy removals(risky, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(risky, &QAbstractItemModel::rowsInserted);
+        QSignalSpy appResets(apps, &QAbstractItemModel::modelReset);
+        const QPersistentModelIndex held(risky->index(1)); // beta's row
+
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCoreApplication::processEvents();
+        if (hideTrusted) {
+            QCOMPARE(grantIds(), (QStringList{beta.id(), gamma.id()}));
+            QCOMPARE(removals.size(), 2);
+            QCOMPARE(changes.size(), 0);
+            QCOMPARE(apps->indexOf(QStringLiteral("com.ex.alpha")), -1);
+        } else {
+            QCOMPARE(grantIds(), all);
+            QCOMPARE(removals.size(), 0);
+            QCOMPARE(changes.size(), 2);
+            QList<int> changedRows;
+            for (const QList<QVariant> &change : std::as_const(changes)) {
+                changedRows << change.at(0).toModelIndex().row();
+                QCOMPARE(change.at(2).value<QList<int>>(), QList<int>{risky->roleFor("isTrusted")});
+            }
+            QCOMPARE(changedRows, (QList<int>{0, 2}));
+            QVERIFY(risky->index(0).data(risky->roleFor("isTrusted")).toBool());
+            QVERIFY(!risky->index(1).data(risky->roleFor("isTrusted")).toBool());
+        }
+        QCOMPARE(held.row(), risky->indexOf(beta.id()));
+
+        // Taken back, the rows are as before, in their places.
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCoreApplication::processEvents();
+        QCOMPARE(grantIds(), all);
+        QCOMPARE(inserts.size(), hideTrusted ? 2 : 0);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(appResets.size(), 0);
+        QCOMPARE(held.row(), risky->indexOf(beta.id()));
+        for (int row = 0; row < risky->count(); ++row)
+            QVERIFY(!risky->index(row).data(risky->roleFor("isTrusted")).toBool());
     }
 
     void listModelsChangeOnlyWhatChanged()

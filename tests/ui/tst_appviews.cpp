@@ -673,6 +673,84 @@ private slots:
     }
 
 
+    // A trust mark changes its app's row where it stands: the list keeps its
+    // place, its current row and the ring on it. With trusted apps hidden the
+    // row leaves, its neighbours staying where they were, and comes back in
+    // its place, current and ringed again, when the mark is taken back.
+    void trustMarkKeepsTheListsPlace_data()
+    {
+        QTest::addColumn<bool>("hideTrusted");
+        QTest::newRow("trusted apps shown") << false;
+        QTest::newRow("trusted apps hidden") << true;
+    }
+
+    void trustMarkKeepsTheListsPlace()
+    {
+        QFETCH(bool, hideTrusted);
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+        }
+        AppModel &model = f.startScanned(grants);
+        model.settings()->setHideTrustedApps(hideTrusted);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(list);
+        KeyedListModel *apps = model.lists()->filteredAppGroupsModel();
+        const QString picked = QStringLiteral("com.example.App30");
+        const int pickedRow = apps->indexOf(picked);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, pickedRow), Q_ARG(int, 1 /* Center */));
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("appRow-") + picked));
+        QVERIFY(list->hasActiveFocus());
+        const QStringList shownBefore = listedApps(*ui);
+        const auto ringOn = [&]() -> QString {
+            QQuickItem *ring = ui->named(QStringLiteral("focusRing"));
+            if (!ring)
+                return QString();
+            const QRectF at = sceneRect(ring);
+            for (const QString &key : listedApps(*ui)) {
+                if (sceneRect(ui->named(QStringLiteral("appRow-") + key)).contains(at.center()))
+                    return key;
+            }
+            return QStringLiteral("no row");
+        };
+        QCOMPARE(ringOn(), picked);
+        const auto rowTop = [&](const QString &key) { return sceneRect(ui->named(QStringLiteral("appRow-") + key)).top(); };
+        const QString next = QStringLiteral("com.example.App31");
+        const qreal pickedTop = rowTop(picked);
+
+        model.trust()->toggleTrust(picked);
+        ui->frame();
+        QVERIFY(list->hasActiveFocus());
+        if (hideTrusted) {
+            QVERIFY(!listedApps(*ui).contains(picked));
+            // The next row takes its place; the rows above stay.
+            QCOMPARE(rowTop(next), pickedTop);
+            QCOMPARE(listedApps(*ui).first(), shownBefore.first());
+            QCOMPARE(list->property("currentIndex").toInt(), -1);
+            QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(picked));
+        } else {
+            QCOMPARE(listedApps(*ui), shownBefore);
+            QVERIFY(visibleChild(ui->named(QStringLiteral("appRow-") + picked), QStringLiteral("trustSeal")));
+            QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
+            QCOMPARE(ringOn(), picked);
+        }
+
+        model.trust()->toggleTrust(picked);
+        ui->frame();
+        QCOMPARE(listedApps(*ui), shownBefore);
+        QCOMPARE(rowTop(picked), pickedTop);
+        QVERIFY(!visibleChild(ui->named(QStringLiteral("appRow-") + picked), QStringLiteral("trustSeal")));
+        QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(ringOn(), picked);
+        QCOMPARE(apps->resetCount(), 0);
+    }
+
     // The detail pane of a present app, a deleted one and one without a path:
     // trust control, Finder button, signature or missing row, the sections.
     void appDetail_data()

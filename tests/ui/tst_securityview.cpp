@@ -351,6 +351,109 @@ private slots:
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
     }
 
+    // The rows a search leaves take over the delegates of those it took
+    // away: each row shows its own app (name, signer, badge, button, the
+    // heading of its section's first row), the keyboard's row keeps its app
+    // and alone carries the ring, in view, as the search is typed and taken
+    // back.
+    void reusedRowsShowTheirOwnApps()
+    {
+        ModelFixture f;
+        const Trust trusts[] = {Trust::unsigned_, Trust::developerID, Trust::invalid, Trust::apple, Trust::otherSigned};
+        for (int i = 0; i < 80; ++i) {
+            // Names of two kinds, so that a search keeps every other row.
+            const QString name = QStringLiteral("%1 %2").arg(i % 2 ? QStringLiteral("Kite") : QStringLiteral("Lamp"))
+                                     .arg(i, 2, 10, QLatin1Char('0'));
+            f.installedApps.append(installed(name, QStringLiteral("com.ex.app%1").arg(i), trusts[i % 5],
+                                             i % 3 ? std::optional<QString>(QStringLiteral("Maker %1").arg(i)) : std::nullopt));
+        }
+        AppModel &model = f.startScanned();
+        // Some marked safe: three sections, each with its heading.
+        for (int i = 0; i < 80; i += 10)
+            model.trust()->toggleSecurityTrust(f.installedApps.at(i).securityKey());
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("securityCheckup"));
+        f.work->runAll();
+        ui->settle();
+        QQuickItem *list = ui->named(QStringLiteral("securityList"));
+        QVERIFY(list);
+        InstalledAppListModel *rows = model.lists()->securityCheckup()->rows();
+        const auto role = [&](int row, const char *name) { return rows->index(row).data(rows->roleFor(name)); };
+        // Every row drawn shows the app its path names, as the model holds it.
+        const auto checkRows = [&] {
+            ui->frame();
+            const QList<QQuickItem *> drawn = ui->items([&](QQuickItem *item) {
+                return item->isVisible() && item->objectName().startsWith(QLatin1String("securitySection-"))
+                    && isInside(item, list);
+            });
+            QVERIFY(!drawn.isEmpty());
+            for (QQuickItem *item : drawn) {
+                const QString path = item->property("path").toString();
+                const int row = rows->indexOf(path);
+                QVERIFY2(row >= 0, qPrintable(path));
+                QQuickItem *card = visibleChild(item, QStringLiteral("securityRow-") + path);
+                QVERIFY2(card, qPrintable(path));
+                QCOMPARE(textOf(visibleChild(card, QStringLiteral("securityAppName"))), role(row, "name").toString());
+                QCOMPARE(textOf(visibleChild(card, QStringLiteral("securitySigner"))), role(row, "signerText").toString());
+                QCOMPARE(textOf(visibleChild(card, QStringLiteral("securityBadge"))), role(row, "badgeText").toString());
+                QQuickItem *button = visibleChild(card, QStringLiteral("markSafeButton"));
+                QCOMPARE(button != nullptr, role(row, "canMarkSafe").toBool());
+                if (button)
+                    QCOMPARE(button->property("label").toString(),
+                             role(row, "isSecurityTrusted").toBool() ? QStringLiteral("Unmark") : QStringLiteral("Mark safe"));
+                QQuickItem *heading = visibleChild(item, QStringLiteral("securitySectionTitle-") + role(row, "section").toString());
+                QCOMPARE(textOf(heading), role(row, "heading").toString());
+                // The heading stands above the card, never over it.
+                if (heading)
+                    QVERIFY(sceneRect(heading).bottom() <= sceneRect(card).top() + 0.5);
+            }
+        };
+        // The rows with a ring, each said to be out of the list's view when it is.
+        const auto ringed = [&] {
+            QStringList paths;
+            for (QQuickItem *item : ui->items([&](QQuickItem *i) { return i->isVisible() && isInside(i, list); })) {
+                if (item->objectName().startsWith(QLatin1String("securityRow-"))
+                    && item->property("border").value<QObject *>()->property("width").toReal() > 0) {
+                    const bool inView = sceneRect(list).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(item));
+                    paths << item->objectName().mid(12) + (inView ? QString() : QStringLiteral(" (out of view)"));
+                }
+            }
+            return paths;
+        };
+        checkRows();
+
+        // The keyboard on a Kite row well down the list.
+        list->forceActiveFocus();
+        ui->key(Qt::Key_Home);
+        for (int i = 0; i < 60 && (i < 25 || !list->property("currentPath").toString().contains(QLatin1String("Kite"))); ++i)
+            QTest::keyClick(ui->window(), Qt::Key_Down);
+        ui->settle();
+        const QString current = list->property("currentPath").toString();
+        QVERIFY(current.contains(QLatin1String("Kite")));
+        QCOMPARE(ringed(), QStringList{current});
+
+        for (const QString &query : {QStringLiteral("kite"), QString()}) {
+            QQuickItem *input = visibleChild(ui->named(QStringLiteral("securitySearch")), QStringLiteral("searchInput"));
+            QVERIFY(input);
+            input->forceActiveFocus();
+            QTest::keyClick(ui->window(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(ui->window(), Qt::Key_Backspace);
+            for (const QChar c : query)
+                QTest::keyClick(ui->window(), c.toLatin1());
+            ui->settle();
+            QCOMPARE(model.lists()->securityCheckup()->query(), query);
+            checkRows();
+            QVERIFY(ringed().isEmpty()); // the field has the focus
+            // Back into the list: the same app, ringed and in view.
+            ui->key(Qt::Key_Down);
+            QVERIFY(list->hasActiveFocus());
+            QCOMPARE(list->property("currentPath").toString(), current);
+            ui->frame();
+            QCOMPARE(ringed(), QStringList{current});
+            checkRows();
+        }
+    }
+
     // Apps that arrive while the pane is open show all at once: until their
     // list is whole the pane shows the scan, never the summary or the search
     // without the list, nor a list without its first rows.

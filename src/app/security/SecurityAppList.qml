@@ -28,6 +28,14 @@ KeyedListView {
     selectedKey: currentPath
     // The rows draw their own cursor.
     highlight: null
+    // The rows a search leaves on screen take over the delegates of those it
+    // took away, instead of making new ones: a keystroke then costs the rows
+    // that changed, not a whole screen of new rows. A row holds nothing but
+    // bindings to its roles and to the list's cursor.
+    reuseItems: true
+    // Only the rows in view are made; rows made ahead would be made again
+    // for each keystroke.
+    cacheBuffer: 0
     ScrollBar.vertical: PaneScrollBar {}
 
     Accessible.name: "Installed apps"
@@ -69,6 +77,10 @@ KeyedListView {
         onMenuRequested: root.openMenu(row.path)
         onShowAppRequested: (bundleID) => root.selection.showApp(bundleID)
         onMarkToggled: (securityKey) => root.trust.toggleSecurityTrust(securityKey)
+        // A row kept aside for reuse is only left undrawn by the view: hidden,
+        // it is out of the accessibility tree and of item searches too.
+        ListView.onPooled: row.visible = false
+        ListView.onReused: row.visible = true
     }
 
     EntryMenu {

@@ -6,7 +6,10 @@ import Quillmere
 // the permissions link, the mark-safe button and the status badge. A click
 // anywhere but the button opens the app's permissions. The first row of a
 // section carries the section's heading above it.
-Column {
+// The heading and the card are placed by bindings, not by a Column, so that a
+// row the list reuses for another app (a heading shown or gone) has its new
+// height at once, before the list places the rows after it.
+Item {
     id: root
 
     // The row's roles of the checkup's list model.
@@ -53,11 +56,12 @@ Column {
     readonly property bool selected: isCurrent
 
     objectName: "securitySection-" + section
-    spacing: 2
+    implicitHeight: card.y + card.height
     Accessible.role: Accessible.ListItem
     Accessible.name: name + ", " + signerText + ", " + badgeText
 
     PlainLabel {
+        id: heading
         objectName: "securitySectionTitle-" + root.section
         visible: root.heading !== ""
         width: root.width
@@ -74,7 +78,10 @@ Column {
     Rectangle {
         id: card
         objectName: "securityRow-" + root.path
+        // Below the heading, as a column with a spacing of 2 would place it.
+        y: heading.visible ? heading.height + 2 : 0
         width: root.width
+        height: implicitHeight
         implicitHeight: content.implicitHeight + 6
         color: root.hasPermissions ? Theme.fill(Theme.accent, 0.06) : "transparent"
         border.width: root.isCurrent && root.showFocus ? 2 : 0

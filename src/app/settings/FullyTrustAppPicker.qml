@@ -102,6 +102,9 @@ FocusScope {
             implicitHeight: contentHeight + topMargin + bottomMargin
             // The rows mark the keyboard's row themselves.
             highlight: null
+            // A keystroke's rows take over the delegates of those it took
+            // away; a row holds nothing but bindings to its roles.
+            reuseItems: true
             Layout.fillWidth: true
             Layout.fillHeight: true
             Accessible.name: "Apps to trust fully"
@@ -117,8 +120,13 @@ FocusScope {
             Keys.onEnterPressed: if (currentIndex >= 0) root.add(picker.candidates.idAt(currentIndex))
 
             delegate: FullyTrustCandidateRow {
+                id: candidate
                 width: ListView.view.width
                 onChosen: (key) => root.add(key)
+                // Kept aside for reuse, a row is hidden: out of the
+                // accessibility tree and of item searches.
+                ListView.onPooled: candidate.visible = false
+                ListView.onReused: candidate.visible = true
             }
         }
     }

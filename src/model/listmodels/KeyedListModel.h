@@ -41,6 +41,9 @@ public:
     // How often the list was reset: lets a caller tell a reset from a row update.
     int resetCount() const { return m_resetCount; }
 
+    // What an edit of rows in place does with one row (RecordListModel::editRows).
+    enum class RowFate { kept, changed, dropped };
+
 signals:
     void countChanged();
     // Once an update has sent all its row signals (rows removed, inserted, or
@@ -135,6 +138,49 @@ public:
             emit countChanged();
         if (rowsCameOrWent)
             emit rowsSettled();
+    }
+
+    // Changes rows where they stand, for an edit that leaves every other row
+    // as it is (a trust mark: one app's rows): `edit(row, changed)` says
+    // whether the row stays as it is, takes the value it put in `changed`,
+    // or leaves. A changed row announces only the roles that changed; rows
+    // that leave are removed in runs. No id is worked out and no other row
+    // is compared. The edit must not change a row's id.
+    template <typename Edit>
+    void editRows(Edit edit)
+    {
+        QList<qsizetype> dropped;
+        Row changed;
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            switch (edit(std::as_const(m_rows).at(row), changed)) {
+            case RowFate::kept:
+                break;
+            case RowFate::changed:
+                Q_ASSERT(m_id(changed) == m_ids.at(row));
+                updateRow(row, std::move(changed));
+                break;
+            case RowFate::dropped:
+                dropped.append(row);
+                break;
+            }
+        }
+        // From the end, so that the rows before a run keep their places.
+        for (qsizetype i = dropped.size(); i > 0;) {
+            qsizetype first = i - 1;
+            while (first > 0 && dropped.at(first - 1) == dropped.at(first) - 1)
+                --first;
+            const qsizetype from = dropped.at(first);
+            const qsizetype count = i - first;
+            beginRemoveRows(QModelIndex(), int(from), int(from + count - 1));
+            m_rows.remove(from, count);
+            m_ids.remove(from, count);
+            endRemoveRows();
+            i = first;
+        }
+        if (!dropped.isEmpty()) {
+            emit countChanged();
+            emit rowsSettled();
+        }
     }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
@@ -295,17 +341,18 @@ private:
     // Gives a kept row its new value, announcing the roles that changed. An
     // equal row is taken too: it shares the caller's texts and lists, so the
     // next comparison with them is quick.
-    void updateKeptRow(qsizetype row, QList<Row> &rows)
+    void updateKeptRow(qsizetype row, QList<Row> &rows) { updateRow(row, take(rows, row)); }
+    void updateRow(qsizetype row, Row value)
     {
         QList<int> changed;
         bool equal = false;
         if constexpr (std::equality_comparable<Row>)
-            equal = m_rows.at(row) == rows.at(row);
+            equal = m_rows.at(row) == value;
         for (qsizetype r = 0; r < m_roles.size() && !equal; ++r) {
-            if (m_roles.at(r).value(m_rows.at(row)) != m_roles.at(r).value(rows.at(row)))
+            if (m_roles.at(r).value(m_rows.at(row)) != m_roles.at(r).value(value))
                 changed.append(firstRole + int(r));
         }
-        m_rows[row] = take(rows, row);
+        m_rows[row] = std::move(value);
         if (!changed.isEmpty()) {
             const QModelIndex at = index(int(row));
             emit dataChanged(at, at, changed);

@@ -78,9 +78,8 @@ void Lists::follow()
     listsFollow(settings, &AppSettings::hideDeletedAppsChanged, allListParts);
     listsFollow(settings, &AppSettings::hideTrustedAppsChanged, {ListPart::grants, ListPart::apps});
     listsFollow(selection, &Selection::appsHighRiskOnlyChanged, ListPart::apps);
-    listsFollow(trust, &AppTrust::trustedAppKeysChanged, {ListPart::grants, ListPart::apps});
-    listsFollow(trust, &AppTrust::fullyTrustedAppKeysChanged,
-                {ListPart::grants, ListPart::apps, ListPart::fullyTrusted});
+    listsFollow(trust, &AppTrust::trustedAppKeysChanged, ListPart::trustMarks);
+    listsFollow(trust, &AppTrust::fullyTrustedAppKeysChanged, {ListPart::trustMarks, ListPart::fullyTrusted});
     listsFollow(trust, &AppTrust::securityTrustedAppsChanged, ListPart::securityCheckup);
     connect(scan, &ShownScan::unchangedScanApplied, this, &Lists::followUnchangedScan);
     connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::followJournal);
@@ -231,14 +230,181 @@ void Lists::updatePermissionLists(const ListMaker &maker, const SearchMatcher &s
     m_permissionListModel->setRows(maker.permissionRows(searchedSummaries(m_unsearched.permissionGroups, search)));
 }
 
+namespace {
+
+// Symmetric difference: what is in one set only.
+QSet<QString> eitherOnly(const QSet<QString> &a, const QSet<QString> &b)
+{
+    QSet<QString> only;
+    for (const QString &key : a) {
+        if (!b.contains(key))
+            only.insert(key);
+    }
+    for (const QString &key : b) {
+        if (!a.contains(key))
+            only.insert(key);
+    }
+    return only;
+}
+
+// The rows in `order` (GrantRowsAdded): a row held keeps its id, a new
+// row's is worked out.
+template <typename Model, typename Row>
+IdentifiedRows<Row> addedRows(const Model &model, const IdentifiedRows<Row> &held, const QList<qsizetype> &order,
+                              const QList<Row> &added)
+{
+    IdentifiedRows<Row> rows;
+    rows.rows.reserve(order.size());
+    rows.ids.reserve(order.size());
+    for (const qsizetype place : order) {
+        if (place >= 0) {
+            rows.rows.append(held.rows.at(place));
+            rows.ids.append(held.ids.at(place));
+        } else {
+            rows.rows.append(added.at(-place - 1));
+            rows.ids.append(model.idOf(rows.rows.last()));
+        }
+    }
+    return rows;
+}
+
+// The Apps list's rows with those of these apps, no longer hidden, in their
+// places: the listed rows are the groups' in their order. None when the rows
+// held are not the groups' (made from another scan).
+std::optional<IdentifiedRows<AppGroupRow>> withAppsBack(const ListInput &input, const IdentifiedRows<AppGroupRow> &held,
+                                                        const QSet<QString> &apps)
+{
+    IdentifiedRows<AppGroupRow> rows;
+    qsizetype next = 0;
+    for (const AppGroup &group : input.shown.appGroups()) {
+        if (next < held.rows.size() && held.ids.at(next) == group.id) {
+            rows.rows.append(held.rows.at(next));
+            rows.ids.append(held.ids.at(next++));
+        } else if (apps.contains(group.id)) {
+            // The Apps list's own rule, for this group alone.
+            const QList<AppGroup> listed = listedAppGroups(input.context, {group}, input.visibility,
+                                                           input.selection.appsHighRiskOnly);
+            for (const AppGroupRow &row : appGroupRows(input.context, listed)) {
+                rows.rows.append(row);
+                rows.ids.append(row.group.id);
+            }
+        }
+    }
+    if (next != held.rows.size())
+        return std::nullopt;
+    return rows;
+}
+
+} // namespace
+
+bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
+{
+    const RowContext &context = input.context;
+    const QSet<QString> &trusted = context.trustedAppKeys;
+    const QSet<QString> &fully = context.fullyTrustedAppKeys;
+    const bool hiding = input.visibility.hideTrustedApps;
+    const QSet<QString> nowTrusted = trusted + fully;
+    // The apps whose rows show another mark, or come or go.
+    QSet<QString> changed = eitherOnly(m_listedTrust.trusted + m_listedTrust.fullyTrusted, nowTrusted)
+        + eitherOnly(m_listedTrust.fullyTrusted, fully);
+    // Apps no longer hidden as trusted: their rows are made and put in their places.
+    QSet<QString> back;
+    if (hiding) {
+        for (const QString &app : eitherOnly(m_listedTrust.trusted, trusted)) {
+            if (trusted.contains(app))
+                changed.insert(app);
+            else
+                back.insert(app);
+        }
+    }
+    std::optional<GrantRowsAdded> added;
+    std::optional<IdentifiedRows<AppGroupRow>> appsBack;
+    if (!back.isEmpty()) {
+        SectionGrantRows lists;
+        for (std::size_t i = 0; i < grantListCount; ++i)
+            lists.lists[i] = m_unsearched.grantLists[i].rows;
+        // Rows of apps hidden by this change leave first (below); those of
+        // the apps back are of no list yet, so the places hold either way.
+        added = grantRowsAdding(context, input.shown.grantedByRisk(), input.visibility, lists, back);
+        appsBack = withAppsBack(input, m_unsearched.appGroups, back);
+        if (!added || !appsBack)
+            return false;
+    }
+    using Fate = KeyedListModel::RowFate;
+    // Every row of every list is asked, most of them of other apps: a few
+    // apps (a click changes one) are compared, which most often stops at the
+    // length, rather than hashed.
+    const QList<QString> few = changed.size() <= 4 ? changed.values() : QList<QString>();
+    const auto isChanged = [&](const QString &app) { return few.isEmpty() ? changed.contains(app) : few.contains(app); };
+    const auto grantFate = [&](const GrantRow &row, GrantRow &edited) {
+        const QString app = row.grant->app.bestIdentifier();
+        if (!isChanged(app))
+            return Fate::kept;
+        if (hiding && trusted.contains(app))
+            return Fate::dropped;
+        const bool isTrusted = context.isTrusted(app);
+        if (row.isTrusted == isTrusted)
+            return Fate::kept;
+        edited = row;
+        edited.isTrusted = isTrusted;
+        return Fate::changed;
+    };
+    const auto appFate = [&](const AppGroupRow &row, AppGroupRow &edited) {
+        if (!isChanged(row.group.id))
+            return Fate::kept;
+        if (hiding && trusted.contains(row.group.id))
+            return Fate::dropped;
+        const bool isTrusted = context.isTrusted(row.group.id);
+        const bool isFully = fully.contains(row.group.id);
+        if (row.isTrusted == isTrusted && row.isFullyTrusted == isFully)
+            return Fate::kept;
+        edited = row;
+        edited.isTrusted = isTrusted;
+        edited.isFullyTrusted = isFully;
+        return Fate::changed;
+    };
+    const SearchMatcher search(input.selection.searchText);
+    if (added) {
+        for (std::size_t i = 0; i < grantListCount; ++i) {
+            IdentifiedRows<GrantRow> &list = m_unsearched.grantLists[i];
+            list = addedRows(*m_grantListModels[i], list, added->order[i], added->added.lists[i]);
+            if (!searchChanged)
+                setIdentifiedRows(*m_grantListModels[i], searchedRows(list, search));
+        }
+        m_unsearched.appGroups = std::move(*appsBack);
+        if (!searchChanged)
+            setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
+    }
+    if (!changed.isEmpty()) {
+        for (std::size_t i = 0; i < grantListCount; ++i) {
+            editIdentifiedRows(m_unsearched.grantLists[i], grantFate);
+            if (!searchChanged)
+                m_grantListModels[i]->editRows(grantFate);
+        }
+        editIdentifiedRows(m_unsearched.appGroups, appFate);
+        if (!searchChanged)
+            m_filteredAppGroupsModel->editRows(appFate);
+    }
+    m_trustedAppGroupsModel->setRows(ListMaker(input).trustedAppRows());
+    m_listedTrust = {trusted, fully};
+    return true;
+}
+
 void Lists::updateListModels()
 {
     m_listUpdatePending = false;
-    const ListParts stale = std::exchange(m_staleLists, {});
+    ListParts stale = std::exchange(m_staleLists, {});
     // Called with nothing marked, the lists are filtered again as a search would.
     const bool searchChanged = std::exchange(m_searchStale, false) || !stale;
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
+        // Trust marks that changed with something else are taken in by
+        // remaking both parts they reach.
+        if (stale.testFlag(ListPart::trustMarks)
+            && (stale.testAnyFlags({ListPart::grants, ListPart::apps}) || !editTrustedRows(input, searchChanged)))
+            stale |= {ListPart::grants, ListPart::apps};
+        if (stale.testAnyFlags({ListPart::grants, ListPart::apps}))
+            m_listedTrust = {input.context.trustedAppKeys, input.context.fullyTrustedAppKeys};
         if (stale.testFlag(ListPart::grants)) {
             m_listsUpdatedAt = input.context.now;
             SectionGrantRows rows = maker.sectionGrantRows();

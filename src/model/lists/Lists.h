@@ -115,10 +115,19 @@ private:
         permissions = 0x4,
         securityCheckup = 0x8,
         fullyTrusted = 0x10,
+        // Only the trust marks changed: the rows of the apps whose marks
+        // changed are edited where they stand (a remade grants or apps part
+        // takes them in anyway).
+        trustMarks = 0x20,
     };
     using ListParts = QFlags<ListPart>;
     static constexpr ListParts allListParts{ListPart::grants, ListPart::apps, ListPart::permissions,
                                             ListPart::securityCheckup, ListPart::fullyTrusted};
+    // The trust marks as the grant and app lists last took them in.
+    struct ListedTrust {
+        QSet<QString> trusted;
+        QSet<QString> fullyTrusted;
+    };
 
     void follow();
     void scheduleListUpdate(ListParts parts = allListParts);
@@ -137,6 +146,12 @@ private:
     template <typename Make>
     auto withListInput(Make make) const;
     void updatePermissionLists(const ListMaker &maker, const SearchMatcher &search);
+    // The grant and app rows of the apps whose trust marks changed since the
+    // lists took them in, edited where they stand, in the unsearched lists
+    // and (unless the search is to be applied again) in the list models.
+    // False, having changed nothing, when an app comes back into lists that
+    // hide trusted apps: its rows are then made with the lists.
+    bool editTrustedRows(const ListInput &input, bool searchChanged);
 
     Sources m_sources;
     // By GrantList.
@@ -155,6 +170,7 @@ private:
     // The search text changed since the last update.
     bool m_searchStale = false;
     UnsearchedLists m_unsearched;
+    ListedTrust m_listedTrust;
     // When the grant lists were last made: a review date that came due
     // since then changes them.
     QDateTime m_listsUpdatedAt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedListModel.h"
 #include "ListRows.h"
 #include "PermissionGroup.h"
 #include "SearchMatcher.h"
@@ -27,6 +28,33 @@ struct UnsearchedLists {
     IdentifiedRows<AppGroupRow> appGroups;
     QList<PermissionGroup> permissionGroups;
 };
+
+// Applies an edit of KeyedListModel::editRows to the rows and their ids
+// alike: a row stays, takes a new value (its id unchanged) or leaves.
+template <typename Row, typename Edit>
+void editIdentifiedRows(IdentifiedRows<Row> &list, Edit edit)
+{
+    Row changed;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < list.rows.size(); ++i) {
+        switch (edit(std::as_const(list.rows).at(i), changed)) {
+        case KeyedListModel::RowFate::dropped:
+            continue;
+        case KeyedListModel::RowFate::changed:
+            list.rows[i] = std::move(changed);
+            break;
+        case KeyedListModel::RowFate::kept:
+            break;
+        }
+        if (kept != i) {
+            list.rows[kept] = std::move(list.rows[i]);
+            list.ids[kept] = std::move(list.ids[i]);
+        }
+        ++kept;
+    }
+    list.rows.resize(kept);
+    list.ids.resize(kept);
+}
 
 // A grant row stays when the search finds its grant; an app row, its app's
 // name or identifier.

@@ -2,6 +2,8 @@
 
 #include "GrantSort.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace qm {
@@ -110,6 +112,70 @@ SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedG
         rows = std::move(sorted);
     }
     return lists;
+}
+
+std::optional<GrantRowsAdded> grantRowsAdding(const RowContext &context, const QList<SharedGrant> &byRisk,
+                                              const GrantVisibility &visibility, const SectionGrantRows &lists,
+                                              const QSet<QString> &apps)
+{
+    GrantRowsAdded result;
+    // A list in the risk order is walked beside the grants, its next row
+    // compared by address; a list in another order has its grants looked
+    // up, and is sorted again once the new rows are among them.
+    std::array<qsizetype, grantListCount> next{};
+    std::array<QHash<const Grant *, qsizetype>, grantListCount> placeOf;
+    std::array<QList<qsizetype>, grantListCount> byRiskOrder;
+    for (const GrantListRule &rule : grantListRules) {
+        if (!rule.order)
+            continue;
+        const QList<GrantRow> &rows = lists[rule.list];
+        QHash<const Grant *, qsizetype> &places = placeOf[std::size_t(rule.list)];
+        places.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            places.insert(&*rows.at(i).grant, i);
+    }
+    for (const SharedGrant &grant : byRisk) {
+        const Grant *at = &*grant;
+        std::optional<GrantRow> row;
+        if (apps.contains(grant->app.bestIdentifier()) && isVisible(context, *grant, visibility))
+            row = grantRow(context, grant);
+        for (const GrantListRule &rule : grantListRules) {
+            const std::size_t i = std::size_t(rule.list);
+            const QList<GrantRow> &rows = lists.lists[i];
+            QList<qsizetype> &order = rule.order ? byRiskOrder[i] : result.order[i];
+            if (rule.order) {
+                if (const auto found = placeOf[i].constFind(at); found != placeOf[i].cend())
+                    order.append(*found);
+            } else if (next[i] < rows.size() && &*rows.at(next[i]).grant == at) {
+                order.append(next[i]++);
+            }
+            if (row && rule.holds(context, *grant)) {
+                result.added.lists[i].append(*row);
+                order.append(-result.added.lists[i].size());
+            }
+        }
+    }
+    for (const GrantListRule &rule : grantListRules) {
+        const std::size_t i = std::size_t(rule.list);
+        const QList<GrantRow> &rows = lists.lists[i];
+        if (!rule.order) {
+            if (next[i] != rows.size())
+                return std::nullopt;
+            continue;
+        }
+        const QList<qsizetype> &merged = byRiskOrder[i];
+        if (merged.size() != rows.size() + result.added.lists[i].size())
+            return std::nullopt;
+        // Sorted as sectionGrantRows() sorts the list: stable, over the rows in the risk order.
+        QList<GrantRow> inRiskOrder;
+        inRiskOrder.reserve(merged.size());
+        for (const qsizetype place : merged)
+            inRiskOrder.append(place >= 0 ? rows.at(place) : result.added.lists[i].at(-place - 1));
+        for (const qsizetype place :
+             sortedPlaces(GrantsView(RowGrants{inRiskOrder}), *rule.order, context.changeMarkers))
+            result.order[i].append(merged.at(place));
+    }
+    return result;
 }
 
 QList<AppGroup> listedAppGroups(const RowContext &context, const QList<AppGroup> &all,

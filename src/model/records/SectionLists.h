@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -45,6 +46,20 @@ struct SectionGrantRows {
 };
 SectionGrantRows sectionGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,
                                   const GrantVisibility &visibility);
+
+// Where the rows of some apps' grants go in grant lists made without them
+// (the apps were hidden as trusted): for each list its rows in their order,
+// each the place of a row it held (0 on) or of a new row (-1 for the first
+// of that list's `added`, -2 for the next, ...), and the new rows, made as
+// sectionGrantRows() makes them. None when a list's rows are not all among
+// `byRisk`'s grants (it was made from another scan).
+struct GrantRowsAdded {
+    SectionGrantRows added;
+    std::array<QList<qsizetype>, grantListCount> order;
+};
+std::optional<GrantRowsAdded> grantRowsAdding(const RowContext &context, const QList<SharedGrant> &byRisk,
+                                              const GrantVisibility &visibility, const SectionGrantRows &lists,
+                                              const QSet<QString> &apps);
 
 // The app groups the Apps list shows before the search.
 QList<AppGroup> listedAppGroups(const RowContext &context, const QList<AppGroup> &groups,
