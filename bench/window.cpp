@@ -22,7 +22,8 @@
 // The first frame and peak memory are taken in a fresh process per run;
 // every other figure in one process per home holding the window. Last, a
 // letter is typed into a note over a journal of 150,000 entries, then with
-// the journal's lock held by another process, and the trust is toggled with
+// the journal's lock held by another process, then by another process into
+// the same note, which this window reads again; the trust is toggled with
 // the settings' lock held so: the GUI thread's longest silence then is set
 // against the scan's wall time (target 0.05). Mark Reviewed is timed at
 // 100,000 grants in a process of its own, over the store set the large home
@@ -893,6 +894,31 @@ int holdLock(const QString &lockPath)
         std::this_thread::sleep_for(std::chrono::seconds(60));
 }
 
+// Child: another copy of the app over the same journal, read at start. For
+// each line read, one letter typed at the end of `key`'s note, saved as the
+// app saves it; prints when the save ended and whether it saved.
+int saveNotes(const QString &path, const QString &key)
+{
+    JournalStore store(path);
+    try {
+        store.load();
+    } catch (const std::exception &) {
+        return 1;
+    }
+    std::printf("read\n");
+    std::fflush(stdout);
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin)) {
+        const QString shown = store.entry(key).value_or(JournalEntry()).note;
+        JournalEdit edit{shown + QLatin1Char('o'), std::nullopt, ReviewDateEdit::leave()};
+        edit.noteShown = shown;
+        const JournalSaveResult saved = store.saveEdits({{key, edit}});
+        std::printf("%.3f %d\n", wallMs(), saved.status == JournalSaveResult::Status::saved ? 1 : 0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // Child: the window over the prepared home, timed.
 // With `review`, Mark Reviewed alone, over every store: only a scan without
 // issues may be marked reviewed. With `baseline` as well, the baseline's
@@ -1041,6 +1067,8 @@ int measure(int rows, int runs, bool review, bool baseline = false)
     const qsizetype toggle = add(QStringLiteral("trust toggle"), 0.5);
     const qsizetype note = add(QStringLiteral("journal note saved"), 0.5);
     const qsizetype bigJournal = add(QStringLiteral("keystroke in a note, 150,000-entry journal"), 0.5);
+    const qsizetype otherReload =
+        add(QStringLiteral("another window's reload after a keystroke's save, 150,000-entry journal"), 0.5);
     const qsizetype heldLock = add(QStringLiteral("keystroke in a note, lock held by another process"), 0.5);
     const qsizetype heldSettingsLock = add(QStringLiteral("trust toggle, lock held by another process"), 0.5);
     // A keystroke or a click the user repeats at will: the window must keep answering.
@@ -1313,7 +1341,8 @@ int measure(int rows, int runs, bool review, bool baseline = false)
     if (review || (!wanted(cases[bigJournal].name) && !wanted(cases[heldLock].name))) {
         // Mark Reviewed alone, or neither line asked for.
     } else if (!writeLargeJournal(journal, largeJournalEntries)) {
-        cases[bigJournal].note = cases[heldLock].note = QStringLiteral("the journal could not be written");
+        cases[bigJournal].note = cases[heldLock].note = cases[otherReload].note =
+            QStringLiteral("the journal could not be written");
     } else {
         window.act([&] { model.journal()->load(); });
         const auto typeInNote = [&](qsizetype index) {
@@ -1347,6 +1376,59 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         holder.kill();
         holder.waitForFinished(-1);
         model.journal()->finishSaving(60000);
+
+        // Another copy saves a letter typed into the note shown here: the
+        // file watch fires, the journal's thread reads the whole file again,
+        // the note shown changes. Wall time from that save's end, as the
+        // other process tells it; CPU from the save being asked for, since
+        // this process does nothing else meanwhile and the watch may fire
+        // before the save has returned.
+        cases[otherReload].stallTarget = 0.05;
+        const std::optional<Grant> grant =
+            model.scan()->displayedGrant(selection.selectedGrantID().value_or(QString()));
+        const QString key = grant ? grant->journalKey() : QString();
+        QProcess other;
+        other.setProgram(QCoreApplication::applicationFilePath());
+        other.setArguments({QStringLiteral("--save-note"), home, journal, key});
+        if (grant)
+            other.start();
+        if (!grant || !other.waitForReadyRead(120000)) {
+            cases[otherReload].note = QStringLiteral("no note shown, or the other process could not read the journal");
+        } else {
+            other.readAll();
+            // Until the other process has saved, the window would look quiet.
+            QTimer saving;
+            saving.setInterval(20);
+            QObject::connect(&saving, &QTimer::timeout, [&window] { window.noteActivity(); });
+            QObject::connect(&other, &QProcess::readyReadStandardOutput, &saving, &QTimer::stop);
+            QQuickItem *editor = visibleNamed(shown, QStringLiteral("noteEditor"));
+            for (int run = 0; run < runs; ++run) {
+                const QString before = model.journal()->journalEntries().value(key).note;
+                const QString shownBefore = editor ? editor->property("text").toString() : QString();
+                Sample sample = window.time([&] {
+                    other.write("save\n");
+                    saving.start();
+                });
+                while (!other.canReadLine() && other.waitForReadyRead(60000)) {
+                }
+                const QList<QByteArray> said = other.readLine().trimmed().split(' ');
+                const double saveEnd = said.value(0).toDouble();
+                if (said.value(1) != "1") {
+                    cases[otherReload].note = QStringLiteral("the other process's save failed");
+                    break;
+                }
+                if (model.journal()->journalEntries().value(key).note != before + QLatin1Char('o')
+                    || !editor || editor->property("text").toString() == shownBefore) {
+                    cases[otherReload].note = QStringLiteral("the other process's save was not read or not shown");
+                    break;
+                }
+                sample.wall += sample.startWall - saveEnd;
+                record(otherReload, sample);
+            }
+        }
+        other.closeWriteChannel();
+        other.waitForFinished(10000);
+        window.waitQuiet();
     }
 
     // The trust toggle while another process holds the settings' lock: the
@@ -1488,6 +1570,8 @@ int main(int argc, char **argv)
             return peak(true);
         if (mode == "--hold-lock" && argc == 4)
             return holdLock(QString::fromLocal8Bit(argv[3]));
+        if (mode == "--save-note" && argc == 5)
+            return saveNotes(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
         if (mode == "--measure" && argc == 5)
             return measure(std::atoi(argv[3]), std::atoi(argv[4]), false);
         if (mode == "--measure-review" && argc == 5)
