@@ -243,6 +243,7 @@ void Baseline::saveReview()
     if (!m_unsavedReview)
         return;
     const SharedGrants reviewed = *m_unsavedReview;
+    ++m_reviewsSaving;
     m_saver.save(
         this,
         [reviewed](ScanSnapshotStore &store) {
@@ -255,12 +256,13 @@ void Baseline::saveReview()
 void Baseline::saveBeforeQuit(const QDeadlineTimer &deadline)
 {
     // A review that failed is tried once more, unless one is on its way.
-    if (m_retry.quitTriesNow(deadline, m_unsavedReview && !isSaving()))
+    if (m_retry.quitTriesNow(deadline, m_unsavedReview && m_reviewsSaving == 0))
         saveReview();
 }
 
 void Baseline::reviewSaved(const SharedGrants &reviewed, const std::exception_ptr &failure)
 {
+    --m_reviewsSaving;
     // A later Mark Reviewed replaces this one.
     const bool latest = m_unsavedReview && m_unsavedReview->shared().isSharedWith(reviewed.shared());
     if (!latest)

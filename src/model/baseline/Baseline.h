@@ -74,8 +74,10 @@ public:
     // Comparisons or Mark Reviewed saves not handed back yet.
     bool isSaving() const { return m_saver.isSaving(); }
 
-    bool isSaved() const override { return !m_unsavedReview && !isSaving(); }
-    bool isSavingNow() const override { return isSaving(); }
+    // Quit waits for Mark Reviewed alone: a comparison saves nothing the
+    // user made (a first baseline it was writing is written again next time).
+    bool isSaved() const override { return !m_unsavedReview && m_reviewsSaving == 0; }
+    bool isSavingNow() const override { return m_reviewsSaving > 0; }
     void saveBeforeQuit(const QDeadlineTimer &deadline) override;
 
 signals:
@@ -113,6 +115,8 @@ private:
     // follows it says what a scan applied meanwhile brought back.
     std::optional<SharedGrants> m_unsavedReview;
     bool m_reviewToSay = false;
+    // Mark Reviewed saves not handed back yet.
+    int m_reviewsSaving = 0;
     SaveRetry m_retry;
     const ShownScan *m_scan;
     QMap<QString, GrantChangeKind> m_changeMarkers;
