@@ -1,6 +1,7 @@
 #include "JournalRecord.h"
 
 #include "StoreError.h"
+#include "IsoDate.h"
 #include "StoreFile.h"
 
 #include <QHash>
@@ -33,6 +34,19 @@ bool isKnownMember(const QString &name)
         || name == updatedAtMember || name == reviewDateMember;
 }
 
+// The known members by index, for a record's decoding.
+enum : qsizetype { keyIndex, noteIndex, statusIndex, createdAtIndex, updatedAtIndex, reviewDateIndex };
+const QString knownNames[] = {keyMember, noteMember, statusMember, createdAtMember, updatedAtMember, reviewDateMember};
+
+qsizetype knownIndex(const QString &name)
+{
+    for (qsizetype k = 0; k < qsizetype(std::size(knownNames)); ++k) {
+        if (name == knownNames[k])
+            return k;
+    }
+    return -1;
+}
+
 // How far a record stands in from the start of its line.
 const QByteArray recordIndent = QByteArrayLiteral("    ");
 
@@ -51,17 +65,6 @@ JournalEntry decodeEntry(const QJsonObject &object, qsizetype index, const QStri
     entry.updatedAt = in.requiredDate(object, u"updatedAt");
     entry.reviewDate = in.optionalDate(object, u"reviewDate");
     return entry;
-}
-
-// A known member's value as the decoder judges it: a text, null, or
-// something else, whose kind is all that is said of it.
-QJsonValue knownValue(const QByteArray &text)
-{
-    if (const auto string = JsonText::stringValue(text))
-        return *string;
-    if (text == "null")
-        return QJsonValue(QJsonValue::Null);
-    return QJsonValue(false);
 }
 
 // The member kept under `name` replaced, or added after the others.
@@ -185,31 +188,58 @@ QList<JournalRecord> JournalRecord::decodeFile(const QByteArray &text, const QSt
     at.reserve(elements->size());
     for (qsizetype i = 0; i < elements->size(); ++i) {
         const QByteArray &element = elements->at(i);
-        const std::optional<QList<JsonText::Member>> members = JsonText::objectMembers(element);
+        const StoreFile::Decoder in(path, QStringLiteral("record %1").arg(i + 1));
+        const std::optional<QList<JsonText::Member>> members = JsonText::checkedObjectMembers(element);
         if (!members)
-            throw StoreFile::Decoder(path, QStringLiteral("record %1").arg(i + 1))
-                .failure(QStringLiteral("is not an object"));
-        QJsonObject known;
+            throw in.failure(QStringLiteral("is not an object"));
+        // The known members' texts, the last of a name read twice.
+        const JsonText::Member *known[6] = {};
         JournalRecord record;
-        RawDates dates;
         for (const JsonText::Member &member : *members) {
-            if (isKnownMember(member.name)) {
-                known.insert(member.name, knownValue(member.text));
-                // The strict form read back is the form written: a date's
-                // text is taken as it stands, not formatted again.
-                const bool plain = !member.text.contains('\\');
-                if (member.name == createdAtMember)
-                    dates.createdAt = plain ? member.text : QByteArray();
-                else if (member.name == updatedAtMember)
-                    dates.updatedAt = plain ? member.text : QByteArray();
-                else if (member.name == reviewDateMember)
-                    dates.reviewDate = plain ? member.text : QByteArray();
-            } else {
+            const qsizetype k = knownIndex(member.name);
+            if (k >= 0)
+                known[k] = &member;
+            else
                 keep(record.unknownMembers, member);
-            }
         }
-        record.entry = decodeEntry(known, i, path);
-        record.bytes = encode(record.entry, record.unknownMembers, path, dates);
+        const auto text = [&](qsizetype k) -> QString {
+            const QString name = knownNames[k];
+            if (!known[k])
+                throw in.failure(QStringLiteral("lacks \"%1\"").arg(name));
+            auto value = JsonText::stringValue(known[k]->text);
+            if (!value)
+                throw in.failure(QStringLiteral("has a \"%1\" that is not text").arg(name));
+            return *value;
+        };
+        const auto date = [&](qsizetype k, const QString &value) {
+            const auto parsed = IsoDate::parse(value);
+            if (!parsed)
+                throw in.failure(QStringLiteral("has a \"%1\" that is not a date of the form YYYY-MM-DDThh:mm:ssZ")
+                                     .arg(knownNames[k]));
+            return *parsed;
+        };
+        // A date's text as the file wrote it; the strict form read back is
+        // the form written, so it is not formatted again.
+        RawDates dates;
+        const auto raw = [&](qsizetype k) {
+            return known[k] && !known[k]->text.contains('\\') ? known[k]->text : QByteArray();
+        };
+        JournalEntry &entry = record.entry;
+        entry.key = text(keyIndex);
+        entry.note = text(noteIndex);
+        const QString status = text(statusIndex);
+        const auto parsedStatus = journalStatusFromRawValue(status);
+        if (!parsedStatus)
+            throw in.failure(QStringLiteral("has the unknown status \"%1\"").arg(status));
+        entry.status = *parsedStatus;
+        entry.createdAt = date(createdAtIndex, text(createdAtIndex));
+        entry.updatedAt = date(updatedAtIndex, text(updatedAtIndex));
+        if (known[reviewDateIndex] && known[reviewDateIndex]->text != "null")
+            entry.reviewDate = date(reviewDateIndex, text(reviewDateIndex));
+        dates.createdAt = raw(createdAtIndex);
+        dates.updatedAt = raw(updatedAtIndex);
+        dates.reviewDate = entry.reviewDate ? raw(reviewDateIndex) : QByteArray();
+        record.bytes = encode(entry, record.unknownMembers, path, dates);
         add(std::move(record));
     }
     return records;

@@ -173,9 +173,14 @@ std::optional<JournalStore::Records> JournalStore::readFile() const
     if (!bytes)
         return std::nullopt;
     Records loaded;
+    const PlainOrder before;
     for (JournalRecord &record : JournalRecord::decodeFile(*bytes, path)) {
-        const QString key = record.entry.key;
-        loaded.insert_or_assign(key, std::move(record));
+        QString key = record.entry.key;
+        // A file we wrote is in this order already: each record goes last at once.
+        if (loaded.empty() || before(std::prev(loaded.end())->first, key))
+            loaded.emplace_hint(loaded.end(), std::move(key), std::move(record));
+        else
+            loaded.insert_or_assign(std::move(key), std::move(record));
     }
     return loaded;
 }

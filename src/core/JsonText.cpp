@@ -222,16 +222,18 @@ qsizetype valueEnd(QByteArrayView json, qsizetype at)
 
 // The values of the object or array that `json` is, each as its text, with
 // the names of an object's; none when `json` is not one such value.
-std::optional<QList<Member>> partsOf(QByteArrayView json, char opening)
+std::optional<QList<Member>> partsOf(QByteArrayView json, char opening, bool checked = false)
 {
     const char closing = opening == '{' ? '}' : ']';
     qsizetype at = skipBlanks(json, 0);
     if (at >= json.size() || json[at] != opening)
         return std::nullopt;
     // Checked whole first: a fault anywhere refuses it, however deep.
-    const qsizetype end = valueEnd(json, at);
-    if (end == invalid || skipBlanks(json, end) != json.size())
-        return std::nullopt;
+    if (!checked) {
+        const qsizetype end = valueEnd(json, at);
+        if (end == invalid || skipBlanks(json, end) != json.size())
+            return std::nullopt;
+    }
     QList<Member> parts;
     at = skipBlanks(json, at + 1);
     if (json[at] == closing)
@@ -260,6 +262,11 @@ std::optional<QList<Member>> partsOf(QByteArrayView json, char opening)
 std::optional<QList<Member>> objectMembers(QByteArrayView json)
 {
     return partsOf(json, '{');
+}
+
+std::optional<QList<Member>> checkedObjectMembers(QByteArrayView json)
+{
+    return partsOf(json, '{', true);
 }
 
 std::optional<QList<QByteArray>> arrayElements(QByteArrayView json)

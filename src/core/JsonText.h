@@ -35,6 +35,9 @@ struct Member {
 // The members of the object that `json` is, in the order written (a name
 // written twice is there twice); none when `json` is not one JSON object.
 std::optional<QList<Member>> objectMembers(QByteArrayView json);
+// The same for text already checked as a JSON value, such as an element
+// arrayElements() gave: it is not checked again.
+std::optional<QList<Member>> checkedObjectMembers(QByteArrayView json);
 // The elements of the array that `json` is, each as its JSON text; none when
 // `json` is not one JSON array.
 std::optional<QList<QByteArray>> arrayElements(QByteArrayView json);
