@@ -27,17 +27,13 @@ const QString createdAtMember = QStringLiteral("createdAt");
 const QString updatedAtMember = QStringLiteral("updatedAt");
 const QString reviewDateMember = QStringLiteral("reviewDate");
 
-// The members this version reads; any other is kept as it was read.
-bool isKnownMember(const QString &name)
-{
-    return name == keyMember || name == noteMember || name == statusMember || name == createdAtMember
-        || name == updatedAtMember || name == reviewDateMember;
-}
 
 // The known members by index, for a record's decoding.
 enum : qsizetype { keyIndex, noteIndex, statusIndex, createdAtIndex, updatedAtIndex, reviewDateIndex };
 const QString knownNames[] = {keyMember, noteMember, statusMember, createdAtMember, updatedAtMember, reviewDateMember};
 
+// Which member this version reads `name` is; -1 for any other, which is
+// kept as it was read.
 qsizetype knownIndex(const QString &name)
 {
     for (qsizetype k = 0; k < qsizetype(std::size(knownNames)); ++k) {
@@ -84,7 +80,7 @@ JournalRecord fromObject(const QJsonObject &object, qsizetype index, const QStri
 {
     JournalRecord record{decodeEntry(object, index, path), {}, {}};
     for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-        if (isKnownMember(member.key()))
+        if (knownIndex(member.key()) >= 0)
             continue;
         const QByteArray whole = QJsonDocument(QJsonArray{member.value()}).toJson(QJsonDocument::Compact);
         record.unknownMembers.append({member.key(), whole.sliced(1, whole.size() - 2)});
