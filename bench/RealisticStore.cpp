@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace qm::bench {
@@ -200,6 +202,27 @@ bool makeRealisticStore(const QString &root, int rows, int clients, RealisticSto
     sqlite3_close(db);
     // Last written a minute ago, as a store is between the system's writes.
     return ok && qm::test::ageFile(store.database) && ageFolders(store.appsFolder);
+}
+
+std::optional<ToolRun> runSqliteTool(const QString &database)
+{
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QProcess tool;
+    tool.setProgram(sqliteTool);
+    tool.setArguments({QStringLiteral("-readonly"), QStringLiteral("-batch"), database,
+                       QString::fromUtf8(realisticSelectText())});
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start();
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ToolRun{ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime),
+                   double(after.ru_minflt - before.ru_minflt)};
 }
 
 } // namespace qm::bench

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qm::bench {
 
 // A privacy database shaped like a real one: the system's current `access`
@@ -24,5 +26,15 @@ bool makeRealisticStore(const QString &root, int rows, int clients, RealisticSto
 // The statement the sqlite3 tool runs: the twelve columns the scan reads, in
 // the scan's order.
 const char *realisticSelectText();
+
+// The sqlite3 tool's whole run over `database`, start-up included, as its
+// parent sees it: the tool reads the scan's columns to /dev/null. None when
+// it failed.
+struct ToolRun {
+    double cpuMs = 0;
+    double faults = 0;
+};
+std::optional<ToolRun> runSqliteTool(const QString &database);
+inline const QString sqliteTool = QStringLiteral("/usr/bin/sqlite3");
 
 } // namespace qm::bench

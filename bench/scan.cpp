@@ -30,7 +30,6 @@ using namespace qm::bench;
 
 namespace {
 
-const QString sqliteTool = QStringLiteral("/usr/bin/sqlite3");
 
 TCCScanner makeScanner(const QString &database, const QString &apps)
 {
@@ -96,24 +95,12 @@ std::optional<ScanFigures> firstScanInFreshProcess(const QString &database, cons
 // The tool's whole run, start-up included, as its parent sees it.
 std::optional<ScanFigures> toolRun(const QString &database)
 {
-    rusage before{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    QProcess tool;
-    tool.setProgram(sqliteTool);
-    tool.setArguments({QStringLiteral("-readonly"), QStringLiteral("-batch"), database,
-                       QString::fromUtf8(realisticSelectText())});
-    tool.setStandardInputFile(QProcess::nullDevice());
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start();
-    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    const std::optional<ToolRun> run = runSqliteTool(database);
+    if (!run)
         return std::nullopt;
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     ScanFigures figures;
-    figures.cpu = ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
-    figures.faults = double(after.ru_minflt - before.ru_minflt);
+    figures.cpu = run->cpuMs;
+    figures.faults = run->faults;
     return figures;
 }
 

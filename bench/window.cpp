@@ -172,28 +172,6 @@ QQuickWindow *loadWindow(QQmlApplicationEngine &engine, LocalUrlInterceptor &loc
     MainWindow::load(engine, localOnly, model, QStringLiteral("Quillmere"));
     return engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
 }
-// Child: the app's start up to its first frame; prints the CPU time then.
-int firstFrame()
-{
-    int argc = 1;
-    char name[] = "window";
-    char *argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    MainWindow::prepareApplication();
-    AppModel model;
-    LocalUrlInterceptor localOnly;
-    QQmlApplicationEngine engine;
-    QQuickWindow *window = loadWindow(engine, localOnly, model);
-    if (!window)
-        return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&model] {
-        std::printf("%.2f %d\n", processCpuMs(), model.scan()->hasScanned() ? 1 : 0);
-        std::fflush(stdout);
-        std::_Exit(0);
-    });
-    return app.exec();
-}
-
 // Whether a row of the Apps list is on screen.
 bool showsAppRows(QQuickItem *item)
 {
@@ -205,10 +183,12 @@ bool showsAppRows(QQuickItem *item)
     return std::any_of(children.cbegin(), children.cend(), showsAppRows);
 }
 
-// Child: the app's start up to the first frame that shows the Apps list's
-// rows, the first scan applied; prints the CPU time from the process's start
-// then, and ends at once (its parent takes the wall time to its end).
-int launchToRows()
+// Child: the app's start up to its first frame, or with `untilRows` to the
+// first frame that shows the Apps list's rows, the first scan applied; prints
+// the CPU time from the process's start then (the first frame: and whether a
+// scan was applied before it), and ends at once (its parent takes the wall
+// time to its end).
+int launchToFrame(bool untilRows)
 {
     int argc = 1;
     char name[] = "window";
@@ -221,10 +201,14 @@ int launchToRows()
     QQuickWindow *window = loadWindow(engine, localOnly, model);
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&model, window] {
-        if (!model.scan()->hasScanned() || !showsAppRows(window->contentItem()))
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&model, window, untilRows] {
+        const bool scanned = model.scan()->hasScanned();
+        if (untilRows && (!scanned || !showsAppRows(window->contentItem())))
             return;
-        std::printf("%.2f\n", processCpuMs());
+        if (untilRows)
+            std::printf("%.2f\n", processCpuMs());
+        else
+            std::printf("%.2f %d\n", processCpuMs(), scanned ? 1 : 0);
         std::fflush(stdout);
         std::_Exit(0);
     });
@@ -250,28 +234,6 @@ int emptyWindow()
         std::_Exit(0);
     });
     return app.exec();
-}
-
-// The sqlite3 tool's whole run over the store, reading the scan's twelve
-// columns to /dev/null: its CPU time, or a negative one when it failed.
-double sqliteToolCpu(const QString &database)
-{
-    rusage before{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    QProcess tool;
-    tool.setProgram(QStringLiteral("/usr/bin/sqlite3"));
-    tool.setArguments({QStringLiteral("-readonly"), QStringLiteral("-batch"), database,
-                       QString::fromUtf8(realisticSelectText())});
-    tool.setStandardInputFile(QProcess::nullDevice());
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start();
-    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return -1;
-    rusage after{};
-    getrusage(RUSAGE_CHILDREN, &after);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
 }
 
 // Child: a launch that scans, takes a baseline and completes the welcome, as
@@ -1557,9 +1519,9 @@ int main(int argc, char **argv)
         useHome(QString::fromLocal8Bit(argv[2]));
         const QByteArray mode(argv[1]);
         if (mode == "--first-frame")
-            return firstFrame();
+            return launchToFrame(false);
         if (mode == "--launch")
-            return launchToRows();
+            return launchToFrame(true);
         if (mode == "--empty-window")
             return emptyWindow();
         if (mode == "--prepare")
@@ -1640,13 +1602,13 @@ int main(int argc, char **argv)
         for (int run = 0; run < firstFrameRuns; ++run) {
             double wall = 0;
             const QByteArray out = child(self, {QStringLiteral("--launch"), home->path()}, &ok, &wall);
-            const double tool = sqliteToolCpu(home->path() + userStore);
+            const std::optional<ToolRun> tool = runSqliteTool(home->path() + userStore);
             const QByteArray empty = child(self, {QStringLiteral("--empty-window"), home->path()}, &ok);
-            if (!ok || out.trimmed().isEmpty() || tool < 0)
+            if (!ok || out.trimmed().isEmpty() || !tool)
                 return 1;
             launch.cpu.append(out.trimmed().toDouble());
             launch.wall.append(wall);
-            launch.tool.append(tool);
+            launch.tool.append(tool->cpuMs);
             launch.emptyWindow.append(empty.trimmed().toDouble());
         }
         launches.append(launch);
