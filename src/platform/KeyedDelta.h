@@ -31,6 +31,22 @@ public:
 
     bool isEmpty() const { return m_put.isEmpty() && m_removed.isEmpty(); }
 
+    // This change and then `later`, as one: laid over a list, the same as
+    // laying the two over it in turn.
+    KeyedDelta then(const KeyedDelta &later) const
+    {
+        KeyedDelta joined = *this;
+        for (const QString &key : later.m_removed) {
+            joined.m_put.remove(key);
+            joined.m_removed.insert(key);
+        }
+        for (auto it = later.m_put.cbegin(); it != later.m_put.cend(); ++it) {
+            joined.m_removed.remove(it.key());
+            joined.m_put.insert(it.key(), it.value());
+        }
+        return joined;
+    }
+
     void applyTo(QHash<QString, Value> &stored) const
     {
         for (const QString &key : m_removed)

@@ -164,30 +164,42 @@ std::optional<QString> UserDefaults::updateNode(const QString &key, const NodeCh
 UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, const QSet<QString> &before,
                                                             const QSet<QString> &after)
 {
-    // A set is a map whose values say nothing.
-    using Members = QHash<QString, bool>;
     auto members = [](const QSet<QString> &texts) {
-        Members map;
+        QHash<QString, bool> map;
         for (const QString &text : texts)
             map.insert(text, true);
         return map;
     };
-    const auto delta = KeyedDelta<bool>::between(members(before), members(after));
-    const auto failure = updateNode(key, [delta, members](PlistNode stored) {
+    StringSetUpdate updated = updateStringSet(key, KeyedDelta<bool>::between(members(before), members(after)));
+    if (isReadOnly())
+        updated.values = after;
+    return updated;
+}
+
+UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, const KeyedDelta<bool> &change)
+{
+    // A set is a map whose values say nothing.
+    using Members = QHash<QString, bool>;
+    auto laidOver = [change](const QStringList &texts) {
+        Members map;
+        for (const QString &text : texts)
+            map.insert(text, true);
+        change.applyTo(map);
+        return map;
+    };
+    const auto failure = updateNode(key, [laidOver](PlistNode stored) {
         // What is no text is no member, but the user's: kept as it was read,
         // node for node, after the texts.
-        QSet<QString> texts;
+        QStringList texts;
         QList<PlistNode> kept;
         for (qsizetype i = 0; i < stored.count(); ++i) {
             const PlistNode element = stored.at(i);
             if (const auto text = element.toString())
-                texts.insert(*text);
+                texts.append(*text);
             else
                 kept.append(element);
         }
-        Members map = members(texts);
-        delta.applyTo(map);
-        QStringList sorted = map.keys();
+        QStringList sorted = laidOver(texts).keys();
         sorted.sort();
         PropertyList list = PropertyList::array();
         for (const QString &text : std::as_const(sorted))
@@ -196,9 +208,11 @@ UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, 
             list.append(PropertyList::copyOf(element));
         return list;
     });
-    if (isReadOnly())
-        return {after, failure};
     const QStringList stored = textsForKey(key).value_or(Texts()).texts;
+    if (isReadOnly()) {
+        const QStringList shown = laidOver(stored).keys();
+        return {QSet<QString>(shown.cbegin(), shown.cend()), failure};
+    }
     return {QSet<QString>(stored.cbegin(), stored.cend()), failure};
 }
 
@@ -278,10 +292,7 @@ std::optional<QString> PlistUserDefaults::store(const QString &key, const QVaria
     }
     const Undo undo = undoFor(key);
     m_values.insert(key, value);
-    // Kept until a write succeeds, so the next good write carries it; it
-    // replaces whatever was changed under the key before.
-    m_unsaved.insert(key, {[value](PlistNode) { return PropertyList::fromVariant(value); }});
-    return writeUnsaved(undo);
+    return write(undo, [value](PlistNode) { return PropertyList::fromVariant(value); });
 }
 
 std::optional<QString> PlistUserDefaults::update(const QString &key, const ValueChange &change)
@@ -292,8 +303,7 @@ std::optional<QString> PlistUserDefaults::update(const QString &key, const Value
     m_values.insert(key, change(m_values.value(key)));
     if (m_filePath.isEmpty())
         return std::nullopt;
-    m_unsaved[key].append([change](PlistNode stored) { return PropertyList::fromVariant(change(stored.toVariant())); });
-    return writeUnsaved(undo);
+    return write(undo, [change](PlistNode stored) { return PropertyList::fromVariant(change(stored.toVariant())); });
 }
 
 std::optional<QString> PlistUserDefaults::updateNode(const QString &key, const NodeChange &change)
@@ -309,21 +319,18 @@ std::optional<QString> PlistUserDefaults::updateNode(const QString &key, const N
     }
     if (m_filePath.isEmpty())
         return std::nullopt;
-    m_unsaved[key].append(change);
-    return writeUnsaved(undo);
+    return write(undo, change);
 }
 
 PlistUserDefaults::Undo PlistUserDefaults::undoFor(const QString &key) const
 {
-    Undo undo{key, std::nullopt, std::nullopt};
+    Undo undo{key, std::nullopt};
     if (const auto value = m_values.constFind(key); value != m_values.cend())
         undo.value = *value;
-    if (const auto changes = m_unsaved.constFind(key); changes != m_unsaved.cend())
-        undo.unsaved = *changes;
     return undo;
 }
 
-std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
+std::optional<QString> PlistUserDefaults::write(const Undo &undo, const NodeChange &change)
 {
     m_notDurable = false;
     m_lastStatus = SaveOutcome::Status::failed;
@@ -335,10 +342,6 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
             m_values.insert(undo.key, *undo.value);
         else
             m_values.remove(undo.key);
-        if (undo.unsaved)
-            m_unsaved.insert(undo.key, *undo.unsaved);
-        else
-            m_unsaved.remove(undo.key);
         return failure;
     };
     // A folder that is there already is left as its owner made it: one the
@@ -363,9 +366,9 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
         m_movedNotAFile = cleared.moved.notAFile;
     }
 
-    // What the file holds now, other copies' changes included; only our own
-    // changes go over it, each made again over the value stored now. Every
-    // other value is written back exactly as it was read, node for node.
+    // What the file holds now, other copies' changes included; only this
+    // change goes over it, made anew over the value stored now. Every other
+    // value is written back exactly as it was read, node for node.
     // With no file to read, what was read or written last stands for it.
     StoredValues stored = readStoredValues(m_filePath, m_maxFileBytes);
     if (stored.state == StoredValues::State::tooLarge) {
@@ -376,11 +379,9 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     PropertyList document = stored.state == StoredValues::State::read ? std::move(stored.document)
         : m_document.isNull()                                         ? PropertyList::dictionary()
                                                                       : m_document.copy();
-    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it) {
-        PropertyList value = PropertyList::copyOf(document.root().value(it.key()));
-        for (const NodeChange &change : it.value())
-            value = change(value.root());
-        document.setMember(it.key(), std::move(value));
+    {
+        const PropertyList stored = PropertyList::copyOf(document.root().value(undo.key));
+        document.setMember(undo.key, change(stored.root()));
     }
     // In the form the file has; with no file to read, the one last read or written.
     const bool binary = stored.state == StoredValues::State::read ? stored.binary : m_binary;
@@ -402,7 +403,6 @@ std::optional<QString> PlistUserDefaults::writeUnsaved(const Undo &undo)
     m_values = document.root().toVariant().toMap();
     m_document = std::move(document);
     m_binary = binary;
-    m_unsaved.clear();
     m_notDurable = failure.has_value();
     m_lastStatus = failure                ? SaveOutcome::Status::notDurable
         : cleared.moved.path.isEmpty() && stored.state != StoredValues::State::unreadable ? SaveOutcome::Status::saved

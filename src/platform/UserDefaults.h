@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "KeyedDelta.h"
 #include "PropertyList.h"
 #include "SaveOutcome.h"
 
@@ -43,7 +44,9 @@ public:
     static Texts textsFromList(const QVariantList &list);
 
     // Each write keeps the value for the session and gives why it could not
-    // be stored, when it could not.
+    // be stored, when it could not. A change that was not stored is not kept
+    // for a later write: whoever made it gives it again (AppSettings and
+    // AppTrust queue what they changed until it is saved).
     virtual std::optional<QString> setBool(const QString &key, bool value) = 0;
     virtual std::optional<QString> setData(const QString &key, const QByteArray &value) = 0;
     virtual std::optional<QString> setStringArray(const QString &key, const QStringList &value) = 0;
@@ -70,6 +73,9 @@ public:
         std::optional<QString> failure;
     };
     StringSetUpdate updateStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after);
+    // The same, with the change given as members added and removed; while
+    // read-only, the set as it stands with the change laid over it.
+    StringSetUpdate updateStringSet(const QString &key, const KeyedDelta<bool> &change);
 
     // Why the stored values could not be read when the store opened; every
     // key then reads as absent.
@@ -109,9 +115,10 @@ private:
 // settings' saver, on the settings' thread (SettingsSaver).
 //
 // Other running copies may share the file: each write takes a lock beside it
-// ("<file>.lock"), reads the file again and changes only the keys this copy
-// set since its last good write, so no copy undoes another's change; a value
-// changed through update() is changed anew from what the file holds. A file
+// ("<file>.lock"), reads the file again and changes only the key written, so
+// no copy undoes another's change; a value changed through update() is
+// changed anew from what the file holds. A change that could not be written
+// is not kept for the next write, which writes its own key alone. A file
 // that cannot be read is moved aside (see unreadableFileMovedTo) before a
 // write, never written over; so is anything at the lock's path that is not a
 // regular file (a folder, a link, a FIFO), which would fail every write. A
@@ -161,11 +168,11 @@ private:
     struct Undo {
         QString key;
         std::optional<QVariant> value;
-        std::optional<QList<NodeChange>> unsaved;
     };
     Undo undoFor(const QString &key) const;
     std::optional<QString> store(const QString &key, const QVariant &value);
-    std::optional<QString> writeUnsaved(const Undo &undo);
+    // Lays `change` over the key as the file holds it now, and writes the file.
+    std::optional<QString> write(const Undo &undo, const NodeChange &change);
     QString moveFailure(int error) const;
 
     QString m_filePath;
@@ -175,9 +182,6 @@ private:
     // The dictionary as last read or written, each value as the file held
     // it: a write with no file to read starts from it.
     PropertyList m_document;
-    // Keys changed here that the file may not hold yet, each with its changes
-    // in order, to be made again over what the file holds at the next write.
-    QHash<QString, QList<NodeChange>> m_unsaved;
     // The file was a binary list when last read or written.
     bool m_binary = false;
     std::optional<QString> m_readFailure;

@@ -6,6 +6,7 @@
 // retry or the quit that must save it, or say it could not.
 #include "AppSettings.h"
 #include "AppTrust.h"
+#include "BundleBuilder.h"
 #include "FakeWorkspace.h"
 #include "FileLock.h"
 #include "GrantsOnlyShown.h"
@@ -192,6 +193,31 @@ private slots:
         }
         held.release();
         QCOMPARE(shows(Launch(path, shown), what), letGo);
+    }
+
+    // Marks made while a save of their list waits for the lock land as made,
+    // in their order, over what another copy stored meanwhile: a mark taken
+    // back again stays off, and the other copy's mark stays.
+    void marksMadeWhileASaveWaitsLandInOrder()
+    {
+        TestHome home;
+        const QString path = testDefaultsPath(home);
+        const Shown shown;
+        HeldLock held(path);
+        Launch launch(path, shown);
+        AppTrust &trust = launch.trust;
+        trust.toggleSecurityTrust(QStringLiteral("x"));
+        trust.toggleSecurityTrust(QStringLiteral("x"));
+        trust.toggleSecurityTrust(QStringLiteral("y"));
+        QCOMPARE(trust.securityTrustedApps(), QSet<QString>{"y"});
+        QTRY_COMPARE_WITH_TIMEOUT(launch.settings.settingsError(), std::optional(waiting), waitsMs);
+        QVERIFY(!trust.isSaved());
+        // Another copy's mark, written while it held the lock.
+        QVERIFY(writePlist(path, QVariantMap{{AppTrust::securityTrustedAppsKey, QVariantList{QStringLiteral("z")}}}));
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(trust.isSaved(), waitsMs);
+        QCOMPARE(trust.securityTrustedApps(), (QSet<QString>{"y", "z"}));
+        QCOMPARE(Launch(path, shown).trust.securityTrustedApps(), (QSet<QString>{"y", "z"}));
     }
 
     // A save that fails (the settings' folder replaced by a file for a

@@ -61,7 +61,9 @@ class UserDefaultsTest : public QObject {
     Q_OBJECT
 private slots:
     // A save that cannot be completed leaves the file as it was; the value
-    // holds for the session and the next good save stores it.
+    // holds for the session. The store keeps no change it could not write: a
+    // later write of another key stores that key alone, and the change lands
+    // when its owner gives it again.
     void fullDiskKeepsTheOldFile()
     {
         TestHome home;
@@ -95,8 +97,12 @@ private slots:
         QCOMPARE(defaults.setData(trustedApps, "[]"), std::nullopt);
         PlistUserDefaults after(path);
         QVERIFY(after.boolForKey(onboarding));
-        QVERIFY(after.boolForKey(hideDeleted));
+        QVERIFY(!after.boolForKey(hideDeleted));
         QCOMPARE(after.dataForKey(trustedApps), std::optional<QByteArray>("[]"));
+        QCOMPARE(defaults.setBool(hideDeleted, true), std::nullopt);
+        PlistUserDefaults again(path);
+        QVERIFY(again.boolForKey(hideDeleted));
+        QCOMPARE(again.dataForKey(trustedApps), std::optional<QByteArray>("[]"));
     }
 
     void failedSaveSaysWhy()
@@ -306,8 +312,9 @@ private slots:
     }
 
     // A change that could not be stored while another copy held the lock is
-    // made again over what the file holds at the next good write; the lock
-    // file that copy holds is waited for and never moved.
+    // not kept by the store: given again, it is laid over what the file holds
+    // then, the other copy's change included; the lock file that copy holds
+    // is waited for and never moved.
     void heldLockIsWaitedForAndTheChangeKept()
     {
         TestHome home;
@@ -335,7 +342,8 @@ private slots:
         QCOMPARE(first.updateStringSet(fullyTrusted, {QStringLiteral("a")}, {QStringLiteral("a"), QStringLiteral("c")}).values,
                  (QSet<QString>{"a", "c"}));
         QCOMPARE(second.setBool(onboarding, true), std::nullopt);
-        QCOMPARE(setOf(*second.stringArrayForKey(fullyTrusted)), (QSet<QString>{"a", "b", "c"}));
+        QCOMPARE(setOf(*second.stringArrayForKey(fullyTrusted)), (QSet<QString>{"a", "c"}));
+        QCOMPARE(second.updateStringSet(fullyTrusted, {}, {QStringLiteral("b")}).values, (QSet<QString>{"a", "b", "c"}));
         PlistUserDefaults reread(path);
         QVERIFY(reread.boolForKey(onboarding));
         QCOMPARE(reread.stringArrayForKey(fullyTrusted), std::optional<QStringList>(QStringList{"a", "b", "c"}));

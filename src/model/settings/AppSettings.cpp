@@ -4,6 +4,7 @@
 #include "QmlValues.h"
 #include "UserDefaults.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qm {
@@ -111,6 +112,13 @@ void AppSettings::saveBeforeQuit(const QDeadlineTimer &deadline)
 void AppSettings::noteSettingsWrite(const SaveOutcome &written)
 {
     using Status = SaveOutcome::Status;
+    // A write that landed, this object's or the trust marks', says the file
+    // takes writes again: the switches still waiting go now.
+    if (written.written() && std::any_of(m_unsaved.cbegin(), m_unsaved.cend(),
+                                         [this](const QString &key) { return !m_saving.contains(key); })) {
+        m_retry.stop();
+        retry();
+    }
     if (written.status == Status::notDurable) {
         setSettingsError(written.detail); // saved: the text says what is not sure
     } else if (written.status == Status::busy) {

@@ -28,40 +28,61 @@ AppTrust::AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *show
 {
 }
 
-bool AppTrust::noteSaved(const QString &key, const SaveOutcome &written)
+namespace {
+
+QHash<QString, bool> members(const QSet<QString> &texts)
 {
-    const bool last = --m_saving[key] == 0;
-    if (!last)
-        return false;
-    m_saving.remove(key);
-    if (!written.kept())
-        m_unsaved.remove(key);
+    QHash<QString, bool> map;
+    for (const QString &text : texts)
+        map.insert(text, true);
+    return map;
+}
+
+} // namespace
+
+bool AppTrust::isSaved() const
+{
+    return m_snapshotsQueue.isEmpty()
+        && std::all_of(m_setQueues.cbegin(), m_setQueues.cend(), [](const Queue<bool> &q) { return q.isEmpty(); });
+}
+
+bool AppTrust::isSavingNow() const
+{
+    return m_snapshotsQueue.saving
+        || std::any_of(m_setQueues.cbegin(), m_setQueues.cend(), [](const Queue<bool> &q) { return bool(q.saving); });
+}
+
+void AppTrust::noteSaved(const SaveOutcome &written)
+{
     // A save of one list ends no pause that another still waits for.
-    if (written.kept() || m_unsaved.isEmpty())
+    const auto waitsForRetry = [](const auto &q) { return !q.saving && !q.waiting.isEmpty(); };
+    const bool othersWait = waitsForRetry(m_snapshotsQueue)
+        || std::any_of(m_setQueues.cbegin(), m_setQueues.cend(), waitsForRetry);
+    if (written.kept() || !othersWait) {
         m_retry.after(written);
-    return true;
+    } else if (written.written()) {
+        // The file takes writes again: what waits goes now.
+        m_retry.stop();
+        retry();
+    }
 }
 
 void AppTrust::retry()
 {
-    // Nothing changes anew: the settings lay what they still hold unsaved of
-    // the key over the file.
-    const auto again = [this](const QString &key) { return m_unsaved.contains(key) && !m_saving.contains(key); };
-    if (again(trustedAppsKey))
-        saveTrustedApps(m_trustedApps);
-    if (again(fullyTrustedAppsKey))
-        saveFullyTrusted(m_fullyTrustedAppKeys);
-    if (again(missingTrustedLastScanKey))
-        saveStringSet(missingTrustedLastScanKey, m_missingTrustedLastScan, m_missingTrustedLastScan,
-                      &AppTrust::setMissingTrustedLastScan);
-    if (again(securityTrustedAppsKey))
-        saveStringSet(securityTrustedAppsKey, m_securityTrustedApps, m_securityTrustedApps,
-                      &AppTrust::setSecurityTrustedApps);
+    // What waits in each queue is saved again; nothing changes anew.
+    if (!m_snapshotsQueue.saving && !m_snapshotsQueue.waiting.isEmpty())
+        sendTrustedApps();
+    const QStringList keys = m_setQueues.keys();
+    for (const QString &key : keys) {
+        const Queue<bool> &q = m_setQueues[key];
+        if (!q.saving && !q.waiting.isEmpty())
+            sendStringSet(key, takerFor(key));
+    }
 }
 
 void AppTrust::saveBeforeQuit(const QDeadlineTimer &deadline)
 {
-    if (m_retry.quitTriesNow(deadline, !m_unsaved.isEmpty() && m_saving.isEmpty()))
+    if (m_retry.quitTriesNow(deadline, !isSaved() && !isSavingNow()))
         retry();
 }
 
@@ -124,13 +145,26 @@ void AppTrust::loadMissingTrustedLastScan()
 
 void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before, const QString &appKey)
 {
-    const auto delta = KeyedDelta<QSet<QString>>::between(before, m_trustedApps);
-    const bool trusting = !appKey.isEmpty() && m_trustedApps.contains(appKey);
-    ++m_saving[trustedAppsKey];
-    m_unsaved.insert(trustedAppsKey);
+    Queue<QSet<QString>> &q = m_snapshotsQueue;
+    q.waiting = q.waiting.then(KeyedDelta<QSet<QString>>::between(before, m_trustedApps));
+    if (!appKey.isEmpty()) {
+        if (m_trustedApps.contains(appKey))
+            m_trustingApps.insert(appKey);
+        else
+            m_trustingApps.remove(appKey);
+    }
+    if (!q.saving)
+        sendTrustedApps();
+}
+
+void AppTrust::sendTrustedApps()
+{
+    Queue<QSet<QString>> &q = m_snapshotsQueue;
+    q.saving = std::exchange(q.waiting, {});
+    m_trustingAppsSaving = std::exchange(m_trustingApps, {});
     m_saver->save(
         this,
-        [delta, wait = m_retry.lockWait()](UserDefaults &store) {
+        [delta = *q.saving, wait = m_retry.lockWait()](UserDefaults &store) {
             store.setLockWait(wait);
             SnapshotsSaved saved;
             const auto failure = store.update(trustedAppsKey, [delta](const QVariant &stored) {
@@ -153,23 +187,38 @@ void AppTrust::saveTrustedApps(const QHash<QString, QSet<QString>> &before, cons
             }
             return saved;
         },
-        [appKey, trusting](AppTrust &self, TaskResult<SnapshotsSaved> result) {
-            self.trustedAppsSaved(appKey, trusting,
-                                  result ? std::move(*result) : SnapshotsSaved{SettingsWrite::thrown(result.error()), {}});
+        [](AppTrust &self, TaskResult<SnapshotsSaved> result) {
+            self.trustedAppsSaved(result ? std::move(*result) : SnapshotsSaved{SettingsWrite::thrown(result.error()), {}});
         });
 }
 
-void AppTrust::trustedAppsSaved(const QString &appKey, bool trusting, SnapshotsSaved saved)
+void AppTrust::trustedAppsSaved(SnapshotsSaved saved)
 {
-    const bool last = noteSaved(trustedAppsKey, saved.written);
-    // A trust the settings could not keep (they would grow past their limit)
-    // is said by the app's name, not dropped unseen.
-    if (!saved.written.written() && !saved.written.kept() && trusting && saved.stored && !saved.stored->contains(appKey))
-        saved.written.detail =
-            QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(appKey), saved.written.detail);
+    Queue<QSet<QString>> &q = m_snapshotsQueue;
+    q.handedBack(saved.written);
+    QSet<QString> trusting = std::exchange(m_trustingAppsSaving, {});
+    if (saved.written.kept()) {
+        m_trustingApps.unite(trusting);
+    } else if (!saved.written.written() && saved.stored) {
+        // A trust the settings could not keep (they would grow past their
+        // limit) is said by the app's name, not dropped unseen.
+        QStringList refused;
+        for (const QString &app : std::as_const(trusting)) {
+            if (!saved.stored->contains(app))
+                refused.append(app);
+        }
+        refused.sort();
+        if (!refused.isEmpty())
+            saved.written.detail =
+                QStringLiteral("\u201C%1\u201D was not trusted: %2").arg(displayName(refused.first()), saved.written.detail);
+    }
+    // What came while it was saved goes next; what failed waits for the pause.
+    if (!saved.written.kept() && !q.waiting.isEmpty())
+        sendTrustedApps();
+    noteSaved(saved.written);
     emit settingsWritten(saved.written);
-    // Saves still to come lay later changes over this one: the last takes the file's.
-    if (!last || !saved.stored || *saved.stored == m_trustedApps)
+    // A later save lays later changes over this one: the last takes the file's.
+    if (!q.isEmpty() || !saved.stored || *saved.stored == m_trustedApps)
         return;
     // Another running copy changed other apps' trust meanwhile, or the
     // change was refused.
@@ -380,29 +429,54 @@ void AppTrust::setFullyTrustedAppKeys(const QSet<QString> &keys)
     emit fullyTrustedAppKeysChanged();
 }
 
+AppTrust::TakeSet AppTrust::takerFor(const QString &key)
+{
+    if (key == fullyTrustedAppsKey)
+        return &AppTrust::setFullyTrustedAppKeys;
+    if (key == missingTrustedLastScanKey)
+        return &AppTrust::setMissingTrustedLastScan;
+    return &AppTrust::setSecurityTrustedApps;
+}
+
 void AppTrust::saveStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after, TakeSet take)
+{
+    Queue<bool> &q = m_setQueues[key];
+    q.waiting = q.waiting.then(KeyedDelta<bool>::between(members(before), members(after)));
+    if (!q.saving)
+        sendStringSet(key, take);
+}
+
+void AppTrust::sendStringSet(const QString &key, TakeSet take)
 {
     struct Saved {
         SaveOutcome written;
-        QSet<QString> stored;
+        // None while read-only: this copy's own set stands.
+        std::optional<QSet<QString>> stored;
     };
-    ++m_saving[key];
-    m_unsaved.insert(key);
+    Queue<bool> &q = m_setQueues[key];
+    q.saving = std::exchange(q.waiting, {});
     m_saver->save(
         this,
-        [key, before, after, wait = m_retry.lockWait()](UserDefaults &store) {
+        [key, delta = *q.saving, wait = m_retry.lockWait()](UserDefaults &store) {
             store.setLockWait(wait);
-            auto updated = store.updateStringSet(key, before, after);
-            return Saved{SettingsWrite::after(store, updated.failure), std::move(updated.values)};
+            auto updated = store.updateStringSet(key, delta);
+            Saved saved{SettingsWrite::after(store, updated.failure), std::nullopt};
+            if (!store.isReadOnly())
+                saved.stored = std::move(updated.values);
+            return saved;
         },
         [key, take](AppTrust &self, TaskResult<Saved> result) {
             const SaveOutcome written = result ? result->written : SettingsWrite::thrown(result.error());
-            const bool last = self.noteSaved(key, written);
+            Queue<bool> &q = self.m_setQueues[key];
+            q.handedBack(written);
+            if (!written.kept() && !q.waiting.isEmpty())
+                self.sendStringSet(key, take);
+            self.noteSaved(written);
             emit self.settingsWritten(written);
             // The set as the file keeps it, other copies' marks included, once
             // no later change of it is still to be saved.
-            if (last && result)
-                (self.*take)(result->stored);
+            if (q.isEmpty() && result && result->stored)
+                (self.*take)(*result->stored);
         });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Grant.h"
 #include "InstalledApp.h"
+#include "KeyedDelta.h"
 #include "SettingsSaver.h"
 #include "SettingsWrite.h"
 #include "SharedGrant.h"
@@ -34,7 +35,9 @@ class ShownGrants;
 // settings' thread (SettingsSaver), laid over what the file holds then; once
 // the last save of a list is handed back, the list becomes what the file
 // keeps: other running copies' marks show, and a change the settings
-// refused goes back. A list whose save failed stays in its queue and is
+// refused goes back. This copy's changes of each list wait in its queue
+// until a save lands them: one save of a list at a time takes what waits,
+// and one that failed gives it back, joined with what came since, to be
 // saved again (SaveRetry), and at quit.
 class AppTrust : public QObject, public SavesStore {
     Q_OBJECT
@@ -51,8 +54,8 @@ public:
     // `shown`: the grants of the last applied scan, which the trust follows.
     AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *shown, QObject *parent = nullptr);
 
-    bool isSaved() const override { return m_unsaved.isEmpty() && m_saving.isEmpty(); }
-    bool isSavingNow() const override { return !m_saving.isEmpty(); }
+    bool isSaved() const override;
+    bool isSavingNow() const override;
     void saveBeforeQuit(const QDeadlineTimer &deadline) override;
 
     const QHash<QString, QSet<QString>> &trustedApps() const { return m_trustedApps; }
@@ -109,21 +112,41 @@ private:
     // saves the change.
     void saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &before, const QString &appKey);
     void setFullyTrustedAppKeys(const QSet<QString> &keys);
-    // Each save lays this copy's change since `before` over what is stored;
-    // the last one handed back takes the stored list as its own: other
-    // running copies' marks show from then on, and none of them is undone.
-    // `appKey`: the app a click changed, named when its trust is refused.
+    // This copy's changes of one list not known to be in the file yet: those
+    // waiting, and the batch the one save under way lays over the file.
+    template <typename Value>
+    struct Queue {
+        KeyedDelta<Value> waiting;
+        std::optional<KeyedDelta<Value>> saving;
+        bool isEmpty() const { return waiting.isEmpty() && !saving; }
+        // A save was handed back: a batch it did not write but may yet goes
+        // back in front of what came since; one refused is forgotten.
+        void handedBack(const SaveOutcome &written)
+        {
+            if (written.kept())
+                waiting = saving->then(waiting);
+            saving.reset();
+        }
+    };
+    // Queues this copy's change since `before` and saves it unless a save of
+    // the list runs. The last save handed back takes the stored list as its
+    // own: other running copies' marks show from then on, and none of them is
+    // undone. `appKey`: the app a click changed, named when its trust is refused.
     void saveTrustedApps(const QHash<QString, QSet<QString>> &before, const QString &appKey = QString());
+    void sendTrustedApps();
     struct SnapshotsSaved;
-    void trustedAppsSaved(const QString &appKey, bool trusting, SnapshotsSaved saved);
-    // A save of `key` was handed back: it leaves the queue unless it is to be tried again.
-    bool noteSaved(const QString &key, const SaveOutcome &written);
+    void trustedAppsSaved(SnapshotsSaved saved);
+    // A save was handed back with `written`: the pause for a retry starts or ends.
+    void noteSaved(const SaveOutcome &written);
     void retry();
     // The app's name as its grants show it; its key when none is shown.
     QString displayName(const QString &appKey) const;
     void saveFullyTrusted(const QSet<QString> &before);
     using TakeSet = void (AppTrust::*)(const QSet<QString> &);
     void saveStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after, TakeSet take);
+    void sendStringSet(const QString &key, TakeSet take);
+    // Where each list of texts is taken from the file once saved.
+    static TakeSet takerFor(const QString &key);
     void setMissingTrustedLastScan(const QSet<QString> &keys) { m_missingTrustedLastScan = keys; }
     // The texts of a stored list; its other elements are skipped.
     std::optional<QSet<QString>> loadTexts(const QString &key);
@@ -142,11 +165,12 @@ private:
     const ScannedByApp &scannedByApp();
 
     std::shared_ptr<SettingsSaver> m_saver;
-    // Saves not handed back yet, by key.
-    QHash<QString, int> m_saving;
-    // Keys changed and not known to be in the file yet: each is saved again
-    // (SaveRetry), laying what the settings still hold unsaved over the file.
-    QSet<QString> m_unsaved;
+    Queue<QSet<QString>> m_snapshotsQueue;
+    // The apps the snapshots' queue trusts by a click, named if the settings refuse it.
+    QSet<QString> m_trustingApps;
+    QSet<QString> m_trustingAppsSaving;
+    // The lists of texts' queues, by key.
+    QHash<QString, Queue<bool>> m_setQueues;
     SaveRetry m_retry;
     const ShownGrants *m_shown;
     ScannedByApp m_scannedByApp;
