@@ -777,15 +777,18 @@ private slots:
         QVERIFY2(ringShown(entered), qPrintable(stopName(entered)));
     }
 
-    // What was set while a section's pane did not exist yet shows when it is
-    // first made: the search typed in another section, the selection, a
-    // trust mark that hides the app's grants.
+    // What was set while a section's pane and its list did not exist yet
+    // shows when they are first made: the search typed in another section,
+    // the selection, a trust mark that hides the app's grants and one taken
+    // off that shows them again.
     void stateSetBeforeASectionIsMadeShows()
     {
         ModelFixture f;
         const QList<Grant> grants = manyGrants(f);
         AppModel &model = f.startScanned(grants);
         model.settings()->setHideTrustedApps(true);
+        const Grant &back = grants.at(14);
+        model.trust()->toggleTrust(back.client);
         auto ui = showSection(model, QStringLiteral("apps"));
         QVERIFY(ui->isLoaded());
         f.finishScan();
@@ -801,6 +804,7 @@ private slots:
         const Grant &hidden = grants.at(13);
         model.selection()->setProperty("selectedGrantID", chosen.id());
         model.trust()->toggleTrust(hidden.client);
+        model.trust()->toggleTrust(back.client);
         ui->frame();
 
         ui->click(ui->named(QStringLiteral("sidebarRow-highRisk")));
@@ -813,6 +817,7 @@ private slots:
         QVERIFY(chosenRow);
         QVERIFY(chosenRow->property("selected").toBool());
         QVERIFY(ui->named(QStringLiteral("grantRow-") + grants.at(11).id()));
+        QVERIFY(ui->named(QStringLiteral("grantRow-") + back.id()));
         QVERIFY(!ui->named(QStringLiteral("grantRow-") + hidden.id(), false));
         QVERIFY(!ui->named(QStringLiteral("grantRow-") + grants.at(2).id(), false));
     }
