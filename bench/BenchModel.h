@@ -20,4 +20,12 @@ inline TCCScannerOptions singleStoreOptions(const QString &database)
     return options;
 }
 
+// Asks for every grant list, as a window does once their sections have been
+// shown: the lists make them, and keep them up to date, only from then on.
+inline void wantGrantLists(AppModel &model)
+{
+    for (std::size_t i = 0; i < grantListCount; ++i)
+        model.lists()->grantListModel(GrantList(i));
+}
+
 } // namespace qm::bench

@@ -57,6 +57,7 @@ int main(int argc, char **argv)
         services.scan.privacyScan = [&result] { return result; };
         AppModel model(std::move(services));
         model.settings()->setShowAllPermissions(true);
+        wantGrantLists(model);
         // The first apply writes the baseline and the second compares with it for
         // the first time; the third, a changed scan, is timed.
         model.scan()->applyScan(result);

@@ -102,6 +102,7 @@ int main(int argc, char **argv)
     services.scan.privacyRescan = [scanner] { return scanner->scanIfChanged(); };
     AppModel model(std::move(services));
     model.settings()->setShowAllPermissions(true);
+    wantGrantLists(model);
 
     // Launch: the first scan, then a baseline so that later ticks compare with
     // one, and journal entries with review dates on a few hundred grants.

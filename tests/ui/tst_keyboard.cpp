@@ -709,6 +709,119 @@ private slots:
         QCOMPARE(model.extensions()->property("extensionGrouping").toString(), grouping);
     }
 
+    // A launch makes only the pane it shows: every other section's pane is
+    // made the first time it is opened, and then shows its rows, and Right
+    // from the sidebar puts the keyboard in it with its ring (in a grant
+    // list, which has no current row until one is picked, once Down has
+    // picked the first).
+    void sectionOpenedFirstShowsRowsAndFocus_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("permissions") << QStringLiteral("permissions") << QStringLiteral("permissionRow-") << false;
+        QTest::newRow("app security") << QStringLiteral("securityCheckup") << QStringLiteral("securityRow-") << false;
+        QTest::newRow("extensions") << QStringLiteral("extensions") << QStringLiteral("extensionGroupRow-") << false;
+        QTest::newRow("recent changes") << QStringLiteral("recentChanges") << QStringLiteral("grantRow-") << true;
+        QTest::newRow("needs attention") << QStringLiteral("needsAttention") << QStringLiteral("grantRow-") << true;
+        QTest::newRow("high risk") << QStringLiteral("highRisk") << QStringLiteral("grantRow-") << true;
+        QTest::newRow("trusted") << QStringLiteral("trusted") << QStringLiteral("appRow-") << false;
+    }
+
+    void sectionOpenedFirstShowsRowsAndFocus()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, row);
+        QFETCH(bool, down);
+        ModelFixture f;
+        const QList<Grant> grants = manyGrants(f);
+        AppModel &model = f.startScanned(grants);
+        QMap<QString, GrantChangeKind> markers;
+        for (const Grant &g : grants)
+            markers.insert(g.journalKey(), GrantChangeKind::new_);
+        f.showBaselineChanges({markers, {}});
+        model.trust()->toggleTrust(grants.at(0).client);
+        auto ui = showSection(model, QStringLiteral("apps"));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        const QString paneName = QStringLiteral("pane-") + section;
+        QVERIFY(ui->named(QStringLiteral("pane-apps")));
+        QVERIFY(!ui->named(paneName, false));
+
+        QQuickItem *sidebar = ui->named(QStringLiteral("sidebar"));
+        QVERIFY(sidebar);
+        ui->click(ui->named(QStringLiteral("sidebarRow-") + section));
+        f.finishScan(); // App Security asks for the installed apps as it opens
+        ui->frame();
+        QQuickItem *pane = ui->named(paneName);
+        QVERIFY(pane);
+        const auto rows = [&] {
+            return ui->items([&](QQuickItem *item) {
+                return item->isVisible() && item->objectName().startsWith(row) && isInside(item, pane);
+            });
+        };
+        QTRY_VERIFY(!rows().isEmpty());
+        QVERIFY(isInside(focused(*ui), sidebar));
+        ui->key(Qt::Key_Right);
+        ui->frame();
+        QQuickItem *entered = focused(*ui);
+        QVERIFY2(entered && isInside(entered, pane), qPrintable(stopName(entered)));
+        if (down) {
+            ui->key(Qt::Key_Down);
+            ui->frame();
+            QVERIFY(model.selection()->selectedGrantID().has_value());
+            entered = focused(*ui);
+            QVERIFY2(entered && isInside(entered, pane), qPrintable(stopName(entered)));
+        }
+        QVERIFY2(ringShown(entered), qPrintable(stopName(entered)));
+    }
+
+    // What was set while a section's pane and its list did not exist yet
+    // shows when they are first made: the search typed in another section,
+    // the selection, a trust mark that hides the app's grants and one taken
+    // off that shows them again.
+    void stateSetBeforeASectionIsMadeShows()
+    {
+        ModelFixture f;
+        const QList<Grant> grants = manyGrants(f);
+        AppModel &model = f.startScanned(grants);
+        model.settings()->setHideTrustedApps(true);
+        const Grant &back = grants.at(14);
+        model.trust()->toggleTrust(back.client);
+        auto ui = showSection(model, QStringLiteral("apps"));
+        QVERIFY(ui->isLoaded());
+        f.finishScan();
+        ui->frame();
+        QVERIFY(!ui->named(QStringLiteral("pane-highRisk"), false));
+
+        // Typed into the Apps section's search: App 001 and App 010 to 019.
+        ui->click(ui->named(QStringLiteral("sharedSearch")));
+        typeText(ui->window(), "App 01");
+        ui->frame();
+        QCOMPARE(model.selection()->searchText(), QStringLiteral("App 01"));
+        const Grant &chosen = grants.at(12);
+        const Grant &hidden = grants.at(13);
+        model.selection()->setProperty("selectedGrantID", chosen.id());
+        model.trust()->toggleTrust(hidden.client);
+        model.trust()->toggleTrust(back.client);
+        ui->frame();
+
+        ui->click(ui->named(QStringLiteral("sidebarRow-highRisk")));
+        ui->frame();
+        QVERIFY(ui->named(QStringLiteral("pane-highRisk")));
+        QQuickItem *search = ui->named(QStringLiteral("sharedSearch"));
+        QVERIFY(search);
+        QCOMPARE(search->property("text").toString(), QStringLiteral("App 01"));
+        QQuickItem *chosenRow = ui->named(QStringLiteral("grantRow-") + chosen.id());
+        QVERIFY(chosenRow);
+        QVERIFY(chosenRow->property("selected").toBool());
+        QVERIFY(ui->named(QStringLiteral("grantRow-") + grants.at(11).id()));
+        QVERIFY(ui->named(QStringLiteral("grantRow-") + back.id()));
+        QVERIFY(!ui->named(QStringLiteral("grantRow-") + hidden.id(), false));
+        QVERIFY(!ui->named(QStringLiteral("grantRow-") + grants.at(2).id(), false));
+    }
+
     // The note on removed grants is a Tab stop named by its text; Space and
     // Return open and close its list.
     void removedGrantsNoteByKeyboard_data() { addWindowSizes(); }

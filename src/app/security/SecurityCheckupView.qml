@@ -30,10 +30,6 @@ FocusScope {
     // The apps have arrived since the pane was made and their list is being made.
     readonly property bool preparing: opened && total > 0 && listSlot.list === null
 
-    // Asks the holder to scan the installed apps; `force` scans again even
-    // when they are known.
-    signal appScanRequested(bool force)
-
     objectName: "pane-securityCheckup"
 
     // The search starts empty each time the section is shown.
@@ -41,7 +37,7 @@ FocusScope {
         checkup.query = ""
         listSlot.make(false)
         opened = true
-        appScanRequested(false)
+        scanning.scanInstalledApps(false)
     }
 
     ColumnLayout {

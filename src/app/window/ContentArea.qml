@@ -134,129 +134,108 @@ FocusScope {
         }
     }
 
+    // The panes of the other sections are files made when their section is
+    // first shown: at launch the window loads only the types of the pane it
+    // shows (those of the Apps and Trusted panes, which share theirs, are
+    // loaded with this file). Each is given its properties as it is made;
+    // a value that changes while the pane is shown is given as a binding.
+    function fileOf(section: int): var {
+        switch (section) {
+        case Sidebar.SidebarItem.permissions:
+            return { file: "../permissions/PermissionsView.qml", properties: {
+                objectName: "pane-permissions",
+                rows: root.lists.permissionListModel,
+                chosen: root.appModel.selectedPermission,
+                selection: root.selection,
+                actions: root.actions,
+                menus: root.menus,
+                needsAccess: Qt.binding(() => root.scan.appStoreNeedsFDA),
+                links: root.links,
+                appStoreMode: Qt.binding(() => root.windowState.appStoreMode)
+            } }
+        case Sidebar.SidebarItem.securityCheckup:
+            return { file: "../security/SecurityCheckupView.qml", properties: {
+                checkup: root.lists.securityCheckup,
+                scanning: root.scanning,
+                selection: root.selection,
+                trust: root.trust,
+                menus: root.menus
+            } }
+        case Sidebar.SidebarItem.extensions:
+            return { file: "../extensions/ExtensionsView.qml", properties: {
+                objectName: "pane-extensions",
+                extensions: root.appModel.extensions,
+                links: root.links,
+                menus: root.menus
+            } }
+        case Sidebar.SidebarItem.recentChanges:
+        case Sidebar.SidebarItem.needsAttention:
+        case Sidebar.SidebarItem.highRisk:
+            return { file: "../grants/UtilityGrantView.qml", properties: root.grantPageOf(section) }
+        case Sidebar.SidebarItem.learn:
+            return { file: "../guidance/LearnView.qml", properties: {
+                appStoreMode: Qt.binding(() => root.windowState.appStoreMode)
+            } }
+        case Sidebar.SidebarItem.settings:
+            return { file: "../settings/SettingsView.qml", properties: {
+                settings: root.settings,
+                notices: root.appModel.notices,
+                selection: root.selection,
+                windowState: root.windowState,
+                fullyTrustedApps: root.lists.fullyTrustedAppsModel,
+                trust: root.trust,
+                lists: root.lists
+            } }
+        }
+        return null
+    }
+
     // The three grant-list sections share one page, given what differs:
     // their list (which the lists say), their empty text and their banners.
-    // Handed to the page as it is made, never bound: a page on its way out
-    // keeps its own.
+    // The list and the texts are handed to the page as it is made, never
+    // bound: a page on its way out keeps its own.
     function grantPageOf(section: int): var {
-        const grants = root.lists.grantsOf(section)
-        const objectName = "pane-" + root.windowState.sections.keyOf(section)
+        const page = {
+            objectName: "pane-" + root.windowState.sections.keyOf(section),
+            grants: root.lists.grantsOf(section),
+            selection: root.selection,
+            actions: root.actions,
+            links: root.links,
+            journal: root.appModel.journal,
+            menus: root.menus,
+            grantDetail: root.appModel.selectedGrantDetail,
+            missingGrantCount: Qt.binding(() => root.lists.missingGrantCount),
+            missingGrantsText: Qt.binding(() => root.lists.missingGrantsText),
+            removedGrants: root.removedGrants
+        }
         switch (section) {
         case Sidebar.SidebarItem.recentChanges:
-            return { objectName, grants, emptyText: "No changes since your last review.", showRemoved: true }
+            return Object.assign(page, { emptyText: "No changes since your last review.", showRemoved: true })
         case Sidebar.SidebarItem.needsAttention:
-            return { objectName, grants, showDeletedAppsCleanup: true,
-                     emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission." }
+            return Object.assign(page, { showDeletedAppsCleanup: true,
+                     emptyText: "Nothing needs attention right now.\n\nThings worth a second look collect here — for example, an app that was removed but still holds a permission." })
         case Sidebar.SidebarItem.highRisk:
-            return { objectName, grants, emptyText: "No high-risk permissions are granted." }
+            return Object.assign(page, { emptyText: "No high-risk permissions are granted." })
         }
         return null
     }
 
     Component {
-        id: grantListPane
-        UtilityGrantView {
-            selection: root.selection
-            actions: root.actions
-            links: root.links
-            journal: root.appModel.journal
-            menus: root.menus
-            grantDetail: root.appModel.selectedGrantDetail
-            missingGrantCount: root.lists.missingGrantCount
-            missingGrantsText: root.lists.missingGrantsText
-            removedGrants: root.removedGrants
-        }
-    }
-
-    Component {
-        id: extensionsPane
-        SplitView {
-            objectName: "pane-extensions"
-            orientation: Qt.Horizontal
-            ExtensionListPane {
-                id: extensionList
-                extensions: root.appModel.extensions
-                focus: true
-                SplitView.minimumWidth: 300
-                SplitView.fillWidth: true
-                Keys.onRightPressed: KeyboardFocus.enter(extensionDetail)
-            }
-            ExtensionDetailPane {
-                id: extensionDetail
-                extensions: root.appModel.extensions
-                links: root.links
-                menus: root.menus
-                Keys.onLeftPressed: extensionList.forceActiveFocus(Qt.TabFocusReason)
-                SplitView.minimumWidth: 360
-                SplitView.preferredWidth: 440
-            }
-        }
-    }
-
-    Component {
-        id: permissionsPane
-        PermissionsView {
-            objectName: "pane-permissions"
-            rows: root.lists.permissionListModel
-            chosen: root.appModel.selectedPermission
-            selection: root.selection
-            actions: root.actions
-            menus: root.menus
-            needsAccess: root.scan.appStoreNeedsFDA
-            links: root.links
-            appStoreMode: root.windowState.appStoreMode
-        }
-    }
-
-    Component {
-        id: securityCheckupPane
-        SecurityCheckupView {
-            checkup: root.lists.securityCheckup
-            scanning: root.scanning
-            selection: root.selection
-            trust: root.trust
-            menus: root.menus
-            onAppScanRequested: (force) => root.scanning.scanInstalledApps(force)
-        }
-    }
-
-    Component {
-        id: settingsPane
-        SettingsView {
-            settings: root.settings
-            notices: root.appModel.notices
-            selection: root.selection
-            windowState: root.windowState
-            fullyTrustedApps: root.lists.fullyTrustedAppsModel
-            trust: root.trust
-            lists: root.lists
-        }
-    }
-
-    Component {
-        id: learnPane
-        LearnView {
-            appStoreMode: root.windowState.appStoreMode
-        }
+        id: filePane
+        FileLoader {}
     }
 
     // Which pane shows which section. What a section is, and
     // which of them this edition shows, is decided in C++: the selection
     // never holds a section the edition leaves out.
-    function paneOf(section: int): Component {
+    function paneOf(section: int): var {
         switch (section) {
-        case Sidebar.SidebarItem.apps: return appsPane
-        case Sidebar.SidebarItem.permissions: return permissionsPane
-        case Sidebar.SidebarItem.securityCheckup: return securityCheckupPane
-        case Sidebar.SidebarItem.extensions: return extensionsPane
-        case Sidebar.SidebarItem.recentChanges:
-        case Sidebar.SidebarItem.needsAttention:
-        case Sidebar.SidebarItem.highRisk: return grantListPane
-        case Sidebar.SidebarItem.trusted: return trustedPane
-        case Sidebar.SidebarItem.learn: return learnPane
-        case Sidebar.SidebarItem.settings: return settingsPane
+        case Sidebar.SidebarItem.apps: return { component: appsPane, properties: {} }
+        case Sidebar.SidebarItem.trusted: return { component: trustedPane, properties: {} }
         }
-        return null
+        const made = root.fileOf(section)
+        return made ? { component: filePane, properties: { file: Qt.resolvedUrl(made.file), properties: made.properties } }
+                    : null
     }
 
     function showSection() {
@@ -266,8 +245,9 @@ FocusScope {
         }
         pane.sourceComponent = null
         root.backdropItem = backdrop.createObject(pane) as Item
-        pane.initialProperties = root.grantPageOf(root.section) ?? {}
-        pane.sourceComponent = root.paneOf(root.section)
+        const shown = root.paneOf(root.section)
+        pane.initialProperties = shown ? shown.properties : {}
+        pane.sourceComponent = shown ? shown.component : null
     }
 
     onSectionChanged: showSection()

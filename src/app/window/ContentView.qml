@@ -124,36 +124,23 @@ Item {
         objectName: "onboardingSheet"
         shown: root.appModel.selection.isShowingOnboarding
         onDismissed: root.appModel.selection.isShowingOnboarding = false
-        page: Component {
-            OnboardingView {
-                selection: root.appModel.selection
-                links: root.appModel.links
-                windowState: frameState
-            }
-        }
+        pageFile: Qt.resolvedUrl("../guidance/OnboardingView.qml")
+        pageProperties: ({ selection: root.appModel.selection, links: root.appModel.links, windowState: frameState })
     }
 
     Sheet {
         objectName: "cleanupHelpSheet"
         shown: root.appModel.selection.isShowingCleanupHelp
         onDismissed: root.appModel.selection.isShowingCleanupHelp = false
-        page: Component {
-            CleanupHelpView {
-                links: root.appModel.links
-                windowState: frameState
-            }
-        }
+        pageFile: Qt.resolvedUrl("../guidance/CleanupHelpView.qml")
+        pageProperties: ({ links: root.appModel.links, windowState: frameState })
     }
 
     Sheet {
         objectName: "coverageSheet"
         shown: root.appModel.selection.isShowingCoverage
         onDismissed: root.appModel.selection.isShowingCoverage = false
-        page: Component {
-            CoverageView {
-                links: root.appModel.links
-                windowState: frameState
-            }
-        }
+        pageFile: Qt.resolvedUrl("../guidance/CoverageView.qml")
+        pageProperties: ({ links: root.appModel.links, windowState: frameState })
     }
 }

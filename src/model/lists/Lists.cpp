@@ -136,6 +136,16 @@ auto Lists::withListInput(Make make) const
                           .defaultMacAppsOnly = m_sources.defaultMacAppsOnly});
 }
 
+GrantListModel *Lists::grantListModel(GrantList list) const
+{
+    if (!std::exchange(m_grantListsWanted, true) && m_staleLists.testFlag(ListPart::grants)) {
+        // Made now, before the view that asked reads it. Asking changes
+        // nothing the lists show, so it is no change of this object's state.
+        const_cast<Lists *>(this)->updateListModels();
+    }
+    return m_grantListModels[std::size_t(list)];
+}
+
 KeyedListModel *Lists::grantsOf(SidebarItem section) const
 {
     switch (section) {
@@ -396,6 +406,7 @@ void Lists::updateListModels()
     ListParts stale = std::exchange(m_staleLists, {});
     // Called with nothing marked, the lists are filtered again as a search would.
     const bool searchChanged = std::exchange(m_searchStale, false) || !stale;
+
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
         // Trust marks that changed with something else are taken in by
@@ -403,6 +414,11 @@ void Lists::updateListModels()
         if (stale.testFlag(ListPart::trustMarks)
             && (stale.testAnyFlags({ListPart::grants, ListPart::apps}) || !editTrustedRows(input, searchChanged)))
             stale |= {ListPart::grants, ListPart::apps};
+        // Grant lists no one asked for yet wait, stale, until one is.
+        if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
+            stale.setFlag(ListPart::grants, false);
+            m_staleLists |= ListPart::grants;
+        }
         if (stale.testAnyFlags({ListPart::grants, ListPart::apps}))
             m_listedTrust = {input.context.trustedAppKeys, input.context.fullyTrustedAppKeys};
         if (stale.testFlag(ListPart::grants)) {

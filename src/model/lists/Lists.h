@@ -77,7 +77,10 @@ public:
     };
     explicit Lists(Sources sources, QObject *parent = nullptr);
 
-    GrantListModel *grantListModel(GrantList list) const { return m_grantListModels[std::size_t(list)]; }
+    // The grant lists are made once one of them is asked for (a view as its
+    // section is first shown) and kept up to date from then on: a launch,
+    // which shows another section, does not make them.
+    GrantListModel *grantListModel(GrantList list) const;
     GrantListModel *recentGrantsModel() const { return grantListModel(GrantList::recent); }
     GrantListModel *needsAttentionGrantsModel() const { return grantListModel(GrantList::needsAttention); }
     GrantListModel *highRiskGrantsModel() const { return grantListModel(GrantList::highRisk); }
@@ -164,6 +167,8 @@ private:
     mutable std::optional<int> m_knownMissingGrantCount;
 
     bool m_listUpdatePending = false;
+    // A grant list was asked for: the grant lists are made with the others.
+    mutable bool m_grantListsWanted = false;
     // The parts of m_unsearched and of the other lists whose inputs changed
     // since they were made.
     ListParts m_staleLists = allListParts;
