@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace qm {
 
 // One record of the journal file as it is read and written: the entry this
@@ -19,15 +21,34 @@ namespace qm {
 // the file's writer lays it out, its members in name order.
 struct JournalRecord {
     JournalEntry entry;
-    // In the order read; a name read twice keeps its last value.
+    // In name order, as written; a name read twice keeps its last value.
     QList<JsonText::Member> unknownMembers;
     // The record's text in the file, blanks before it included; empty until
     // read or encoded, and emptied when the entry changes.
     QByteArray bytes;
+    // The bytes were made as the record was read from a file: reading them
+    // again gives this record.
+    bool bytesRead = false;
 
     // The records of a journal file, in its order (a later record with a key
     // read before replaces it there). Throws StoreError (decode) naming `path`.
     static QList<JournalRecord> decodeFile(const QByteArray &text, const QString &path);
+    // The records' texts of a file laid out as our writer lays it out,
+    // split where one record's closing line meets the next one's opening,
+    // without reading them; none for a file laid out otherwise. A part may
+    // still be no record (split inside an unknown member written on lines
+    // of its own): decodeLaidOut() finds it.
+    static std::optional<QList<QByteArrayView>> laidOutRecords(QByteArrayView text);
+    // The key such a part names on its own line, read from that line alone:
+    // a guess, only ever relied on with isWrittenAs().
+    static std::optional<QString> keyLine(QByteArrayView text);
+    // Such a part read as the file's `index`th record, as decodeFile() reads
+    // it; none when it is no record this reader takes, or might nest deeper
+    // than the file may, which only a read of the whole file judges.
+    static std::optional<JournalRecord> decodeLaidOut(QByteArrayView text, qsizetype index, const QString &path);
+    // Whether `text` is this record's own text as read from a file, which
+    // reads back as this record.
+    bool isWrittenAs(QByteArrayView text) const;
     // The bytes the record is written as, encoded when not known. Throws
     // StoreError (encode) for a date the file's form cannot hold.
     const QByteArray &encoded(const QString &path);
