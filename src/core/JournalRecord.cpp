@@ -11,6 +11,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm {
 
@@ -249,39 +250,9 @@ JournalRecord decodeRecord(QByteArrayView element, qsizetype index, const QStrin
     return record;
 }
 
-// The records' texts of a file as our writer lays it out (fileStart, the
-// records apart by recordGap, fileEnd), split where a record's closing line
-// meets the next one's opening; none for a file laid out otherwise. A split
-// inside a record's value (an unknown member's text on lines of its own)
-// leaves a part that is no object, which the reader finds.
-std::optional<QList<QByteArrayView>> laidOut(QByteArrayView text)
-{
-    QList<QByteArrayView> parts;
-    if (text == JournalRecord::emptyFile)
-        return parts;
-    if (!text.startsWith(JournalRecord::fileStart) || !text.endsWith(JournalRecord::fileEnd))
-        return std::nullopt;
-    static const QByteArray closing = QByteArrayLiteral("\n") + recordIndent + '}';
-    static const QByteArray between = closing + JournalRecord::recordGap + recordIndent + "{\n";
-    static const QByteArrayMatcher betweenMatcher(between);
-    const QByteArrayView records =
-        text.sliced(JournalRecord::fileStart.size(),
-                    text.size() - JournalRecord::fileStart.size() - JournalRecord::fileEnd.size());
-    if (!records.startsWith(recordIndent + "{\n") || !records.endsWith(closing))
-        return std::nullopt;
-    parts.reserve(records.size() / 160 + 1);
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype found = betweenMatcher.indexIn(records, at);
-        if (found < 0) {
-            parts.append(records.sliced(at));
-            return parts;
-        }
-        const qsizetype end = found + closing.size();
-        parts.append(records.sliced(at, end - at));
-        at = end + JournalRecord::recordGap.size();
-    }
-}
+// A record's last line, and what stands between two records, as our writer lays them out.
+const QByteArray recordClosing = QByteArrayLiteral("\n") + recordIndent + '}';
+const QByteArray recordsMeet = recordClosing + JournalRecord::recordGap + recordIndent + "{\n";
 
 // The key a record's text names on its own line, as our writer lays a
 // record out; a guess that is only ever checked against the record's bytes.
@@ -338,9 +309,36 @@ QList<JournalRecord> JournalRecord::decodeFile(const QByteArray &text, const QSt
     return std::move(list.records);
 }
 
-std::optional<QList<QByteArrayView>> JournalRecord::laidOutRecords(QByteArrayView text)
+std::optional<QByteArrayView> JournalRecord::laidOutRecords(QByteArrayView text)
 {
-    return laidOut(text);
+    if (text == emptyFile)
+        return QByteArrayView();
+    if (!text.startsWith(fileStart) || !text.endsWith(fileEnd))
+        return std::nullopt;
+    const QByteArrayView records = text.sliced(fileStart.size(), text.size() - fileStart.size() - fileEnd.size());
+    if (!records.startsWith(recordIndent + "{\n") || !records.endsWith(recordClosing))
+        return std::nullopt;
+    return records;
+}
+
+qsizetype JournalRecord::laidOutRecordEnd(QByteArrayView records, qsizetype at)
+{
+    const void *found = ::memmem(records.data() + at, size_t(records.size() - at), recordsMeet.constData(),
+                                 size_t(recordsMeet.size()));
+    if (!found)
+        return records.size();
+    return static_cast<const char *>(found) - records.data() + recordClosing.size();
+}
+
+bool JournalRecord::endsLaidOutRecord(QByteArrayView records, qsizetype end)
+{
+    return end == records.size()
+        || (end >= recordClosing.size() && records.sliced(end - recordClosing.size()).startsWith(recordsMeet));
+}
+
+qsizetype JournalRecord::nextLaidOutRecord(QByteArrayView records, qsizetype end)
+{
+    return end == records.size() ? end : end + recordGap.size();
 }
 
 std::optional<QString> JournalRecord::keyLine(QByteArrayView text)

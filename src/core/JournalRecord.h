@@ -34,11 +34,20 @@ struct JournalRecord {
     // read before replaces it there). Throws StoreError (decode) naming `path`.
     static QList<JournalRecord> decodeFile(const QByteArray &text, const QString &path);
     // The records' texts of a file laid out as our writer lays it out,
-    // split where one record's closing line meets the next one's opening,
-    // without reading them; none for a file laid out otherwise. A part may
-    // still be no record (split inside an unknown member written on lines
-    // of its own): decodeLaidOut() finds it.
-    static std::optional<QList<QByteArrayView>> laidOutRecords(QByteArrayView text);
+    // between its start and end (empty for a file of none); none for a file
+    // laid out otherwise. Its records are found with the three below, read
+    // or not: a record's text starts at 0 and at each nextLaidOutRecord().
+    static std::optional<QByteArrayView> laidOutRecords(QByteArrayView text);
+    // Where the record whose text starts at `at` ends when it is split where
+    // a record's closing line first meets the next one's opening, without
+    // reading it. Such a part may still be no record (an unknown member's
+    // text on lines of its own may hold the same): decodeLaidOut() finds it.
+    static qsizetype laidOutRecordEnd(QByteArrayView records, qsizetype at);
+    // Whether a record whose text is known (the bytes of one held) may end
+    // at `end`: the next one's opening or the records' end follows.
+    static bool endsLaidOutRecord(QByteArrayView records, qsizetype end);
+    // Where the record after the one ending at `end` starts.
+    static qsizetype nextLaidOutRecord(QByteArrayView records, qsizetype end);
     // The key such a part names on its own line, read from that line alone:
     // a guess, only ever relied on with isWrittenAs().
     static std::optional<QString> keyLine(QByteArrayView text);

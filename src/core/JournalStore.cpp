@@ -185,9 +185,10 @@ std::optional<JournalStore::FileChanges> JournalStore::changesIn(QByteArrayView 
     // Nothing held to compare with: the whole file's reading is quicker.
     if (m_records.empty())
         return std::nullopt;
-    const std::optional<QList<QByteArrayView>> parts = JournalRecord::laidOutRecords(text);
-    if (!parts)
+    const std::optional<QByteArrayView> laidOut = JournalRecord::laidOutRecords(text);
+    if (!laidOut)
         return std::nullopt;
+    const QByteArrayView records = *laidOut;
     const PlainOrder before;
     FileChanges changes;
     // The records held, walked in the file's order beside its own.
@@ -195,14 +196,25 @@ std::optional<JournalStore::FileChanges> JournalStore::changesIn(QByteArrayView 
     // The key of the record before in the file: a held one's, or one read here.
     const QString *last = nullptr;
     QString lastRead;
-    for (qsizetype i = 0; i < parts->size(); ++i) {
-        const QByteArrayView part = parts->at(i);
-        // The record after the one before, as held: the bytes compared, nothing read.
-        if (held != m_records.cend() && held->second.isWrittenAs(part)) {
-            last = &held->first;
-            ++held;
-            continue;
+    qsizetype at = 0;
+    for (qsizetype i = 0; at < records.size(); ++i) {
+        // The record after the one before, as held: its bytes compared,
+        // nothing searched or read. Such bytes are one whole record, so
+        // whatever they hold, the file's record ends where they do.
+        if (held != m_records.cend() && held->second.bytesRead) {
+            const QByteArray &bytes = held->second.bytes;
+            const qsizetype end = at + bytes.size();
+            if (end <= records.size() && records.sliced(at, bytes.size()) == QByteArrayView(bytes)
+                && JournalRecord::endsLaidOutRecord(records, end)) {
+                last = &held->first;
+                ++held;
+                at = JournalRecord::nextLaidOutRecord(records, end);
+                continue;
+            }
         }
+        const qsizetype end = JournalRecord::laidOutRecordEnd(records, at);
+        const QByteArrayView part = records.sliced(at, end - at);
+        at = JournalRecord::nextLaidOutRecord(records, end);
         // Another held record, further on, or one to read.
         const QString *key = nullptr;
         if (const std::optional<QString> named = JournalRecord::keyLine(part)) {
