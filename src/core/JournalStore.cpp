@@ -253,12 +253,20 @@ bool JournalStore::takeFileRead()
     const QString &path = m_facts.fileURL;
     if (path.isEmpty())
         return false;
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, m_facts.maxFileBytes);
-    if (!bytes)
+    // Into the buffer of the last read, its memory kept: a new one of the
+    // file's size would be faulted in page by page at every reload, which
+    // took as long as the rest of a reload.
+    QByteArray &bytes = m_readBuffer;
+    bytes.resize(0);
+    const auto take = [&bytes](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+    };
+    if (!StoreFile::readIfPresent(path, m_facts.maxFileBytes, readPieceBytes, take))
         return false;
     // A file we wrote, or another copy wrote: only the records that differ
     // from those held are read, each other found by its bytes.
-    if (std::optional<FileChanges> changes = changesIn(*bytes)) {
+    if (std::optional<FileChanges> changes = changesIn(bytes)) {
         for (const QString &key : std::as_const(changes->removed)) {
             m_records.erase(key);
             touch(key);
@@ -272,7 +280,7 @@ bool JournalStore::takeFileRead()
         }
         return true;
     }
-    takeFile(decodeRecords(*bytes));
+    takeFile(decodeRecords(bytes));
     return true;
 }
 

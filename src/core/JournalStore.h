@@ -218,6 +218,9 @@ private:
     // The file as last read or written here.
     FileStamp m_knownStamp;
     bool m_fileKnown = false;
+    // The file's bytes as last read; kept, with its memory, for the next read.
+    QByteArray m_readBuffer;
+    static constexpr qsizetype readPieceBytes = 1 << 18;
     // Keys whose record changed since takeChanges() was last called.
     QSet<QString> m_touched;
     std::optional<QString> m_movedTo;
