@@ -153,7 +153,7 @@ void JournalStore::setEntry(const QString &key, const std::optional<JournalEntry
         return;
     }
     if (found == m_records.end()) {
-        m_records.emplace(key, JournalRecord{*entry, {}, {}});
+        m_records.emplace(key, JournalRecord{*entry, {}, {}, false});
         touch(key);
         return;
     }
@@ -161,20 +161,15 @@ void JournalStore::setEntry(const QString &key, const std::optional<JournalEntry
         return;
     found->second.entry = *entry;
     found->second.bytes.clear();
+    found->second.bytesRead = false;
     touch(key);
 }
 
-std::optional<JournalStore::Records> JournalStore::readFile() const
+JournalStore::Records JournalStore::decodeRecords(const QByteArray &bytes) const
 {
-    const QString &path = m_facts.fileURL;
-    if (path.isEmpty())
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = StoreFile::readIfPresent(path, m_facts.maxFileBytes);
-    if (!bytes)
-        return std::nullopt;
     Records loaded;
     const PlainOrder before;
-    for (JournalRecord &record : JournalRecord::decodeFile(*bytes, path)) {
+    for (JournalRecord &record : JournalRecord::decodeFile(bytes, m_facts.fileURL)) {
         QString key = record.entry.key;
         // A file we wrote is in this order already: each record goes last at once.
         if (loaded.empty() || before(std::prev(loaded.end())->first, key))
@@ -183,6 +178,110 @@ std::optional<JournalStore::Records> JournalStore::readFile() const
             loaded.insert_or_assign(std::move(key), std::move(record));
     }
     return loaded;
+}
+
+std::optional<JournalStore::FileChanges> JournalStore::changesIn(QByteArrayView text) const
+{
+    // Nothing held to compare with: the whole file's reading is quicker.
+    if (m_records.empty())
+        return std::nullopt;
+    const std::optional<QByteArrayView> laidOut = JournalRecord::laidOutRecords(text);
+    if (!laidOut)
+        return std::nullopt;
+    const QByteArrayView records = *laidOut;
+    const PlainOrder before;
+    FileChanges changes;
+    // The records held, walked in the file's order beside its own.
+    auto held = m_records.cbegin();
+    // The key of the record before in the file: a held one's, or one read here.
+    const QString *last = nullptr;
+    QString lastRead;
+    qsizetype at = 0;
+    for (qsizetype i = 0; at < records.size(); ++i) {
+        // The record after the one before, as held: its bytes compared,
+        // nothing searched or read. Such bytes are one whole record, so
+        // whatever they hold, the file's record ends where they do.
+        if (held != m_records.cend() && held->second.bytesRead) {
+            const QByteArray &bytes = held->second.bytes;
+            const qsizetype end = at + bytes.size();
+            if (end <= records.size() && records.sliced(at, bytes.size()) == QByteArrayView(bytes)
+                && JournalRecord::endsLaidOutRecord(records, end)) {
+                last = &held->first;
+                ++held;
+                at = JournalRecord::nextLaidOutRecord(records, end);
+                continue;
+            }
+        }
+        const qsizetype end = JournalRecord::laidOutRecordEnd(records, at);
+        const QByteArrayView part = records.sliced(at, end - at);
+        at = JournalRecord::nextLaidOutRecord(records, end);
+        // Another held record, further on, or one to read.
+        const QString *key = nullptr;
+        if (const std::optional<QString> named = JournalRecord::keyLine(part)) {
+            const auto found = m_records.find(*named);
+            if (found != m_records.cend() && found->second.isWrittenAs(part))
+                key = &found->first;
+        }
+        if (!key) {
+            std::optional<JournalRecord> read = JournalRecord::decodeLaidOut(part, i, m_facts.fileURL);
+            if (!read)
+                return std::nullopt;
+            changes.changed.append(std::move(*read));
+            lastRead = changes.changed.constLast().entry.key;
+            key = &lastRead;
+        }
+        // Each key after the one before, as we write them: a file with a key
+        // twice, or in another order, is read whole.
+        if (last && !before(*last, *key))
+            return std::nullopt;
+        // What the file no longer holds before it.
+        while (held != m_records.cend() && before(held->first, *key)) {
+            changes.removed.append(held->first);
+            ++held;
+        }
+        if (held != m_records.cend() && !before(*key, held->first))
+            ++held;
+        last = key;
+    }
+    for (; held != m_records.cend(); ++held)
+        changes.removed.append(held->first);
+    return changes;
+}
+
+bool JournalStore::takeFileRead()
+{
+    const QString &path = m_facts.fileURL;
+    if (path.isEmpty())
+        return false;
+    // Into the buffer of the last read, its memory kept: a new one of the
+    // file's size would be faulted in page by page at every reload, which
+    // took as long as the rest of a reload.
+    QByteArray &bytes = m_readBuffer;
+    bytes.resize(0);
+    const auto take = [&bytes](QByteArrayView piece) {
+        bytes.append(piece);
+        return true;
+    };
+    if (!StoreFile::readIfPresent(path, m_facts.maxFileBytes, readPieceBytes, take))
+        return false;
+    // A file we wrote, or another copy wrote: only the records that differ
+    // from those held are read, each other found by its bytes.
+    if (std::optional<FileChanges> changes = changesIn(bytes)) {
+        for (const QString &key : std::as_const(changes->removed)) {
+            m_records.erase(key);
+            touch(key);
+        }
+        for (JournalRecord &record : changes->changed) {
+            const QString key = record.entry.key;
+            const auto found = m_records.find(key);
+            if (found == m_records.end() || !(found->second.entry == record.entry))
+                touch(key);
+            m_records.insert_or_assign(found, key, std::move(record));
+        }
+        return true;
+    }
+    takeFile(decodeRecords(bytes));
+    return true;
 }
 
 void JournalStore::takeFile(Records stored)
@@ -214,10 +313,10 @@ void JournalStore::load()
     if (m_facts.fileURL.isEmpty())
         return;
     const FileStamp stamp = m_facts.fileURL.isEmpty() ? FileStamp() : FileStamp::of(m_facts.fileURL);
-    std::optional<Records> stored = readFile();
+    if (!takeFileRead())
+        takeFile(Records());
     m_knownStamp = stamp;
     m_fileKnown = true;
-    takeFile(stored ? std::move(*stored) : Records());
 }
 
 bool JournalStore::loadIfChanged()
@@ -270,8 +369,7 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
     if (!m_fileKnown || found != m_knownStamp) {
         try {
             // Nothing there any more: the records held here are the journal.
-            if (std::optional<Records> stored = readFile())
-                takeFile(std::move(*stored));
+            takeFileRead();
             m_knownStamp = found;
             m_fileKnown = true;
         } catch (const StoreError &error) {

@@ -180,8 +180,19 @@ private:
         }
     };
     using Records = std::map<QString, JournalRecord, PlainOrder>;
-    // The file's records; none when nothing is at the path. Throws StoreError.
-    std::optional<Records> readFile() const;
+    // The file's records taken in; false when nothing is at the path.
+    // Throws StoreError, the records left as they were.
+    bool takeFileRead();
+    // The records of a file's bytes, every one read.
+    Records decodeRecords(const QByteArray &bytes) const;
+    // What a file laid out as ours and in our order changes in the records
+    // held, reading only the records whose bytes none of them has; none for
+    // any other file, which is read whole.
+    struct FileChanges {
+        QList<JournalRecord> changed;
+        QStringList removed;
+    };
+    std::optional<FileChanges> changesIn(QByteArrayView text) const;
     // The records become `stored`.
     void takeFile(Records stored);
     void setEntry(const QString &key, const std::optional<JournalEntry> &entry);
@@ -207,6 +218,9 @@ private:
     // The file as last read or written here.
     FileStamp m_knownStamp;
     bool m_fileKnown = false;
+    // The file's bytes as last read; kept, with its memory, for the next read.
+    QByteArray m_readBuffer;
+    static constexpr qsizetype readPieceBytes = 1 << 18;
     // Keys whose record changed since takeChanges() was last called.
     QSet<QString> m_touched;
     std::optional<QString> m_movedTo;

@@ -168,6 +168,146 @@ private slots:
         QCOMPARE(readAll(path), canonicalJournal);
     }
 
+    // A reload reads again only the records another copy changed, every
+    // other taken as held by its bytes, and gives what a whole read of the
+    // file gives, its bytes as read and unknown members included, for a
+    // file we wrote as for one laid out otherwise or that cannot be read.
+    void aReloadGivesWhatAWholeReadGives_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        const auto record = [](const char *key, const char *members) {
+            return QByteArray("    {\n") + members + "        \"key\": \"" + key
+                + "\",\n        \"note\": \"" + key + " note\",\n        \"status\": \"expected\",\n"
+                  "        \"updatedAt\": \"2025-01-02T00:00:00Z\"\n    }";
+        };
+        const char *created = "        \"createdAt\": \"2025-01-01T00:00:00Z\",\n";
+        const QByteArray a = record("a.", created);
+        // A note with escapes, and a review date.
+        const QByteArray b = QByteArray("    {\n") + created
+            + "        \"key\": \"b.\",\n        \"note\": \"line\\nnext \\\"q\\\" caf\u00e9 \\ud800\",\n"
+              "        \"reviewDate\": \"2025-04-01T00:00:00Z\",\n        \"status\": \"reviewLater\",\n"
+              "        \"updatedAt\": \"2025-01-02T00:00:00Z\"\n    }";
+        // An unknown member on lines of its own, holding what lies between two records.
+        const QByteArray c = QByteArray("    {\n") + created + "        \"key\": \"c.\",\n"
+            + "        \"later\": [\n    {\"n\": 1e400\n    },\n    {\n\"m\": -0.0}],\n"
+              "        \"note\": \"c. note\",\n        \"status\": \"expected\",\n"
+              "        \"updatedAt\": \"2025-01-02T00:00:00Z\"\n    }";
+        const QByteArray d = record("d.", "        \"colour\": \"blue\",\n        \"createdAt\": \"2025-01-01T00:00:00Z\",\n");
+        const auto laidOut = [](const QList<QByteArray> &records) {
+            return records.isEmpty() ? QByteArray("[\n]\n") : "[\n" + records.join(",\n") + "\n]\n";
+        };
+        const QByteArray before = laidOut({a, b, d});
+        QTest::newRow("unchanged") << before;
+        QTest::newRow("a note changed") << laidOut({QByteArray(a).replace("a. note", "a. changed"), b, d});
+        QTest::newRow("a status and date changed")
+            << laidOut({a, QByteArray(b).replace("reviewLater", "removeSoon").replace("2025-04-01", "2026-04-01"), d});
+        QTest::newRow("a record added") << laidOut({a, record("aa.", created), b, d});
+        QTest::newRow("a record added first and last")
+            << laidOut({record("0.", created), a, b, d, record("z.", created)});
+        QTest::newRow("a record removed") << laidOut({a, d});
+        QTest::newRow("every record removed") << laidOut({});
+        QTest::newRow("reordered") << laidOut({d, b, a});
+        QTest::newRow("a later duplicate") << laidOut({a, b, d, QByteArray(a).replace("a. note", "a. again")});
+        QTest::newRow("an unknown member added")
+            << laidOut({a, b, QByteArray(d).replace("\"colour\": \"blue\",\n", "\"colour\": \"blue\",\n        \"z\": 1,\n")});
+        QTest::newRow("an unknown member changed") << laidOut({a, b, QByteArray(d).replace("blue", "red")});
+        QTest::newRow("an unknown member on lines of its own") << laidOut({a, b, c, d});
+        QTest::newRow("members out of order")
+            << laidOut({QByteArray(a).replace("        \"createdAt\": \"2025-01-01T00:00:00Z\",\n", "")
+                            .replace("\"status\": \"expected\",\n", "\"status\": \"expected\",\n" + QByteArray(created)),
+                        b, d});
+        QTest::newRow("a key written escaped") << laidOut({QByteArray(a).replace("\"key\": \"a.\"", "\"key\": \"\\u0061.\""), b, d});
+        QTest::newRow("a date written escaped")
+            << laidOut({QByteArray(a).replace("2025-01-01T00", "2025\\u002d01-01T00"), b, d});
+        QTest::newRow("lines ended CRLF") << QByteArray(before).replace("\n", "\r\n");
+        QTest::newRow("reformatted compact")
+            << QJsonDocument::fromJson(laidOut({a, b, QByteArray(d).replace("a. note", "a. changed")}))
+                   .toJson(QJsonDocument::Compact);
+        QTest::newRow("blanks before the end") << laidOut({a, b, d}).replace("\n]\n", "\n \n]\n");
+        QTest::newRow("nothing after the list") << laidOut({a, b, d}).chopped(1);
+        // Nested as deep as the file may hold, and one level more.
+        for (const int depth : {JsonText::maxNesting - 2, JsonText::maxNesting - 1}) {
+            const QByteArray deep = QByteArray("        \"deep\": ") + QByteArray(depth, '[') + QByteArray(depth, ']') + ",\n";
+            QTest::addRow("nested %d deep in a record", depth + 2) << laidOut({a, b, record("c.", deep + created), d});
+        }
+        QTest::newRow("a record that is no object") << laidOut({a, "    {\n        \"key\": \"x.\",\n    }", d});
+        QTest::newRow("a record that lacks its note")
+            << laidOut({a, QByteArray(b).replace("\"note\": ", "\"notes\": "), d});
+        QTest::newRow("a record split where records meet") << laidOut({a, "    {\n    }", d}).replace("{\n    }", "{\n    },\n    {\n    }");
+        QTest::newRow("no list") << QByteArray("{}\n");
+    }
+    void aReloadGivesWhatAWholeReadGives()
+    {
+        QFETCH(QByteArray, after);
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        const QByteArray created = "        \"createdAt\": \"2025-01-01T00:00:00Z\",\n";
+        const auto record = [&](const char *key, const QByteArray &members) {
+            return QByteArray("    {\n") + members + "        \"key\": \"" + key
+                + "\",\n        \"note\": \"" + key + " note\",\n        \"status\": \"expected\",\n"
+                  "        \"updatedAt\": \"2025-01-02T00:00:00Z\"\n    }";
+        };
+        const QByteArray b = QByteArray("    {\n") + created
+            + "        \"key\": \"b.\",\n        \"note\": \"line\\nnext \\\"q\\\" caf\u00e9 \\ud800\",\n"
+              "        \"reviewDate\": \"2025-04-01T00:00:00Z\",\n        \"status\": \"reviewLater\",\n"
+              "        \"updatedAt\": \"2025-01-02T00:00:00Z\"\n    }";
+        const QByteArray before = "[\n" + record("a.", created) + ",\n" + b + ",\n"
+            + record("d.", "        \"colour\": \"blue\",\n" + created) + "\n]\n";
+        // The file as our writer writes it, read whole by the copy that reloads.
+        QVERIFY(writeFile(path, before));
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore reloading(path, clock.clock());
+        reloading.load();
+        reloading.save();
+        QCOMPARE(readAll(path), before);
+
+        // Another copy's save, as it replaces the file; the whole read is
+        // of the same bytes, in a folder of its own.
+        const QString written = path + QStringLiteral(".new");
+        QVERIFY(writeFile(written, after));
+        QVERIFY(QFile::remove(path) && QFile::rename(written, path));
+        const QString wholePath = home.filePath(QStringLiteral("whole/Journal.json"));
+        QVERIFY(writeFile(wholePath, after));
+        JournalStore whole(wholePath, clock.clock());
+        std::optional<QString> wholeError;
+        try {
+            whole.load();
+        } catch (const StoreError &error) {
+            wholeError = QString(error.description()).replace(wholePath, path);
+        }
+        const QMap<QString, JournalEntry> held = reloading.entries();
+        std::optional<QString> reloadError;
+        try {
+            QVERIFY(reloading.loadIfChanged());
+        } catch (const StoreError &error) {
+            reloadError = error.description();
+        }
+        QCOMPARE(reloadError, wholeError);
+        if (wholeError) {
+            QCOMPARE(reloading.entries(), held);
+            return;
+        }
+        QCOMPARE(reloading.entries(), whole.entries());
+
+        // Written as held: each record as its bytes, then anew from its
+        // entry and unknown members once every record changed.
+        const auto writes = [](JournalStore &store, QByteArray &out) {
+            store.save();
+            out = readAll(store.fileURL());
+            QList<std::pair<QString, JournalEdit>> edits;
+            for (const QString &key : store.entries().keys())
+                edits.append({key, JournalEdit{key + QStringLiteral(" edited"), std::nullopt, ReviewDateEdit::leave()}});
+            const JournalSaveResult result = store.saveEdits(edits);
+            out += readAll(store.fileURL());
+            return result.status == JournalSaveResult::Status::saved;
+        };
+        QByteArray reloadWrote;
+        QByteArray wholeWrote;
+        QVERIFY(writes(reloading, reloadWrote));
+        QVERIFY(writes(whole, wholeWrote));
+        QCOMPARE(reloadWrote, wholeWrote);
+    }
+
     void missingFileIsAnEmptyJournal()
     {
         TestHome home;

@@ -1016,6 +1016,21 @@ private slots:
         ui->settle();
         QCOMPARE(editor->property("text").toString(), both + QStringLiteral("e"));
         QVERIFY(!ui->named(QStringLiteral("noteMergedLine")));
+
+        // The other window saves again, beside a note of another grant; this
+        // one, typing nothing, shows it once it reads the file again.
+        const Grant elsewhere = TestGrant(screen, QStringLiteral("com.example.Rec"));
+        saveEdit(other, elsewhere, JournalEdit{QStringLiteral("kept as it is"), std::nullopt, ReviewDateEdit::leave()});
+        model.journal()->reloadIfChanged();
+        f.save();
+        saveEdit(other, grant, JournalEdit{QStringLiteral("the other window's last word"), std::nullopt,
+                                           ReviewDateEdit::leave()});
+        model.journal()->reloadIfChanged();
+        f.save();
+        ui->settle();
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("the other window's last word"));
+        QCOMPARE(model.journal()->journalEntries().value(elsewhere.journalKey()).note, QStringLiteral("kept as it is"));
+        QCOMPARE(model.journal()->journalError(), std::nullopt);
     }
 
     void sectionsAndCounts_data()

@@ -336,6 +336,9 @@ void Journal::rebasePending(const QSet<QString> &refusedKeys)
 void Journal::takeOutcome(Outcome out)
 {
     m_running = false;
+    // A copy shared with the entries would make the first change below copy
+    // every entry, here on the GUI thread.
+    m_shownCopy.clear();
     // Whether the lists show the change (a status, a review now due), or only
     // the grant's pane does (a note, a date still to come): the lists follow
     // only the first, and keep no copy of the entries to tell them apart.
