@@ -841,6 +841,46 @@ private slots:
         QCOMPARE(listedApps(*ui), allApps);
     }
 
+    // With trusted apps hidden, an app trusted and untrusted while another
+    // section shows the search leaves the Apps list and comes back to it, in
+    // its place, when Apps is next opened with that search and without it.
+    void trustedAppHiddenWhileAnotherSectionIsSearched()
+    {
+        ModelFixture f;
+        QList<Grant> grants;
+        for (const QString &name : {QStringLiteral("Alpha"), QStringLiteral("Quail"), QStringLiteral("Quince"),
+                                    QStringLiteral("Quokka")})
+            grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+        AppModel &model = f.startScanned(grants);
+        model.settings()->setHideTrustedApps(true);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        typeText(ui->window(), "q");
+        ui->frame();
+        const QString quince = QStringLiteral("com.example.Quince");
+
+        model.trust()->toggleTrust(quince);
+        ui->frame();
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Quail", "com.example.Quokka"}));
+
+        model.selection()->setProperty("viewMode", QStringLiteral("permissions"));
+        ui->frame();
+        model.trust()->toggleTrust(quince);
+        ui->frame();
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Quail", quince, "com.example.Quokka"}));
+
+        model.trust()->toggleTrust(quince);
+        model.selection()->setProperty("viewMode", QStringLiteral("permissions"));
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        ui->key(Qt::Key_Backspace);
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Alpha", "com.example.Quail", "com.example.Quokka"}));
+        QCOMPARE(model.lists()->filteredAppGroupsModel()->resetCount(), 0);
+    }
+
     // A trust mark changes its app's row where it stands: the list keeps its
     // place, its current row and the ring on it. With trusted apps hidden the
     // row leaves, its neighbours staying where they were, and comes back in
