@@ -1034,8 +1034,8 @@ int measure(int rows, int runs, bool review, bool baseline = false)
     const qsizetype heldLock = add(QStringLiteral("keystroke in a note, lock held by another process"), 0.5);
     const qsizetype heldSettingsLock = add(QStringLiteral("trust toggle, lock held by another process"), 0.5);
     // A keystroke or a click the user repeats at will: the window must keep answering.
-    for (const qsizetype index : {appsLetter, permissionsLetter, securityKeys, pickerKeys, toggle, bigJournal, heldLock,
-                                  heldSettingsLock})
+    for (const qsizetype index : {appsLetter, appsBack, permissionsLetter, securityKeys, pickerKeys, toggle, bigJournal,
+                                  heldLock, heldSettingsLock})
         cases[index].stallTarget = 0.05;
 
     const auto record = [&](qsizetype index, const Sample &sample) {

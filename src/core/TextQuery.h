@@ -17,6 +17,13 @@ public:
     bool isEmpty() const { return m_folded.isEmpty(); }
     // True for every text when the query is empty.
     bool matches(const QString &text) const;
+    // The same for a text already folded by fold() under this query's
+    // locale: a caller that tests the same texts against many queries folds
+    // each once.
+    bool matchesFolded(const QString &folded) const { return m_folded.isEmpty() || folded.contains(m_folded); }
+    // A text as the query compares it.
+    QString fold(const QString &text) const;
+    const QLocale &locale() const { return m_locale; }
 
     // One-off form: does text contain the query?
     static bool contains(const QString &text, const QString &query, const QLocale &locale = QLocale());
@@ -25,8 +32,6 @@ public:
 
 private:
     TextQuery(const QLocale &locale, const QString &folded);
-
-    QString fold(const QString &text) const;
 
     QLocale m_locale;
     QString m_folded;

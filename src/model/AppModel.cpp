@@ -120,6 +120,7 @@ void AppModel::wire()
             &SelectedPermission::followSelection);
     for (AppGroupDetail *detail : {appDetail, trustedAppDetail}) {
         connect(m_lists, &Lists::listsUpdated, detail, &AppGroupDetail::followLists);
+        connect(m_lists, &Lists::searchApplied, detail, &AppGroupDetail::followSearch);
         // The extensions show in the app panes only.
         if (m_config.extensionsEnabled) {
             connect(m_extensions, &Extensions::extensionsChanged, detail, &AppGroupDetail::followSelection);

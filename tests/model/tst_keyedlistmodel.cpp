@@ -127,12 +127,24 @@ private slots:
         // then are the final ones.
         QStringList settledOn;
         QSignalSpy settledSpy(&model, &KeyedListModel::rowsSettled);
+        // Said once before the first row came or went, the rows then still
+        // the old ones, and never after a row signal.
+        QStringList unsettledOn;
+        QSignalSpy unsettledSpy(&model, &KeyedListModel::rowsUnsettled);
 
         // Follow the signals as a view does: at every step the rows it holds
         // must be the model's rows.
-        QStringList followed = ids(model);
+        const QStringList idsBefore = ids(model);
+        QStringList followed = idsBefore;
         bool inStep = true;
+        bool rowsMoved = false;
         const auto connections = {
+            connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, [&] { rowsMoved = true; }),
+            connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] { rowsMoved = true; }),
+            connect(&model, &KeyedListModel::rowsUnsettled, this, [&] {
+                unsettledOn = followed;
+                inStep = inStep && !rowsMoved && followed == ids(model);
+            }),
             connect(&model, &QAbstractItemModel::rowsInserted, this,
                     [&](const QModelIndex &, int first, int last) {
                         for (int row = first; row <= last; ++row)
@@ -163,6 +175,9 @@ private slots:
         QCOMPARE(settledSpy.size(), resets || insertions || removals ? 1 : 0);
         if (!settledSpy.isEmpty())
             QCOMPARE(settledOn, ids(model));
+        QCOMPARE(unsettledSpy.size(), !resets && (insertions || removals) ? 1 : 0);
+        if (!unsettledSpy.isEmpty())
+            QCOMPARE(unsettledOn, idsBefore);
         if (resets)
             return;
         const QList<Item> was = items(before);
@@ -245,6 +260,10 @@ private slots:
         QSignalSpy settledSpy(&model, &KeyedListModel::rowsSettled);
         QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
         const int resets = model.resetCount();
+        // Said before the first row leaves, with every row still there.
+        QList<int> unsettledAt;
+        connect(&model, &KeyedListModel::rowsUnsettled, this, [&] { unsettledAt.append(model.rowCount()); });
+        const int countBefore = model.rowCount();
 
         using Fate = KeyedListModel::RowFate;
         model.editRows([&](const Item &item, Item &changed) {
@@ -264,6 +283,7 @@ private slots:
         for (const QList<QVariant> &change : std::as_const(changeSpy))
             QCOMPARE(change.at(2).value<QList<int>>(), QList<int>{model.roleFor("value")});
         QCOMPARE(settledSpy.size(), removals ? 1 : 0);
+        QCOMPARE(unsettledAt, removals ? QList<int>{countBefore} : QList<int>());
         QCOMPARE(countSpy.size(), removals ? 1 : 0);
         const QList<Item> was = items(before);
         for (qsizetype i = 0; i < held.size(); ++i) {

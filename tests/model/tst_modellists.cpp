@@ -149,9 +149,17 @@ QStringList shownBy(const QObject *object)
     return out;
 }
 
-// What the lists and the detail panes of this model show.
+// What the lists and the detail panes of this model show, each searched list
+// as its section shows it: a list the search left behind while another
+// section was shown is filtered as its section opens.
 QStringList shownBy(const AppModel &model)
 {
+    Selection &selection = *model.selection();
+    const SidebarItem shown = selection.viewMode();
+    for (const SidebarItem section : {SidebarItem::apps, SidebarItem::permissions, SidebarItem::recentChanges,
+                                      SidebarItem::needsAttention, SidebarItem::highRisk})
+        selection.setViewMode(section);
+    selection.setViewMode(shown);
     QStringList out;
     for (const QObject *object : std::initializer_list<const QObject *>{
              model.lists(), model.lists()->securityCheckup(), model.selectedAppDetail(),

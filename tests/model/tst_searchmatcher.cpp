@@ -41,6 +41,44 @@ private slots:
         QVERIFY(matcher.matches(longer));
         QVERIFY(!matcher.matches(shorter));
         QVERIFY(SearchMatcher(QString()).matches(shorter));
+        FoldedTexts folds;
+        SearchMatcher kept(QStringLiteral("xy"), &folds);
+        QVERIFY(!kept.matches(shorter));
+        QVERIFY(kept.matches(longer));
+        QVERIFY(!kept.matches(shorter));
+    }
+
+    // Folds kept from one search to the next answer as the queries do: for
+    // texts met before and new ones, each query typed and taken back, and
+    // under a locale that folds otherwise (Turkish: "I" is "ı"), which the
+    // folds made under the first do not answer for.
+    void keptFoldsAnswerAsEachQueryDoes()
+    {
+        const QLocale before;
+        QStringList texts;
+        for (int i = 0; i < 300; ++i)
+            texts.append(QStringLiteral("IMAGE %1 É").arg(i));
+        FoldedTexts folds;
+        const auto sameAsQueries = [&](const QStringList &queries) {
+            for (const QString &typed : queries) {
+                const TextQuery query(typed);
+                const SearchMatcher matcher(typed, &folds);
+                for (const QString &text : std::as_const(texts)) {
+                    if (matcher.matches(text) != query.matches(text))
+                        return typed + QStringLiteral(" on ") + text;
+                }
+                texts.append(QStringLiteral("IMAGE new ") + typed);
+            }
+            return QString();
+        };
+        QCOMPARE(sameAsQueries({QStringLiteral("ima"), QStringLiteral("im"), QStringLiteral(""),
+                                QStringLiteral("é"), QStringLiteral("12"), QStringLiteral("imag")}),
+                 QString());
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        QVERIFY(!TextQuery(QStringLiteral("ima")).matches(texts.first()));
+        const QString turkish = sameAsQueries({QStringLiteral("ima"), QStringLiteral("ıma")});
+        QLocale::setDefault(before);
+        QCOMPARE(turkish, QString());
     }
 };
 

@@ -673,6 +673,214 @@ private slots:
     }
 
 
+    // The keyboard's current row and its focus ring stay on the picked app
+    // through a letter typed and taken back, in view, in a short list and a
+    // long one: a search that keeps the app keeps both on it; one that hides
+    // it leaves no row current and no ring on a row, and taking it back
+    // brings both back on the app.
+    void searchKeepsTheCurrentRowAndItsRing_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<bool>("keptBySearch");
+        QTest::newRow("short list, kept") << 40 << "com.example.Quince" << true;
+        QTest::newRow("short list, hidden") << 40 << "com.example.App0030" << false;
+        QTest::newRow("long list, kept") << 1500 << "com.example.Quince" << true;
+        QTest::newRow("long list, hidden") << 1500 << "com.example.App1200" << false;
+    }
+
+    void searchKeepsTheCurrentRowAndItsRing()
+    {
+        QFETCH(int, others);
+        QFETCH(QString, picked);
+        QFETCH(bool, keptBySearch);
+        ModelFixture f;
+        QList<Grant> grants;
+        for (int i = 0; i < others; ++i) {
+            grants << TestGrant(camera, QStringLiteral("com.example.App%1").arg(i, 4, 10, QLatin1Char('0')))
+                          .withRank(90);
+        }
+        for (const QString &name : {QStringLiteral("Quail"), QStringLiteral("Quince")})
+            grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        QQuickItem *list = ui->named(QStringLiteral("appList"));
+        QVERIFY(list);
+        KeyedListModel *apps = model.lists()->filteredAppGroupsModel();
+        QCOMPARE(apps->count(), others + 2);
+        const int pickedRow = apps->indexOf(picked);
+        QVERIFY(pickedRow > 20);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, pickedRow), Q_ARG(int, 1 /* Center */));
+        ui->frame();
+        ui->click(ui->named(QStringLiteral("appRow-") + picked));
+        QVERIFY(list->hasActiveFocus());
+        const QStringList rowsBefore = [&] {
+            QStringList keys;
+            for (int row = 0; row < apps->count(); ++row)
+                keys << apps->idAt(row);
+            return keys;
+        }();
+        // The row the ring is drawn on, if any.
+        const auto ringOn = [&]() -> QString {
+            QQuickItem *ring = ui->named(QStringLiteral("focusRing"));
+            if (!ring)
+                return QString();
+            const QPointF centre = sceneRect(ring).center();
+            for (const QString &key : listedApps(*ui)) {
+                if (sceneRect(ui->named(QStringLiteral("appRow-") + key)).contains(centre))
+                    return key;
+            }
+            return QString();
+        };
+        // Whole inside the list's frame.
+        const auto inView = [&](const QString &key) {
+            QQuickItem *row = ui->named(QStringLiteral("appRow-") + key);
+            return row && sceneRect(list).contains(sceneRect(row));
+        };
+        // The keyboard back on the list, as Tab or a click brings it.
+        const auto backToList = [&] {
+            list->forceActiveFocus(Qt::TabFocusReason);
+            ui->frame();
+        };
+        QCOMPARE(ringOn(), picked);
+
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        typeText(ui->window(), "q");
+        ui->frame();
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Quail", "com.example.Quince"}));
+        backToList();
+        if (keptBySearch) {
+            QCOMPARE(list->property("currentIndex").toInt(), 1);
+            QCOMPARE(ringOn(), picked);
+            QVERIFY(inView(picked));
+        } else {
+            QCOMPARE(list->property("currentIndex").toInt(), -1);
+            QCOMPARE(ringOn(), QString());
+        }
+
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        ui->key(Qt::Key_Backspace);
+        ui->frame();
+        QCOMPARE(model.selection()->searchText(), QString());
+        backToList();
+        QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
+        QCOMPARE(ringOn(), picked);
+        QVERIFY(inView(picked));
+        // Drawn rows are consecutive rows of the list, each drawn once.
+        const QStringList shown = listedApps(*ui);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown, rowsBefore.mid(rowsBefore.indexOf(shown.first()), shown.size()));
+        QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(picked));
+    }
+
+    // A search typed over one section filters another section's list as it
+    // opens, with only what the search finds; taken back there, the first
+    // section shows its whole list again when opened.
+    void sectionOpenedAfterASearchShowsItsRows_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("permissions") << "permissions";
+        QTest::newRow("high risk") << "highRisk";
+    }
+
+    void sectionOpenedAfterASearchShowsItsRows()
+    {
+        QFETCH(QString, section);
+        ModelFixture f;
+        const Grant alpha = TestGrant(camera, QStringLiteral("com.example.Alpha")).at(presentApp(f.home, "Alpha")).withRank(90);
+        const Grant bravo =
+            TestGrant(microphone, QStringLiteral("com.example.Bravo")).at(presentApp(f.home, "Bravo")).withRank(90);
+        const Grant quail = TestGrant(screen, QStringLiteral("com.example.Quail")).at(presentApp(f.home, "Quail")).withRank(90);
+        const Grant quince =
+            TestGrant(camera, QStringLiteral("com.example.Quince")).at(presentApp(f.home, "Quince")).withRank(90);
+        AppModel &model = f.startScanned({alpha, bravo, quail, quince});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        const QStringList allApps{"com.example.Alpha", "com.example.Bravo", "com.example.Quail", "com.example.Quince"};
+        QCOMPARE(listedApps(*ui), allApps);
+
+        // The rows the section's list draws, by key, sorted.
+        const auto drawn = [&] {
+            const QString prefix = section == QLatin1String("permissions") ? QStringLiteral("permissionRow-")
+                                                                           : QStringLiteral("grantRow-");
+            ui->frame();
+            QStringList keys;
+            for (QQuickItem *row : ui->items([&](QQuickItem *item) {
+                     return item->isVisible() && item->objectName().startsWith(prefix);
+                 }))
+                keys << row->objectName().mid(prefix.size());
+            keys.sort();
+            return keys;
+        };
+        const auto sorted = [](QStringList keys) {
+            keys.sort();
+            return keys;
+        };
+        const QStringList found = section == QLatin1String("permissions")
+            ? sorted({camera, screen})
+            : sorted({quail.id(), quince.id()});
+        const QStringList all = section == QLatin1String("permissions")
+            ? sorted({camera, microphone, screen})
+            : sorted({alpha.id(), bravo.id(), quail.id(), quince.id()});
+
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        typeText(ui->window(), "q");
+        ui->frame();
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Quail", "com.example.Quince"}));
+        model.selection()->setProperty("viewMode", section);
+        QCOMPARE(drawn(), found);
+        if (section == QLatin1String("permissions"))
+            QVERIFY(!ui->named(QStringLiteral("permissionNone")));
+
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        ui->key(Qt::Key_Backspace);
+        QCOMPARE(drawn(), all);
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        ui->frame();
+        QCOMPARE(listedApps(*ui), allApps);
+    }
+
+    // With trusted apps hidden, an app trusted and untrusted while another
+    // section shows the search leaves the Apps list and comes back to it, in
+    // its place, when Apps is next opened with that search and without it.
+    void trustedAppHiddenWhileAnotherSectionIsSearched()
+    {
+        ModelFixture f;
+        QList<Grant> grants;
+        for (const QString &name : {QStringLiteral("Alpha"), QStringLiteral("Quail"), QStringLiteral("Quince"),
+                                    QStringLiteral("Quokka")})
+            grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+        AppModel &model = f.startScanned(grants);
+        model.settings()->setHideTrustedApps(true);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("permissions"));
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        typeText(ui->window(), "q");
+        ui->frame();
+        const QString quince = QStringLiteral("com.example.Quince");
+
+        model.trust()->toggleTrust(quince);
+        ui->frame();
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Quail", "com.example.Quokka"}));
+
+        model.selection()->setProperty("viewMode", QStringLiteral("permissions"));
+        ui->frame();
+        model.trust()->toggleTrust(quince);
+        ui->frame();
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Quail", quince, "com.example.Quokka"}));
+
+        model.trust()->toggleTrust(quince);
+        model.selection()->setProperty("viewMode", QStringLiteral("permissions"));
+        ui->click(ui->named(QStringLiteral("searchInput")));
+        ui->key(Qt::Key_Backspace);
+        model.selection()->setProperty("viewMode", QStringLiteral("apps"));
+        QCOMPARE(listedApps(*ui), (QStringList{"com.example.Alpha", "com.example.Quail", "com.example.Quokka"}));
+        QCOMPARE(model.lists()->filteredAppGroupsModel()->resetCount(), 0);
+    }
+
     // A trust mark changes its app's row where it stands: the list keeps its
     // place, its current row and the ring on it. With trusted apps hidden the
     // row leaves, its neighbours staying where they were, and comes back in

@@ -167,17 +167,21 @@ ListView {
     readonly property bool settles: !!list.model && typeof list.model.rowsSettled === "function"
 
     // The current row is looked up again whenever rows come, go or are
-    // reordered, so it stays on the selected key.
+    // reordered, so it stays on the selected key. A keyed model says once
+    // when an update begins and once when it ends, so that a search that
+    // removes hundreds of runs of rows calls no script for each.
     Connections {
         target: list.model
         ignoreUnknownSignals: true
         function onModelReset() { list.syncCurrent() }
+        function onRowsUnsettled() { list.noteUpdate() }
         function onRowsSettled() { list.syncSettled() }
-        function onRowsAboutToBeInserted() { if (list.settles) list.noteUpdate() }
-        function onRowsAboutToBeRemoved() { if (list.settles) list.noteUpdate() }
-        function onRowsAboutToBeMoved() { if (list.settles) list.noteUpdate() }
-        function onRowsInserted() { if (!list.settles) list.syncCurrent() }
-        function onRowsRemoved() { if (!list.settles) list.syncCurrent() }
-        function onRowsMoved() { if (!list.settles) list.syncCurrent() }
+    }
+    Connections {
+        target: list.settles ? null : list.model
+        ignoreUnknownSignals: true
+        function onRowsInserted() { list.syncCurrent() }
+        function onRowsRemoved() { list.syncCurrent() }
+        function onRowsMoved() { list.syncCurrent() }
     }
 }

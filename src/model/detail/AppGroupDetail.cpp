@@ -74,6 +74,14 @@ void AppGroupDetail::followLists()
     update();
 }
 
+void AppGroupDetail::followSearch()
+{
+    // Only the Apps pane's first row, shown while no app is picked, follows
+    // the search; a picked app is looked up unsearched.
+    if (m_pane == Pane::apps && !m_sources.selection->selectedAppKey())
+        update();
+}
+
 void AppGroupDetail::update()
 {
     m_later.done();

@@ -85,6 +85,8 @@ public:
     void followSelection();
     // The lists were made again: shown now.
     void followLists();
+    // The lists were only filtered by the search again.
+    void followSearch();
 
     bool hasGroup() const { return m_facts.hasGroup; }
     const QString &appKey() const { return m_facts.appKey; }

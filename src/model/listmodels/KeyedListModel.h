@@ -46,6 +46,9 @@ public:
 
 signals:
     void countChanged();
+    // Once before an update's first row removed or inserted, so that a view
+    // notes where it stands once rather than at each run of rows.
+    void rowsUnsettled();
     // Once an update has sent all its row signals (rows removed, inserted, or
     // a reset), so a view can look up its current row once instead of at each.
     void rowsSettled();
@@ -164,6 +167,8 @@ public:
                 break;
             }
         }
+        if (!dropped.isEmpty())
+            emit rowsUnsettled();
         // From the end, so that the rows before a run keep their places.
         for (qsizetype i = dropped.size(); i > 0;) {
             qsizetype first = i - 1;
@@ -311,20 +316,22 @@ private:
                 while (end < m_leaving.size() && !staying.at(end))
                     ++end;
                 const int at = int(m_rows.size());
+                if (!std::exchange(changed, true))
+                    emit rowsUnsettled();
                 beginRemoveRows(QModelIndex(), at, at + int(end - m_leavingFrom) - 1);
                 m_leavingFrom = end;
                 endRemoveRows();
-                changed = true;
             } else if (next < rows.size() && oldPlaces.at(next) < 0) {
                 qsizetype end = next + 1;
                 while (end < rows.size() && oldPlaces.at(end) < 0)
                     ++end;
                 const int at = int(m_rows.size());
+                if (!std::exchange(changed, true))
+                    emit rowsUnsettled();
                 beginInsertRows(QModelIndex(), at, at + int(end - next) - 1);
                 for (; next < end; ++next)
                     m_rows.append(take(rows, next));
                 endInsertRows();
-                changed = true;
             } else {
                 // The next old row and the next new one are the same kept row.
                 m_rows.append(take(m_leaving, m_leavingFrom));

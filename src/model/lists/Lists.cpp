@@ -84,6 +84,34 @@ void Lists::follow()
     connect(scan, &ShownScan::unchangedScanApplied, this, &Lists::followUnchangedScan);
     connect(m_sources.journal, &Journal::journalEntriesChanged, this, &Lists::followJournal);
     connect(selection, &Selection::searchTextChanged, this, &Lists::scheduleSearchUpdate);
+    connect(selection, &Selection::viewModeChanged, this, &Lists::followShownSection);
+}
+
+Lists::SearchedLists Lists::searchedListsOf(SidebarItem section)
+{
+    SearchedLists lists;
+    switch (section) {
+    case SidebarItem::apps:
+        lists.set(appsSearched);
+        break;
+    case SidebarItem::permissions:
+        lists.set(permissionsSearched);
+        break;
+    default:
+        if (const std::optional<GrantList> list = grantListOf(section))
+            lists.set(std::size_t(*list));
+        break;
+    }
+    return lists;
+}
+
+void Lists::followShownSection()
+{
+    // Connected before any view is made, so this runs before the section's
+    // pane is made and reads its list.
+    const SearchedLists shown = searchedListsOf(m_sources.selection->viewMode());
+    if ((m_searchBehind & shown).any() || (m_searchStale && shown.any()))
+        updateLists(shown, false);
 }
 
 void Lists::followUnchangedScan(bool pathsChanged)
@@ -136,6 +164,20 @@ auto Lists::withListInput(Make make) const
                           .defaultMacAppsOnly = m_sources.defaultMacAppsOnly});
 }
 
+std::optional<GrantList> Lists::grantListOf(SidebarItem section)
+{
+    switch (section) {
+    case SidebarItem::recentChanges:
+        return GrantList::recent;
+    case SidebarItem::needsAttention:
+        return GrantList::needsAttention;
+    case SidebarItem::highRisk:
+        return GrantList::highRisk;
+    default:
+        return std::nullopt;
+    }
+}
+
 GrantListModel *Lists::grantListModel(GrantList list) const
 {
     if (!std::exchange(m_grantListsWanted, true) && m_staleLists.testFlag(ListPart::grants)) {
@@ -148,16 +190,8 @@ GrantListModel *Lists::grantListModel(GrantList list) const
 
 KeyedListModel *Lists::grantsOf(SidebarItem section) const
 {
-    switch (section) {
-    case SidebarItem::recentChanges:
-        return grantListModel(GrantList::recent);
-    case SidebarItem::needsAttention:
-        return grantListModel(GrantList::needsAttention);
-    case SidebarItem::highRisk:
-        return grantListModel(GrantList::highRisk);
-    default:
-        return nullptr;
-    }
+    const std::optional<GrantList> list = grantListOf(section);
+    return list ? grantListModel(*list) : nullptr;
 }
 
 int Lists::missingGrantCount() const
@@ -230,14 +264,15 @@ void Lists::postListUpdate()
         this,
         [this] {
             if (m_listUpdatePending)
-                updateListModels();
+                updateLists(searchedListsOf(m_sources.selection->viewMode()), false);
         },
         Qt::QueuedConnection);
 }
 
 void Lists::updatePermissionLists(const ListMaker &maker, const SearchMatcher &search)
 {
-    m_permissionListModel->setRows(maker.permissionRows(searchedSummaries(m_unsearched.permissionGroups, search)));
+    m_permissionListModel->setRows(
+        maker.permissionRows(searchedSummaries(m_unsearched.permissionGroups, m_unsearched.permissionApps, search)));
 }
 
 namespace {
@@ -307,7 +342,7 @@ std::optional<IdentifiedRows<AppGroupRow>> withAppsBack(const ListInput &input, 
 
 } // namespace
 
-bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
+bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
 {
     const RowContext &context = input.context;
     const QSet<QString> &trusted = context.trustedAppKeys;
@@ -373,26 +408,26 @@ bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
         edited.isFullyTrusted = isFully;
         return Fate::changed;
     };
-    const SearchMatcher search(input.selection.searchText);
+    const SearchMatcher search(input.selection.searchText, &m_unsearched.folds);
     if (added) {
         for (std::size_t i = 0; i < grantListCount; ++i) {
             IdentifiedRows<GrantRow> &list = m_unsearched.grantLists[i];
             list = addedRows(*m_grantListModels[i], list, added->order[i], added->added.lists[i]);
-            if (!searchChanged)
+            if (!behind.test(i))
                 setIdentifiedRows(*m_grantListModels[i], searchedRows(list, search));
         }
         m_unsearched.appGroups = std::move(*appsBack);
-        if (!searchChanged)
+        if (!behind.test(appsSearched))
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
     }
     if (!changed.isEmpty()) {
         for (std::size_t i = 0; i < grantListCount; ++i) {
             editIdentifiedRows(m_unsearched.grantLists[i], grantFate);
-            if (!searchChanged)
+            if (!behind.test(i))
                 m_grantListModels[i]->editRows(grantFate);
         }
         editIdentifiedRows(m_unsearched.appGroups, appFate);
-        if (!searchChanged)
+        if (!behind.test(appsSearched))
             m_filteredAppGroupsModel->editRows(appFate);
     }
     m_trustedAppGroupsModel->setRows(ListMaker(input).trustedAppRows());
@@ -402,17 +437,25 @@ bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
 
 void Lists::updateListModels()
 {
+    // Every list is filtered again, as a search would, and every reader of
+    // the lists hears of it.
+    m_searchBehind.set();
+    updateLists(SearchedLists().set(), true);
+}
+
+void Lists::updateLists(SearchedLists wanted, bool announceAll)
+{
     m_listUpdatePending = false;
     ListParts stale = std::exchange(m_staleLists, {});
-    // Called with nothing marked, the lists are filtered again as a search would.
-    const bool searchChanged = std::exchange(m_searchStale, false) || !stale;
-
+    const bool searchOnly = !stale && !announceAll;
+    if (std::exchange(m_searchStale, false))
+        m_searchBehind.set();
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
         // Trust marks that changed with something else are taken in by
         // remaking both parts they reach.
         if (stale.testFlag(ListPart::trustMarks)
-            && (stale.testAnyFlags({ListPart::grants, ListPart::apps}) || !editTrustedRows(input, searchChanged)))
+            && (stale.testAnyFlags({ListPart::grants, ListPart::apps}) || !editTrustedRows(input, m_searchBehind)))
             stale |= {ListPart::grants, ListPart::apps};
         // Grant lists no one asked for yet wait, stale, until one is.
         if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
@@ -431,8 +474,13 @@ void Lists::updateListModels()
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
             m_trustedAppGroupsModel->setRows(maker.trustedAppRows());
         }
-        if (stale.testFlag(ListPart::permissions))
+        if (stale.testFlag(ListPart::permissions)) {
             m_unsearched.permissionGroups = input.shown.permissionGroups();
+            m_unsearched.permissionApps = PermissionGroupApps::of(m_unsearched.permissionGroups);
+        }
+        // Rows made again hold texts of their own (a new scan's).
+        if (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::permissions}))
+            m_unsearched.folds.clear();
         if (stale.testFlag(ListPart::securityCheckup)) {
             SecurityCheckupRows checkup = maker.securityCheckupRows();
             m_securityCheckup->setLists(checkup.total, std::move(checkup.needingLook), std::move(checkup.trustedByYou),
@@ -441,17 +489,32 @@ void Lists::updateListModels()
         if (stale.testFlag(ListPart::fullyTrusted))
             m_fullyTrustedAppsModel->setRows(maker.fullyTrustedApps());
 
-        const SearchMatcher search(input.selection.searchText);
-        if (searchChanged || stale.testFlag(ListPart::grants)) {
+        // The lists made again are filtered whether shown or not; those a
+        // search left behind, only when shown.
+        SearchedLists filtered = m_searchBehind & wanted;
+        if (stale.testFlag(ListPart::grants)) {
             for (std::size_t i = 0; i < grantListCount; ++i)
+                filtered.set(i);
+        }
+        if (stale.testFlag(ListPart::apps))
+            filtered.set(appsSearched);
+        if (stale.testFlag(ListPart::permissions))
+            filtered.set(permissionsSearched);
+        m_searchBehind &= ~filtered;
+        const SearchMatcher search(input.selection.searchText, &m_unsearched.folds);
+        for (std::size_t i = 0; i < grantListCount; ++i) {
+            if (filtered.test(i))
                 setIdentifiedRows(*m_grantListModels[i], searchedRows(m_unsearched.grantLists[i], search));
         }
-        if (searchChanged || stale.testFlag(ListPart::apps))
+        if (filtered.test(appsSearched))
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
-        if (searchChanged || stale.testFlag(ListPart::permissions))
+        if (filtered.test(permissionsSearched))
             updatePermissionLists(maker, search);
     });
-    emit listsUpdated();
+    if (searchOnly)
+        emit searchApplied();
+    else
+        emit listsUpdated();
 }
 
 } // namespace qm

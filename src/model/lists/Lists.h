@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <optional>
 
 namespace qm {
@@ -91,6 +92,7 @@ public:
     SecurityCheckup *securityCheckup() const { return m_securityCheckup; }
     // The grant list of a section that shows one (recent changes, needs
     // attention, high risk); none for any other.
+    static std::optional<GrantList> grantListOf(SidebarItem section);
     Q_INVOKABLE qm::KeyedListModel *grantsOf(qm::Sidebar::SidebarItem section) const;
     // The granted grants whose app or file is gone; worked out when first read
     // after an update and kept until the next: every view that opens reads it.
@@ -100,7 +102,8 @@ public:
     // The apps the user may fully trust, as the picker offers them.
     QList<FullyTrustableApp> fullyTrustableApps() const;
 
-    // Brings every list model up to date now instead of at the next turn.
+    // Brings every list model up to date now instead of at the next turn,
+    // the lists of sections not shown included.
     void updateListModels();
     // What the rows show beside their grant or app, as the state stands now.
     RowContext rowContext() const override;
@@ -108,6 +111,9 @@ public:
 signals:
     // The list models were brought up to date (derived flags may have changed).
     void listsUpdated();
+    // Only the search was applied to list models, anew: nothing the lists
+    // are made from changed, so what is derived from that stands.
+    void searchApplied();
 
 private:
     // The lists a change can alter, each derived again only when one of its
@@ -126,6 +132,13 @@ private:
     using ListParts = QFlags<ListPart>;
     static constexpr ListParts allListParts{ListPart::grants, ListPart::apps, ListPart::permissions,
                                             ListPart::securityCheckup, ListPart::fullyTrusted};
+    // The list models the search field filters, one bit each: the grant
+    // lists by GrantList, then the Apps list, then the Permissions list.
+    static constexpr std::size_t appsSearched = grantListCount;
+    static constexpr std::size_t permissionsSearched = grantListCount + 1;
+    using SearchedLists = std::bitset<grantListCount + 2>;
+    // The searched lists a section shows.
+    static SearchedLists searchedListsOf(SidebarItem section);
     // The trust marks as the grant and app lists last took them in.
     struct ListedTrust {
         QSet<QString> trusted;
@@ -133,11 +146,19 @@ private:
     };
 
     void follow();
+    // A section shown whose lists a search left behind has them filtered now,
+    // before its pane reads them.
+    void followShownSection();
     void scheduleListUpdate(ListParts parts = allListParts);
     // Only the search text changed: the lists are filtered again, none is made again.
     void scheduleSearchUpdate();
     // One list update at the next turn of the event loop, however many ask.
     void postListUpdate();
+    // Makes the stale parts again and filters the searched lists in `wanted`
+    // that lag behind the search, with every list a part made again; then
+    // announces listsUpdated, or searchApplied when nothing but the search
+    // was applied (unless `announceAll`).
+    void updateLists(SearchedLists wanted, bool announceAll);
     void followUnchangedScan(bool pathsChanged);
     void followJournal();
     // A review date came due, or stopped being due, since the lists were made.
@@ -151,10 +172,11 @@ private:
     void updatePermissionLists(const ListMaker &maker, const SearchMatcher &search);
     // The grant and app rows of the apps whose trust marks changed since the
     // lists took them in, edited where they stand, in the unsearched lists
-    // and (unless the search is to be applied again) in the list models.
+    // and in the list models that show the search (those `behind` it are
+    // filtered again from the unsearched lists when they are next shown).
     // False, having changed nothing, when an app comes back into lists that
     // hide trusted apps: its rows are then made with the lists.
-    bool editTrustedRows(const ListInput &input, bool searchChanged);
+    bool editTrustedRows(const ListInput &input, SearchedLists behind);
 
     Sources m_sources;
     // By GrantList.
@@ -174,6 +196,10 @@ private:
     ListParts m_staleLists = allListParts;
     // The search text changed since the last update.
     bool m_searchStale = false;
+    // The searched list models that do not show the search text yet: a
+    // keystroke filters only the lists of the section shown, each other one
+    // when its section is shown.
+    SearchedLists m_searchBehind;
     UnsearchedLists m_unsearched;
     ListedTrust m_listedTrust;
     // When the grant lists were last made: a review date that came due

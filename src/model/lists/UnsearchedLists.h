@@ -4,6 +4,7 @@
 #include "ListRows.h"
 #include "PermissionGroup.h"
 #include "SearchMatcher.h"
+#include "SearchedLists.h"
 #include "SectionLists.h"
 
 #include <QList>
@@ -27,6 +28,10 @@ struct UnsearchedLists {
     std::array<IdentifiedRows<GrantRow>, grantListCount> grantLists;
     IdentifiedRows<AppGroupRow> appGroups;
     QList<PermissionGroup> permissionGroups;
+    // The apps of permissionGroups' grants.
+    PermissionGroupApps permissionApps;
+    // The texts of these rows as the search compares them, folded once.
+    FoldedTexts folds;
 };
 
 // Applies an edit of KeyedListModel::editRows to the rows and their ids

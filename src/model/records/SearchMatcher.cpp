@@ -4,9 +4,65 @@
 
 namespace qm {
 
-SearchMatcher::SearchMatcher(const QString &typed)
-    : m_query(typed)
+namespace {
+
+size_t addressHash(const QChar *data)
 {
+    return size_t((quintptr(data) >> 3) * 0x9E3779B97F4A7C15ULL >> 20);
+}
+
+} // namespace
+
+void FoldedTexts::follow(const QLocale &locale)
+{
+    // Folding follows the locale: texts folded under another are no use.
+    if (locale.name() != m_localeName) {
+        clear();
+        m_localeName = locale.name();
+    }
+}
+
+const QString &FoldedTexts::of(const QString &text, const TextQuery &query)
+{
+    Slot &slot = slotFor(text.constData(), text.size());
+    if (slot.data)
+        return m_folded[size_t(slot.at)];
+    slot = Slot{text.constData(), text.size(), qsizetype(m_texts.size())};
+    m_texts.push_back(text);
+    m_folded.push_back(query.fold(text));
+    return m_folded.back();
+}
+
+void FoldedTexts::clear()
+{
+    m_slots.clear();
+    m_texts.clear();
+    m_folded.clear();
+}
+
+FoldedTexts::Slot &FoldedTexts::slotFor(const QChar *data, qsizetype size)
+{
+    // Kept at most half full, so a probe ends soon at the buffer or a gap.
+    if (2 * (m_texts.size() + 1) > m_slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (slot.data)
+                slotFor(slot.data, slot.size) = slot;
+        }
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t at = addressHash(data) & mask;
+    while (m_slots[at].data && (m_slots[at].data != data || m_slots[at].size != size))
+        at = (at + 1) & mask;
+    return m_slots[at];
+}
+
+SearchMatcher::SearchMatcher(const QString &typed, FoldedTexts *folds)
+    : m_query(typed), m_folds(folds)
+{
+    if (m_folds)
+        m_folds->follow(m_query.locale());
 }
 
 SearchMatcher::Slot &SearchMatcher::slotFor(const QChar *data, qsizetype size) const
@@ -21,7 +77,7 @@ SearchMatcher::Slot &SearchMatcher::slotFor(const QChar *data, qsizetype size) c
         }
     }
     const size_t mask = m_slots.size() - 1;
-    size_t at = size_t((quintptr(data) >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+    size_t at = addressHash(data) & mask;
     while (m_slots[at].data && (m_slots[at].data != data || m_slots[at].size != size))
         at = (at + 1) & mask;
     return m_slots[at];
@@ -31,6 +87,9 @@ bool SearchMatcher::matches(const QString &text) const
 {
     if (m_query.isEmpty())
         return true;
+    // The kept fold is one look-up, as this matcher's own table would be.
+    if (m_folds)
+        return m_query.matchesFolded(m_folds->of(text, m_query));
     Slot &slot = slotFor(text.constData(), text.size());
     if (slot.data)
         return slot.matches;

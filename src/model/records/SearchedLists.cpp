@@ -2,7 +2,10 @@
 
 #include "SearchMatcher.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <vector>
 
 namespace qm {
 
@@ -79,6 +82,76 @@ QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &gr
                                          [&search](const Grant &grant) { return appMatches(grant, search); });
         if (count > 0)
             kept.append(PermissionGroupSummary::of(group, qsizetype(count)));
+    }
+    return kept;
+}
+
+namespace {
+
+// An app's two texts by their buffers: grants of one client share them.
+struct AppTexts {
+    const QChar *name;
+    qsizetype nameSize;
+    const QChar *identifier;
+    qsizetype identifierSize;
+
+    bool operator==(const AppTexts &) const = default;
+};
+
+size_t qHash(const AppTexts &key, size_t seed = 0)
+{
+    return qHashMulti(seed, quintptr(key.name), key.nameSize, quintptr(key.identifier), key.identifierSize);
+}
+
+} // namespace
+
+PermissionGroupApps PermissionGroupApps::of(const QList<PermissionGroup> &groups)
+{
+    PermissionGroupApps index;
+    QHash<AppTexts, int> places;
+    index.grantApps.reserve(groups.size());
+    for (const PermissionGroup &group : groups) {
+        QList<int> grantApps;
+        grantApps.reserve(group.grants.size());
+        for (const Grant &grant : group.grants) {
+            QString name = grant.app.bestDisplayName();
+            QString identifier = grant.app.bestIdentifier();
+            const AppTexts key{name.constData(), name.size(), identifier.constData(), identifier.size()};
+            auto place = places.constFind(key);
+            if (place == places.cend()) {
+                place = places.insert(key, int(index.apps.size()));
+                // Kept here, so that the buffers stay these texts'.
+                index.apps.append(App{std::move(name), std::move(identifier)});
+            }
+            grantApps.append(*place);
+        }
+        index.grantApps.append(std::move(grantApps));
+    }
+    return index;
+}
+
+QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups, const PermissionGroupApps &apps,
+                                                const SearchMatcher &search)
+{
+    Q_ASSERT(apps.grantApps.size() == groups.size());
+    std::vector<char> found(size_t(apps.apps.size()), 0);
+    for (qsizetype i = 0; i < apps.apps.size(); ++i) {
+        const PermissionGroupApps::App &app = apps.apps.at(i);
+        found[size_t(i)] = search.matches(app.name) || search.matches(app.identifier);
+    }
+    QList<PermissionGroupSummary> kept;
+    kept.reserve(groups.size());
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const PermissionGroup &group = groups.at(g);
+        if (permissionNamed(group, search)) {
+            kept.append(PermissionGroupSummary::of(group, group.grants.size()));
+            continue;
+        }
+        qsizetype count = 0;
+        for (const int app : apps.grantApps.at(g))
+            count += found[size_t(app)];
+        if (count > 0)
+            kept.append(PermissionGroupSummary::of(group, count));
     }
     return kept;
 }

@@ -22,4 +22,24 @@ QList<PermissionGroup> searched(QList<PermissionGroup> groups, const SearchMatch
 // The same search, each kept group as its list row shows it.
 QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups, const SearchMatcher &search);
 
+// The apps of the permission groups' grants, each told once: a search of the
+// Permissions list then tests each app's texts once and counts a group's
+// grants by their app, instead of testing every grant's texts.
+struct PermissionGroupApps {
+    struct App {
+        QString name;
+        QString identifier;
+    };
+    // Each app as its grants name it (the same texts are one app).
+    QList<App> apps;
+    // By group, in the groups' order: each grant's app, as its place in `apps`.
+    QList<QList<int>> grantApps;
+
+    static PermissionGroupApps of(const QList<PermissionGroup> &groups);
+};
+
+// searchedSummaries() through the apps of these same groups.
+QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &groups, const PermissionGroupApps &apps,
+                                                const SearchMatcher &search);
+
 } // namespace qm
