@@ -408,7 +408,9 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
             lay(key, edit);
     }
     // Each record is written as its bytes: as read, or encoded anew when changed.
-    if (fileSize() > m_facts.maxFileBytes && !edits.isEmpty()) {
+    // Walked once unless edits are refused one by one: every record is visited.
+    qint64 size = fileSize();
+    if (size > m_facts.maxFileBytes && !edits.isEmpty()) {
         // Too large together: each edit in turn, so that only what cannot fit is refused.
         undoAll();
         for (const auto &[key, edit] : edits) {
@@ -416,22 +418,23 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
                 continue;
             const QMap<QString, QString> mergedBefore = merged;
             lay(key, edit);
-            const qint64 size = fileSize();
-            if (size > m_facts.maxFileBytes) {
+            const qint64 laid = fileSize();
+            if (laid > m_facts.maxFileBytes) {
                 undo(applied.takeLast());
                 merged = mergedBefore;
                 result.refused.append({key, edit.note.has_value()});
                 try {
-                    StoreFile::refuseOverLimit(path, size, m_facts.maxFileBytes);
+                    StoreFile::refuseOverLimit(path, laid, m_facts.maxFileBytes);
                 } catch (const StoreError &error) {
                     result.refusal = error;
                 }
             }
         }
+        size = fileSize();
     }
     try {
         // Refused before anything is moved: the file stays as it was.
-        StoreFile::refuseOverLimit(path, fileSize(), m_facts.maxFileBytes);
+        StoreFile::refuseOverLimit(path, size, m_facts.maxFileBytes);
         // A journal we could not read is never written over.
         if (!readable && somethingAt(path)) {
             m_movedTo = moveAsideUnreadFile(stamp);
