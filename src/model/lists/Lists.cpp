@@ -72,7 +72,7 @@ void Lists::follow()
         connect(sender, signal, this, [this, parts] { scheduleListUpdate(parts); });
     };
     listsFollow(scan, &ShownScan::resultChanged, allListParts);
-    listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, ListPart::grants);
+    listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, ListPart::changeMarkers);
     listsFollow(scan, &ShownScan::installedAppsChanged, ListPart::securityCheckup);
     listsFollow(settings, &AppSettings::showAllPermissionsChanged, allListParts);
     listsFollow(settings, &AppSettings::hideDeletedAppsChanged, allListParts);
@@ -390,6 +390,80 @@ bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
     return true;
 }
 
+namespace {
+
+// The keys whose marker came, went or changed kind between two sets of
+// markers, and those of them that came.
+struct MarkersChanged {
+    QSet<QString> changed;
+    QSet<QString> gained;
+};
+
+MarkersChanged markersChanged(const QMap<QString, GrantChangeKind> &before, const QMap<QString, GrantChangeKind> &after)
+{
+    MarkersChanged found;
+    if (before.isSharedWith(after))
+        return found;
+    // Both in key order: one walk pairs the markers of each key.
+    auto old = before.cbegin();
+    auto now = after.cbegin();
+    while (old != before.cend() || now != after.cend()) {
+        if (now == after.cend() || (old != before.cend() && old.key() < now.key())) {
+            found.changed.insert(old.key());
+            ++old;
+        } else if (old == before.cend() || now.key() < old.key()) {
+            found.changed.insert(now.key());
+            found.gained.insert(now.key());
+            ++now;
+        } else {
+            if (*old != *now)
+                found.changed.insert(now.key());
+            ++old;
+            ++now;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void Lists::editMarkedRows(const ListInput &input, bool searchChanged)
+{
+    const RowContext &context = input.context;
+    const MarkersChanged markers = markersChanged(m_listedMarkers, context.changeMarkers);
+    m_listedMarkers = context.changeMarkers;
+    if (markers.changed.isEmpty())
+        return;
+    using Fate = KeyedListModel::RowFate;
+    // A row shows no marker unless its grant had one: only those are looked
+    // up, and the others only when some grant gained one.
+    const auto fate = [&](const GrantRow &row, GrantRow &edited) {
+        if ((!row.change && markers.gained.isEmpty()) || !markers.changed.contains(row.grant.journalKey()))
+            return Fate::kept;
+        const std::optional<GrantChangeKind> change = context.changeKind(*row.grant);
+        if (change == row.change)
+            return Fate::kept;
+        edited = row;
+        edited.change = change;
+        return Fate::changed;
+    };
+    const SearchMatcher search(input.selection.searchText);
+    for (std::size_t i = 0; i < grantListCount; ++i) {
+        IdentifiedRows<GrantRow> &list = m_unsearched.grantLists[i];
+        GrantListModel &model = *m_grantListModels[i];
+        if (followsChangeMarkers(GrantList(i))) {
+            list = identified(model, remarkedGrantRows(context, input.shown.grantedByRisk(), input.visibility,
+                                                       GrantList(i), list.rows, markers.changed, markers.gained));
+            if (!searchChanged)
+                setIdentifiedRows(model, searchedRows(list, search));
+        } else {
+            editIdentifiedRows(list, fate);
+            if (!searchChanged)
+                model.editRows(fate);
+        }
+    }
+}
+
 void Lists::updateListModels()
 {
     m_listUpdatePending = false;
@@ -399,13 +473,19 @@ void Lists::updateListModels()
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
         // Trust marks that changed with something else are taken in by
-        // remaking both parts they reach.
+        // remaking both parts they reach; with change markers too, since rows
+        // that come back with their app would be made with markers the rest
+        // of their lists have not taken in yet.
         if (stale.testFlag(ListPart::trustMarks)
-            && (stale.testAnyFlags({ListPart::grants, ListPart::apps}) || !editTrustedRows(input, searchChanged)))
+            && (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::changeMarkers})
+                || !editTrustedRows(input, searchChanged)))
             stale |= {ListPart::grants, ListPart::apps};
         if (stale.testAnyFlags({ListPart::grants, ListPart::apps}))
             m_listedTrust = {input.context.trustedAppKeys, input.context.fullyTrustedAppKeys};
+        if (stale.testFlag(ListPart::changeMarkers) && !stale.testFlag(ListPart::grants))
+            editMarkedRows(input, searchChanged);
         if (stale.testFlag(ListPart::grants)) {
+            m_listedMarkers = input.context.changeMarkers;
             m_listsUpdatedAt = input.context.now;
             SectionGrantRows rows = maker.sectionGrantRows();
             for (std::size_t i = 0; i < grantListCount; ++i)

@@ -119,6 +119,11 @@ private:
         // changed are edited where they stand (a remade grants or apps part
         // takes them in anyway).
         trustMarks = 0x20,
+        // Only the change markers changed: the grant rows whose marker
+        // changed are edited where they stand, and a list that holds only
+        // marked grants takes its rows in or out (a remade grants part takes
+        // them in anyway).
+        changeMarkers = 0x40,
     };
     using ListParts = QFlags<ListPart>;
     static constexpr ListParts allListParts{ListPart::grants, ListPart::apps, ListPart::permissions,
@@ -152,6 +157,10 @@ private:
     // False, having changed nothing, when an app comes back into lists that
     // hide trusted apps: its rows are then made with the lists.
     bool editTrustedRows(const ListInput &input, bool searchChanged);
+    // The grant rows whose change marker changed since the lists took the
+    // markers in, edited where they stand, in the unsearched lists and
+    // (unless the search is to be applied again) in the list models.
+    void editMarkedRows(const ListInput &input, bool searchChanged);
 
     Sources m_sources;
     // By GrantList.
@@ -171,6 +180,8 @@ private:
     bool m_searchStale = false;
     UnsearchedLists m_unsearched;
     ListedTrust m_listedTrust;
+    // The change markers as the grant lists last took them in.
+    QMap<QString, GrantChangeKind> m_listedMarkers;
     // When the grant lists were last made: a review date that came due
     // since then changes them.
     QDateTime m_listsUpdatedAt;
