@@ -333,10 +333,20 @@ bool Lists::editTrustedRows(const ListInput &input, bool searchChanged)
     using Fate = KeyedListModel::RowFate;
     // Every row of every list is asked, most of them of other apps: a few
     // apps (a click changes one) are compared, which most often stops at the
-    // length, rather than hashed.
+    // length, rather than hashed. A grant row is first told by its app key's
+    // hash, so that the rows of other apps never have their grant read.
     const QList<QString> few = changed.size() <= 4 ? changed.values() : QList<QString>();
     const auto isChanged = [&](const QString &app) { return few.isEmpty() ? changed.contains(app) : few.contains(app); };
+    QSet<size_t> changedHashes;
+    for (const QString &app : std::as_const(changed))
+        changedHashes.insert(qHash(app));
+    const QList<size_t> fewHashes = few.isEmpty() ? QList<size_t>() : changedHashes.values();
+    const auto mayBeChanged = [&](size_t hash) {
+        return fewHashes.isEmpty() ? changedHashes.contains(hash) : fewHashes.contains(hash);
+    };
     const auto grantFate = [&](const GrantRow &row, GrantRow &edited) {
+        if (!mayBeChanged(row.appKeyHash))
+            return Fate::kept;
         const QString app = row.grant->app.bestIdentifier();
         if (!isChanged(app))
             return Fate::kept;

@@ -125,9 +125,10 @@ GrantRow grantRow(const RowContext &context, SharedGrant grant)
     const bool missing = context.isAppOrFileMissing(*grant);
     const bool reviewDue = context.isReviewDue(entry);
     const bool canReset = context.canReset && context.canReset(*grant);
-    const bool trusted = context.isTrusted(grant->app.bestIdentifier());
-    return GrantRow{std::move(grant), change, missing, entry ? entry->status : JournalStatus::unknown, reviewDue,
-                    canReset, trusted};
+    const QString appKey = grant->app.bestIdentifier();
+    const bool trusted = context.isTrusted(appKey);
+    return GrantRow{std::move(grant), change,  missing,      entry ? entry->status : JournalStatus::unknown,
+                    reviewDue,        canReset, trusted, qHash(appKey)};
 }
 
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)
