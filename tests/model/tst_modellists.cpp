@@ -1618,6 +1618,11 @@ private slots:
         for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{risky, changes})
             testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 list, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        // The permission pane shows the four grants too, in its own rows.
+        GrantListModel *pane = model.selectedPermission()->grants();
+        QCOMPARE(pane->count(), 4);
+        QSignalSpy paneChanges(pane, &QAbstractItemModel::dataChanged);
+        const int paneResets = pane->resetCount();
         QSignalSpy riskyChanges(risky, &QAbstractItemModel::dataChanged);
         QSignalSpy riskyRows(risky, &QAbstractItemModel::rowsRemoved);
         const int riskyResets = risky->resetCount();
@@ -1637,9 +1642,11 @@ private slots:
         }
         std::sort(edited.begin(), edited.end());
         QCOMPARE(edited, editedRisky);
-        // Each row shows its marker now, in both lists.
+        QCOMPARE(pane->resetCount(), paneResets);
+        QCOMPARE(paneChanges.size(), editedRisky.size());
+        // Each row shows its marker now, in every list.
         const QMap<QString, GrantChangeKind> now = markersOf(markers);
-        for (GrantListModel *list : {risky, changes}) {
+        for (GrantListModel *list : {risky, changes, pane}) {
             for (int row = 0; row < list->count(); ++row) {
                 const QString key = grants.value(list->index(row).data(list->roleFor("appIdentifier")).toString().mid(7)).journalKey();
                 const QString badge = list->index(row).data(list->roleFor("badgeText")).toString();

@@ -482,6 +482,17 @@ void Lists::updateListModels()
     const bool searchChanged = std::exchange(m_searchStale, false) || !stale;
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
+        // Only marks, or nothing a grant row shows (App Security's marks, the installed apps).
+        static constexpr ListParts marksOrNoGrantRow{ListPart::trustMarks, ListPart::changeMarkers,
+                                                     ListPart::fullyTrusted, ListPart::securityCheckup};
+        m_marksChangedOnly.reset();
+        if (stale && !(stale & ~marksOrNoGrantRow)) {
+            const RowContext &context = input.context;
+            m_marksChangedOnly =
+                MarksChanged::of(eitherOnly(m_listedTrust.trusted + m_listedTrust.fullyTrusted,
+                                            context.trustedAppKeys + context.fullyTrustedAppKeys),
+                                 markersChanged(m_listedMarkers, context.changeMarkers).changed);
+        }
         // Trust marks that changed with something else are taken in by
         // remaking both parts they reach; with change markers too, since rows
         // that come back with their app would be made with markers the rest

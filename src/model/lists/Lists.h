@@ -101,6 +101,8 @@ public:
     void updateListModels();
     // What the rows show beside their grant or app, as the state stands now.
     RowContext rowContext() const override;
+    // The marks the last update took in, when they were all it took in.
+    std::optional<MarksChanged> marksChangedOnly() const override { return m_marksChangedOnly; }
 
 signals:
     // The list models were brought up to date (derived flags may have changed).
@@ -182,6 +184,7 @@ private:
     ListedTrust m_listedTrust;
     // The change markers as the grant lists last took them in.
     QMap<QString, GrantChangeKind> m_listedMarkers;
+    std::optional<MarksChanged> m_marksChangedOnly;
     // When the grant lists were last made: a review date that came due
     // since then changes them.
     QDateTime m_listsUpdatedAt;

@@ -131,6 +131,31 @@ GrantRow grantRow(const RowContext &context, SharedGrant grant)
                     reviewDue,        canReset, trusted, qHash(appKey)};
 }
 
+MarksChanged MarksChanged::of(QSet<QString> apps, QSet<QString> journalKeys)
+{
+    MarksChanged changed{std::move(apps), std::move(journalKeys), {}};
+    for (const QString &app : std::as_const(changed.apps))
+        changed.appHashes.insert(qHash(app));
+    return changed;
+}
+
+std::optional<GrantRow> remarkedRow(const RowContext &context, const GrantRow &row, const MarksChanged &changed)
+{
+    const bool appChanged =
+        changed.appHashes.contains(row.appKeyHash) && changed.apps.contains(row.grant->app.bestIdentifier());
+    const bool keyChanged = !changed.journalKeys.isEmpty() && changed.journalKeys.contains(row.grant.journalKey());
+    if (!appChanged && !keyChanged)
+        return std::nullopt;
+    GrantRow edited = row;
+    if (appChanged)
+        edited.isTrusted = context.isTrusted(row.grant->app.bestIdentifier());
+    if (keyChanged)
+        edited.change = context.changeKind(*row.grant);
+    if (edited == row)
+        return std::nullopt;
+    return edited;
+}
+
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)
 {
     QList<GrantRow> rows;
