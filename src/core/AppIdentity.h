@@ -37,6 +37,17 @@ struct AppIdentity {
         return QStringLiteral("(unknown)");
     }
 
+    // Whether bestIdentifier() is `key`, without a copy of the text: a walk
+    // over every grant for one app touches no grant's texts but its own.
+    bool hasIdentifier(const QString &key) const
+    {
+        if (bundleIdentifier)
+            return *bundleIdentifier == key;
+        if (path)
+            return *path == key;
+        return key == QLatin1String("(unknown)");
+    }
+
     bool operator==(const AppIdentity &) const = default;
 };
 

@@ -128,6 +128,15 @@ private slots:
                  QStringLiteral("/p"));
         QCOMPARE((AppIdentity{QStringLiteral("n"), std::nullopt, std::nullopt}).bestIdentifier(),
                  QStringLiteral("(unknown)"));
+        // hasIdentifier answers as bestIdentifier compared, fallbacks and an empty identifier included.
+        const QList<AppIdentity> identities{{QStringLiteral("n"), QStringLiteral("id"), QStringLiteral("/p")},
+                                            {QStringLiteral("n"), std::nullopt, QStringLiteral("/p")},
+                                            {QStringLiteral("n"), std::nullopt, std::nullopt},
+                                            {std::nullopt, QString(""), QStringLiteral("/p")}};
+        for (const AppIdentity &identity : identities) {
+            for (const QString &key : {QStringLiteral("id"), QStringLiteral("/p"), QStringLiteral("(unknown)"), QString()})
+                QCOMPARE(identity.hasIdentifier(key), identity.bestIdentifier() == key);
+        }
     }
 
     void derivedFlags()

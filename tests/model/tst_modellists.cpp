@@ -1364,8 +1364,8 @@ private slots:
             const char *suffix = hide ? ", trusted hidden" : "";
             for (const char *change : {"trust", "untrust", "fully trust", "security trust", "installed apps", "status",
                                        "note", "review due", "review later", "hide trusted", "high risk only", "search",
-                                       "rescan", "mark reviewed", "trust in a search", "untrust in a search",
-                                       "trust and untrust"})
+                                       "rescan", "mark reviewed", "another review", "another review in a search",
+                                       "trust in a search", "untrust in a search", "trust and untrust"})
                 QTest::addRow("%s%s", change, suffix) << QString::fromLatin1(change) << hide;
         }
     }
@@ -1449,6 +1449,23 @@ private slots:
             f.scanWith({alpha, beta, gamma, ghost, hidden, refused, added});
         else if (change == QLatin1String("mark reviewed"))
             first.baseline()->markReviewed();
+        else if (change.startsWith(QLatin1String("another review"))) {
+            // Another copy reviewed other grants: a marker comes (alpha), one
+            // goes (added), one changes kind (alphaMic) and one comes as
+            // changed (gamma's state differs from the review's).
+            Grant gammaThen = gamma;
+            gammaThen.state = QStringLiteral("denied");
+            Grant alphaMicThen = alphaMic;
+            alphaMicThen.state = QStringLiteral("denied");
+            ScanSnapshotStore(f.home.filePath(QStringLiteral(".local/share/Quillmere/LastScan.json")))
+                .saveBaseline(QList<Grant>{alphaMicThen, beta, gammaThen, ghost, hidden, refused, added});
+            first.baseline()->compare();
+            f.baselineHandedBack();
+            const QMap<QString, GrantChangeKind> expected{{alpha.journalKey(), GrantChangeKind::new_},
+                                                          {alphaMic.journalKey(), GrantChangeKind::changed},
+                                                          {gamma.journalKey(), GrantChangeKind::changed}};
+            QCOMPARE(first.baseline()->changeMarkers(), expected);
+        }
         QTRY_VERIFY(!first.baseline()->isSaving());
         QCoreApplication::processEvents();
         const QStringList shown = shownBy(first);
@@ -1541,6 +1558,113 @@ private slots:
         QCOMPARE(held.row(), risky->indexOf(beta.id()));
         for (int row = 0; row < risky->count(); ++row)
             QVERIFY(!risky->index(row).data(risky->roleFor("isTrusted")).toBool());
+    }
+
+    // A change of markers alone edits the rows of the grants whose marker
+    // changed where they stand: the other lists announce only those rows'
+    // badges, Recent changes takes rows out or puts them in their places;
+    // no list is reset and a row held elsewhere keeps its place.
+    void markerChangeEditsOnlyItsRows_data()
+    {
+        QTest::addColumn<QStringList>("markers"); // "app:kind" after a:new, c:new
+        QTest::addColumn<QStringList>("recent");
+        QTest::addColumn<QList<int>>("editedRisky");
+        QTest::newRow("one goes") << QStringList{"a:new"} << QStringList{"a"} << QList<int>{2};
+        QTest::newRow("one comes") << QStringList{"a:new", "b:new", "c:new"} << QStringList{"a", "b", "c"}
+                                   << QList<int>{1};
+        QTest::newRow("one changes kind") << QStringList{"a:new", "c:changed"} << QStringList{"a", "c"}
+                                          << QList<int>{2};
+        QTest::newRow("all go") << QStringList{} << QStringList{} << QList<int>{0, 2};
+        QTest::newRow("kind, come and go at once") << QStringList{"d:changed", "b:disabled", "a:new"}
+                                                   << QStringList{"b", "a", "d"} << QList<int>{1, 2, 3};
+    }
+
+    void markerChangeEditsOnlyItsRows()
+    {
+        QFETCH(QStringList, markers);
+        QFETCH(QStringList, recent);
+        QFETCH(QList<int>, editedRisky);
+        Fixture f;
+        QHash<QString, Grant> grants;
+        QList<Grant> all;
+        int rank = 95;
+        for (const char *name : {"a", "b", "c", "d"}) {
+            const QString app = QString::fromLatin1(name);
+            const Grant grant = TestGrant(screenCapture, QStringLiteral("com.ex.") + app).at(f.app(app)).withRank(rank);
+            rank -= 5;
+            grants.insert(app, grant);
+            all << grant;
+        }
+        AppModel &model = f.startWith(all);
+        const auto markersOf = [&](const QStringList &list) {
+            QMap<QString, GrantChangeKind> out;
+            for (const QString &marker : list) {
+                const QStringList parts = marker.split(QLatin1Char(':'));
+                out.insert(grants.value(parts.at(0)).journalKey(), *grantChangeKindFromRawValue(parts.at(1)));
+            }
+            return out;
+        };
+        f.showBaselineChanges({markersOf({"a:new", "c:new"}), {}});
+        GrantListModel *risky = model.lists()->highRiskGrantsModel();
+        GrantListModel *changes = model.lists()->recentGrantsModel();
+        const auto idsOf = [](const KeyedListModel *list) {
+            QStringList out;
+            for (int row = 0; row < list->count(); ++row)
+                out << list->idAt(row);
+            return out;
+        };
+        const auto grantIds = [&](const QStringList &apps) {
+            QStringList out;
+            for (const QString &app : apps)
+                out << grants.value(app).id();
+            return out;
+        };
+        QCOMPARE(idsOf(changes), grantIds({"a", "c"}));
+        const QStringList riskyBefore = idsOf(risky);
+        QCOMPARE(riskyBefore, grantIds({"a", "b", "c", "d"}));
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (QAbstractItemModel *list : std::initializer_list<QAbstractItemModel *>{risky, changes})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                list, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        // The permission pane shows the four grants too, in its own rows.
+        GrantListModel *pane = model.selectedPermission()->grants();
+        QCOMPARE(pane->count(), 4);
+        QSignalSpy paneChanges(pane, &QAbstractItemModel::dataChanged);
+        const int paneResets = pane->resetCount();
+        QSignalSpy riskyChanges(risky, &QAbstractItemModel::dataChanged);
+        QSignalSpy riskyRows(risky, &QAbstractItemModel::rowsRemoved);
+        const int riskyResets = risky->resetCount();
+        const int recentResets = changes->resetCount();
+        const QPersistentModelIndex held(changes->index(0)); // a's row
+
+        f.showBaselineChanges({markersOf(markers), {}});
+        QCoreApplication::processEvents();
+        QCOMPARE(idsOf(changes), grantIds(recent));
+        QCOMPARE(idsOf(risky), riskyBefore);
+        QCOMPARE(riskyRows.size(), 0);
+        QCOMPARE(risky->resetCount(), riskyResets);
+        QList<int> edited;
+        for (const QList<QVariant> &change : std::as_const(riskyChanges)) {
+            edited << change.at(0).toModelIndex().row();
+            QVERIFY(change.at(2).value<QList<int>>().contains(risky->roleFor("badgeText")));
+        }
+        std::sort(edited.begin(), edited.end());
+        QCOMPARE(edited, editedRisky);
+        QCOMPARE(pane->resetCount(), paneResets);
+        QCOMPARE(paneChanges.size(), editedRisky.size());
+        // Each row shows its marker now, in every list.
+        const QMap<QString, GrantChangeKind> now = markersOf(markers);
+        for (GrantListModel *list : {risky, changes, pane}) {
+            for (int row = 0; row < list->count(); ++row) {
+                const QString key = grants.value(list->index(row).data(list->roleFor("appIdentifier")).toString().mid(7)).journalKey();
+                const QString badge = list->index(row).data(list->roleFor("badgeText")).toString();
+                QCOMPARE(badge, now.contains(key) ? grantChangeKindDisplayName(now.value(key)) : QString());
+            }
+        }
+        // No kept row moved: rows were taken out and put in, none reset.
+        QCOMPARE(changes->resetCount(), recentResets);
+        if (recent.contains(QStringLiteral("a")))
+            QCOMPARE(held.row(), changes->indexOf(grants.value(QStringLiteral("a")).id()));
     }
 
     void listModelsChangeOnlyWhatChanged()

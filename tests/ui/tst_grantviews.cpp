@@ -539,6 +539,122 @@ private slots:
         QCOMPARE(menu.count(), 0);
     }
 
+    // A change of markers alone edits the rows it touches: the list keeps its
+    // current row, the ring on it and its place. In Recent changes the rows
+    // whose marker went leave, their neighbours staying where they were, and
+    // land in their places again when the markers come back; in High risk
+    // they stay, their badge changed.
+    void markerChangeKeepsTheListsPlace_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("recent changes") << "recentChanges";
+        QTest::newRow("high risk") << "highRisk";
+    }
+
+    void markerChangeKeepsTheListsPlace()
+    {
+        QFETCH(QString, section);
+        const bool recent = section == QLatin1String("recentChanges");
+        ModelFixture f;
+        QList<Grant> grants;
+        QMap<QString, GrantChangeKind> all;
+        for (int i = 0; i < 60; ++i) {
+            const QString name = QStringLiteral("App%1").arg(i, 2, 10, QLatin1Char('0'));
+            grants << TestGrant(camera, QStringLiteral("com.example.") + name).at(presentApp(f.home, name)).withRank(90);
+            all.insert(grants.last().journalKey(), GrantChangeKind::new_);
+        }
+        AppModel &model = f.startScanned(grants);
+        f.showBaselineChanges({all, {}});
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, section);
+        auto *list = qobject_cast<QQuickItem *>(ui->named(QStringLiteral("grantList")));
+        QVERIFY(list);
+        KeyedListModel *rows = model.lists()->grantsOf(recent ? SidebarItem::recentChanges : SidebarItem::highRisk);
+        QCOMPARE(rows->count(), 60);
+        const Grant &picked = grants.at(30);
+        const int pickedRow = rows->indexOf(picked.id());
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, pickedRow), Q_ARG(int, 1 /* Center */));
+        ui->frame();
+        const auto rowOf = [&](const Grant &grant) { return ui->named(QStringLiteral("grantRow-") + grant.id()); };
+        // Whether a visible text inside the row reads `text`.
+        const std::function<bool(QQuickItem *, const QString &)> showsText = [&](QQuickItem *item, const QString &text) {
+            if (!item || !item->isVisible())
+                return false;
+            if (item->inherits("QQuickText") && item->property("text").toString() == text)
+                return true;
+            const QList<QQuickItem *> children = item->childItems();
+            return std::any_of(children.cbegin(), children.cend(),
+                               [&](QQuickItem *child) { return showsText(child, text); });
+        };
+        ui->click(rowOf(picked));
+        QVERIFY(list->hasActiveFocus());
+        // The rows drawn, top to bottom.
+        const auto shown = [&] {
+            ui->frame();
+            QList<QQuickItem *> drawn = ui->items([](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("grantRow-")) && item->isVisible();
+            });
+            std::sort(drawn.begin(), drawn.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+            const QRectF frame = sceneRect(list);
+            QStringList ids;
+            for (QQuickItem *row : std::as_const(drawn)) {
+                if (frame.intersects(sceneRect(row)))
+                    ids << row->objectName().mid(9);
+            }
+            return ids;
+        };
+        const auto ringOn = [&]() -> QString {
+            QQuickItem *ring = ui->named(QStringLiteral("focusRing"));
+            if (!ring)
+                return QString();
+            const QPointF centre = sceneRect(ring).center();
+            for (const QString &id : shown()) {
+                if (sceneRect(ui->named(QStringLiteral("grantRow-") + id)).contains(centre))
+                    return id;
+            }
+            return QStringLiteral("no row");
+        };
+        const QStringList shownBefore = shown();
+        QVERIFY(shownBefore.contains(picked.id()));
+        QCOMPARE(ringOn(), picked.id());
+        const qreal pickedTop = sceneRect(rowOf(picked)).top();
+        const int resets = rows->resetCount();
+        // The drawn rows next to the picked one.
+        const Grant &above = grants.at(29);
+        const Grant &below = grants.at(31);
+        QVERIFY(shownBefore.contains(above.id()) && shownBefore.contains(below.id()));
+        QMap<QString, GrantChangeKind> fewer = all;
+        fewer.remove(above.journalKey());
+        fewer.remove(below.journalKey());
+
+        f.showBaselineChanges({fewer, {}});
+        ui->frame();
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(list->property("currentIndex").toInt(), rows->indexOf(picked.id()));
+        QCOMPARE(ringOn(), picked.id());
+        QCOMPARE(sceneRect(rowOf(picked)).top(), recent ? pickedTop - rowOf(picked)->height() : pickedTop);
+        if (recent) {
+            QCOMPARE(rows->count(), 58);
+            QVERIFY(!shown().contains(above.id()));
+            QVERIFY(!shown().contains(below.id()));
+        } else {
+            QCOMPARE(shown(), shownBefore);
+            QVERIFY(!showsText(rowOf(above), QStringLiteral("New")));
+            QVERIFY(!showsText(rowOf(below), QStringLiteral("New")));
+            QVERIFY(showsText(rowOf(picked), QStringLiteral("New")));
+        }
+
+        f.showBaselineChanges({all, {}});
+        ui->frame();
+        QCOMPARE(shown(), shownBefore);
+        QCOMPARE(sceneRect(rowOf(picked)).top(), pickedTop);
+        QCOMPARE(list->property("currentIndex").toInt(), pickedRow);
+        QVERIFY(list->hasActiveFocus());
+        QCOMPARE(ringOn(), picked.id());
+        QCOMPARE(rows->resetCount(), resets);
+    }
+
     // A menu opened from the keyboard on a row that a search then hides
     // still opens later, on a right-click on another row.
     void menuOpensAfterTheRowThatOpenedItWent()

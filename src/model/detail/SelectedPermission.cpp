@@ -48,6 +48,21 @@ void SelectedPermission::followSelection()
 
 void SelectedPermission::followLists()
 {
+    // Marks alone change no group: the rows of the grants they reach are
+    // edited where they stand, rather than every row of the group made again.
+    if (const std::optional<MarksChanged> marks = m_sources.rows->marksChangedOnly()) {
+        if (!marks->isEmpty()) {
+            const RowContext context = m_sources.rows->rowContext();
+            m_grants.editRows([&](const GrantRow &row, GrantRow &edited) {
+                std::optional<GrantRow> remarked = remarkedRow(context, row, *marks);
+                if (!remarked)
+                    return KeyedListModel::RowFate::kept;
+                edited = std::move(*remarked);
+                return KeyedListModel::RowFate::changed;
+            });
+        }
+        return;
+    }
     update();
 }
 

@@ -72,7 +72,7 @@ void Lists::follow()
         connect(sender, signal, this, [this, parts] { scheduleListUpdate(parts); });
     };
     listsFollow(scan, &ShownScan::resultChanged, allListParts);
-    listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, ListPart::grants);
+    listsFollow(m_sources.baseline, &Baseline::changeMarkersChanged, ListPart::changeMarkers);
     listsFollow(scan, &ShownScan::installedAppsChanged, ListPart::securityCheckup);
     listsFollow(settings, &AppSettings::showAllPermissionsChanged, allListParts);
     listsFollow(settings, &AppSettings::hideDeletedAppsChanged, allListParts);
@@ -378,10 +378,20 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
     using Fate = KeyedListModel::RowFate;
     // Every row of every list is asked, most of them of other apps: a few
     // apps (a click changes one) are compared, which most often stops at the
-    // length, rather than hashed.
+    // length, rather than hashed. A grant row is first told by its app key's
+    // hash, so that the rows of other apps never have their grant read.
     const QList<QString> few = changed.size() <= 4 ? changed.values() : QList<QString>();
     const auto isChanged = [&](const QString &app) { return few.isEmpty() ? changed.contains(app) : few.contains(app); };
+    QSet<size_t> changedHashes;
+    for (const QString &app : std::as_const(changed))
+        changedHashes.insert(qHash(app));
+    const QList<size_t> fewHashes = few.isEmpty() ? QList<size_t>() : changedHashes.values();
+    const auto mayBeChanged = [&](size_t hash) {
+        return fewHashes.isEmpty() ? changedHashes.contains(hash) : fewHashes.contains(hash);
+    };
     const auto grantFate = [&](const GrantRow &row, GrantRow &edited) {
+        if (!mayBeChanged(row.appKeyHash))
+            return Fate::kept;
         const QString app = row.grant->app.bestIdentifier();
         if (!isChanged(app))
             return Fate::kept;
@@ -435,6 +445,80 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
     return true;
 }
 
+namespace {
+
+// The keys whose marker came, went or changed kind between two sets of
+// markers, and those of them that came.
+struct MarkersChanged {
+    QSet<QString> changed;
+    QSet<QString> gained;
+};
+
+MarkersChanged markersChanged(const QMap<QString, GrantChangeKind> &before, const QMap<QString, GrantChangeKind> &after)
+{
+    MarkersChanged found;
+    if (before.isSharedWith(after))
+        return found;
+    // Both in key order: one walk pairs the markers of each key.
+    auto old = before.cbegin();
+    auto now = after.cbegin();
+    while (old != before.cend() || now != after.cend()) {
+        if (now == after.cend() || (old != before.cend() && old.key() < now.key())) {
+            found.changed.insert(old.key());
+            ++old;
+        } else if (old == before.cend() || now.key() < old.key()) {
+            found.changed.insert(now.key());
+            found.gained.insert(now.key());
+            ++now;
+        } else {
+            if (*old != *now)
+                found.changed.insert(now.key());
+            ++old;
+            ++now;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void Lists::editMarkedRows(const ListInput &input, SearchedLists behind)
+{
+    const RowContext &context = input.context;
+    const MarkersChanged markers = markersChanged(m_listedMarkers, context.changeMarkers);
+    m_listedMarkers = context.changeMarkers;
+    if (markers.changed.isEmpty())
+        return;
+    using Fate = KeyedListModel::RowFate;
+    // A row shows no marker unless its grant had one: only those are looked
+    // up, and the others only when some grant gained one.
+    const auto fate = [&](const GrantRow &row, GrantRow &edited) {
+        if ((!row.change && markers.gained.isEmpty()) || !markers.changed.contains(row.grant.journalKey()))
+            return Fate::kept;
+        const std::optional<GrantChangeKind> change = context.changeKind(*row.grant);
+        if (change == row.change)
+            return Fate::kept;
+        edited = row;
+        edited.change = change;
+        return Fate::changed;
+    };
+    const SearchMatcher search(input.selection.searchText);
+    for (std::size_t i = 0; i < grantListCount; ++i) {
+        IdentifiedRows<GrantRow> &list = m_unsearched.grantLists[i];
+        GrantListModel &model = *m_grantListModels[i];
+        if (followsChangeMarkers(GrantList(i))) {
+            list = identified(model, remarkedGrantRows(context, input.shown.grantedByRisk(), input.visibility,
+                                                       GrantList(i), list.rows, markers.changed, markers.gained));
+            if (!behind.test(i))
+                setIdentifiedRows(model, searchedRows(list, search));
+        } else {
+            editIdentifiedRows(list, fate);
+            if (!behind.test(i))
+                model.editRows(fate);
+        }
+    }
+}
+
 void Lists::updateListModels()
 {
     // Every list is filtered again, as a search would, and every reader of
@@ -452,10 +536,24 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         m_searchBehind.set();
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
+        // Only marks, or nothing a grant row shows (App Security's marks, the installed apps).
+        static constexpr ListParts marksOrNoGrantRow{ListPart::trustMarks, ListPart::changeMarkers,
+                                                     ListPart::fullyTrusted, ListPart::securityCheckup};
+        m_marksChangedOnly.reset();
+        if (stale && !(stale & ~marksOrNoGrantRow)) {
+            const RowContext &context = input.context;
+            m_marksChangedOnly =
+                MarksChanged::of(eitherOnly(m_listedTrust.trusted + m_listedTrust.fullyTrusted,
+                                            context.trustedAppKeys + context.fullyTrustedAppKeys),
+                                 markersChanged(m_listedMarkers, context.changeMarkers).changed);
+        }
         // Trust marks that changed with something else are taken in by
-        // remaking both parts they reach.
+        // remaking both parts they reach; with change markers too, since rows
+        // that come back with their app would be made with markers the rest
+        // of their lists have not taken in yet.
         if (stale.testFlag(ListPart::trustMarks)
-            && (stale.testAnyFlags({ListPart::grants, ListPart::apps}) || !editTrustedRows(input, m_searchBehind)))
+            && (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::changeMarkers})
+                || !editTrustedRows(input, m_searchBehind)))
             stale |= {ListPart::grants, ListPart::apps};
         // Grant lists no one asked for yet wait, stale, until one is.
         if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
@@ -464,7 +562,11 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         }
         if (stale.testAnyFlags({ListPart::grants, ListPart::apps}))
             m_listedTrust = {input.context.trustedAppKeys, input.context.fullyTrustedAppKeys};
+        // Grant lists not made yet take the markers in when they are made.
+        if (stale.testFlag(ListPart::changeMarkers) && !stale.testFlag(ListPart::grants) && m_grantListsWanted)
+            editMarkedRows(input, m_searchBehind);
         if (stale.testFlag(ListPart::grants)) {
+            m_listedMarkers = input.context.changeMarkers;
             m_listsUpdatedAt = input.context.now;
             SectionGrantRows rows = maker.sectionGrantRows();
             for (std::size_t i = 0; i < grantListCount; ++i)

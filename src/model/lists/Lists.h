@@ -107,6 +107,8 @@ public:
     void updateListModels();
     // What the rows show beside their grant or app, as the state stands now.
     RowContext rowContext() const override;
+    // The marks the last update took in, when they were all it took in.
+    std::optional<MarksChanged> marksChangedOnly() const override { return m_marksChangedOnly; }
 
 signals:
     // The list models were brought up to date (derived flags may have changed).
@@ -128,6 +130,11 @@ private:
         // changed are edited where they stand (a remade grants or apps part
         // takes them in anyway).
         trustMarks = 0x20,
+        // Only the change markers changed: the grant rows whose marker
+        // changed are edited where they stand, and a list that holds only
+        // marked grants takes its rows in or out (a remade grants part takes
+        // them in anyway).
+        changeMarkers = 0x40,
     };
     using ListParts = QFlags<ListPart>;
     static constexpr ListParts allListParts{ListPart::grants, ListPart::apps, ListPart::permissions,
@@ -177,6 +184,10 @@ private:
     // False, having changed nothing, when an app comes back into lists that
     // hide trusted apps: its rows are then made with the lists.
     bool editTrustedRows(const ListInput &input, SearchedLists behind);
+    // The grant rows whose change marker changed since the lists took the
+    // markers in, edited where they stand, in the unsearched lists and in
+    // the list models that show the search (see editTrustedRows).
+    void editMarkedRows(const ListInput &input, SearchedLists behind);
 
     Sources m_sources;
     // By GrantList.
@@ -202,6 +213,9 @@ private:
     SearchedLists m_searchBehind;
     UnsearchedLists m_unsearched;
     ListedTrust m_listedTrust;
+    // The change markers as the grant lists last took them in.
+    QMap<QString, GrantChangeKind> m_listedMarkers;
+    std::optional<MarksChanged> m_marksChangedOnly;
     // When the grant lists were last made: a review date that came due
     // since then changes them.
     QDateTime m_listsUpdatedAt;

@@ -35,6 +35,10 @@ struct GrantRow {
     bool canReset = false;
     // Its app is trusted or fully trusted.
     bool isTrusted = false;
+    // qHash of its app's key: a trust mark finds the rows of its app by this
+    // before it reads a row's grant, which most rows would fetch from memory
+    // for nothing.
+    size_t appKeyHash = 0;
 
     bool offersDisable() const { return qm::offersDisable(isMissing, canReset); }
     std::optional<StandingBadge> badge() const { return standingBadge(isMissing, change, journalStatus, reviewDue); }

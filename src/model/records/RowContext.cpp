@@ -125,9 +125,35 @@ GrantRow grantRow(const RowContext &context, SharedGrant grant)
     const bool missing = context.isAppOrFileMissing(*grant);
     const bool reviewDue = context.isReviewDue(entry);
     const bool canReset = context.canReset && context.canReset(*grant);
-    const bool trusted = context.isTrusted(grant->app.bestIdentifier());
-    return GrantRow{std::move(grant), change, missing, entry ? entry->status : JournalStatus::unknown, reviewDue,
-                    canReset, trusted};
+    const QString appKey = grant->app.bestIdentifier();
+    const bool trusted = context.isTrusted(appKey);
+    return GrantRow{std::move(grant), change,  missing,      entry ? entry->status : JournalStatus::unknown,
+                    reviewDue,        canReset, trusted, qHash(appKey)};
+}
+
+MarksChanged MarksChanged::of(QSet<QString> apps, QSet<QString> journalKeys)
+{
+    MarksChanged changed{std::move(apps), std::move(journalKeys), {}};
+    for (const QString &app : std::as_const(changed.apps))
+        changed.appHashes.insert(qHash(app));
+    return changed;
+}
+
+std::optional<GrantRow> remarkedRow(const RowContext &context, const GrantRow &row, const MarksChanged &changed)
+{
+    const bool appChanged =
+        changed.appHashes.contains(row.appKeyHash) && changed.apps.contains(row.grant->app.bestIdentifier());
+    const bool keyChanged = !changed.journalKeys.isEmpty() && changed.journalKeys.contains(row.grant.journalKey());
+    if (!appChanged && !keyChanged)
+        return std::nullopt;
+    GrantRow edited = row;
+    if (appChanged)
+        edited.isTrusted = context.isTrusted(row.grant->app.bestIdentifier());
+    if (keyChanged)
+        edited.change = context.changeKind(*row.grant);
+    if (edited == row)
+        return std::nullopt;
+    return edited;
 }
 
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants)

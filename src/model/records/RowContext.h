@@ -74,8 +74,25 @@ struct RowContext {
     bool isTrusted(const QString &appKey) const;
 };
 
+// What changed of the marks rows show when nothing else did: the apps whose
+// trust mark changed and the journal keys whose change marker came, went or
+// changed kind. A row of any other app and key shows what it showed.
+struct MarksChanged {
+    QSet<QString> apps;
+    QSet<QString> journalKeys;
+    // qHash of each of `apps`, which a grant row keeps of its own app's key.
+    QSet<size_t> appHashes;
+
+    static MarksChanged of(QSet<QString> apps, QSet<QString> journalKeys);
+    bool isEmpty() const { return apps.isEmpty() && journalKeys.isEmpty(); }
+};
+
 // The row of a grant list that shows this grant, with its badges and flags.
 GrantRow grantRow(const RowContext &context, SharedGrant grant);
+// A row made before only these marks changed, as `context` shows it now;
+// none when it shows the same. Only a row of a changed app or key has its
+// grant read.
+std::optional<GrantRow> remarkedRow(const RowContext &context, const GrantRow &row, const MarksChanged &changed);
 // The rows of a grant list, with the badges and flags each row shows.
 QList<GrantRow> grantRows(const RowContext &context, const QList<Grant> &grants);
 // Rows sharing the grants' records.

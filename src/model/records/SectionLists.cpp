@@ -3,8 +3,10 @@
 #include "GrantSort.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace qm {
 
@@ -34,12 +36,14 @@ struct GrantListRule {
     GrantList list;
     bool (*holds)(const RowContext &context, const Grant &grant);
     std::optional<GrantSort> order;
+    // `holds` or `order` reads the change markers.
+    bool followsMarkers = false;
 };
 
 // In GrantList's order.
 constexpr std::array<GrantListRule, grantListCount> grantListRules{{
     {GrantList::recent, [](const RowContext &context, const Grant &grant) { return context.isChangedSinceReview(grant); },
-     GrantSort::change},
+     GrantSort::change, true},
     {GrantList::needsAttention, needsAttention, std::nullopt},
     {GrantList::highRisk, [](const RowContext &, const Grant &grant) { return grant.riskBand() == RiskBand::high; },
      std::nullopt},
@@ -176,6 +180,53 @@ std::optional<GrantRowsAdded> grantRowsAdding(const RowContext &context, const Q
             result.order[i].append(merged.at(place));
     }
     return result;
+}
+
+bool followsChangeMarkers(GrantList list)
+{
+    return grantListRules[std::size_t(list)].followsMarkers;
+}
+
+QList<GrantRow> remarkedGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,
+                                  const GrantVisibility &visibility, GrantList list, const QList<GrantRow> &rows,
+                                  const QSet<QString> &changed, const QSet<QString> &gained)
+{
+    const GrantListRule &rule = grantListRules[std::size_t(list)];
+    QList<GrantRow> remade;
+    remade.reserve(rows.size() + gained.size());
+    QSet<const Grant *> held;
+    for (const GrantRow &row : rows) {
+        if (!gained.isEmpty())
+            held.insert(&*row.grant);
+        if (!changed.contains(row.grant.journalKey()))
+            remade.append(row);
+        else if (rule.holds(context, *row.grant))
+            remade.append(grantRow(context, row.grant));
+    }
+    // The grants that came in are found among all: only when some did.
+    if (!gained.isEmpty()) {
+        for (const SharedGrant &grant : byRisk) {
+            if (gained.contains(grant.journalKey()) && !held.contains(&*grant) && isVisible(context, *grant, visibility)
+                && rule.holds(context, *grant))
+                remade.append(grantRow(context, grant));
+        }
+    }
+    // Put in the order sectionGrantRows() gives, which sorts a subset of
+    // the risk order stably: the granted grants share one list, so their
+    // addresses are in its order, which the risk order keeps among equals.
+    std::sort(remade.begin(), remade.end(),
+              [](const GrantRow &a, const GrantRow &b) { return std::less<const Grant *>()(&*a.grant, &*b.grant); });
+    const auto reordered = [&remade](const QList<qsizetype> &places) {
+        QList<GrantRow> sorted;
+        sorted.reserve(places.size());
+        for (const qsizetype place : places)
+            sorted.append(std::move(remade[place]));
+        remade = std::move(sorted);
+    };
+    reordered(sortedPlaces(GrantsView(RowGrants{remade}), GrantSort::risk, context.changeMarkers));
+    if (rule.order)
+        reordered(sortedPlaces(GrantsView(RowGrants{remade}), *rule.order, context.changeMarkers));
+    return remade;
 }
 
 QList<AppGroup> listedAppGroups(const RowContext &context, const QList<AppGroup> &all,

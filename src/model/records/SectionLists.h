@@ -61,6 +61,20 @@ std::optional<GrantRowsAdded> grantRowsAdding(const RowContext &context, const Q
                                               const GrantVisibility &visibility, const SectionGrantRows &lists,
                                               const QSet<QString> &apps);
 
+// Whether a grant list's members or order follow the change markers, beyond
+// the badge each row shows (Recent changes holds only marked grants).
+bool followsChangeMarkers(GrantList list);
+
+// A grant list that follows the change markers, made before the markers of
+// the journal keys `changed` changed, as sectionGrantRows() makes it with the
+// markers `context` holds now: its rows of those grants are made again or
+// leave, the visible grants of the keys in `gained` (marked now, not before)
+// that the list holds now join, and the rows are put in the list's order.
+// The rows must be of `byRisk`'s grants (the list was made from this scan).
+QList<GrantRow> remarkedGrantRows(const RowContext &context, const QList<SharedGrant> &byRisk,
+                                  const GrantVisibility &visibility, GrantList list, const QList<GrantRow> &rows,
+                                  const QSet<QString> &changed, const QSet<QString> &gained);
+
 // The app groups the Apps list shows before the search.
 QList<AppGroup> listedAppGroups(const RowContext &context, const QList<AppGroup> &groups,
                                 const GrantVisibility &visibility, bool highRiskOnly);

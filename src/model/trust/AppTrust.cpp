@@ -304,9 +304,9 @@ const AppTrust::ScannedByApp &AppTrust::scannedByApp()
     const QString *only = wanted.size() == 1 ? &*wanted.cbegin() : nullptr;
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         const Grant &grant = scanned.at(i);
-        const QString app = grant.app.bestIdentifier();
-        if (only ? app != *only : !wanted.contains(app))
+        if (only ? !grant.app.hasIdentifier(*only) : !wanted.contains(grant.app.bestIdentifier()))
             continue;
+        const QString app = grant.app.bestIdentifier();
         QList<qsizetype> &seen = byApp[app];
         if (std::none_of(seen.cbegin(), seen.cend(),
                          [&](qsizetype j) { return scanned.at(j).app.path == grant.app.path; }))
@@ -350,7 +350,7 @@ void AppTrust::toggleTrust(const QString &appKey)
     } else {
         QSet<QString> snapshot;
         for (const Grant &grant : m_shown->grantedGrants()) {
-            if (grant.app.bestIdentifier() == appKey)
+            if (grant.app.hasIdentifier(appKey))
                 snapshot.insert(grant.journalKey());
         }
         if (snapshot.isEmpty())
@@ -379,7 +379,7 @@ void AppTrust::saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &befor
 QString AppTrust::displayName(const QString &appKey) const
 {
     for (const Grant &grant : m_shown->grantedGrants()) {
-        if (grant.app.bestIdentifier() == appKey)
+        if (grant.app.hasIdentifier(appKey))
             return grant.app.bestDisplayName();
     }
     return appKey;
