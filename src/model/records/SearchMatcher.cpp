@@ -11,6 +11,27 @@ size_t addressHash(const QChar *data)
     return size_t((quintptr(data) >> 3) * 0x9E3779B97F4A7C15ULL >> 20);
 }
 
+// The slot of a text buffer in a table open-addressed by the buffer's
+// address, `held` texts in it: an empty one if the buffer is not there. Kept
+// at most half full, so a probe ends soon at the buffer or a gap.
+template <typename Slot>
+Slot &slotIn(std::vector<Slot> &table, size_t held, const QChar *data, qsizetype size)
+{
+    if (2 * (held + 1) > table.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * table.size()));
+        old.swap(table);
+        for (const Slot &slot : old) {
+            if (slot.data)
+                slotIn(table, held, slot.data, slot.size) = slot;
+        }
+    }
+    const size_t mask = table.size() - 1;
+    size_t at = addressHash(data) & mask;
+    while (table[at].data && (table[at].data != data || table[at].size != size))
+        at = (at + 1) & mask;
+    return table[at];
+}
+
 } // namespace
 
 void FoldedTexts::follow(const QLocale &locale)
@@ -42,20 +63,7 @@ void FoldedTexts::clear()
 
 FoldedTexts::Slot &FoldedTexts::slotFor(const QChar *data, qsizetype size)
 {
-    // Kept at most half full, so a probe ends soon at the buffer or a gap.
-    if (2 * (m_texts.size() + 1) > m_slots.size()) {
-        std::vector<Slot> old(std::max<size_t>(64, 2 * m_slots.size()));
-        old.swap(m_slots);
-        for (const Slot &slot : old) {
-            if (slot.data)
-                slotFor(slot.data, slot.size) = slot;
-        }
-    }
-    const size_t mask = m_slots.size() - 1;
-    size_t at = addressHash(data) & mask;
-    while (m_slots[at].data && (m_slots[at].data != data || m_slots[at].size != size))
-        at = (at + 1) & mask;
-    return m_slots[at];
+    return slotIn(m_slots, m_texts.size(), data, size);
 }
 
 SearchMatcher::SearchMatcher(const QString &typed, FoldedTexts *folds)
@@ -67,20 +75,7 @@ SearchMatcher::SearchMatcher(const QString &typed, FoldedTexts *folds)
 
 SearchMatcher::Slot &SearchMatcher::slotFor(const QChar *data, qsizetype size) const
 {
-    // Kept at most half full, so a probe ends soon at the buffer or a gap.
-    if (2 * (m_held.size() + 1) > m_slots.size()) {
-        std::vector<Slot> old(std::max<size_t>(64, 2 * m_slots.size()));
-        old.swap(m_slots);
-        for (const Slot &slot : old) {
-            if (slot.data)
-                slotFor(slot.data, slot.size) = slot;
-        }
-    }
-    const size_t mask = m_slots.size() - 1;
-    size_t at = addressHash(data) & mask;
-    while (m_slots[at].data && (m_slots[at].data != data || m_slots[at].size != size))
-        at = (at + 1) & mask;
-    return m_slots[at];
+    return slotIn(m_slots, m_held.size(), data, size);
 }
 
 bool SearchMatcher::matches(const QString &text) const
