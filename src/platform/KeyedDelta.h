@@ -29,6 +29,18 @@ public:
         return delta;
     }
 
+    // Between two sets of texts, as maps whose values say nothing.
+    static KeyedDelta betweenSets(const QSet<QString> &before, const QSet<QString> &after)
+    {
+        const auto members = [](const QSet<QString> &texts) {
+            QHash<QString, Value> map;
+            for (const QString &text : texts)
+                map.insert(text, Value{true});
+            return map;
+        };
+        return between(members(before), members(after));
+    }
+
     bool isEmpty() const { return m_put.isEmpty() && m_removed.isEmpty(); }
 
     // This change and then `later`, as one: laid over a list, the same as

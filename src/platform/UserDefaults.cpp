@@ -164,13 +164,7 @@ std::optional<QString> UserDefaults::updateNode(const QString &key, const NodeCh
 UserDefaults::StringSetUpdate UserDefaults::updateStringSet(const QString &key, const QSet<QString> &before,
                                                             const QSet<QString> &after)
 {
-    auto members = [](const QSet<QString> &texts) {
-        QHash<QString, bool> map;
-        for (const QString &text : texts)
-            map.insert(text, true);
-        return map;
-    };
-    StringSetUpdate updated = updateStringSet(key, KeyedDelta<bool>::between(members(before), members(after)));
+    StringSetUpdate updated = updateStringSet(key, KeyedDelta<bool>::betweenSets(before, after));
     if (isReadOnly())
         updated.values = after;
     return updated;

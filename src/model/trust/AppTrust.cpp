@@ -28,18 +28,6 @@ AppTrust::AppTrust(std::shared_ptr<SettingsSaver> saver, const ShownGrants *show
 {
 }
 
-namespace {
-
-QHash<QString, bool> members(const QSet<QString> &texts)
-{
-    QHash<QString, bool> map;
-    for (const QString &text : texts)
-        map.insert(text, true);
-    return map;
-}
-
-} // namespace
-
 bool AppTrust::isSaved() const
 {
     return m_snapshotsQueue.isEmpty()
@@ -441,7 +429,7 @@ AppTrust::TakeSet AppTrust::takerFor(const QString &key)
 void AppTrust::saveStringSet(const QString &key, const QSet<QString> &before, const QSet<QString> &after, TakeSet take)
 {
     Queue<bool> &q = m_setQueues[key];
-    q.waiting = q.waiting.then(KeyedDelta<bool>::between(members(before), members(after)));
+    q.waiting = q.waiting.then(KeyedDelta<bool>::betweenSets(before, after));
     if (!q.saving)
         sendStringSet(key, take);
 }
