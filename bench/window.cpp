@@ -101,6 +101,28 @@ constexpr int appsInHome = 400;
 constexpr int firstFrameRuns = 5;
 constexpr int smallRuns = 7;
 constexpr int largeRuns = 5;
+
+// QM_BENCH_RUNS sets the runs of each line, for a profile with more samples.
+int runsOr(int runs)
+{
+    bool ok = false;
+    const int wanted = qEnvironmentVariableIntValue("QM_BENCH_RUNS", &ok);
+    return ok && wanted > 0 ? wanted : runs;
+}
+
+// QM_BENCH_PERF_CTL names the control FIFO of a `perf record -D -1
+// --control fifo:...`: the profile then holds the timed inputs' own turns alone.
+void profileTimed(bool on)
+{
+    static FILE *control = [] {
+        const QByteArray path = qgetenv("QM_BENCH_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    if (control) {
+        std::fputs(on ? "enable\n" : "disable\n", control);
+        std::fflush(control);
+    }
+}
 // How long the window must stay quiet for an action to have ended.
 constexpr double settleMs = 250;
 // An action still busy after this long is given up, and said so.
@@ -618,7 +640,14 @@ public:
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             ++m_frames;
             noteActivity();
+            trace("swapped");
         }, Qt::DirectConnection);
+        if (m_tracing) {
+            QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { trace("sync"); },
+                             Qt::DirectConnection);
+            QObject::connect(window, &QQuickWindow::beforeRendering, window, [this] { trace("render"); },
+                             Qt::DirectConnection);
+        }
     }
 
     QQuickWindow *window() const { return m_window; }
@@ -693,9 +722,17 @@ public:
         const double cpu = sample.startCpu = cpuMs();
         m_lastTurn = wall;
         m_longestTurn = 0;
+        profileTimed(true);
+        m_trace.clear();
+        trace("input");
         input();
+        profileTimed(false);
+        trace("input done");
         noteActivity();
         sample.settled = waitQuiet();
+        m_lastTrace.clear();
+        for (const auto &[what, at] : m_trace)
+            m_lastTrace += QByteArray(what) + ' ' + QByteArray::number(at - wall, 'f', 1) + ", ";
         // Two views of the same stall, each of which can only miss part of
         // it: the helper's waits (it may itself wait for a CPU on a loaded
         // machine) and the gaps between the GUI thread's turns of its loop.
@@ -724,6 +761,18 @@ private:
     int m_frames = 0;
     double m_lastTurn = 0;
     double m_longestTurn = 0;
+public:
+    // QM_BENCH_TRACE: each timed action's input and frames, in ms from its start.
+    const bool m_tracing = qEnvironmentVariableIsSet("QM_BENCH_TRACE");
+    QList<std::pair<const char *, double>> m_trace;
+    QByteArray m_lastTrace;
+
+private:
+    void trace(const char *what)
+    {
+        if (m_tracing)
+            m_trace.append({what, wallMs()});
+    }
     double m_lastWall = 0;
     double m_lastCpu = 0;
 };
@@ -1040,6 +1089,9 @@ int measure(int rows, int runs, bool review, bool baseline = false)
 
     const auto record = [&](qsizetype index, const Sample &sample) {
         cases[index].runs.append(sample);
+        if (window.m_tracing)
+            std::fprintf(stderr, "trace, %s: stall %.1f: %s\n", qPrintable(cases[index].name), sample.stall,
+                         window.m_lastTrace.constData());
         if (!sample.settled)
             cases[index].note = QStringLiteral("the window did not settle within %1 s").arg(giveUpMs / 1000);
     };
@@ -1639,11 +1691,11 @@ int main(int argc, char **argv)
     // Mark Reviewed, over every store of the large home, then the baseline's
     // comparisons over every store of each home, last.
     for (const auto &[home, rows, runs, mode] :
-         {std::tuple{&small, smallRows, smallRuns, QStringLiteral("--measure")},
-          {&large, largeRows, largeRuns, QStringLiteral("--measure")},
-          {&large, largeRows, largeRuns, QStringLiteral("--measure-review")},
-          {&small, smallRows, smallRuns, QStringLiteral("--measure-baseline")},
-          {&large, largeRows, largeRuns, QStringLiteral("--measure-baseline")}}) {
+         {std::tuple{&small, smallRows, runsOr(smallRuns), QStringLiteral("--measure")},
+          {&large, largeRows, runsOr(largeRuns), QStringLiteral("--measure")},
+          {&large, largeRows, runsOr(largeRuns), QStringLiteral("--measure-review")},
+          {&small, smallRows, runsOr(smallRuns), QStringLiteral("--measure-baseline")},
+          {&large, largeRows, runsOr(largeRuns), QStringLiteral("--measure-baseline")}}) {
         if (!wantedSize(rows) || (mode == QLatin1String("--measure-review") && !wanted(QStringLiteral("Mark Reviewed"))))
             continue;
         const QByteArray measured =
