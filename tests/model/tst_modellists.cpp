@@ -1560,6 +1560,70 @@ private slots:
             QVERIFY(!risky->index(row).data(risky->roleFor("isTrusted")).toBool());
     }
 
+    // Before any grant list is asked for, a trust mark still edits only its
+    // app's rows: the grant lists left to be made do not turn the click into
+    // a remake of every list. Once asked for, they show the marks made meanwhile.
+    void trustMarkBeforeTheGrantListsAreMade_data() { trustMarkEditsItsAppsRows_data(); }
+
+    void trustMarkBeforeTheGrantListsAreMade()
+    {
+        QFETCH(bool, hideTrusted);
+        Fixture f;
+        const Grant alpha = TestGrant(screenCapture, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(95);
+        const Grant beta = TestGrant(accessibility, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90);
+        const Grant gamma = TestGrant(microphone, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(80);
+        AppModel &model = f.startWith({alpha, beta, gamma});
+        model.settings()->setHideTrustedApps(hideTrusted);
+        QCoreApplication::processEvents();
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
+        const auto appIds = [&] {
+            QStringList out;
+            for (int row = 0; row < apps->count(); ++row)
+                out << apps->idAt(row);
+            return out;
+        };
+        const QStringList all = appIds();
+        QCOMPARE(all.size(), 3);
+        QAbstractItemModelTester tester(apps, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(apps, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(apps, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changes(apps, &QAbstractItemModel::dataChanged);
+
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCoreApplication::processEvents();
+        // The update took in the mark alone, so panes edit the rows it reaches.
+        QVERIFY(model.lists()->marksChangedOnly().has_value());
+        if (hideTrusted) {
+            QCOMPARE(removals.size(), 1);
+            QCOMPARE(apps->indexOf(QStringLiteral("com.ex.alpha")), -1);
+        } else {
+            QCOMPARE(changes.size(), 1);
+            const int row = apps->indexOf(QStringLiteral("com.ex.alpha"));
+            QCOMPARE(changes.at(0).at(0).toModelIndex().row(), row);
+            QVERIFY(apps->index(row).data(apps->roleFor("isTrusted")).toBool());
+        }
+        QCOMPARE(resets.size(), 0);
+
+        // Made now, a grant list shows the mark.
+        GrantListModel *risky = model.lists()->highRiskGrantsModel();
+        const int alphaRow = risky->indexOf(alpha.id());
+        if (hideTrusted) {
+            QCOMPARE(alphaRow, -1);
+            QCOMPARE(risky->count(), 2);
+        } else {
+            QVERIFY(risky->index(alphaRow).data(risky->roleFor("isTrusted")).toBool());
+        }
+
+        // Taken back, the app's rows are as before, in their places.
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCoreApplication::processEvents();
+        QCOMPARE(appIds(), all);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(risky->count(), 3);
+        for (int row = 0; row < risky->count(); ++row)
+            QVERIFY(!risky->index(row).data(risky->roleFor("isTrusted")).toBool());
+    }
+
     // A change of markers alone edits the rows of the grants whose marker
     // changed where they stand: the other lists announce only those rows'
     // badges, Recent changes takes rows out or puts them in their places;

@@ -364,15 +364,21 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
     }
     std::optional<GrantRowsAdded> added;
     std::optional<IdentifiedRows<AppGroupRow>> appsBack;
+    // Grant lists not made yet are made whole, with every mark, when first asked for.
+    const bool grantLists = m_grantListsWanted;
     if (!back.isEmpty()) {
-        SectionGrantRows lists;
-        for (std::size_t i = 0; i < grantListCount; ++i)
-            lists.lists[i] = m_unsearched.grantLists[i].rows;
-        // Rows of apps hidden by this change leave first (below); those of
-        // the apps back are of no list yet, so the places hold either way.
-        added = grantRowsAdding(context, input.shown.grantedByRisk(), input.visibility, lists, back);
+        if (grantLists) {
+            SectionGrantRows lists;
+            for (std::size_t i = 0; i < grantListCount; ++i)
+                lists.lists[i] = m_unsearched.grantLists[i].rows;
+            // Rows of apps hidden by this change leave first (below); those of
+            // the apps back are of no list yet, so the places hold either way.
+            added = grantRowsAdding(context, input.shown.grantedByRisk(), input.visibility, lists, back);
+            if (!added)
+                return false;
+        }
         appsBack = withAppsBack(input, m_unsearched.appGroups, back);
-        if (!added || !appsBack)
+        if (!appsBack)
             return false;
     }
     using Fate = KeyedListModel::RowFate;
@@ -419,8 +425,8 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
         return Fate::changed;
     };
     const SearchMatcher search(input.selection.searchText, &m_unsearched.folds);
-    if (added) {
-        for (std::size_t i = 0; i < grantListCount; ++i) {
+    if (appsBack) {
+        for (std::size_t i = 0; added && i < grantListCount; ++i) {
             IdentifiedRows<GrantRow> &list = m_unsearched.grantLists[i];
             list = addedRows(*m_grantListModels[i], list, added->order[i], added->added.lists[i]);
             if (!behind.test(i))
@@ -431,7 +437,7 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
             setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
     }
     if (!changed.isEmpty()) {
-        for (std::size_t i = 0; i < grantListCount; ++i) {
+        for (std::size_t i = 0; grantLists && i < grantListCount; ++i) {
             editIdentifiedRows(m_unsearched.grantLists[i], grantFate);
             if (!behind.test(i))
                 m_grantListModels[i]->editRows(grantFate);
@@ -536,6 +542,15 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         m_searchBehind.set();
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
+        // Grant lists no one asked for yet wait, stale, until one is: they
+        // are made whole then, so nothing else need remake anything for them.
+        const auto deferGrantLists = [&] {
+            if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
+                stale.setFlag(ListPart::grants, false);
+                m_staleLists |= ListPart::grants;
+            }
+        };
+        deferGrantLists();
         // Only marks, or nothing a grant row shows (App Security's marks, the installed apps).
         static constexpr ListParts marksOrNoGrantRow{ListPart::trustMarks, ListPart::changeMarkers,
                                                      ListPart::fullyTrusted, ListPart::securityCheckup};
@@ -553,12 +568,9 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         // of their lists have not taken in yet.
         if (stale.testFlag(ListPart::trustMarks)
             && (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::changeMarkers})
-                || !editTrustedRows(input, m_searchBehind)))
+                || !editTrustedRows(input, m_searchBehind))) {
             stale |= {ListPart::grants, ListPart::apps};
-        // Grant lists no one asked for yet wait, stale, until one is.
-        if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
-            stale.setFlag(ListPart::grants, false);
-            m_staleLists |= ListPart::grants;
+            deferGrantLists();
         }
         if (stale.testAnyFlags({ListPart::grants, ListPart::apps}))
             m_listedTrust = {input.context.trustedAppKeys, input.context.fullyTrustedAppKeys};
