@@ -1560,6 +1560,33 @@ private slots:
             QVERIFY(!risky->index(row).data(risky->roleFor("isTrusted")).toBool());
     }
 
+    // Before any grant list is asked for, a keystroke in the search is a
+    // search alone: the grant lists left to be made do not make it an update
+    // every reader of the lists works out again.
+    void searchBeforeTheGrantListsAreMade()
+    {
+        Fixture f;
+        const Grant alpha = TestGrant(screenCapture, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(95);
+        const Grant beta = TestGrant(camera, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90);
+        AppModel &model = f.startWith({alpha, beta});
+        QCoreApplication::processEvents();
+        QSignalSpy updated(model.lists(), &Lists::listsUpdated);
+        QSignalSpy searched(model.lists(), &Lists::searchApplied);
+
+        model.selection()->setSearchText(QStringLiteral("beta"));
+        QCoreApplication::processEvents();
+        QCOMPARE(searched.size(), 1);
+        QCOMPARE(updated.size(), 0);
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
+        QCOMPARE(apps->count(), 1);
+        QCOMPARE(apps->idAt(0), QStringLiteral("com.ex.beta"));
+
+        // Made now, a grant list shows the search.
+        GrantListModel *risky = model.lists()->highRiskGrantsModel();
+        QCOMPARE(risky->count(), 1);
+        QCOMPARE(risky->idAt(0), beta.id());
+    }
+
     // Before any grant list is asked for, a trust mark still edits only its
     // app's rows: the grant lists left to be made do not turn the click into
     // a remake of every list. Once asked for, they show the marks made meanwhile.

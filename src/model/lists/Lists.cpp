@@ -180,7 +180,8 @@ std::optional<GrantList> Lists::grantListOf(SidebarItem section)
 
 GrantListModel *Lists::grantListModel(GrantList list) const
 {
-    if (!std::exchange(m_grantListsWanted, true) && m_staleLists.testFlag(ListPart::grants)) {
+    if (!std::exchange(m_grantListsWanted, true)
+        && (m_grantListsOwed || m_staleLists.testFlag(ListPart::grants))) {
         // Made now, before the view that asked reads it. Asking changes
         // nothing the lists show, so it is no change of this object's state.
         const_cast<Lists *>(this)->updateListModels();
@@ -530,6 +531,8 @@ void Lists::updateListModels()
     // Every list is filtered again, as a search would, and every reader of
     // the lists hears of it.
     m_searchBehind.set();
+    if (std::exchange(m_grantListsOwed, false))
+        m_staleLists |= ListPart::grants;
     updateLists(SearchedLists().set(), true);
 }
 
@@ -538,19 +541,19 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
     m_listUpdatePending = false;
     ListParts stale = std::exchange(m_staleLists, {});
     const bool searchOnly = !stale && !announceAll;
+    // Grant lists no one asked for yet wait until one is, then are made
+    // whole: nothing else is remade for them meanwhile.
+    const auto deferGrantLists = [&] {
+        if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
+            stale.setFlag(ListPart::grants, false);
+            m_grantListsOwed = true;
+        }
+    };
+    deferGrantLists();
     if (std::exchange(m_searchStale, false))
         m_searchBehind.set();
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
-        // Grant lists no one asked for yet wait, stale, until one is: they
-        // are made whole then, so nothing else need remake anything for them.
-        const auto deferGrantLists = [&] {
-            if (!m_grantListsWanted && stale.testFlag(ListPart::grants)) {
-                stale.setFlag(ListPart::grants, false);
-                m_staleLists |= ListPart::grants;
-            }
-        };
-        deferGrantLists();
         // Only marks, or nothing a grant row shows (App Security's marks, the installed apps).
         static constexpr ListParts marksOrNoGrantRow{ListPart::trustMarks, ListPart::changeMarkers,
                                                      ListPart::fullyTrusted, ListPart::securityCheckup};

@@ -202,6 +202,9 @@ private:
     bool m_listUpdatePending = false;
     // A grant list was asked for: the grant lists are made with the others.
     mutable bool m_grantListsWanted = false;
+    // Grant lists left to be made (whole) when first asked for: a change
+    // they wait for was announced when it came, not again at each update.
+    mutable bool m_grantListsOwed = false;
     // The parts of m_unsearched and of the other lists whose inputs changed
     // since they were made.
     ListParts m_staleLists = allListParts;
