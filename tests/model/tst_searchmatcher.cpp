@@ -80,6 +80,44 @@ private slots:
         QLocale::setDefault(before);
         QCOMPARE(turkish, QString());
     }
+
+    // Rows made again keep the folds of the texts they share with the rows
+    // before; the texts no one holds any longer go, and a text made later on
+    // a buffer one of them had is folded as itself, not answered for by the
+    // fold of the text that went.
+    void foldsOfTextsHeldElsewhereAreKept()
+    {
+        QStringList texts;
+        for (int i = 0; i < 400; ++i)
+            texts.append(QStringLiteral("Mail %1").arg(i));
+        FoldedTexts folds;
+        const auto sameAsQuery = [&](const QString &typed) {
+            const TextQuery query(typed);
+            const SearchMatcher matcher(typed, &folds);
+            for (const QString &text : std::as_const(texts)) {
+                if (matcher.matches(text) != query.matches(text))
+                    return typed + QStringLiteral(" on ") + text;
+            }
+            return QString();
+        };
+        QCOMPARE(sameAsQuery(QStringLiteral("mail 1")), QString());
+        QCOMPARE(folds.size(), 400);
+
+        texts.remove(0, 300);
+        folds.keepHeldElsewhere();
+        QCOMPARE(folds.size(), 100);
+        QCOMPARE(sameAsQuery(QStringLiteral("mail 3")), QString());
+        // New texts, likely on the buffers of those that went.
+        for (int i = 0; i < 300; ++i)
+            texts.append(QStringLiteral("Note %1").arg(i));
+        QCOMPARE(sameAsQuery(QStringLiteral("note 1")), QString());
+        QCOMPARE(sameAsQuery(QStringLiteral("mail")), QString());
+        QCOMPARE(folds.size(), 400);
+
+        texts.clear();
+        folds.keepHeldElsewhere();
+        QCOMPARE(folds.size(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(SearchMatcherTest)

@@ -595,9 +595,10 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
             m_unsearched.permissionGroups = input.shown.permissionGroups();
             m_unsearched.permissionApps = PermissionGroupApps::of(m_unsearched.permissionGroups);
         }
-        // Rows made again hold texts of their own (a new scan's).
+        // Rows made again may hold texts of their own (a new scan's): the
+        // folds of texts no row holds any longer go.
         if (stale.testAnyFlags({ListPart::grants, ListPart::apps, ListPart::permissions}))
-            m_unsearched.folds.clear();
+            m_unsearched.folds.keepHeldElsewhere();
         if (stale.testFlag(ListPart::securityCheckup)) {
             SecurityCheckupRows checkup = maker.securityCheckupRows();
             m_securityCheckup->setLists(checkup.total, std::move(checkup.needingLook), std::move(checkup.trustedByYou),

@@ -61,6 +61,26 @@ void FoldedTexts::clear()
     m_folded.clear();
 }
 
+void FoldedTexts::keepHeldElsewhere()
+{
+    std::vector<QString> texts;
+    std::vector<QString> folded;
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        // Held here alone, its buffer cannot come back in a row: let it go.
+        if (m_texts[i].isDetached())
+            continue;
+        texts.push_back(std::move(m_texts[i]));
+        folded.push_back(std::move(m_folded[i]));
+    }
+    clear();
+    m_texts = std::move(texts);
+    m_folded = std::move(folded);
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        const QString &text = m_texts[i];
+        slotIn(m_slots, i, text.constData(), text.size()) = Slot{text.constData(), text.size(), qsizetype(i)};
+    }
+}
+
 FoldedTexts::Slot &FoldedTexts::slotFor(const QChar *data, qsizetype size)
 {
     return slotIn(m_slots, m_texts.size(), data, size);

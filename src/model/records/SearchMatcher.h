@@ -21,6 +21,12 @@ public:
     // The text folded by `query`, whose locale was followed.
     const QString &of(const QString &text, const TextQuery &query);
     void clear();
+    // Drops the texts no one else holds any longer: rows made again from a
+    // new scan share most texts with the rows before them, which keep their
+    // folds, while the texts that left go with the cache's hold on them.
+    void keepHeldElsewhere();
+    // How many texts have their fold kept.
+    qsizetype size() const { return qsizetype(m_texts.size()); }
 
 private:
     struct Slot {
