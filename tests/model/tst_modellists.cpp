@@ -1651,6 +1651,39 @@ private slots:
             QVERIFY(!risky->index(row).data(risky->roleFor("isTrusted")).toBool());
     }
 
+    // Before any grant list is made, change markers that come and go again
+    // are followed by the permission pane's rows: a marker gained and lost
+    // meanwhile leaves no badge behind, and the grant lists made afterwards
+    // show the markers as they are.
+    void markersBeforeTheGrantListsAreMade()
+    {
+        Fixture f;
+        const Grant a = TestGrant(screenCapture, QStringLiteral("com.ex.a")).at(f.app("a")).withRank(95);
+        const Grant b = TestGrant(screenCapture, QStringLiteral("com.ex.b")).at(f.app("b")).withRank(90);
+        AppModel &model = f.startWith({a, b});
+        GrantListModel *pane = model.selectedPermission()->grants();
+        QCOMPARE(pane->count(), 2);
+        const auto paneMarker = [&](const Grant &grant) {
+            const std::optional<GrantChangeKind> change = pane->rows().at(pane->indexOf(grant.id())).change;
+            return change ? grantChangeKindRawValue(*change) : QString();
+        };
+        const auto show = [&](QMap<QString, GrantChangeKind> markers) {
+            f.showBaselineChanges({std::move(markers), {}});
+            QCoreApplication::processEvents();
+        };
+        show({{a.journalKey(), GrantChangeKind::new_}});
+        QVERIFY(!paneMarker(a).isEmpty());
+        show({{a.journalKey(), GrantChangeKind::new_}, {b.journalKey(), GrantChangeKind::new_}});
+        QVERIFY(!paneMarker(b).isEmpty());
+        show({{a.journalKey(), GrantChangeKind::new_}});
+        QCOMPARE(paneMarker(b), QString());
+        QVERIFY(!paneMarker(a).isEmpty());
+
+        GrantListModel *recent = model.lists()->recentGrantsModel();
+        QCOMPARE(recent->count(), 1);
+        QCOMPARE(recent->idAt(0), a.id());
+    }
+
     // A change of markers alone edits the rows of the grants whose marker
     // changed where they stand: the other lists announce only those rows'
     // badges, Recent changes takes rows out or puts them in their places;

@@ -577,9 +577,14 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         }
         if (stale.testAnyFlags({ListPart::grants, ListPart::apps}))
             m_listedTrust = {input.context.trustedAppKeys, input.context.fullyTrustedAppKeys};
-        // Grant lists not made yet take the markers in when they are made.
-        if (stale.testFlag(ListPart::changeMarkers) && !stale.testFlag(ListPart::grants) && m_grantListsWanted)
-            editMarkedRows(input, m_searchBehind);
+        // Grant lists not made yet take the markers in when they are made;
+        // the markers listed are still the ones the next change is told from.
+        if (stale.testFlag(ListPart::changeMarkers) && !stale.testFlag(ListPart::grants)) {
+            if (m_grantListsWanted)
+                editMarkedRows(input, m_searchBehind);
+            else
+                m_listedMarkers = input.context.changeMarkers;
+        }
         if (stale.testFlag(ListPart::grants)) {
             m_listedMarkers = input.context.changeMarkers;
             m_listsUpdatedAt = input.context.now;
