@@ -111,16 +111,27 @@ int runsOr(int runs)
 }
 
 // QM_BENCH_PERF_CTL names the control FIFO of a `perf record -D -1
-// --control fifo:...`: the profile then holds the timed inputs' own turns alone.
+// --control fifo:CTL,ACK`, and QM_BENCH_PERF_ACK its acknowledgement FIFO:
+// the profile then holds the timed inputs' own turns alone. Each command
+// waits for perf's "ack", since perf, busy writing stacks, would otherwise
+// take it in after the turn it was meant for.
 void profileTimed(bool on)
 {
     static FILE *control = [] {
         const QByteArray path = qgetenv("QM_BENCH_PERF_CTL");
         return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
     }();
+    static FILE *ack = [] {
+        const QByteArray path = qgetenv("QM_BENCH_PERF_ACK");
+        return path.isEmpty() || !control ? nullptr : std::fopen(path.constData(), "r");
+    }();
     if (control) {
         std::fputs(on ? "enable\n" : "disable\n", control);
         std::fflush(control);
+    }
+    if (ack) {
+        char line[16];
+        std::fgets(line, sizeof line, ack);
     }
 }
 // How long the window must stay quiet for an action to have ended.
