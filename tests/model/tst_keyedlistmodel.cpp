@@ -298,6 +298,79 @@ private slots:
         QCOMPARE(model.resetCount(), resets);
     }
 
+    // Another list taken place by place: the rows at common places change
+    // there (announcing the roles that differ), the rest come or go at the
+    // end; no reset, and afterwards every id is found where it stands and
+    // the list updates by id as ever.
+    void takesAnotherListPlaceByPlace_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("changes"); // dataChanged signals
+        QTest::addColumn<int>("insertions");
+        QTest::addColumn<int>("removals");
+
+        QTest::newRow("as many rows") << "a b c" << "x y=1 z" << 3 << 0 << 0;
+        QTest::newRow("more rows") << "a b" << "x y z w" << 2 << 1 << 0;
+        QTest::newRow("fewer rows") << "a b c d" << "x=2" << 1 << 0 << 1;
+        QTest::newRow("from none") << "" << "x y" << 0 << 1 << 0;
+        QTest::newRow("to none") << "a b" << "" << 0 << 0 << 1;
+        QTest::newRow("the same rows") << "a b=1" << "a b=1" << 0 << 0 << 0;
+        QTest::newRow("the same rows shifted") << "a b c" << "b c" << 2 << 0 << 1;
+        QTest::newRow("a repeated id") << "a b" << "x x y" << 2 << 1 << 0;
+    }
+
+    void takesAnotherListPlaceByPlace()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, changes);
+        QFETCH(int, insertions);
+        QFETCH(int, removals);
+
+        ItemListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(items(before));
+        QSignalSpy changeSpy(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy insertSpy(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removeSpy(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy countSpy(&model, &KeyedListModel::countChanged);
+        QSignalSpy settledSpy(&model, &KeyedListModel::rowsSettled);
+        // A view reading a changed row sees its new id already.
+        bool idsInStep = true;
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &at) {
+            idsInStep = idsInStep && model.idAt(at.row()) == at.data(model.roleFor("id")).toString();
+        });
+        const int resets = model.resetCount();
+
+        model.setRowsByPlace(items(after));
+
+        QCOMPARE(shown(model), after);
+        QVERIFY(idsInStep);
+        QCOMPARE(model.resetCount(), resets);
+        QCOMPARE(changeSpy.size(), changes);
+        QCOMPARE(insertSpy.size(), insertions);
+        QCOMPARE(removeSpy.size(), removals);
+        const bool cameOrWent = insertions || removals;
+        QCOMPARE(countSpy.size(), cameOrWent ? 1 : 0);
+        QCOMPARE(settledSpy.size(), cameOrWent ? 1 : 0);
+        const QList<Item> now = items(after);
+        for (qsizetype row = 0; row < now.size(); ++row)
+            QCOMPARE(model.idAt(int(row)), now.at(row).id);
+        if (!now.isEmpty())
+            QCOMPARE(model.indexOf(now.constLast().id), int(now.size() - 1));
+
+        // Followed by id from there: a row leaves without a reset, unless an
+        // id repeats.
+        QStringList fewer = ids(model);
+        const bool repeats = QSet<QString>(fewer.cbegin(), fewer.cend()).size() != fewer.size();
+        if (!fewer.isEmpty())
+            fewer.removeFirst();
+        model.setRows(items(fewer.join(QLatin1Char(' '))));
+        QCOMPARE(ids(model), fewer);
+        QCOMPARE(model.resetCount(), resets + (repeats ? 1 : 0));
+    }
+
     // A kept row announces only what changed, once, after the rows moved.
     void changedRolesOfKeptRows()
     {

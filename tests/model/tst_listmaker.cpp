@@ -121,7 +121,7 @@ QString clients(const QList<GrantRow> &rows)
 
 QString appKeysOf(const QList<AppGroupRow> &rows)
 {
-    return keys(rows, [](const AppGroupRow &row) { return row.group.id; });
+    return keys(rows, [](const AppGroupRow &row) { return row.group->id; });
 }
 
 QString appNames(const QList<InstalledAppRow> &rows)
@@ -282,9 +282,9 @@ private slots:
         QCOMPARE(appKeysOf(listed), apps);
         QCOMPARE(appKeysOf(state.with([](const ListMaker &maker) { return maker.trustedAppRows(); })), trustedApps);
         for (const AppGroupRow &row : listed) {
-            QCOMPARE(row.isMissing, row.group.id == QLatin1String("com.ex.gone"));
-            QCOMPARE(row.isTrusted, row.group.id == QLatin1String("com.ex.trusted") || row.group.id == QLatin1String("com.ex.fully"));
-            QCOMPARE(row.isFullyTrusted, row.group.id == QLatin1String("com.ex.fully"));
+            QCOMPARE(row.isMissing, row.group->id == QLatin1String("com.ex.gone"));
+            QCOMPARE(row.isTrusted, row.group->id == QLatin1String("com.ex.trusted") || row.group->id == QLatin1String("com.ex.fully"));
+            QCOMPARE(row.isFullyTrusted, row.group->id == QLatin1String("com.ex.fully"));
         }
     }
 

@@ -1980,12 +1980,12 @@ private slots:
         }
         const int betaRow = apps->indexOf(QStringLiteral("com.ex.beta"));
         if (betaRow >= 0)
-            QCOMPARE(apps->rows().at(betaRow).group.granted.size(), change == QLatin1String("added") ? 3 : 1);
+            QCOMPARE(apps->rows().at(betaRow).group->granted.size(), change == QLatin1String("added") ? 3 : 1);
         for (const QString &kept : {QStringLiteral("com.ex.alpha"), QStringLiteral("com.ex.gamma")}) {
             const auto old = std::find_if(before.cbegin(), before.cend(),
-                                          [&kept](const AppGroupRow &row) { return row.group.id == kept; });
+                                          [&kept](const AppGroupRow &row) { return row.group->id == kept; });
             const AppGroupRow &now = apps->rows().at(apps->indexOf(kept));
-            QCOMPARE(now.group.granted.toList(), old->group.granted.toList());
+            QCOMPARE(now.group->granted.toList(), old->group->granted.toList());
         }
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.ex.gamma")));
         QCOMPARE(model.selectedAppDetail()->appKey(), QStringLiteral("com.ex.gamma"));

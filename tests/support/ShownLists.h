@@ -26,7 +26,7 @@ struct ShownLists {
     {
         QList<AppGroup> groups;
         for (const AppGroupRow &row : list->rows())
-            groups.append(row.group);
+            groups.append(*row.group);
         return groups;
     }
 

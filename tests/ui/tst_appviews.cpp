@@ -1055,6 +1055,101 @@ private slots:
         QCOMPARE(model.selection()->selectedPermissionService(), std::optional<QString>(camera));
     }
 
+    // Going from app to app, the detail pane's sections show exactly the
+    // shown app's grants, in the model's order, each row with its own name,
+    // mark and button: rows the pane keeps for the next app show nothing of
+    // the last one, however many rows each app has.
+    void detailFollowsTheAppShown()
+    {
+        ModelFixture f;
+        const QString camPath = presentApp(f.home, QStringLiteral("Cam"));
+        const QString micPath = presentApp(f.home, QStringLiteral("Mic"));
+        const QString gonePath = f.home.filePath(QStringLiteral("Applications/Gone.app"));
+        const auto grantOf = [](const QString &service, const QString &app, const QString &path, bool allowed,
+                                bool automatic) {
+            Grant g = TestGrant(service, QStringLiteral("com.example.") + app).at(path).withRank(90);
+            g.state = allowed ? QStringLiteral("allowed") : QStringLiteral("denied");
+            g.authReason = automatic ? 11 : 2;
+            return g;
+        };
+        const QString mic = QStringLiteral("kTCCServiceMicrophone");
+        const QString screen = QStringLiteral("kTCCServiceScreenCapture");
+        const QString accessibility = QStringLiteral("kTCCServiceAccessibility");
+        const QString contacts = QStringLiteral("kTCCServiceAddressBook");
+        const QList<Grant> grants{
+            grantOf(camera, QStringLiteral("Cam"), camPath, true, true),
+            grantOf(mic, QStringLiteral("Cam"), camPath, true, false),
+            grantOf(screen, QStringLiteral("Cam"), camPath, true, false),
+            grantOf(contacts, QStringLiteral("Cam"), camPath, false, false),
+            grantOf(screen, QStringLiteral("Gone"), gonePath, true, false),
+            grantOf(camera, QStringLiteral("Gone"), gonePath, false, false),
+            grantOf(mic, QStringLiteral("Gone"), gonePath, false, true),
+            grantOf(accessibility, QStringLiteral("Mic"), micPath, true, true),
+            grantOf(mic, QStringLiteral("Mic"), micPath, true, false),
+        };
+        AppModel &model = f.startScanned(grants);
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+
+        const auto grantWithId = [&](const QString &id) {
+            const auto it = std::find_if(grants.cbegin(), grants.cend(), [&](const Grant &g) { return g.id() == id; });
+            return it == grants.cend() ? std::optional<Grant>() : std::optional<Grant>(*it);
+        };
+        // What a section shows, top to bottom: one line per row.
+        const auto shown = [&](const QString &section) {
+            QStringList lines;
+            QQuickItem *pane = ui->named(section);
+            if (!pane || !pane->isVisible())
+                return lines;
+            QList<QQuickItem *> rows = ui->items([pane](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("permissionLinkRow-")) && item->isVisible()
+                    && pane->isAncestorOf(item);
+            });
+            std::sort(rows.begin(), rows.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+            for (QQuickItem *row : rows) {
+                QQuickItem *mark = childNamed(row, QStringLiteral("automaticMark"));
+                lines << row->objectName().mid(18) + QLatin1Char('|')
+                             + childNamed(row, QStringLiteral("permissionName"))->property("text").toString()
+                             + QLatin1Char('|') + (mark && mark->isVisible() ? QStringLiteral("Automatic") : QString())
+                             + QLatin1Char('|')
+                             + childNamed(row, QStringLiteral("linkRowAction"))->property("label").toString();
+            }
+            return lines;
+        };
+        // What it should show: the model's rows in order, each marked and
+        // acted on as its grant is.
+        const auto expected = [&](KeyedListModel *list, const QString &app) {
+            QStringList lines;
+            for (int row = 0; row < list->count(); ++row) {
+                const std::optional<Grant> g = grantWithId(list->idAt(row));
+                if (!g || g->app.bundleIdentifier != QStringLiteral("com.example.") + app)
+                    return QStringList{QStringLiteral("not this app's grant: ") + list->idAt(row)};
+                const QString action = g->state != QLatin1String("allowed") ? QStringLiteral("Enable in Settings")
+                    : app == QLatin1String("Gone")                          ? QStringLiteral("Remove in Settings")
+                                                                            : QStringLiteral("Disable");
+                lines << g->id() + QLatin1Char('|')
+                             + list->data(list->index(row), list->roleNames().key("permission")).toString()
+                             + QLatin1Char('|')
+                             + (g->authReason == 11 ? QStringLiteral("Automatic") : QString()) + QLatin1Char('|')
+                             + action;
+            }
+            return lines;
+        };
+        const auto appCounts = QMap<QString, QPair<int, int>>{
+            {QStringLiteral("Cam"), {3, 1}}, {QStringLiteral("Gone"), {1, 2}}, {QStringLiteral("Mic"), {2, 0}}};
+        for (const QString app : {"Gone", "Mic", "Cam", "Mic", "Gone"}) {
+            ui->click(ui->named(QStringLiteral("appRow-com.example.") + app));
+            ui->settle();
+            QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.") + app);
+            AppGroupDetail *detail = model.selectedAppDetail();
+            QCOMPARE(detail->granted()->count(), appCounts.value(app).first);
+            QCOMPARE(detail->refused()->count(), appCounts.value(app).second);
+            QCOMPARE(shown(QStringLiteral("grantedSection")), expected(detail->granted(), app));
+            QCOMPARE(shown(QStringLiteral("refusedSection")), expected(detail->refused(), app));
+        }
+    }
+
     // A name in Chinese, Japanese or Korean is drawn with real glyphs (a font
     // installed for them is found), never the empty box of a missing one.
     void eastAsianNamesHaveGlyphs_data()

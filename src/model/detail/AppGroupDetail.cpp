@@ -94,7 +94,7 @@ void AppGroupDetail::update()
     }
     std::optional<AppGroup> firstListed;
     if (!selection.selectedAppKey() && !m_sources.listed->rows().isEmpty())
-        firstListed = m_sources.listed->rows().first().group;
+        firstListed = *m_sources.listed->rows().first().group;
     show(appDetailContent(context, appShown(groups, selection.selectedAppKey(), firstListed)));
 }
 
@@ -113,9 +113,18 @@ void AppGroupDetail::show(const Content &content)
         facts.isFullyTrusted = content.isFullyTrusted;
         facts.extensionsPending = content.extensionsPending;
     }
-    m_granted->setRows(content.granted);
-    m_turnedOff->setRows(content.turnedOff);
-    m_refused->setRows(content.refused);
+    // Another app's grants take the rows where the last app's stood, so the
+    // pane keeps the rows it made rather than making a row per grant anew;
+    // the same app's grants are followed by id.
+    if (facts.appKey != m_facts.appKey) {
+        m_granted->setRowsByPlace(content.granted);
+        m_turnedOff->setRowsByPlace(content.turnedOff);
+        m_refused->setRowsByPlace(content.refused);
+    } else {
+        m_granted->setRows(content.granted);
+        m_turnedOff->setRows(content.turnedOff);
+        m_refused->setRows(content.refused);
+    }
     m_extensions->setRows(content.extensions);
     if (facts != m_facts) {
         m_facts = std::move(facts);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -141,6 +142,47 @@ public:
             emit countChanged();
         if (rowsCameOrWent)
             emit rowsSettled();
+    }
+
+    // Takes the new list place by place, for a list that now shows other
+    // records altogether (another app's grants): each row that stands where
+    // a row stood is changed there, announcing the roles that differ, so a
+    // view keeps the delegate it made for that place; rows past the old end
+    // are inserted, old rows past the new end removed. A view's row at a
+    // place then shows another record: only for lists where no row is
+    // followed across the change.
+    void setRowsByPlace(QList<Row> rows)
+    {
+        QList<QString> ids;
+        ids.reserve(rows.size());
+        for (const Row &row : std::as_const(rows))
+            ids.append(m_id(row));
+        const qsizetype oldCount = m_rows.size();
+        const qsizetype common = std::min(oldCount, rows.size());
+        for (qsizetype row = 0; row < common; ++row) {
+            m_ids[row] = ids.at(row);
+            updateKeptRow(row, rows);
+        }
+        const bool rowsCameOrWent = rows.size() != oldCount;
+        if (rowsCameOrWent)
+            emit rowsUnsettled();
+        if (rows.size() < oldCount) {
+            beginRemoveRows(QModelIndex(), int(common), int(oldCount - 1));
+            m_rows.resize(common);
+            m_ids.resize(common);
+            endRemoveRows();
+        } else if (rows.size() > oldCount) {
+            beginInsertRows(QModelIndex(), int(oldCount), int(rows.size() - 1));
+            for (qsizetype row = oldCount; row < rows.size(); ++row)
+                m_rows.append(take(rows, row));
+            m_ids = ids;
+            endInsertRows();
+        }
+        m_uniqueIds = QSet<QString>(ids.cbegin(), ids.cend()).size() == ids.size();
+        if (rowsCameOrWent) {
+            emit countChanged();
+            emit rowsSettled();
+        }
     }
 
     // Changes rows where they stand, for an edit that leaves every other row

@@ -332,7 +332,7 @@ std::optional<IdentifiedRows<AppGroupRow>> withAppsBack(const ListInput &input, 
                                                            input.selection.appsHighRiskOnly);
             for (const AppGroupRow &row : appGroupRows(input.context, listed)) {
                 rows.rows.append(row);
-                rows.ids.append(row.group.id);
+                rows.ids.append(row.group->id);
             }
         }
     }
@@ -412,12 +412,12 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
         return Fate::changed;
     };
     const auto appFate = [&](const AppGroupRow &row, AppGroupRow &edited) {
-        if (!isChanged(row.group.id))
+        if (!isChanged(row.group->id))
             return Fate::kept;
-        if (hiding && trusted.contains(row.group.id))
+        if (hiding && trusted.contains(row.group->id))
             return Fate::dropped;
-        const bool isTrusted = context.isTrusted(row.group.id);
-        const bool isFully = fully.contains(row.group.id);
+        const bool isTrusted = context.isTrusted(row.group->id);
+        const bool isFully = fully.contains(row.group->id);
         if (row.isTrusted == isTrusted && row.isFullyTrusted == isFully)
             return Fate::kept;
         edited = row;

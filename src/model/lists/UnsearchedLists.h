@@ -70,7 +70,7 @@ inline bool searchKeeps(const GrantRow &row, const SearchMatcher &search)
 
 inline bool searchKeeps(const AppGroupRow &row, const SearchMatcher &search)
 {
-    return search.matches(row.group.name) || search.matches(row.group.identifier);
+    return search.matches(row.group->name) || search.matches(row.group->identifier);
 }
 
 // The rows the search keeps, with their ids, copying only those; a list the

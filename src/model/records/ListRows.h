@@ -48,7 +48,7 @@ struct GrantRow {
 
 // One row of an app list: the app group with its trust and missing badges.
 struct AppGroupRow {
-    AppGroup group;
+    SharedAppGroup group;
     bool isTrusted = false;
     bool isFullyTrusted = false;
     bool isMissing = false;
