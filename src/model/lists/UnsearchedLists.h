@@ -10,6 +10,7 @@
 #include <QList>
 
 #include <array>
+#include <vector>
 
 namespace qm {
 
@@ -84,9 +85,23 @@ IdentifiedRows<Row> searchedRows(const IdentifiedRows<Row> &list, const SearchMa
         ++first;
     if (first == rows.size())
         return list;
-    IdentifiedRows<Row> kept{rows.first(first), list.ids.first(first)};
+    // Counted first, so that the kept rows are copied into lists made once
+    // at their size rather than grown again and again.
+    std::vector<bool> keeps(size_t(rows.size() - first - 1));
+    qsizetype count = first;
     for (qsizetype i = first + 1; i < rows.size(); ++i) {
         if (searchKeeps(rows.at(i), search)) {
+            keeps[size_t(i - first - 1)] = true;
+            ++count;
+        }
+    }
+    IdentifiedRows<Row> kept;
+    kept.rows.reserve(count);
+    kept.ids.reserve(count);
+    kept.rows.append(rows.first(first));
+    kept.ids.append(list.ids.first(first));
+    for (qsizetype i = first + 1; i < rows.size(); ++i) {
+        if (keeps[size_t(i - first - 1)]) {
             kept.rows.append(rows.at(i));
             kept.ids.append(list.ids.at(i));
         }
