@@ -285,16 +285,29 @@ private slots:
     }
 
     // The count the views read follows an app that leaves the disk, also
-    // when it was read before.
+    // when it was read before, and when it was read after marks alone
+    // changed (which keep the count as it was).
     void missingGrantCountFollowsTheDisk()
     {
         Fixture f;
         const QString path = f.app(QStringLiteral("Leaving"));
-        AppModel &model = f.startWith({TestGrant(camera, QStringLiteral("com.ex.leaving")).at(path)});
-        QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 0);
+        const QString app = QStringLiteral("com.ex.leaving");
+        AppModel &model = f.startWith({TestGrant(camera, app).at(path)});
+        const auto count = [&] { return model.lists()->property("missingGrantCount").toInt(); };
+        QSignalSpy updated(model.lists(), &Lists::listsUpdated);
+        QCOMPARE(count(), 0);
+        model.trust()->toggleTrust(app);
+        QVERIFY(updated.wait(1000));
+        QCOMPARE(count(), 0);
         QVERIFY(QDir(path).removeRecursively());
         f.rescan();
-        QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 1);
+        QCOMPARE(count(), 1);
+        model.trust()->toggleTrust(app);
+        QVERIFY(updated.wait(1000));
+        QCOMPARE(count(), 1);
+        model.settings()->setHideDeletedApps(true);
+        model.lists()->updateListModels();
+        QCOMPARE(count(), 0);
     }
 
     void fullDiskAccessStates_data()

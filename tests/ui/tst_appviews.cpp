@@ -1059,15 +1059,38 @@ private slots:
     // shown app's grants, in the model's order, each row with its own name,
     // mark and button: rows the pane keeps for the next app show nothing of
     // the last one, however many rows each app has.
+    void detailFollowsTheAppShown_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("paneWidth");
+        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
+            for (const qreal width : {440.0, 360.0})
+                QTest::addRow("%dx%d, pane %d", size.width(), size.height(), int(width)) << size << width;
+        }
+    }
+
     void detailFollowsTheAppShown()
     {
+        QFETCH(QSize, size);
+        QFETCH(qreal, paneWidth);
         ModelFixture f;
         const QString camPath = presentApp(f.home, QStringLiteral("Cam"));
         const QString micPath = presentApp(f.home, QStringLiteral("Mic"));
         const QString gonePath = f.home.filePath(QStringLiteral("Applications/Gone.app"));
-        const auto grantOf = [](const QString &service, const QString &app, const QString &path, bool allowed,
-                                bool automatic) {
+        // Names short and long, so that a row kept for another grant may
+        // need its button below where it had it beside, or the other way.
+        const QHash<QString, QString> names{
+            {camera, QStringLiteral("Camera")},
+            {QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("Microphone")},
+            {QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("Screen & System Audio Recording")},
+            {QStringLiteral("kTCCServiceAccessibility"),
+             QStringLiteral("Accessibility: control of this computer through other apps and devices")},
+            {QStringLiteral("kTCCServiceAddressBook"), QStringLiteral("Contacts")},
+        };
+        const auto grantOf = [&names](const QString &service, const QString &app, const QString &path, bool allowed,
+                                      bool automatic) {
             Grant g = TestGrant(service, QStringLiteral("com.example.") + app).at(path).withRank(90);
+            g.permission = names.value(service);
             g.state = allowed ? QStringLiteral("allowed") : QStringLiteral("denied");
             g.authReason = automatic ? 11 : 2;
             return g;
@@ -1090,6 +1113,7 @@ private slots:
         AppModel &model = f.startScanned(grants);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
+        QVERIFY(sizedAppDetail(*ui, size, paneWidth));
 
         const auto grantWithId = [&](const QString &id) {
             const auto it = std::find_if(grants.cbegin(), grants.cend(), [&](const Grant &g) { return g.id() == id; });

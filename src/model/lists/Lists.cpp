@@ -54,8 +54,6 @@ Lists::Lists(Sources sources, QObject *parent)
 {
     for (GrantListModel *&model : m_grantListModels)
         model = new GrantListModel(this);
-    // Before any view hears of the update, so that it reads the new count.
-    connect(this, &Lists::listsUpdated, this, [this] { m_knownMissingGrantCount.reset(); });
     follow();
 }
 
@@ -541,6 +539,14 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
     m_listUpdatePending = false;
     ListParts stale = std::exchange(m_staleLists, {});
     const bool searchOnly = !stale && !announceAll;
+    // Only marks, or nothing a grant row shows (App Security's marks, the installed apps).
+    static constexpr ListParts marksOrNoGrantRow{ListPart::trustMarks, ListPart::changeMarkers,
+                                                 ListPart::fullyTrusted, ListPart::securityCheckup};
+    // The grants whose app is gone are counted again, when next read, only
+    // after what they follow changed (the scan, its paths, the settings):
+    // marks leave them as they are, and every grant is looked at to count them.
+    if (announceAll || (stale & ~marksOrNoGrantRow))
+        m_knownMissingGrantCount.reset();
     // Grant lists no one asked for yet wait until one is, then are made
     // whole: nothing else is remade for them meanwhile.
     const auto deferGrantLists = [&] {
@@ -554,9 +560,6 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         m_searchBehind.set();
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
-        // Only marks, or nothing a grant row shows (App Security's marks, the installed apps).
-        static constexpr ListParts marksOrNoGrantRow{ListPart::trustMarks, ListPart::changeMarkers,
-                                                     ListPart::fullyTrusted, ListPart::securityCheckup};
         m_marksChangedOnly.reset();
         if (stale && !(stale & ~marksOrNoGrantRow)) {
             const RowContext &context = input.context;
