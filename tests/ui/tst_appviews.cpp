@@ -1062,25 +1062,24 @@ private slots:
     void detailFollowsTheAppShown_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<qreal>("paneWidth");
-        for (const QSize size : {QSize(1280, 820), QSize(1040, 640)}) {
-            for (const qreal width : {440.0, 360.0})
-                QTest::addRow("%dx%d, pane %d", size.width(), size.height(), int(width)) << size << width;
-        }
+        QTest::newRow("1280x820") << QSize(1280, 820);
+        QTest::newRow("1040x640") << QSize(1040, 640);
     }
 
     void detailFollowsTheAppShown()
     {
         QFETCH(QSize, size);
-        QFETCH(qreal, paneWidth);
         ModelFixture f;
         const QString camPath = presentApp(f.home, QStringLiteral("Cam"));
         const QString micPath = presentApp(f.home, QStringLiteral("Mic"));
         const QString gonePath = f.home.filePath(QStringLiteral("Applications/Gone.app"));
+        const QString shortPath = presentApp(f.home, QStringLiteral("Short"));
+        const QString longerPath = presentApp(f.home, QStringLiteral("Longer"));
         // Names short and long, so that a row kept for another grant may
         // need its button below where it had it beside, or the other way.
         const QHash<QString, QString> names{
-            {camera, QStringLiteral("Camera")},
+            {camera, QStringLiteral("Cam")},
+            {QStringLiteral("kTCCServiceSystemPolicyAllFiles"), QStringLiteral("Full Disk Access")},
             {QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("Microphone")},
             {QStringLiteral("kTCCServiceScreenCapture"), QStringLiteral("Screen & System Audio Recording")},
             {QStringLiteral("kTCCServiceAccessibility"),
@@ -1109,11 +1108,12 @@ private slots:
             grantOf(mic, QStringLiteral("Gone"), gonePath, false, true),
             grantOf(accessibility, QStringLiteral("Mic"), micPath, true, true),
             grantOf(mic, QStringLiteral("Mic"), micPath, true, false),
+            grantOf(camera, QStringLiteral("Short"), shortPath, true, false),
+            grantOf(QStringLiteral("kTCCServiceSystemPolicyAllFiles"), QStringLiteral("Longer"), longerPath, true, false),
         };
         AppModel &model = f.startScanned(grants);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("apps"));
-        QVERIFY(sizedAppDetail(*ui, size, paneWidth));
 
         const auto grantWithId = [&](const QString &id) {
             const auto it = std::find_if(grants.cbegin(), grants.cend(), [&](const Grant &g) { return g.id() == id; });
@@ -1161,16 +1161,24 @@ private slots:
             return lines;
         };
         const auto appCounts = QMap<QString, QPair<int, int>>{
-            {QStringLiteral("Cam"), {3, 1}}, {QStringLiteral("Gone"), {1, 2}}, {QStringLiteral("Mic"), {2, 0}}};
-        for (const QString app : {"Gone", "Mic", "Cam", "Mic", "Gone"}) {
-            ui->click(ui->named(QStringLiteral("appRow-com.example.") + app));
-            ui->settle();
-            QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.") + app);
-            AppGroupDetail *detail = model.selectedAppDetail();
-            QCOMPARE(detail->granted()->count(), appCounts.value(app).first);
-            QCOMPARE(detail->refused()->count(), appCounts.value(app).second);
-            QCOMPARE(shown(QStringLiteral("grantedSection")), expected(detail->granted(), app));
-            QCOMPARE(shown(QStringLiteral("refusedSection")), expected(detail->refused(), app));
+            {QStringLiteral("Cam"), {3, 1}}, {QStringLiteral("Gone"), {1, 2}}, {QStringLiteral("Mic"), {2, 0}},
+            {QStringLiteral("Short"), {1, 0}}, {QStringLiteral("Longer"), {1, 0}}};
+        // At widths where a row's button stands beside a short name and goes
+        // below a longer one: a row that takes another grant is laid out
+        // again once (a layout that went round would be warned of).
+        for (const qreal paneWidth : {440.0, 420.0, 400.0, 380.0, 360.0}) {
+            QVERIFY(sizedAppDetail(*ui, size, paneWidth));
+            for (const QString app : {"Cam", "Gone", "Mic", "Cam", "Mic", "Gone", "Short", "Longer", "Short"}) {
+                ui->click(ui->named(QStringLiteral("appRow-com.example.") + app));
+                ui->settle();
+                QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.") + app);
+                AppGroupDetail *detail = model.selectedAppDetail();
+                QCOMPARE(detail->granted()->count(), appCounts.value(app).first);
+                QCOMPARE(detail->refused()->count(), appCounts.value(app).second);
+                QCOMPARE(shown(QStringLiteral("grantedSection")), expected(detail->granted(), app));
+                QCOMPARE(shown(QStringLiteral("refusedSection")), expected(detail->refused(), app));
+                QM_VERIFY_NO_WARNINGS();
+            }
         }
     }
 

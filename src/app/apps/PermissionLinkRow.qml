@@ -22,6 +22,8 @@ LinkRow {
     readonly property real fixedWidth: permissionSymbol.Layout.preferredWidth + badge.implicitWidth + 3 * spacing
     readonly property real nameRoom: Math.min(name.implicitWidth, 120)
     leadingRoom: fixedWidth + nameRoom
+    // The symbol, badge and name never ask for less than that.
+    leadingNeed: leadingRoom
     Accessible.name: permission
 
     Symbol {

@@ -27,8 +27,14 @@ Rectangle {
     // The width the row's own content is given.
     readonly property real leadingWidth: leading.width
 
+    // What the content must keep beside the button: all it asks for, up to
+    // `leadingRoom`. A row that knows it without asking its layout says so:
+    // the layout's implicit width, read while a row kept for other content
+    // is laid out again, can be a step behind, and the button would go
+    // below and back within one layout.
+    property real leadingNeed: Math.min(leading.implicitWidth, leadingRoom)
     readonly property bool stacked: width - row.anchors.leftMargin - row.anchors.rightMargin - action.implicitWidth
-                                    - chevron.implicitWidth - 2 * spacing < Math.min(leading.implicitWidth, leadingRoom)
+                                    - chevron.implicitWidth - 2 * spacing < leadingNeed
 
     signal navigate()
     // The action button: a confirmed reset of the grant, or its Settings pane.
