@@ -23,6 +23,8 @@ public:
     bool matchesFolded(const QString &folded) const { return m_folded.isEmpty() || folded.contains(m_folded); }
     // A text as the query compares it.
     QString fold(const QString &text) const;
+    // The query itself, folded; empty for an empty query.
+    const QString &folded() const { return m_folded; }
     const QLocale &locale() const { return m_locale; }
 
     // One-off form: does text contain the query?

@@ -1600,6 +1600,51 @@ private slots:
         QCOMPARE(risky->idAt(0), beta.id());
     }
 
+    // The Apps list's search finds the rows as they now stand after they
+    // changed, as many as before: the texts of rows that left answer for none
+    // of those that came, after a scan, and after rows left and came back
+    // in one turn.
+    void appSearchFollowsRowsThatCameAndWent()
+    {
+        Fixture f;
+        const Grant alpha = TestGrant(screenCapture, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(95);
+        const Grant beta = TestGrant(camera, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90);
+        const Grant betty = TestGrant(microphone, QStringLiteral("com.ex.betty")).at(f.app("Betty")).withRank(80);
+        const Grant gamma = TestGrant(microphone, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(80);
+        AppModel &model = f.startWith({alpha, beta});
+        AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
+        const auto listed = [&] {
+            QCoreApplication::processEvents();
+            QStringList ids;
+            for (int row = 0; row < apps->count(); ++row)
+                ids << apps->idAt(row);
+            return ids.join(QLatin1Char(' '));
+        };
+        model.selection()->setSearchText(QStringLiteral("bet"));
+        QCOMPARE(listed(), QStringLiteral("com.ex.beta"));
+
+        // A scan: Gamma in Beta's place.
+        f.scanWith({alpha, gamma});
+        QCOMPARE(listed(), QString());
+        model.selection()->setSearchText(QStringLiteral("gam"));
+        QCOMPARE(listed(), QStringLiteral("com.ex.gamma"));
+
+        // Trusted apps hidden: Betty's row leaves as Gamma's comes back.
+        f.scanWith({alpha, gamma, betty});
+        model.settings()->setHideTrustedApps(true);
+        model.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+        model.selection()->setSearchText(QStringLiteral("betty"));
+        QCOMPARE(listed(), QStringLiteral("com.ex.betty"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+        QCOMPARE(listed(), QStringLiteral("com.ex.betty"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.betty"));
+        QCOMPARE(listed(), QString());
+        model.selection()->setSearchText(QStringLiteral("gam"));
+        QCOMPARE(listed(), QStringLiteral("com.ex.gamma"));
+        model.selection()->setSearchText(QString());
+        QCOMPARE(listed(), QStringLiteral("com.ex.alpha com.ex.gamma"));
+    }
+
     // Before any grant list is asked for, a trust mark still edits only its
     // app's rows: the grant lists left to be made do not turn the click into
     // a remake of every list. Once asked for, they show the marks made meanwhile.

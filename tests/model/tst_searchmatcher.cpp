@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace qm;
 
 class SearchMatcherTest : public QObject {
@@ -117,6 +119,80 @@ private slots:
         texts.clear();
         folds.keepHeldElsewhere();
         QCOMPARE(folds.size(), 0);
+    }
+
+    // The index of many items' texts answers as each text asked alone does:
+    // a query never found across two texts or two items, a query on an
+    // item's last text, items with no text or an empty one, the separator in
+    // a text or in the query, each query typed and taken back over one index.
+    void indexAnswersAsEachTextDoes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        for (const char *typed : {"", "a", "ab", "bc", "cd", "é", "E", "zz", "app 1", "x", " ", "ﬀ"})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+        QTest::newRow("line break") << QStringLiteral("1\nsec");
+        QTest::newRow("separator") << QString(QChar(0xFFFF));
+        QTest::newRow("separator between") << QStringLiteral("b") + QChar(0xFFFF) + QStringLiteral("c");
+    }
+
+    void indexAnswersAsEachTextDoes()
+    {
+        QFETCH(QString, typed);
+        QList<QStringList> items{
+            {QStringLiteral("ab"), QStringLiteral("cd")},
+            {QStringLiteral("Éclair"), QStringLiteral("com.example.eclair")},
+            {},
+            {QString(), QStringLiteral("x")},
+            {QStringLiteral("app 1\nsecond line"), QStringLiteral("b") + QChar(0xFFFF) + QStringLiteral("c")},
+            {QStringLiteral("ab")},
+            {QStringLiteral("cd"), QStringLiteral("E\u0301")},
+        };
+        for (int i = 0; i < 200; ++i)
+            items.append({QStringLiteral("App %1").arg(i), QStringLiteral("com.example.a%1b").arg(i)});
+        FoldedTexts folds;
+        SearchIndex index;
+        const auto eachText = [&items](qsizetype i, const auto &add) {
+            for (const QString &text : items.at(i))
+                add(text);
+        };
+        for (const QString &query : {typed, QString(), typed}) {
+            const SearchMatcher matcher(query, &folds);
+            const std::vector<char> found = index.matching(matcher, items.size(), eachText);
+            QCOMPARE(qsizetype(found.size()), items.size());
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const bool alone = std::any_of(items.at(i).cbegin(), items.at(i).cend(),
+                                               [&](const QString &text) { return TextQuery(query).matches(text); })
+                    || TextQuery(query).isEmpty();
+                QVERIFY2(bool(found[size_t(i)]) == alone,
+                         qPrintable(QStringLiteral("item %1 for \"%2\"").arg(i).arg(query)));
+            }
+        }
+    }
+
+    // An index made under one locale is made again under another, and when
+    // its owner clears it for other items.
+    void indexFollowsTheLocaleAndItsItems()
+    {
+        const QLocale before;
+        QStringList items{QStringLiteral("IMAGE"), QStringLiteral("Mail")};
+        SearchIndex index;
+        const auto found = [&](const QString &typed) {
+            const std::vector<char> kept = index.matching(SearchMatcher(typed), items.size(),
+                                                          [&items](qsizetype i, const auto &add) { add(items.at(i)); });
+            QString out;
+            for (const char k : kept)
+                out += k ? QLatin1Char('1') : QLatin1Char('0');
+            return out;
+        };
+        QCOMPARE(found(QStringLiteral("ima")), QStringLiteral("10"));
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        const QString turkish = found(QStringLiteral("ıma"));
+        QLocale::setDefault(before);
+        QCOMPARE(turkish, QStringLiteral("10"));
+        QCOMPARE(found(QStringLiteral("ima")), QStringLiteral("10"));
+        items = {QStringLiteral("Maps"), QStringLiteral("Image Capture")};
+        index.clear();
+        QCOMPARE(found(QStringLiteral("ima")), QStringLiteral("01"));
     }
 };
 

@@ -432,8 +432,10 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
                 setIdentifiedRows(*m_grantListModels[i], searchedRows(list, search));
         }
         m_unsearched.appGroups = std::move(*appsBack);
+        m_unsearched.appGroupTexts.clear();
         if (!behind.test(appsSearched))
-            setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
+            setIdentifiedRows(*m_filteredAppGroupsModel,
+                              searchedRows(m_unsearched.appGroups, m_unsearched.appGroupTexts, search));
     }
     if (!changed.isEmpty()) {
         for (std::size_t i = 0; grantLists && i < grantListCount; ++i) {
@@ -441,7 +443,11 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
             if (!behind.test(i))
                 m_grantListModels[i]->editRows(grantFate);
         }
+        const qsizetype appsBefore = m_unsearched.appGroups.rows.size();
         editIdentifiedRows(m_unsearched.appGroups, appFate);
+        // A mark changes no text: the texts' index holds unless rows left.
+        if (m_unsearched.appGroups.rows.size() != appsBefore)
+            m_unsearched.appGroupTexts.clear();
         if (!behind.test(appsSearched))
             m_filteredAppGroupsModel->editRows(appFate);
     }
@@ -597,6 +603,7 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         }
         if (stale.testFlag(ListPart::apps)) {
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
+            m_unsearched.appGroupTexts.clear();
             m_trustedAppGroupsModel->setRows(maker.trustedAppRows());
         }
         if (stale.testFlag(ListPart::permissions)) {
@@ -633,7 +640,8 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
                 setIdentifiedRows(*m_grantListModels[i], searchedRows(m_unsearched.grantLists[i], search));
         }
         if (filtered.test(appsSearched))
-            setIdentifiedRows(*m_filteredAppGroupsModel, searchedRows(m_unsearched.appGroups, search));
+            setIdentifiedRows(*m_filteredAppGroupsModel,
+                              searchedRows(m_unsearched.appGroups, m_unsearched.appGroupTexts, search));
         if (filtered.test(permissionsSearched))
             updatePermissionLists(maker, search);
     });

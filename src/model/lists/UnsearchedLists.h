@@ -28,6 +28,9 @@ struct UnsearchedLists {
     // By GrantList.
     std::array<IdentifiedRows<GrantRow>, grantListCount> grantLists;
     IdentifiedRows<AppGroupRow> appGroups;
+    // The texts of appGroups' rows, folded once for every search: cleared
+    // whenever appGroups changes.
+    SearchIndex appGroupTexts;
     QList<PermissionGroup> permissionGroups;
     // The apps of permissionGroups' grants.
     PermissionGroupApps permissionApps;
@@ -74,39 +77,58 @@ inline bool searchKeeps(const AppGroupRow &row, const SearchMatcher &search)
     return search.matches(row.group->name) || search.matches(row.group->identifier);
 }
 
-// The rows the search keeps, with their ids, copying only those; a list the
-// search keeps whole is shared.
-template <typename Row>
-IdentifiedRows<Row> searchedRows(const IdentifiedRows<Row> &list, const SearchMatcher &search)
+// The rows `keeps(i)` keeps, with their ids, copying only those; a list
+// kept whole is shared.
+template <typename Row, typename Keeps>
+IdentifiedRows<Row> keptRows(const IdentifiedRows<Row> &list, Keeps keeps)
 {
     const QList<Row> &rows = list.rows;
     qsizetype first = 0;
-    while (first < rows.size() && searchKeeps(rows.at(first), search))
+    while (first < rows.size() && keeps(first))
         ++first;
     if (first == rows.size())
         return list;
     // Counted first, so that the kept rows are copied into lists made once
     // at their size rather than grown again and again.
-    std::vector<bool> keeps(size_t(rows.size() - first - 1));
+    std::vector<bool> kept(size_t(rows.size() - first - 1));
     qsizetype count = first;
     for (qsizetype i = first + 1; i < rows.size(); ++i) {
-        if (searchKeeps(rows.at(i), search)) {
-            keeps[size_t(i - first - 1)] = true;
+        if (keeps(i)) {
+            kept[size_t(i - first - 1)] = true;
             ++count;
         }
     }
-    IdentifiedRows<Row> kept;
-    kept.rows.reserve(count);
-    kept.ids.reserve(count);
-    kept.rows.append(rows.first(first));
-    kept.ids.append(list.ids.first(first));
+    IdentifiedRows<Row> out;
+    out.rows.reserve(count);
+    out.ids.reserve(count);
+    out.rows.append(rows.first(first));
+    out.ids.append(list.ids.first(first));
     for (qsizetype i = first + 1; i < rows.size(); ++i) {
-        if (keeps[size_t(i - first - 1)]) {
-            kept.rows.append(rows.at(i));
-            kept.ids.append(list.ids.at(i));
+        if (kept[size_t(i - first - 1)]) {
+            out.rows.append(rows.at(i));
+            out.ids.append(list.ids.at(i));
         }
     }
-    return kept;
+    return out;
+}
+
+// The rows the search keeps.
+template <typename Row>
+IdentifiedRows<Row> searchedRows(const IdentifiedRows<Row> &list, const SearchMatcher &search)
+{
+    return keptRows(list, [&](qsizetype i) { return searchKeeps(list.rows.at(i), search); });
+}
+
+// The app rows the search keeps, found through the index of their texts.
+inline IdentifiedRows<AppGroupRow> searchedRows(const IdentifiedRows<AppGroupRow> &list, const SearchIndex &texts,
+                                                const SearchMatcher &search)
+{
+    const std::vector<char> found =
+        texts.matching(search, list.rows.size(), [&list](qsizetype i, const auto &add) {
+            add(list.rows.at(i).group->name);
+            add(list.rows.at(i).group->identifier);
+        });
+    return keptRows(list, [&found](qsizetype i) { return found[size_t(i)] != 0; });
 }
 
 } // namespace qm

@@ -98,6 +98,40 @@ SearchMatcher::Slot &SearchMatcher::slotFor(const QChar *data, qsizetype size) c
     return slotIn(m_slots, m_held.size(), data, size);
 }
 
+QString SearchMatcher::folded(const QString &text) const
+{
+    return m_folds ? m_folds->of(text, m_query) : m_query.fold(text);
+}
+
+void SearchIndex::clear() const
+{
+    m_built = false;
+    m_localeName.clear();
+    m_folded.clear();
+    m_ends.clear();
+}
+
+std::vector<char> SearchIndex::find(const QString &folded) const
+{
+    std::vector<char> found(m_ends.size(), 0);
+    const QStringView texts(m_folded);
+    size_t item = 0;
+    qsizetype from = 0;
+    while (item < m_ends.size()) {
+        const qsizetype at = texts.indexOf(folded, from);
+        if (at < 0)
+            break;
+        // The query holds no separator, so it lies within one text.
+        while (m_ends[item] <= at)
+            ++item;
+        found[item] = 1;
+        // The item's other texts need no look.
+        from = m_ends[item];
+        ++item;
+    }
+    return found;
+}
+
 bool SearchMatcher::matches(const QString &text) const
 {
     if (m_query.isEmpty())

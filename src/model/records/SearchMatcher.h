@@ -54,6 +54,9 @@ public:
     explicit SearchMatcher(const QString &typed, FoldedTexts *folds = nullptr);
 
     bool isEmpty() const { return m_query.isEmpty(); }
+    const TextQuery &query() const { return m_query; }
+    // A text as the query compares it, from the kept folds when given.
+    QString folded(const QString &text) const;
     bool matches(const QString &text) const;
     // The permission, the app's name and identifier, and the automation
     // target's name and identifier.
@@ -74,6 +77,57 @@ private:
     FoldedTexts *m_folds = nullptr;
     mutable std::vector<Slot> m_slots;
     mutable std::vector<QString> m_held;
+};
+
+// The texts of a list of items folded once into one buffer, each followed
+// by a character no typed query holds: a search then finds its query in one
+// pass over the buffer instead of looking up every text's fold, which for
+// thousands of rows scattered in memory is most of a keystroke. Made at the
+// first search under a locale; its owner clears it whenever the items change.
+class SearchIndex {
+public:
+    // For each of `count` items, whether the search finds one of its texts;
+    // `eachText(i, add)` calls add(text) for each text of item i. Every item
+    // for an empty search.
+    template <typename EachText>
+    std::vector<char> matching(const SearchMatcher &search, qsizetype count, EachText eachText) const
+    {
+        if (search.isEmpty())
+            return std::vector<char>(size_t(count), 1);
+        const TextQuery &query = search.query();
+        // A query that holds the separator is tested text by text.
+        if (query.folded().contains(separator)) {
+            std::vector<char> found(size_t(count), 0);
+            for (qsizetype i = 0; i < count; ++i)
+                eachText(i, [&](const QString &text) { found[size_t(i)] = found[size_t(i)] || search.matches(text); });
+            return found;
+        }
+        if (!m_built || m_localeName != query.locale().name() || qsizetype(m_ends.size()) != count) {
+            clear();
+            m_localeName = query.locale().name();
+            m_ends.reserve(size_t(count));
+            for (qsizetype i = 0; i < count; ++i) {
+                eachText(i, [&](const QString &text) {
+                    m_folded.append(search.folded(text));
+                    m_folded.append(separator);
+                });
+                m_ends.push_back(m_folded.size());
+            }
+            m_built = true;
+        }
+        return find(query.folded());
+    }
+    void clear() const;
+
+private:
+    static constexpr QChar separator{0xFFFF};
+    std::vector<char> find(const QString &folded) const;
+
+    mutable bool m_built = false;
+    mutable QString m_localeName;
+    mutable QString m_folded;
+    // Where each item's texts end in m_folded.
+    mutable std::vector<qsizetype> m_ends;
 };
 
 } // namespace qm

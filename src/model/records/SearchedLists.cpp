@@ -134,11 +134,10 @@ QList<PermissionGroupSummary> searchedSummaries(const QList<PermissionGroup> &gr
                                                 const SearchMatcher &search)
 {
     Q_ASSERT(apps.grantApps.size() == groups.size());
-    std::vector<char> found(size_t(apps.apps.size()), 0);
-    for (qsizetype i = 0; i < apps.apps.size(); ++i) {
-        const PermissionGroupApps::App &app = apps.apps.at(i);
-        found[size_t(i)] = search.matches(app.name) || search.matches(app.identifier);
-    }
+    const std::vector<char> found = apps.texts.matching(search, apps.apps.size(), [&apps](qsizetype i, const auto &add) {
+        add(apps.apps.at(i).name);
+        add(apps.apps.at(i).identifier);
+    });
     QList<PermissionGroupSummary> kept;
     kept.reserve(groups.size());
     for (qsizetype g = 0; g < groups.size(); ++g) {

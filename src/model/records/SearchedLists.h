@@ -3,12 +3,11 @@
 #include "AppGroup.h"
 #include "Grant.h"
 #include "PermissionGroup.h"
+#include "SearchMatcher.h"
 
 #include <QList>
 
 namespace qm {
-
-class SearchMatcher;
 
 // What the search field keeps of each list, in the list's order; an empty
 // search keeps everything.
@@ -34,6 +33,8 @@ struct PermissionGroupApps {
     QList<App> apps;
     // By group, in the groups' order: each grant's app, as its place in `apps`.
     QList<QList<int>> grantApps;
+    // The apps' texts, folded once for every search.
+    SearchIndex texts;
 
     static PermissionGroupApps of(const QList<PermissionGroup> &groups);
 };
