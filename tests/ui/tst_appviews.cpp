@@ -1180,6 +1180,44 @@ private slots:
                 QM_VERIFY_NO_WARNINGS();
             }
         }
+
+        // The keyboard on a granted row when another app is shown: the row at
+        // that place keeps it, with its ring, now the other app's grant; a row
+        // that leaves takes the focus with it, and no row of the last app
+        // holds it.
+        const auto focusRow = [&](int place) {
+            QList<QQuickItem *> rows = ui->items([&](QQuickItem *item) {
+                return item->objectName().startsWith(QLatin1String("permissionLinkRow-")) && item->isVisible()
+                    && ui->named(QStringLiteral("grantedSection"))->isAncestorOf(item);
+            });
+            std::sort(rows.begin(), rows.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+            rows.at(place)->forceActiveFocus(Qt::TabFocusReason);
+            ui->settle();
+            return rows.at(place);
+        };
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Cam")));
+        ui->settle();
+        QQuickItem *row = focusRow(0);
+        QVERIFY(row->hasActiveFocus());
+        model.selection()->setSelectedAppKey(QStringLiteral("com.example.Mic"));
+        ui->settle();
+        AppGroupDetail *detail = model.selectedAppDetail();
+        QQuickItem *now = ui->window()->activeFocusItem();
+        QVERIFY(now);
+        QCOMPARE(now->objectName(), QStringLiteral("permissionLinkRow-") + detail->granted()->idAt(0));
+        QCOMPARE(now->property("border").value<QObject *>()->property("width").toReal(), 2.0);
+        QVERIFY(now->isVisible());
+
+        model.selection()->setSelectedAppKey(QStringLiteral("com.example.Cam"));
+        ui->settle();
+        focusRow(2);
+        model.selection()->setSelectedAppKey(QStringLiteral("com.example.Short"));
+        ui->settle();
+        now = ui->window()->activeFocusItem();
+        QVERIFY(!now || !now->objectName().startsWith(QLatin1String("permissionLinkRow-"))
+                || now->objectName() == QStringLiteral("permissionLinkRow-") + model.selectedAppDetail()->granted()->idAt(0));
+        QM_VERIFY_NO_WARNINGS();
     }
 
     // A name in Chinese, Japanese or Korean is drawn with real glyphs (a font
