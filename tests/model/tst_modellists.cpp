@@ -1645,6 +1645,44 @@ private slots:
         QCOMPARE(listed(), QStringLiteral("com.ex.alpha com.ex.gamma"));
     }
 
+    // The trusted apps' list, edited at each mark, holds the trusted and the
+    // fully trusted apps in the order of the groups, also after a scan that
+    // orders the groups otherwise.
+    void trustedAppsFollowMarksInTheGroupsOrder()
+    {
+        Fixture f;
+        Grant alpha = TestGrant(screenCapture, QStringLiteral("com.ex.alpha")).at(f.app("Alpha")).withRank(95);
+        const Grant beta = TestGrant(camera, QStringLiteral("com.ex.beta")).at(f.app("Beta")).withRank(90);
+        Grant gamma = TestGrant(microphone, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(80);
+        AppModel &model = f.startWith({alpha, beta, gamma});
+        AppGroupListModel *trusted = model.lists()->trustedAppGroupsModel();
+        const auto listed = [&] {
+            QCoreApplication::processEvents();
+            QStringList ids;
+            for (int row = 0; row < trusted->count(); ++row)
+                ids << trusted->idAt(row).mid(7);
+            return ids.join(QLatin1Char(' '));
+        };
+        model.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
+        QCOMPARE(listed(), QStringLiteral("gamma"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCOMPARE(listed(), QStringLiteral("alpha gamma"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
+        QCOMPARE(listed(), QStringLiteral("alpha beta gamma"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCOMPARE(listed(), QStringLiteral("beta gamma"));
+
+        // Gamma now ranks first, Alpha second.
+        gamma.riskRank = 99;
+        alpha.riskRank = 92;
+        f.scanWith({alpha, beta, gamma});
+        QCOMPARE(listed(), QStringLiteral("gamma beta"));
+        model.trust()->toggleTrust(QStringLiteral("com.ex.alpha"));
+        QCOMPARE(listed(), QStringLiteral("gamma alpha beta"));
+        model.trust()->toggleFullyTrust(QStringLiteral("com.ex.beta"));
+        QCOMPARE(listed(), QStringLiteral("gamma alpha"));
+    }
+
     // Before any grant list is asked for, a trust mark still edits only its
     // app's rows: the grant lists left to be made do not turn the click into
     // a remake of every list. Once asked for, they show the marks made meanwhile.

@@ -17,6 +17,8 @@
 
 #include <QDateTime>
 #include <QFlags>
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -184,6 +186,10 @@ private:
     // False, having changed nothing, when an app comes back into lists that
     // hide trusted apps: its rows are then made with the lists.
     bool editTrustedRows(const ListInput &input, SearchedLists behind);
+    // The trusted apps' rows, in the shown groups' order, found by the
+    // trusted keys' places among the groups (kept until the groups change):
+    // a trust mark looks up a few keys rather than hashing every group's.
+    QList<AppGroupRow> trustedAppRows(const ListInput &input);
     // The grant rows whose change marker changed since the lists took the
     // markers in, edited where they stand, in the unsearched lists and in
     // the list models that show the search (see editTrustedRows).
@@ -198,6 +204,10 @@ private:
     PermissionListModel *m_permissionListModel = nullptr;
     SecurityCheckup *m_securityCheckup = nullptr;
     mutable std::optional<int> m_knownMissingGrantCount;
+    // The shown groups that m_groupPlaces was made from (shared, not copied),
+    // and each group's place among them by its key.
+    QList<AppGroup> m_placedGroups;
+    QHash<QString, qsizetype> m_groupPlaces;
 
     bool m_listUpdatePending = false;
     // A grant list was asked for: the grant lists are made with the others.
