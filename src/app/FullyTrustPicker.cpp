@@ -15,7 +15,7 @@ void FullyTrustPicker::setLists(Lists *lists)
     if (!takeSource(this, m_lists, lists))
         return;
     if (lists)
-        connect(lists, &Lists::listsUpdated, this, &FullyTrustPicker::refresh);
+        connect(lists, &Lists::appListsRemade, this, &FullyTrustPicker::refresh);
     emit sourcesChanged();
     refresh();
 }

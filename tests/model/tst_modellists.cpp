@@ -284,6 +284,43 @@ private slots:
         QCOMPARE(model.lists()->property("missingGrantCount").toInt(), 0);
     }
 
+    // What is made of the app groups alone (the fully trusted apps' picker)
+    // hears when they are made again: a scan, the paths a tick finds changed,
+    // a setting that groups or hides them; not a mark.
+    void appListsRemadeOnlyWhenTheGroupsMayHaveChanged()
+    {
+        Fixture f;
+        const QString path = f.app(QStringLiteral("Leaving"));
+        const Grant leaving = TestGrant(camera, QStringLiteral("com.ex.leaving")).at(path);
+        const Grant other = TestGrant(microphone, QStringLiteral("com.ex.other")).at(f.app(QStringLiteral("Other")));
+        AppModel &model = f.startWith({leaving, other});
+        QCoreApplication::processEvents();
+        QSignalSpy remade(model.lists(), &Lists::appListsRemade);
+        QSignalSpy updated(model.lists(), &Lists::listsUpdated);
+        const auto settled = [&] {
+            QCoreApplication::processEvents();
+            const qsizetype count = remade.size();
+            remade.clear();
+            return count;
+        };
+
+        model.trust()->toggleTrust(QStringLiteral("com.ex.other"));
+        QVERIFY(updated.wait(1000));
+        QCOMPARE(settled(), 0);
+        f.showBaselineChanges({{{other.journalKey(), GrantChangeKind::new_}}, {}});
+        QCOMPARE(settled(), 0);
+
+        QVERIFY(QDir(path).removeRecursively());
+        f.tick();
+        QCOMPARE(settled(), 1);
+        f.scanWith({other});
+        QCOMPARE(settled(), 1);
+        model.settings()->setHideDeletedApps(true);
+        QCOMPARE(settled(), 1);
+        model.settings()->setShowAllPermissions(true);
+        QCOMPARE(settled(), 1);
+    }
+
     // The count the views read follows an app that leaves the disk, also
     // when it was read before, and when it was read after marks alone
     // changed (which keep the count as it was).

@@ -592,6 +592,7 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
     deferGrantLists();
     if (std::exchange(m_searchStale, false))
         m_searchBehind.set();
+    bool appsRemade = announceAll;
     withListInput([&](const ListInput &input) {
         const ListMaker maker(input);
         m_marksChangedOnly.reset();
@@ -630,6 +631,7 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
                 m_unsearched.grantLists[i] = identified(*m_grantListModels[i], std::move(rows.lists[i]));
         }
         if (stale.testFlag(ListPart::apps)) {
+            appsRemade = true;
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
             m_unsearched.appGroupTexts.clear();
             m_trustedAppGroupsModel->setRows(maker.trustedAppRows());
@@ -676,6 +678,8 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
         if (filtered.test(permissionsSearched))
             updatePermissionLists(maker, search);
     });
+    if (appsRemade)
+        emit appListsRemade();
     if (searchOnly)
         emit searchApplied();
     else

@@ -118,6 +118,10 @@ signals:
     // Only the search was applied to list models, anew: nothing the lists
     // are made from changed, so what is derived from that stands.
     void searchApplied();
+    // The app lists were made again from the groups (a scan, the paths found
+    // gone or back, the settings that group or hide them), just before
+    // listsUpdated: what is made of the groups alone follows this, not marks.
+    void appListsRemade();
 
 private:
     // The lists a change can alter, each derived again only when one of its
