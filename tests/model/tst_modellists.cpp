@@ -75,6 +75,15 @@ QString ids(const QList<Group> &groups)
     return out.join(QLatin1Char(','));
 }
 
+// The ids of a list model's rows, in order.
+QStringList idsOf(const KeyedListModel *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->count(); ++row)
+        out << list->idAt(row);
+    return out;
+}
+
 QString appNames(const QList<InstalledApp> &apps)
 {
     QStringList out;
@@ -1557,12 +1566,7 @@ private slots:
         QCoreApplication::processEvents();
         GrantListModel *risky = model.lists()->highRiskGrantsModel();
         AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
-        const auto grantIds = [&] {
-            QStringList out;
-            for (int row = 0; row < risky->count(); ++row)
-                out << risky->idAt(row);
-            return out;
-        };
+        const auto grantIds = [&] { return idsOf(risky); };
         const QStringList all{alpha.id(), beta.id(), alphaToo.id(), gamma.id()};
         QCOMPARE(grantIds(), all);
         std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
@@ -1652,10 +1656,7 @@ private slots:
         AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
         const auto listed = [&] {
             QCoreApplication::processEvents();
-            QStringList ids;
-            for (int row = 0; row < apps->count(); ++row)
-                ids << apps->idAt(row);
-            return ids.join(QLatin1Char(' '));
+            return idsOf(apps).join(QLatin1Char(' '));
         };
         model.selection()->setSearchText(QStringLiteral("bet"));
         QCOMPARE(listed(), QStringLiteral("com.ex.beta"));
@@ -1693,12 +1694,10 @@ private slots:
         Grant gamma = TestGrant(microphone, QStringLiteral("com.ex.gamma")).at(f.app("Gamma")).withRank(80);
         AppModel &model = f.startWith({alpha, beta, gamma});
         AppGroupListModel *trusted = model.lists()->trustedAppGroupsModel();
+        // Without the keys' common "com.ex.".
         const auto listed = [&] {
             QCoreApplication::processEvents();
-            QStringList ids;
-            for (int row = 0; row < trusted->count(); ++row)
-                ids << trusted->idAt(row).mid(7);
-            return ids.join(QLatin1Char(' '));
+            return idsOf(trusted).join(QLatin1Char(' ')).remove(QStringLiteral("com.ex."));
         };
         model.trust()->toggleTrust(QStringLiteral("com.ex.gamma"));
         QCOMPARE(listed(), QStringLiteral("gamma"));
@@ -1736,12 +1735,7 @@ private slots:
         model.settings()->setHideTrustedApps(hideTrusted);
         QCoreApplication::processEvents();
         AppGroupListModel *apps = model.lists()->filteredAppGroupsModel();
-        const auto appIds = [&] {
-            QStringList out;
-            for (int row = 0; row < apps->count(); ++row)
-                out << apps->idAt(row);
-            return out;
-        };
+        const auto appIds = [&] { return idsOf(apps); };
         const QStringList all = appIds();
         QCOMPARE(all.size(), 3);
         QAbstractItemModelTester tester(apps, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -1864,12 +1858,6 @@ private slots:
         f.showBaselineChanges({markersOf({"a:new", "c:new"}), {}});
         GrantListModel *risky = model.lists()->highRiskGrantsModel();
         GrantListModel *changes = model.lists()->recentGrantsModel();
-        const auto idsOf = [](const KeyedListModel *list) {
-            QStringList out;
-            for (int row = 0; row < list->count(); ++row)
-                out << list->idAt(row);
-            return out;
-        };
         const auto grantIds = [&](const QStringList &apps) {
             QStringList out;
             for (const QString &app : apps)

@@ -18,14 +18,34 @@ QList<AppGroupRow> ListMaker::appRows() const
                                                          m_input.selection.appsHighRiskOnly));
 }
 
-QList<AppGroupRow> ListMaker::trustedAppRows() const
+QHash<QString, qsizetype> ListMaker::groupPlaces(const QList<AppGroup> &groups)
 {
-    QList<AppGroup> groups;
-    for (const AppGroup &group : m_input.shown.appGroups()) {
-        if (isTrusted(group.id))
-            groups.append(group);
+    QHash<QString, qsizetype> places;
+    places.reserve(groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        places.insert(groups.at(i).id, i);
+    return places;
+}
+
+QList<AppGroupRow> ListMaker::trustedAppRows(const QHash<QString, qsizetype> &places) const
+{
+    const RowContext &context = m_input.context;
+    QList<qsizetype> at;
+    for (const QSet<QString> *keys : {&context.trustedAppKeys, &context.fullyTrustedAppKeys}) {
+        for (const QString &key : *keys) {
+            const auto found = places.constFind(key);
+            if (found != places.cend())
+                at.append(*found);
+        }
     }
-    return appGroupRows(m_input.context, groups);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    const QList<AppGroup> &groups = m_input.shown.appGroups();
+    QList<AppGroup> trusted;
+    trusted.reserve(at.size());
+    for (const qsizetype place : std::as_const(at))
+        trusted.append(groups.at(place));
+    return appGroupRows(context, trusted);
 }
 
 SecurityCheckupRows ListMaker::securityCheckupRows() const

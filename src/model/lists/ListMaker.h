@@ -7,6 +7,7 @@
 #include "PermissionListModel.h"
 #include "SectionLists.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -35,7 +36,13 @@ public:
     // The Apps list before the search: the groups the settings and the
     // high-risk switch leave.
     QList<AppGroupRow> appRows() const;
-    QList<AppGroupRow> trustedAppRows() const;
+    // The trusted and fully trusted apps, in the groups' order, found by
+    // their keys' places among the shown groups (groupPlaces), which a
+    // caller may keep while the groups stand: a few look-ups a mark.
+    QList<AppGroupRow> trustedAppRows(const QHash<QString, qsizetype> &places) const;
+    QList<AppGroupRow> trustedAppRows() const { return trustedAppRows(groupPlaces(m_input.shown.appGroups())); }
+    // Each group's place by its key.
+    static QHash<QString, qsizetype> groupPlaces(const QList<AppGroup> &groups);
     SecurityCheckupRows securityCheckupRows() const;
     // Every fully trusted app, and the apps the user may still fully trust.
     QList<FullyTrustableApp> fullyTrustedApps() const;
@@ -46,8 +53,6 @@ public:
     QList<PermissionListRow> permissionRows(const QList<PermissionGroupSummary> &searched) const;
 
 private:
-    bool isTrusted(const QString &appKey) const { return m_input.context.isTrusted(appKey); }
-
     const ListInput &m_input;
 };
 

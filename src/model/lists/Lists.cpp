@@ -461,27 +461,9 @@ QList<AppGroupRow> Lists::trustedAppRows(const ListInput &input)
     const QList<AppGroup> &groups = input.shown.appGroups();
     if (!m_placedGroups.isSharedWith(groups) || m_placedGroups.size() != groups.size()) {
         m_placedGroups = groups;
-        m_groupPlaces.clear();
-        m_groupPlaces.reserve(groups.size());
-        for (qsizetype i = 0; i < groups.size(); ++i)
-            m_groupPlaces.insert(groups.at(i).id, i);
+        m_groupPlaces = ListMaker::groupPlaces(groups);
     }
-    const RowContext &context = input.context;
-    QList<qsizetype> places;
-    for (const QSet<QString> *keys : {&context.trustedAppKeys, &context.fullyTrustedAppKeys}) {
-        for (const QString &key : *keys) {
-            const auto found = m_groupPlaces.constFind(key);
-            if (found != m_groupPlaces.cend())
-                places.append(*found);
-        }
-    }
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    QList<AppGroup> trusted;
-    trusted.reserve(places.size());
-    for (const qsizetype place : std::as_const(places))
-        trusted.append(groups.at(place));
-    return appGroupRows(context, trusted);
+    return ListMaker(input).trustedAppRows(m_groupPlaces);
 }
 
 namespace {
@@ -634,10 +616,7 @@ void Lists::updateLists(SearchedLists wanted, bool announceAll)
             appsRemade = true;
             m_unsearched.appGroups = identified(*m_filteredAppGroupsModel, maker.appRows());
             m_unsearched.appGroupTexts.clear();
-            m_trustedAppGroupsModel->setRows(maker.trustedAppRows());
-            // Groups made again are placed again when a mark next asks.
-            m_placedGroups.clear();
-            m_groupPlaces.clear();
+            m_trustedAppGroupsModel->setRows(trustedAppRows(input));
         }
         if (stale.testFlag(ListPart::permissions)) {
             m_unsearched.permissionGroups = input.shown.permissionGroups();

@@ -190,9 +190,8 @@ private:
     // False, having changed nothing, when an app comes back into lists that
     // hide trusted apps: its rows are then made with the lists.
     bool editTrustedRows(const ListInput &input, SearchedLists behind);
-    // The trusted apps' rows, in the shown groups' order, found by the
-    // trusted keys' places among the groups (kept until the groups change):
-    // a trust mark looks up a few keys rather than hashing every group's.
+    // The trusted apps' rows (ListMaker::trustedAppRows), the groups'
+    // places kept until the groups change.
     QList<AppGroupRow> trustedAppRows(const ListInput &input);
     // The grant rows whose change marker changed since the lists took the
     // markers in, edited where they stand, in the unsearched lists and in

@@ -65,16 +65,10 @@ void editIdentifiedRows(IdentifiedRows<Row> &list, Edit edit)
     list.ids.resize(kept);
 }
 
-// A grant row stays when the search finds its grant; an app row, its app's
-// name or identifier.
+// A grant row stays when the search finds its grant.
 inline bool searchKeeps(const GrantRow &row, const SearchMatcher &search)
 {
     return search.matches(*row.grant);
-}
-
-inline bool searchKeeps(const AppGroupRow &row, const SearchMatcher &search)
-{
-    return search.matches(row.group->name) || search.matches(row.group->identifier);
 }
 
 // The rows `keeps(i)` keeps, with their ids, copying only those; a list
@@ -119,7 +113,8 @@ IdentifiedRows<Row> searchedRows(const IdentifiedRows<Row> &list, const SearchMa
     return keptRows(list, [&](qsizetype i) { return searchKeeps(list.rows.at(i), search); });
 }
 
-// The app rows the search keeps, found through the index of their texts.
+// The app rows the search keeps: those whose name or identifier it finds,
+// through the index of their texts.
 inline IdentifiedRows<AppGroupRow> searchedRows(const IdentifiedRows<AppGroupRow> &list, const SearchIndex &texts,
                                                 const SearchMatcher &search)
 {
