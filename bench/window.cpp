@@ -150,7 +150,9 @@ bool wanted(const QString &line)
     const QString only = qEnvironmentVariable("QM_BENCH_ONLY");
     if (only.isEmpty())
         return true;
-    for (const QString &fragment : only.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    // A line name holds commas: fragments that need one are separated by semicolons.
+    const QChar separator = only.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
+    for (const QString &fragment : only.split(separator, Qt::SkipEmptyParts)) {
         if (line.contains(fragment.trimmed()))
             return true;
     }
