@@ -2336,11 +2336,15 @@ private slots:
         QCOMPARE(resets.size(), 0);
         QCOMPARE(rows.size(), 0);
 
-        // Trust shows in the facts and in the rows' flag, not as a new list.
+        // Trust shows in the facts and in the rows' flag, not as a new list;
+        // what reads the other facts is not told.
+        QSignalSpy trustChanged(detail, &AppGroupDetail::trustChanged);
         model.trust()->toggleTrust(QStringLiteral("Cam"));
         QCoreApplication::processEvents();
         QVERIFY(detail->isTrusted());
         QVERIFY(!detail->isFullyTrusted());
+        QCOMPARE(trustChanged.size(), 1);
+        QCOMPARE(changed.size(), 0);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().at(2).value<QList<int>>(), QList<int>{detail->granted()->roleFor("isTrusted")});
@@ -2348,6 +2352,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(detail->isFullyTrusted());
         QVERIFY(detail->isTrusted());
+        QCOMPARE(trustChanged.size(), 2);
+        QCOMPARE(changed.size(), 0);
 
         // The bundle goes away: the next refresh asks the disk again.
         QVERIFY(QDir(path).removeRecursively());

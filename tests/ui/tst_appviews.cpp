@@ -1400,6 +1400,37 @@ private slots:
         QCOMPARE(model.selection()->viewMode(), SidebarItem::settings);
     }
 
+    // The trust control shows the mark of the app shown: picked with the
+    // mouse among apps trusted and not, and clicked while another is trusted.
+    void trustControlFollowsTheAppShown()
+    {
+        ModelFixture f;
+        AppModel &model = f.startScanned(
+            {TestGrant(camera, QStringLiteral("com.example.Cam")).at(presentApp(f.home, QStringLiteral("Cam"))).withRank(90),
+             TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("com.example.Mic"))
+                 .at(presentApp(f.home, QStringLiteral("Mic")))
+                 .withRank(60)});
+        model.trust()->toggleTrust(QStringLiteral("com.example.Mic"));
+        std::unique_ptr<Ui> ui;
+        showSection(model, ui, QStringLiteral("apps"));
+        const auto label = [&] { return ui->named(QStringLiteral("trustButton"))->property("label").toString(); };
+
+        for (const auto &[app, shown] : {std::pair{"Mic", "Trusted"}, {"Cam", "Mark Trusted"}, {"Mic", "Trusted"}}) {
+            ui->click(ui->named(QStringLiteral("appRow-com.example.") + QLatin1String(app)));
+            QCOMPARE(shownDetailName(*ui), QStringLiteral("com.example.") + QLatin1String(app));
+            QCOMPARE(label(), QLatin1String(shown));
+        }
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Cam")));
+        ui->click(ui->named(QStringLiteral("trustButton")));
+        QCOMPARE(label(), QStringLiteral("Trusted"));
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Mic")));
+        QCOMPARE(label(), QStringLiteral("Trusted"));
+        ui->click(ui->named(QStringLiteral("trustButton")));
+        QCOMPARE(label(), QStringLiteral("Mark Trusted"));
+        ui->click(ui->named(QStringLiteral("appRow-com.example.Cam")));
+        QCOMPARE(label(), QStringLiteral("Trusted"));
+    }
+
     // The extensions of the shown app, collapsed until opened; none when the
     // edition has no extensions.
     void appDetailExtensions_data()

@@ -126,10 +126,17 @@ void AppGroupDetail::show(const Content &content)
         m_refused->setRows(content.refused);
     }
     m_extensions->setRows(content.extensions);
-    if (facts != m_facts) {
-        m_facts = std::move(facts);
+    const bool marksDiffer =
+        facts.isTrusted != m_facts.isTrusted || facts.isFullyTrusted != m_facts.isFullyTrusted;
+    Facts untrusted = facts;
+    untrusted.isTrusted = m_facts.isTrusted;
+    untrusted.isFullyTrusted = m_facts.isFullyTrusted;
+    const bool othersDiffer = untrusted != m_facts;
+    m_facts = std::move(facts);
+    if (othersDiffer)
         emit changed();
-    }
+    if (marksDiffer)
+        emit trustChanged();
 }
 
 AppGroupDetail::Content appDetailContent(const RowContext &context, const std::optional<AppGroup> &group)

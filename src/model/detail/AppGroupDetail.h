@@ -39,8 +39,9 @@ class AppGroupDetail : public QObject {
     Q_PROPERTY(bool pathExists READ pathExists NOTIFY changed)
     // There is a group and no bundle for it: no path, or nothing at the path.
     Q_PROPERTY(bool isMissing READ isMissing NOTIFY changed)
-    Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY changed)
-    Q_PROPERTY(bool isFullyTrusted READ isFullyTrusted NOTIFY changed)
+    // A trust mark changes these alone: what reads only the rest is left as it is.
+    Q_PROPERTY(bool isTrusted READ isTrusted NOTIFY trustChanged)
+    Q_PROPERTY(bool isFullyTrusted READ isFullyTrusted NOTIFY trustChanged)
     // The app's extensions are still being looked for (the first extension
     // scan has not answered).
     Q_PROPERTY(bool extensionsPending READ extensionsPending NOTIFY changed)
@@ -117,7 +118,9 @@ public:
                                                    const std::optional<QString> &key);
 
 signals:
+    // Any fact but the trust marks changed.
     void changed();
+    void trustChanged();
 
 private:
     struct Facts {
