@@ -91,6 +91,72 @@ private slots:
         QVERIFY(drawn && drawn->isVisible() && drawn->width() > 0);
     }
 
+    // A symbol whose name goes to a glyph and back to the drawn seal (a
+    // trust toggle's button) shows one mark at each step, the seal drawn in
+    // the colour of the moment though it was kept, hidden, meanwhile.
+    void symbolSwitchingToAndFromTheSealShowsOneMark()
+    {
+        SnippetHost w("Symbol { objectName: 'symbol'; x: 10; y: 10; size: 40; name: 'seal'; color: '#ff0000' }");
+        QVERIFY(w.isShown());
+        auto *symbol = qobject_cast<QQuickItem *>(w.object(QStringLiteral("symbol")));
+        QVERIFY(symbol);
+        // The texts shown: the glyph, or the fallback's "?".
+        const auto shownTexts = [&] {
+            QStringList shown;
+            const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+                if (item->inherits("QQuickText") && item->isVisible())
+                    shown << item->property("text").toString();
+                for (QQuickItem *child : item->childItems())
+                    collect(child);
+            };
+            collect(symbol);
+            return shown;
+        };
+        // Pixels near pure red and near pure blue within the symbol.
+        const auto colours = [&] {
+            const QImage shot = w.window()->grabWindow();
+            const QRectF area = symbol->mapRectToScene(QRectF(0, 0, symbol->width(), symbol->height()));
+            int red = 0;
+            int blue = 0;
+            for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+                for (int x = int(area.left()); x < int(area.right()); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                    blue += c.blue() > 200 && c.red() < 80 && c.green() < 80;
+                }
+            }
+            return std::pair{red, blue};
+        };
+        const QQuickItem *seal = nullptr;
+        const struct {
+            const char *name;
+            const char *colour;
+            bool drawn;
+            QString text;
+        } steps[] = {{"seal", "#ff0000", true, {}},
+                     {"gearshape", "#0000ff", false, SymbolTable::glyph(QStringLiteral("gearshape"))},
+                     {"seal", "#0000ff", true, {}},
+                     {"no.such.symbol", "#ff0000", false, QStringLiteral("?")},
+                     {"seal", "#ff0000", true, {}}};
+        for (const auto &step : steps) {
+            symbol->setProperty("name", QString::fromLatin1(step.name));
+            symbol->setProperty("color", QColor(QString::fromLatin1(step.colour)));
+            w.settle();
+            const QString at = QString::fromLatin1(step.name) + QLatin1Char(' ') + QLatin1String(step.colour);
+            const QQuickItem *drawn = SnippetHost::itemNamed(symbol, QStringLiteral("drawnSymbol"));
+            QVERIFY2(drawn || !step.drawn, qPrintable(at));
+            if (drawn && seal)
+                QVERIFY2(drawn == seal, qPrintable(at)); // kept, not made again
+            seal = drawn;
+            QCOMPARE(drawn && drawn->isVisible(), step.drawn);
+            QCOMPARE(shownTexts(), step.drawn ? QStringList() : QStringList{step.text});
+            const auto [red, blue] = colours();
+            const bool isRed = step.colour == QByteArrayView("#ff0000");
+            QVERIFY2((isRed ? red : blue) > 20, qPrintable(at));
+            QVERIFY2((isRed ? blue : red) == 0, qPrintable(at));
+        }
+    }
+
     void unknownSymbolShowsAFallback_data()
     {
         QTest::addColumn<QString>("name");

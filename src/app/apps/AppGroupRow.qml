@@ -74,10 +74,14 @@ Rectangle {
                 maximumLineCount: 1
             }
         }
-        // Made only for a trusted app's row: most rows have no seal.
+        // Made only for a trusted app's row (most rows have no seal), then
+        // kept, hidden, for a trust mark taken back and given again.
         Loader {
-            active: root.isTrusted || root.alwaysTrusted
-            visible: active
+            id: seal
+            property bool kept: false
+            active: root.isTrusted || root.alwaysTrusted || kept
+            visible: root.isTrusted || root.alwaysTrusted
+            onLoaded: kept = true
             sourceComponent: Symbol {
                 objectName: "trustSeal"
                 name: "checkmark.seal.fill"

@@ -13,6 +13,10 @@ Item {
     readonly property bool drawn: Symbols.isDrawn(name)
     readonly property string glyph: Symbols.fontAvailable ? Symbols.glyph(name) : ""
     readonly property bool missing: glyph === "" && !drawn
+    // The mark, once made, is kept behind a glyph: a symbol that switches
+    // between the two (a trust toggle's seal) would otherwise make the mark
+    // and paint it again at every switch.
+    property bool markKept: false
 
     implicitWidth: Math.ceil(size * 1.4)
     implicitHeight: Math.ceil(size * 1.4)
@@ -31,10 +35,12 @@ Item {
     // symbols, nearly all of them glyphs. (A Loader, not a BoundLoader: this
     // file's components are not bound, so the mark is handed its values here.)
     Loader {
-        active: root.drawn || root.missing
+        active: root.drawn || root.missing || root.markKept
+        visible: root.drawn || root.missing
         anchors.fill: parent
         sourceComponent: SymbolMark {}
         onLoaded: {
+            root.markKept = true
             const mark = item as SymbolMark
             mark.drawn = Qt.binding(() => root.drawn)
             mark.missing = Qt.binding(() => root.missing)

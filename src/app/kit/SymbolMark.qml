@@ -34,8 +34,11 @@ Item {
         visible: mark.drawn
         anchors.fill: parent
         readonly property color stroke: mark.color
-        onStrokeChanged: requestPaint()
-        onWidthChanged: requestPaint()
+        // Painted only while shown: a mark kept behind a glyph is painted
+        // when it shows again.
+        onStrokeChanged: if (visible) requestPaint()
+        onWidthChanged: if (visible) requestPaint()
+        onVisibleChanged: if (visible) requestPaint()
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
