@@ -735,11 +735,13 @@ public:
         const double cpu = sample.startCpu = cpuMs();
         m_lastTurn = wall;
         m_longestTurn = 0;
-        profileTimed(true);
+        if (m_profiled)
+            profileTimed(true);
         m_trace.clear();
         trace("input");
         input();
-        profileTimed(false);
+        if (m_profiled)
+            profileTimed(false);
         trace("input done");
         noteActivity();
         sample.settled = waitQuiet();
@@ -777,6 +779,8 @@ private:
 public:
     // QM_BENCH_TRACE: each timed action's input and frames, in ms from its start.
     const bool m_tracing = qEnvironmentVariableIsSet("QM_BENCH_TRACE");
+    // Whether the next timed input is profiled (QM_BENCH_PERF_CTL).
+    bool m_profiled = true;
     QList<std::pair<const char *, double>> m_trace;
     QByteArray m_lastTrace;
 
@@ -1100,6 +1104,12 @@ int measure(int rows, int runs, bool review, bool baseline = false)
                                   heldLock, heldSettingsLock})
         cases[index].stallTarget = 0.05;
 
+    // The lines not asked for still run where a wanted one needs them: only
+    // the wanted are profiled.
+    const auto timed = [&](qsizetype index, const std::function<void()> &input) {
+        window.m_profiled = wanted(cases[index].name);
+        return window.time(input);
+    };
     const auto record = [&](qsizetype index, const Sample &sample) {
         cases[index].runs.append(sample);
         if (window.m_tracing)
@@ -1130,7 +1140,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         if (QQuickItem *button = visibleNamed(shown, QStringLiteral("trustButton"))) {
             const QString label = button->property("label").toString();
             const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
-            record(index, window.time([&] { QTest::mouseClick(shown, Qt::LeftButton, {}, centre); }));
+            record(index, timed(index, [&] { QTest::mouseClick(shown, Qt::LeftButton, {}, centre); }));
             if (button->property("label").toString() == label)
                 cases[index].note = QStringLiteral("the trust did not change");
         } else {
@@ -1154,7 +1164,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             scanWall.append(wallMs() - wall);
             if (!cases[reviewed].note.isEmpty())
                 break;
-            record(reviewed, window.time([&] { model.baseline()->markReviewed(); }));
+            record(reviewed, timed(reviewed, [&] { model.baseline()->markReviewed(); }));
             if (model.baseline()->snapshotError())
                 cases[reviewed].note = *model.baseline()->snapshotError();
         }
@@ -1213,11 +1223,11 @@ int measure(int rows, int runs, bool review, bool baseline = false)
                 failed = QStringLiteral("the earlier baseline could not be put back");
                 break;
             }
-            record(otherCopy, window.time(tick));
+            record(otherCopy, timed(otherCopy, tick));
             if (!model.baseline()->changeMarkers().isEmpty())
                 failed = QStringLiteral("another copy's review was not followed");
             QFile::remove(file);
-            record(first, window.time(tick));
+            record(first, timed(first, tick));
             if (!QFile::exists(file) || model.baseline()->snapshotError())
                 failed = QStringLiteral("no first baseline was written");
         }
@@ -1236,7 +1246,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         // An unchanged tick: the timer's rescan and all it leads to, the
         // extension scan of the home's apps included.
         if (wanted(cases[tick].name))
-            record(tick, window.time([&] { model.scanning()->backgroundRefresh(); }));
+            record(tick, timed(tick, [&] { model.scanning()->backgroundRefresh(); }));
 
         // A changed scan: from the scan's end (its hand-back, the lists and
         // the frames that show it) to its last frame; the scan itself is not in it.
@@ -1245,6 +1255,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             std::fprintf(stderr, "cannot change the store\n");
             return 1;
         } else {
+            window.m_profiled = true;
             Sample sample = window.time([&] { model.scanning()->refresh(false); });
             const std::lock_guard lock(scanEnd->mutex);
             if (scanEnd->wall < sample.startWall) {
@@ -1263,13 +1274,13 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             forgetApps->store(true);
             window.act([&] { model.scanning()->scanInstalledApps(true); });
             forgetApps->store(false);
-            record(firstOpen, window.time([&] { selection.setViewMode(SidebarItem::securityCheckup); }));
+            record(firstOpen, timed(firstOpen, [&] { selection.setViewMode(SidebarItem::securityCheckup); }));
         }
 
         // Each section opened from the one before it (App Security with its apps known).
         for (qsizetype i = 0; i < sections.size(); ++i) {
             if (wanted(cases[opens + i].name))
-                record(opens + i, window.time([&] { selection.setViewMode(sections.at(i)); }));
+                record(opens + i, timed(opens + i, [&] { selection.setViewMode(sections.at(i)); }));
         }
 
         // One step down each list, with its detail redrawn.
@@ -1282,7 +1293,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
                 continue;
             }
             const QString before = selections(model);
-            record(downs + i, window.time([&] { QTest::keyClick(shown, Qt::Key_Down); }));
+            record(downs + i, timed(downs + i, [&] { QTest::keyClick(shown, Qt::Key_Down); }));
             if (selections(model) == before)
                 cases[downs + i].note = QStringLiteral("the selection did not move");
         }
@@ -1296,8 +1307,8 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         if (!mainSearch) {
         } else if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
             window.act([&] { input->forceActiveFocus(); });
-            record(appsLetter, window.time([&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
-            record(appsBack, window.time([&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
+            record(appsLetter, timed(appsLetter, [&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
+            record(appsBack, timed(appsBack, [&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
         } else {
             cases[appsLetter].note = cases[appsBack].note = QStringLiteral("no search field shown");
         }
@@ -1306,7 +1317,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         if (!mainSearch) {
         } else if (QQuickItem *input = searchInput(shown, QStringLiteral("sharedSearch"))) {
             window.act([&] { input->forceActiveFocus(); });
-            record(permissionsLetter, window.time([&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
+            record(permissionsLetter, timed(permissionsLetter, [&] { QTest::keyClick(shown, char(letter.toLatin1())); }));
             erase(1);
         } else {
             cases[permissionsLetter].note = QStringLiteral("no search field shown");
@@ -1321,8 +1332,8 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             }
             window.act([&] { input->forceActiveFocus(); });
             const QChar typed = QStringLiteral("app").at(run % 3);
-            record(index, window.time([&] { QTest::keyClick(shown, char(typed.toLatin1())); }));
-            record(index, window.time([&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
+            record(index, timed(index, [&] { QTest::keyClick(shown, char(typed.toLatin1())); }));
+            record(index, timed(index, [&] { QTest::keyClick(shown, Qt::Key_Backspace); }));
         };
         if (wanted(cases[securityKeys].name)) {
             show(SidebarItem::securityCheckup);
@@ -1354,7 +1365,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
         if (QQuickItem *editor = visibleNamed(shown, QStringLiteral("noteEditor"))) {
             window.act([&] { editor->forceActiveFocus(); });
             const QString before = editor->property("text").toString();
-            record(note, window.time([&] { QTest::keyClick(shown, 'n'); }));
+            record(note, timed(note, [&] { QTest::keyClick(shown, 'n'); }));
             if (editor->property("text").toString() == before)
                 cases[note].note = QStringLiteral("the note did not change");
         } else {
@@ -1383,7 +1394,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             window.act([&] { editor->forceActiveFocus(); });
             for (int run = 0; run < runs; ++run) {
                 const QString before = editor->property("text").toString();
-                record(index, window.time([&] { QTest::keyClick(shown, 'n'); }));
+                record(index, timed(index, [&] { QTest::keyClick(shown, 'n'); }));
                 if (editor->property("text").toString() == before)
                     cases[index].note = QStringLiteral("the note did not change");
             }
@@ -1432,6 +1443,7 @@ int measure(int rows, int runs, bool review, bool baseline = false)
             for (int run = 0; run < runs; ++run) {
                 const QString before = model.journal()->journalEntries().value(key).note;
                 const QString shownBefore = editor ? editor->property("text").toString() : QString();
+                window.m_profiled = wanted(cases[otherReload].name);
                 Sample sample = window.time([&] {
                     other.write("save\n");
                     saving.start();
