@@ -157,6 +157,26 @@ private slots:
         }
     }
 
+    // What a symbol shows before its name is given (a button's, while it is
+    // made) is not kept once the name is a glyph.
+    void symbolNamedLateKeepsNoFallback()
+    {
+        SnippetHost w("Symbol { objectName: 'symbol' }");
+        QVERIFY(w.isShown());
+        auto *symbol = qobject_cast<QQuickItem *>(w.object(QStringLiteral("symbol")));
+        QVERIFY(symbol);
+        const auto marks = [&] {
+            int made = 0;
+            for (QQuickItem *child : symbol->childItems())
+                made += bool(SnippetHost::itemNamed(child, QStringLiteral("drawnSymbol")));
+            return made;
+        };
+        QCOMPARE(marks(), 1);
+        symbol->setProperty("name", QStringLiteral("gearshape"));
+        w.settle();
+        QCOMPARE(marks(), 0);
+    }
+
     void unknownSymbolShowsAFallback_data()
     {
         QTest::addColumn<QString>("name");

@@ -13,10 +13,14 @@ Item {
     readonly property bool drawn: Symbols.isDrawn(name)
     readonly property string glyph: Symbols.fontAvailable ? Symbols.glyph(name) : ""
     readonly property bool missing: glyph === "" && !drawn
-    // The mark, once made, is kept behind a glyph: a symbol that switches
-    // between the two (a trust toggle's seal) would otherwise make the mark
-    // and paint it again at every switch.
+    // The drawn mark, once made, is kept behind a glyph: a symbol that
+    // switches between the two (a trust toggle's seal) would otherwise make
+    // the mark and paint it again at every switch. The fallback of a name
+    // not known (or none yet, as a button's symbol has while it is made) is
+    // not kept.
     property bool markKept: false
+    onDrawnChanged: if (drawn) markKept = true
+    Component.onCompleted: if (drawn) markKept = true
 
     implicitWidth: Math.ceil(size * 1.4)
     implicitHeight: Math.ceil(size * 1.4)
@@ -40,7 +44,6 @@ Item {
         anchors.fill: parent
         sourceComponent: SymbolMark {}
         onLoaded: {
-            root.markKept = true
             const mark = item as SymbolMark
             mark.drawn = Qt.binding(() => root.drawn)
             mark.missing = Qt.binding(() => root.missing)
