@@ -77,7 +77,6 @@ Rectangle {
         // Made only for a trusted app's row (most rows have no seal), then
         // kept, hidden, for a trust mark taken back and given again.
         Loader {
-            id: seal
             property bool kept: false
             active: root.isTrusted || root.alwaysTrusted || kept
             visible: root.isTrusted || root.alwaysTrusted
