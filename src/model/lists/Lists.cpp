@@ -459,7 +459,7 @@ bool Lists::editTrustedRows(const ListInput &input, SearchedLists behind)
 QList<AppGroupRow> Lists::trustedAppRows(const ListInput &input)
 {
     const QList<AppGroup> &groups = input.shown.appGroups();
-    if (!m_placedGroups.isSharedWith(groups) || m_placedGroups.size() != groups.size()) {
+    if (!m_placedGroups.isSharedWith(groups)) {
         m_placedGroups = groups;
         m_groupPlaces = ListMaker::groupPlaces(groups);
     }
