@@ -656,6 +656,17 @@ private slots:
         // Drawn rows are consecutive rows of the list, each drawn once.
         const int first = rowsBefore.indexOf(shownAfter.first());
         QCOMPARE(shownAfter, rowsBefore.mid(first, shownAfter.size()));
+        // They fill the list's frame, with no gap: the rows around the one
+        // that came back are there by the first frame.
+        const QRectF frame = sceneRect(list);
+        qreal reached = frame.top() + list->property("topMargin").toReal();
+        for (const QString &key : shownAfter) {
+            const QRectF row = sceneRect(ui->named(QStringLiteral("appRow-") + key));
+            QVERIFY2(row.top() <= reached + 0.5, qPrintable(key));
+            reached = std::max(reached, row.bottom());
+        }
+        QVERIFY2(reached >= frame.bottom() - list->property("bottomMargin").toReal() - 0.5,
+                 qPrintable(QStringLiteral("rows end at %1 in a frame ending at %2").arg(reached).arg(frame.bottom())));
         // The selected row is in view again, drawn as selected.
         QVERIFY2(shownAfter.contains(picked), qPrintable(shownAfter.join(u' ')));
         QCOMPARE(selected, picked);

@@ -34,10 +34,12 @@ ListView {
         list.keyChosen(key)
     }
 
-    function syncCurrent() {
+    function selectedRow() {
         const key = list.selectedKey
-        list.currentIndex = key === null || key === undefined || key === "" || !list.model ? -1
-                                                                                          : list.model.indexOf(key)
+        return key === null || key === undefined || key === "" || !list.model ? -1 : list.model.indexOf(key)
+    }
+    function syncCurrent() {
+        list.currentIndex = list.selectedRow()
     }
 
     // A selected row in view when an update starts (a search typed or taken
@@ -57,9 +59,25 @@ ListView {
     function syncSettled() {
         const follow = list.updating && list.followCurrent
         list.updating = false
-        list.syncCurrent()
-        if (follow && list.currentIndex >= 0)
-            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+        const row = list.selectedRow()
+        if (!follow || row < 0) {
+            list.currentIndex = row
+            return
+        }
+        // A selected row that the update brings back (a search taken back)
+        // is most often far from where the view stands. Setting the current
+        // row lays the update out there first, making a row for each one
+        // that came, only to leave them for the current row. With no room
+        // to fill meanwhile, the view makes none there; the rows around the
+        // current one are made, or taken from those left, at the next
+        // frame's layout.
+        const returning = list.currentIndex < 0
+        const margin = list.displayMarginEnd
+        if (returning)
+            list.displayMarginEnd = -list.height
+        list.currentIndex = row
+        list.positionViewAtIndex(row, ListView.Contain)
+        list.displayMarginEnd = margin
     }
 
     // A selection set from outside the list (another section, a notice, a
