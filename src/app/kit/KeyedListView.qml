@@ -64,16 +64,17 @@ ListView {
             list.currentIndex = row
             return
         }
-        // A selected row that the update brings back (a search taken back)
-        // is most often far from where the view stands. Setting the current
-        // row lays the update out there first, making a row for each one
-        // that came, only to leave them for the current row. With no room
-        // to fill meanwhile, the view makes none there; the rows around the
-        // current one are made, or taken from those left, at the next
-        // frame's layout.
-        const returning = list.currentIndex < 0
+        // A selected row that the update brings back (a search taken back),
+        // or pushes down by more than a page with rows that came before it,
+        // is far from where the view stands (rows that leave before it
+        // leave the view where it is). Setting the current row lays the
+        // update out there first, making a row for each one that came, only
+        // to leave them for the current row. With no room to fill meanwhile,
+        // the view makes none there; the rows around the current one are
+        // made, or taken from those left, at the next frame's layout.
+        const far = list.currentIndex < 0 || row - list.currentIndex > list.pageRows
         const margin = list.displayMarginEnd
-        if (returning)
+        if (far)
             list.displayMarginEnd = -list.height
         list.currentIndex = row
         list.positionViewAtIndex(row, ListView.Contain)
