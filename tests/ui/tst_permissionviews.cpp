@@ -165,8 +165,17 @@ private slots:
     // A permission held by many apps makes only the rows on screen; the
     // move keys step the focus through all of them, scrolling as they go,
     // and Return on the last opens that app.
+    void manyAppsMakeOnlyTheRowsOnScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x820") << QSize(1280, 820);
+        QTest::newRow("smallest") << QSize(1040, 640);
+        QTest::newRow("1111x701") << QSize(1111, 701);
+    }
+
     void manyAppsMakeOnlyTheRowsOnScreen()
     {
+        QFETCH(QSize, size);
         ModelFixture f;
         QList<Grant> grants;
         for (int i = 0; i < 200; ++i) {
@@ -177,6 +186,8 @@ private slots:
         AppModel &model = f.startScanned(grants);
         std::unique_ptr<Ui> ui;
         showSection(model, ui, QStringLiteral("permissions"));
+        ui->window()->resize(size);
+        ui->settle();
         QCOMPARE(ui->named(QStringLiteral("permissionAppCount"))->property("text").toString(),
                  QStringLiteral("200 apps with this permission"));
         const auto made = [&] {
@@ -197,6 +208,35 @@ private slots:
         const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
         QVERIFY(shown.contains(last->mapRectToScene(QRectF(0, 0, last->width(), last->height()))));
         QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
+
+        // Tab walks the rows (each row, then its button) from the first to
+        // the last, and Shift+Tab back, each in view as it takes the focus:
+        // the walk tells where it ended, or what went wrong.
+        const auto walk = [&](Qt::Key key, int from, int step) -> QString {
+            int next = from + step;
+            for (int press = 0; press < 2 * 200 && next >= 0 && next < 200; ++press) {
+                ui->key(key);
+                QQuickItem *focused = ui->window()->activeFocusItem();
+                if (!focused)
+                    return QStringLiteral("no focus at row %1").arg(next);
+                const QRectF at = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+                if (!isInside(focused, list) || !shown.contains(at))
+                    return QStringLiteral("%1 out of view at row %2").arg(focused->objectName()).arg(next);
+                if (focused->objectName().startsWith(QLatin1String("appLinkRow-"))) {
+                    const QString name = focused->property("appName").toString();
+                    if (name != QStringLiteral("App%1").arg(next, 3, 10, QLatin1Char('0')))
+                        return QStringLiteral("%1 where row %2 was due").arg(name).arg(next);
+                    next += step;
+                }
+            }
+            return QStringLiteral("reached %1").arg(next);
+        };
+        ui->key(Qt::Key_Home);
+        QCOMPARE(ui->window()->activeFocusItem()->property("appName").toString(), QStringLiteral("App000"));
+        QCOMPARE(walk(Qt::Key_Tab, 0, 1), QStringLiteral("reached 200"));
+        QCOMPARE(walk(Qt::Key_Backtab, 199, -1), QStringLiteral("reached -1"));
+        QVERIFY2(made().size() < 100, qPrintable(QString::number(made().size())));
+        ui->key(Qt::Key_End);
         ui->key(Qt::Key_Return);
         QCOMPARE(model.selection()->viewMode(), SidebarItem::apps);
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.App199")));

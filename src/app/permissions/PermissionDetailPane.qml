@@ -116,6 +116,11 @@ Item {
             // the pane is shown.
             highlightMoveDuration: 0
             highlightResizeDuration: 0
+            // Only the rows in view are made, so that a step to another
+            // permission makes no rows below the screen. The row that Tab
+            // or a move key reaches is made current, which brings it into
+            // view, and the next one with it.
+            cacheBuffer: 0
             model: root.chosen.grants
             ScrollBar.vertical: PaneScrollBar {}
             Layout.fillWidth: true
