@@ -162,9 +162,6 @@ private slots:
         QCOMPARE(model.selection()->selectedAppKey(), std::optional<QString>(QStringLiteral("com.example.Cam")));
     }
 
-    // A permission held by many apps makes only the rows on screen; the
-    // move keys step the focus through all of them, scrolling as they go,
-    // and Return on the last opens that app.
     void manyAppsMakeOnlyTheRowsOnScreen_data()
     {
         QTest::addColumn<QSize>("size");
@@ -173,6 +170,10 @@ private slots:
         QTest::newRow("1111x701") << QSize(1111, 701);
     }
 
+    // A permission held by many apps makes only the rows on screen; the
+    // move keys, Tab and Shift+Tab step the focus through all of them,
+    // scrolling as they go, at any window height, and Return on the last
+    // opens that app.
     void manyAppsMakeOnlyTheRowsOnScreen()
     {
         QFETCH(QSize, size);

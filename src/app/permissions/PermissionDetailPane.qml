@@ -116,10 +116,9 @@ Item {
             // the pane is shown.
             highlightMoveDuration: 0
             highlightResizeDuration: 0
-            // Only the rows in view are made, so that a step to another
-            // permission makes no rows below the screen. The row that Tab
-            // or a move key reaches is made current, which brings it into
-            // view, and the next one with it.
+            // None made ahead of the screen either: a step to another
+            // permission makes the list again. Tab and the move keys still
+            // reach every row: each is made current, and so scrolled to.
             cacheBuffer: 0
             model: root.chosen.grants
             ScrollBar.vertical: PaneScrollBar {}
