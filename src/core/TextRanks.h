@@ -52,6 +52,9 @@ public:
 
     // Each distinct text, at its index.
     const std::vector<QString> &texts() const { return m_texts; }
+    // Each distinct text's index, handed over: the texts are then no longer
+    // found by their characters.
+    QHash<QString, qsizetype> takeIndex() { return std::exchange(m_byText, {}); }
 
 private:
     QHash<QString, qsizetype> m_byText;

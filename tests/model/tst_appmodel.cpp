@@ -372,6 +372,45 @@ private slots:
         QVERIFY(!model.trust()->isTrusted(QStringLiteral("a")));
     }
 
+    // Each scan's own grants decide the trust, wherever in the list the app's
+    // grants stand and whoever's stand between them; a refused one counts for
+    // nothing.
+    void trustFollowsTheAppsGrantsWhereverTheyStand()
+    {
+        Fixture f;
+        AppModel &model = f.start();
+        const QString path = f.app("A");
+        const QString a = QStringLiteral("a");
+        const Grant camera = TestGrant(QStringLiteral("kTCCServiceCamera"), a).at(path);
+        const Grant mic = TestGrant(QStringLiteral("kTCCServiceMicrophone"), a).at(path);
+        Grant refusedMic = mic;
+        refusedMic.state = QStringLiteral("denied");
+        const Grant b = TestGrant(QStringLiteral("kTCCServiceCamera"), QStringLiteral("b"));
+        const Grant c = TestGrant(QStringLiteral("kTCCServiceMicrophone"), QStringLiteral("c"));
+        f.nextScan.grants = {b, camera, c, refusedMic};
+        f.finishScan();
+
+        model.trust()->toggleTrust(a);
+        QCOMPARE(model.trust()->trustedApps().value(a), QSet<QString>{camera.journalKey()});
+        QVERIFY(model.trust()->isTrusted(a));
+        f.scanWith({mic, b, camera});
+        QVERIFY(!model.trust()->isTrusted(a)); // the microphone, granted now
+        f.scanWith({c, b, camera, refusedMic});
+        QVERIFY(model.trust()->isTrusted(a)); // moved, and refused again
+        f.scanWith({b, c});
+        QVERIFY(!model.trust()->isTrusted(a)); // nothing granted
+        f.scanWith({camera});
+        QVERIFY(model.trust()->isTrusted(a));
+
+        // Untrusted and trusted again over this scan: its snapshot is this scan's.
+        model.trust()->toggleTrust(a);
+        QVERIFY(!model.trust()->isTrusted(a));
+        f.scanWith({refusedMic, b, camera, c});
+        model.trust()->toggleTrust(a);
+        QCOMPARE(model.trust()->trustedApps().value(a), QSet<QString>{camera.journalKey()});
+        QVERIFY(model.trust()->isTrusted(a));
+    }
+
     // Only applied scans look at the disk for the two-scans rule: a trust
     // change in between neither counts as a scan nor reads a stale answer.
     void trustChangeIsNoLookAtTheDisk_data()

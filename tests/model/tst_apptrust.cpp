@@ -48,8 +48,8 @@ void handedBack()
 } // namespace
 
 // A trusted app counts as missing when it is gone from any path it was found
-// at, whichever grant found it there; an app trusted after a scan was applied
-// is looked at on the next look at that same scan.
+// at, whichever grant found it there, displayed or not; an app trusted after
+// a scan was applied is looked at on the next look at that same scan.
 class AppTrustTest : public QObject {
     Q_OBJECT
 
@@ -58,15 +58,22 @@ private slots:
     {
         QTest::addColumn<QStringList>("gone");
         QTest::addColumn<bool>("alphaMissing");
-        QTest::newRow("nothing gone") << QStringList{} << false;
-        QTest::newRow("its first path gone") << QStringList{QStringLiteral("/Apps/Alpha.app")} << true;
-        QTest::newRow("its second path gone") << QStringList{QStringLiteral("/Old/Alpha.app")} << true;
-        QTest::newRow("another app's path gone") << QStringList{QStringLiteral("/Apps/Beta.app")} << false;
+        // Apart: the displayed grants are a list of their own, as where only
+        // some of the scanned are shown.
+        QTest::addColumn<bool>("apart");
+        for (const bool apart : {false, true}) {
+            const char *const shown = apart ? ", the displayed apart" : "";
+            QTest::addRow("nothing gone%s", shown) << QStringList{} << false << apart;
+            QTest::addRow("its first path gone%s", shown) << QStringList{QStringLiteral("/Apps/Alpha.app")} << true << apart;
+            QTest::addRow("its second path gone%s", shown) << QStringList{QStringLiteral("/Old/Alpha.app")} << true << apart;
+            QTest::addRow("another app's path gone%s", shown) << QStringList{QStringLiteral("/Apps/Beta.app")} << false << apart;
+        }
     }
     void missingAtAnyPath()
     {
         QFETCH(QStringList, gone);
         QFETCH(bool, alphaMissing);
+        QFETCH(bool, apart);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QList<Grant> scanned{
@@ -75,24 +82,33 @@ private slots:
             TestGrant(QStringLiteral("kTCCServicePhotos"), alpha).at(QStringLiteral("/Old/Alpha.app")),
             TestGrant(QStringLiteral("kTCCServiceCamera"), beta).at(QStringLiteral("/Apps/Beta.app")),
         };
+        // Apart, the grant at the old path is not displayed.
+        QList<Grant> displayed = scanned;
+        if (apart)
+            displayed.removeAt(2);
         SharedGrants granted;
-        for (const Grant &grant : scanned)
+        for (const Grant &grant : std::as_const(displayed))
             granted.append(grant);
         const QSet<QString> missing(gone.cbegin(), gone.cend());
         struct Shown final : GrantsOnlyShown {
             const QList<Grant> &scanned;
+            const QList<Grant> &displayed;
             const SharedGrants &granted;
             const QSet<QString> &missing;
-            Shown(const QList<Grant> &s, const SharedGrants &g, const QSet<QString> &m) : scanned(s), granted(g), missing(m) {}
+            Shown(const QList<Grant> &s, const QList<Grant> &d, const SharedGrants &g, const QSet<QString> &m)
+                : scanned(s), displayed(d), granted(g), missing(m)
+            {
+            }
             const QList<Grant> &scannedGrants() const override { return scanned; }
-            const QList<Grant> &displayGrants() const override { return scanned; }
+            const QList<Grant> &displayGrants() const override { return displayed; }
             const SharedGrants &grantedGrants() const override { return granted; }
             std::optional<Grant> displayedGrant(const QString &) const override { return std::nullopt; }
             bool isMissingAppOrFile(const Grant &grant) const override
             {
                 return !grant.app.path || missing.contains(*grant.app.path);
             }
-        } shown(scanned, granted, missing);
+        } shown(scanned, displayed, granted, missing);
+        QCOMPARE(displayed.isSharedWith(scanned), !apart);
         AppTrust trust(saverFor(std::make_shared<PlistUserDefaults>(dir.filePath(QStringLiteral("defaults.plist")))), &shown);
 
         trust.toggleTrust(alpha);

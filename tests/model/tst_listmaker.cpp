@@ -57,6 +57,7 @@ struct State {
             QList<SharedGrant> byRisk;
             QHash<QString, bool> notLookedAt;
             PathCheck exists;
+            GrantsByApp byApp;
             QList<AppGroup> apps;
             QList<PermissionGroup> permissions;
             QList<InstalledApp> installed;
@@ -72,6 +73,7 @@ struct State {
             }
             const QHash<QString, bool> &missingPathCache() const override { return notLookedAt; }
             const PathCheck &pathCheck() const override { return exists; }
+            const GrantsByApp &grantsByApp() const override { return byApp; }
             const QList<AppGroup> &appGroups() const override { return apps; }
             const QList<PermissionGroup> &permissionGroups() const override { return permissions; }
             const QList<InstalledApp> &installedApps() const override { return installed; }
@@ -81,6 +83,7 @@ struct State {
             shown.granted.append(grant);
         shown.byRisk = grantsByRisk(shown.granted);
         shown.exists = [this](const QString &path) { return !gone.contains(path); };
+        shown.byApp = GrantsByApp::of(shown.grants);
         shown.apps = groupApps(shown.granted.shared(), visibility.showAllPermissions);
         shown.permissions = groupPermissions(
             permissionAuditGrants(shown.granted.shared(), visibility.showAllPermissions, visibility.hideDeletedApps,

@@ -10,6 +10,8 @@ struct GrantsOnlyShown : ShownGrants {
     const QList<SharedGrant> &grantedByRisk() const override { return m_byRisk; }
     const QHash<QString, bool> &missingPathCache() const override { return m_missing; }
     const std::function<bool(const QString &path)> &pathCheck() const override { return m_pathCheck; }
+    // Made of the displayed grants at every look, as they may change between two.
+    const GrantsByApp &grantsByApp() const override { return m_byApp = GrantsByApp::of(displayGrants()); }
     const QList<AppGroup> &appGroups() const override { return m_appGroups; }
     const QList<PermissionGroup> &permissionGroups() const override { return m_permissionGroups; }
     const QList<InstalledApp> &installedApps() const override { return m_installedApps; }
@@ -18,6 +20,7 @@ private:
     QList<SharedGrant> m_byRisk;
     QHash<QString, bool> m_missing;
     std::function<bool(const QString &path)> m_pathCheck;
+    mutable GrantsByApp m_byApp;
     QList<AppGroup> m_appGroups;
     QList<PermissionGroup> m_permissionGroups;
     QList<InstalledApp> m_installedApps;

@@ -10,18 +10,27 @@ namespace qm {
 
 namespace {
 
-// The places of the grants in groups, in order of each key's first
-// appearance, members in list order.
-template <typename Key>
-QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
+const Grant &grantAt(const QList<SharedGrant> &grants, qsizetype i)
 {
-    TextOrder::DistinctTexts keys;
+    return *grants.at(i);
+}
+
+const Grant &grantAt(const QList<Grant> &grants, qsizetype i)
+{
+    return grants.at(i);
+}
+
+// The places of the grants in groups, in order of each key's first
+// appearance, members in list order; `keys` learns each group's key.
+template <typename Grants, typename Key>
+QList<QList<qsizetype>> groupPlaces(const Grants &grants, Key key, TextOrder::DistinctTexts &keys)
+{
     // Each group's size counted first: its list is made once, at that size.
     std::vector<qsizetype> groupOf;
     groupOf.reserve(size_t(grants.size()));
     std::vector<qsizetype> sizes;
     for (qsizetype i = 0; i < grants.size(); ++i) {
-        const qsizetype group = keys.indexOf(key(*grants.at(i)));
+        const qsizetype group = keys.indexOf(key(grantAt(grants, i)));
         if (group == qsizetype(sizes.size()))
             sizes.push_back(0);
         ++sizes[size_t(group)];
@@ -33,6 +42,13 @@ QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
     for (qsizetype i = 0; i < grants.size(); ++i)
         groups[groupOf[size_t(i)]].append(i);
     return groups;
+}
+
+template <typename Key>
+QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key)
+{
+    TextOrder::DistinctTexts keys;
+    return groupPlaces(grants, key, keys);
 }
 
 // Whether the permission lists show this granted grant.
@@ -50,13 +66,32 @@ void sortByRiskRank(QList<SharedGrant> &grants)
 
 } // namespace
 
-QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions)
+template <typename Grants>
+GrantsByApp GrantsByApp::made(const Grants &displayGrants)
 {
-    // The groups share the displayed grants rather than copy them.
-    return groupApps(SharedGrant::of(displayGrants), showAllPermissions);
+    GrantsByApp byApp;
+    TextOrder::DistinctTexts apps;
+    byApp.m_places = groupPlaces(displayGrants, [](const Grant &grant) { return grant.app.bestIdentifier(); }, apps);
+    byApp.m_apps = apps.takeIndex();
+    return byApp;
+}
+
+GrantsByApp GrantsByApp::of(const QList<SharedGrant> &displayGrants)
+{
+    return made(displayGrants);
+}
+
+GrantsByApp GrantsByApp::of(const QList<Grant> &displayGrants)
+{
+    return made(displayGrants);
 }
 
 QList<AppGroup> groupApps(const QList<SharedGrant> &shared, bool showAllPermissions)
+{
+    return groupApps(shared, GrantsByApp::of(shared), showAllPermissions);
+}
+
+QList<AppGroup> groupApps(const QList<SharedGrant> &shared, const GrantsByApp &byApp, bool showAllPermissions)
 {
     const auto permitted = [showAllPermissions](const Grant &grant) {
         return showAllPermissions || grant.isEverydayPermission();
@@ -73,8 +108,7 @@ QList<AppGroup> groupApps(const QList<SharedGrant> &shared, bool showAllPermissi
             grants.append(shared.at(place));
         return grants;
     };
-    for (const QList<qsizetype> &places :
-         groupPlaces(shared, [](const Grant &grant) { return grant.app.bestIdentifier(); })) {
+    for (const QList<qsizetype> &places : byApp.places()) {
         grantedAt.clear();
         deniedAt.clear();
         for (const qsizetype place : places) {

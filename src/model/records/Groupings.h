@@ -3,6 +3,7 @@
 #include "AppGroup.h"
 #include "PermissionGroup.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -14,11 +15,37 @@ namespace qm {
 // The groupings of the grants the app and permission lists show. Plain
 // functions of their inputs, so a scan's can be made off the GUI thread.
 
-// The displayed grants by app: each app holding a grant it may show, with its
-// granted and refused grants by rank; apps by their highest rank, then name.
-QList<AppGroup> groupApps(const QList<Grant> &displayGrants, bool showAllPermissions);
-// The same of the displayed grants as shared records, which the groups share.
+// Where each app's grants stand among the displayed grants, the app known by
+// its best identifier: made once a scan, so that a look at one app's grants
+// goes through those alone rather than through every grant.
+class GrantsByApp {
+public:
+    static GrantsByApp of(const QList<SharedGrant> &displayGrants);
+    static GrantsByApp of(const QList<Grant> &displayGrants);
+    // Each app's places in list order; apps in the order of their first grant.
+    const QList<QList<qsizetype>> &places() const { return m_places; }
+    // The places of this app's grants in list order; none when it has none.
+    QList<qsizetype> placesOf(const QString &appKey) const
+    {
+        const auto it = m_apps.constFind(appKey);
+        return it == m_apps.constEnd() ? QList<qsizetype>() : m_places.at(*it);
+    }
+
+private:
+    template <typename Grants>
+    static GrantsByApp made(const Grants &displayGrants);
+
+    QList<QList<qsizetype>> m_places;
+    // An app's key -> its index in m_places.
+    QHash<QString, qsizetype> m_apps;
+};
+
+// The displayed grants by app, as shared records that the groups share: each
+// app holding a grant it may show, with its granted and refused grants by
+// rank; apps by their highest rank, then name.
 QList<AppGroup> groupApps(const QList<SharedGrant> &displayGrants, bool showAllPermissions);
+// The same with the grants' places by app, made of these grants already.
+QList<AppGroup> groupApps(const QList<SharedGrant> &displayGrants, const GrantsByApp &byApp, bool showAllPermissions);
 
 // The app keys of these groups: of groupApps(), the apps that hold a
 // permission the Apps section lists.

@@ -3,6 +3,7 @@
 #include "AppGroup.h"
 #include "Grant.h"
 #include "GrantLookup.h"
+#include "Groupings.h"
 #include "InstalledApp.h"
 #include "PermissionGroup.h"
 #include "SharedGrant.h"
@@ -33,6 +34,8 @@ public:
     virtual const QHash<QString, bool> &missingPathCache() const = 0;
     // How a path the cache has not seen is looked at.
     virtual const std::function<bool(const QString &path)> &pathCheck() const = 0;
+    // Where each app's grants stand among the displayed grants.
+    virtual const GrantsByApp &grantsByApp() const = 0;
     // The app and permission groupings of the displayed grants.
     virtual const QList<AppGroup> &appGroups() const = 0;
     virtual const QList<PermissionGroup> &permissionGroups() const = 0;

@@ -152,7 +152,8 @@ PreparedScan PreparedScan::of(ScanResult result, const Sources &sources, const S
     const auto missing = [&scan](const Grant &grant) {
         return !grant.app.path || scan.missingPaths.value(*grant.app.path);
     };
-    scan.appGroups = groupApps(sharedShown, sources.showAllPermissions);
+    scan.grantsByApp = GrantsByApp::of(sharedShown);
+    scan.appGroups = groupApps(sharedShown, scan.grantsByApp, sources.showAllPermissions);
     scan.permissionGroups = groupPermissions(permissionAuditGrants(
         scan.grantedGrants.shared(), sources.showAllPermissions, sources.hideDeletedApps, missing));
     scan.groupingGeneration = sources.groupingGeneration;

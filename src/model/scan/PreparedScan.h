@@ -2,6 +2,7 @@
 
 #include "AppGroup.h"
 #include "FileStamp.h"
+#include "Groupings.h"
 #include "MissingPaths.h"
 #include "PermissionGroup.h"
 #include "ScanChanges.h"
@@ -104,6 +105,8 @@ struct PreparedScan {
     // The baseline file as it was before the comparison read it: another
     // stamp when applied means it was written meanwhile.
     FileStamp baselineStamp;
+    // Where each app's grants stand among displayGrants.
+    GrantsByApp grantsByApp;
     QList<AppGroup> appGroups;
     QList<PermissionGroup> permissionGroups;
     quint64 groupingGeneration = 0;

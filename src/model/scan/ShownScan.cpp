@@ -104,6 +104,7 @@ void ShownScan::applyPreparedScan(PreparedScan scan, bool differsFromShown)
     m_displayGrants = std::move(scan.displayGrants);
     m_displaySerial = scan.displaySerial;
     m_grantedGrants = std::move(scan.grantedGrants);
+    m_grantsByApp = std::move(scan.grantsByApp);
     m_grantedByRisk = std::move(scan.grantedByRisk);
     m_displayGrantIndex.reset();
     m_missingPathCache = std::move(scan.missingPaths);
@@ -199,8 +200,10 @@ void ShownScan::dropGroupings(bool permissionsOnly)
 
 const QList<AppGroup> &ShownScan::appGroups() const
 {
+    // The groups share the displayed grants rather than copy them.
     if (!m_appGroups)
-        m_appGroups = groupApps(m_displayGrants, m_sources.settings->showAllPermissions());
+        m_appGroups = groupApps(SharedGrant::of(m_displayGrants), m_grantsByApp,
+                                m_sources.settings->showAllPermissions());
     return *m_appGroups;
 }
 

@@ -94,6 +94,7 @@ public:
     bool isMissingAppOrFile(const Grant &grant) const override;
     // How a path the cache has not seen is looked at.
     const std::function<bool(const QString &path)> &pathCheck() const override { return m_pathExists; }
+    const GrantsByApp &grantsByApp() const override { return m_grantsByApp; }
     // The app and permission groupings of the displayed grants, made on first
     // use after what they derive from changed.
     const QList<AppGroup> &appGroups() const override;
@@ -130,6 +131,8 @@ private:
     // The number of the shared list the grant lists hold m_displayGrants in.
     quint64 m_displaySerial = 0;
     SharedGrants m_grantedGrants;
+    // A changed scan brings it with the grants.
+    GrantsByApp m_grantsByApp;
     // Made on the first look-up after the grants change: most views name no
     // grant, and a scan need not index thousands for them.
     mutable std::optional<QHash<QString, qsizetype>> m_displayGrantIndex;

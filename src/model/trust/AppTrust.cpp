@@ -288,19 +288,43 @@ const AppTrust::ScannedByApp &AppTrust::scannedByApp()
     QHash<QString, QList<qsizetype>> &byApp = m_scannedByApp.byApp;
     for (const QString &app : std::as_const(wanted))
         byApp.insert(app, {});
+    const auto addAtNewPath = [&scanned](QList<qsizetype> &seen, qsizetype i) {
+        if (std::none_of(seen.cbegin(), seen.cend(),
+                         [&](qsizetype j) { return scanned.at(j).app.path == scanned.at(i).app.path; }))
+            seen.append(i);
+    };
+    // The scanned grants are the displayed ones: each app's are looked up
+    // where they stand.
+    if (m_shown->displayGrants().isSharedWith(scanned)) {
+        const GrantsByApp &places = m_shown->grantsByApp();
+        for (const QString &app : std::as_const(wanted)) {
+            QList<qsizetype> &seen = byApp[app];
+            for (const qsizetype i : places.placesOf(app))
+                addAtNewPath(seen, i);
+        }
+        return m_scannedByApp;
+    }
     // One app, as after a click on Trust: compared, not hashed.
     const QString *only = wanted.size() == 1 ? &*wanted.cbegin() : nullptr;
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         const Grant &grant = scanned.at(i);
         if (only ? !grant.app.hasIdentifier(*only) : !wanted.contains(grant.app.bestIdentifier()))
             continue;
-        const QString app = grant.app.bestIdentifier();
-        QList<qsizetype> &seen = byApp[app];
-        if (std::none_of(seen.cbegin(), seen.cend(),
-                         [&](qsizetype j) { return scanned.at(j).app.path == grant.app.path; }))
-            seen.append(i);
+        addAtNewPath(byApp[grant.app.bestIdentifier()], i);
     }
     return m_scannedByApp;
+}
+
+QSet<QString> AppTrust::grantedKeysOf(const QString &appKey) const
+{
+    QSet<QString> keys;
+    const QList<Grant> &shown = m_shown->displayGrants();
+    for (const qsizetype place : m_shown->grantsByApp().placesOf(appKey)) {
+        const Grant &grant = shown.at(place);
+        if (grant.isGranted())
+            keys.insert(grant.journalKey());
+    }
+    return keys;
 }
 
 void AppTrust::rebuildTrustedAppKeys()
@@ -312,19 +336,10 @@ void AppTrust::rebuildTrustedAppKeys()
     }
 
     // Only the trusted apps' grants matter: a few apps among thousands.
-    QHash<QString, QSet<QString>> current;
-    for (const Grant &grant : m_shown->grantedGrants()) {
-        QString app = grant.app.bestIdentifier();
-        if (m_trustedApps.contains(app))
-            current[std::move(app)].insert(grant.journalKey());
-    }
-
     QSet<QString> trusted;
     for (auto it = m_trustedApps.cbegin(); it != m_trustedApps.cend(); ++it) {
-        const auto now = current.constFind(it.key());
-        if (now == current.constEnd() || now->isEmpty())
-            continue;
-        if (it.value().contains(*now))
+        const QSet<QString> now = grantedKeysOf(it.key());
+        if (!now.isEmpty() && it.value().contains(now))
             trusted.insert(it.key());
     }
     setTrustedAppKeys(trusted);
@@ -336,11 +351,7 @@ void AppTrust::toggleTrust(const QString &appKey)
     if (m_trustedAppKeys.contains(appKey)) {
         m_trustedApps.remove(appKey);
     } else {
-        QSet<QString> snapshot;
-        for (const Grant &grant : m_shown->grantedGrants()) {
-            if (grant.app.hasIdentifier(appKey))
-                snapshot.insert(grant.journalKey());
-        }
+        QSet<QString> snapshot = grantedKeysOf(appKey);
         if (snapshot.isEmpty())
             return;
         m_trustedApps.insert(appKey, snapshot);
@@ -366,9 +377,10 @@ void AppTrust::saveTrustedAppsAndKeys(const QHash<QString, QSet<QString>> &befor
 
 QString AppTrust::displayName(const QString &appKey) const
 {
-    for (const Grant &grant : m_shown->grantedGrants()) {
-        if (grant.app.hasIdentifier(appKey))
-            return grant.app.bestDisplayName();
+    const QList<Grant> &shown = m_shown->displayGrants();
+    for (const qsizetype place : m_shown->grantsByApp().placesOf(appKey)) {
+        if (shown.at(place).isGranted())
+            return shown.at(place).app.bestDisplayName();
     }
     return appKey;
 }

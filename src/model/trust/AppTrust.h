@@ -139,6 +139,8 @@ private:
     // A save was handed back with `written`: the pause for a retry starts or ends.
     void noteSaved(const SaveOutcome &written);
     void retry();
+    // The journal keys of the app's granted grants.
+    QSet<QString> grantedKeysOf(const QString &appKey) const;
     // The app's name as its grants show it; its key when none is shown.
     QString displayName(const QString &appKey) const;
     void saveFullyTrusted(const QSet<QString> &before);
