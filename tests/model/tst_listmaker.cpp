@@ -83,8 +83,8 @@ struct State {
             shown.granted.append(grant);
         shown.byRisk = grantsByRisk(shown.granted);
         shown.exists = [this](const QString &path) { return !gone.contains(path); };
-        shown.byApp = GrantsByApp::of(shown.grants);
-        shown.apps = groupApps(shown.granted.shared(), visibility.showAllPermissions);
+        shown.byApp = GrantsByApp::of(shown.granted.shared());
+        shown.apps = groupApps(shown.granted.shared(), shown.byApp, visibility.showAllPermissions);
         shown.permissions = groupPermissions(
             permissionAuditGrants(shown.granted.shared(), visibility.showAllPermissions, visibility.hideDeletedApps,
                                   [&shown](const Grant &grant) { return shown.isMissingAppOrFile(grant); }));

@@ -11,7 +11,10 @@ struct GrantsOnlyShown : ShownGrants {
     const QHash<QString, bool> &missingPathCache() const override { return m_missing; }
     const std::function<bool(const QString &path)> &pathCheck() const override { return m_pathCheck; }
     // Made of the displayed grants at every look, as they may change between two.
-    const GrantsByApp &grantsByApp() const override { return m_byApp = GrantsByApp::of(displayGrants()); }
+    const GrantsByApp &grantsByApp() const override
+    {
+        return m_byApp = GrantsByApp::of(SharedGrant::of(displayGrants()));
+    }
     const QList<AppGroup> &appGroups() const override { return m_appGroups; }
     const QList<PermissionGroup> &permissionGroups() const override { return m_permissionGroups; }
     const QList<InstalledApp> &installedApps() const override { return m_installedApps; }

@@ -10,27 +10,17 @@ namespace qm {
 
 namespace {
 
-const Grant &grantAt(const QList<SharedGrant> &grants, qsizetype i)
-{
-    return *grants.at(i);
-}
-
-const Grant &grantAt(const QList<Grant> &grants, qsizetype i)
-{
-    return grants.at(i);
-}
-
 // The places of the grants in groups, in order of each key's first
 // appearance, members in list order; `keys` learns each group's key.
-template <typename Grants, typename Key>
-QList<QList<qsizetype>> groupPlaces(const Grants &grants, Key key, TextOrder::DistinctTexts &keys)
+template <typename Key>
+QList<QList<qsizetype>> groupPlaces(const QList<SharedGrant> &grants, Key key, TextOrder::DistinctTexts &keys)
 {
     // Each group's size counted first: its list is made once, at that size.
     std::vector<qsizetype> groupOf;
     groupOf.reserve(size_t(grants.size()));
     std::vector<qsizetype> sizes;
     for (qsizetype i = 0; i < grants.size(); ++i) {
-        const qsizetype group = keys.indexOf(key(grantAt(grants, i)));
+        const qsizetype group = keys.indexOf(key(*grants.at(i)));
         if (group == qsizetype(sizes.size()))
             sizes.push_back(0);
         ++sizes[size_t(group)];
@@ -66,29 +56,13 @@ void sortByRiskRank(QList<SharedGrant> &grants)
 
 } // namespace
 
-template <typename Grants>
-GrantsByApp GrantsByApp::made(const Grants &displayGrants)
+GrantsByApp GrantsByApp::of(const QList<SharedGrant> &displayGrants)
 {
     GrantsByApp byApp;
     TextOrder::DistinctTexts apps;
     byApp.m_places = groupPlaces(displayGrants, [](const Grant &grant) { return grant.app.bestIdentifier(); }, apps);
     byApp.m_apps = apps.takeIndex();
     return byApp;
-}
-
-GrantsByApp GrantsByApp::of(const QList<SharedGrant> &displayGrants)
-{
-    return made(displayGrants);
-}
-
-GrantsByApp GrantsByApp::of(const QList<Grant> &displayGrants)
-{
-    return made(displayGrants);
-}
-
-QList<AppGroup> groupApps(const QList<SharedGrant> &shared, bool showAllPermissions)
-{
-    return groupApps(shared, GrantsByApp::of(shared), showAllPermissions);
 }
 
 QList<AppGroup> groupApps(const QList<SharedGrant> &shared, const GrantsByApp &byApp, bool showAllPermissions)

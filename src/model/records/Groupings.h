@@ -21,7 +21,6 @@ namespace qm {
 class GrantsByApp {
 public:
     static GrantsByApp of(const QList<SharedGrant> &displayGrants);
-    static GrantsByApp of(const QList<Grant> &displayGrants);
     // Each app's places in list order; apps in the order of their first grant.
     const QList<QList<qsizetype>> &places() const { return m_places; }
     // The places of this app's grants in list order; none when it has none.
@@ -32,19 +31,15 @@ public:
     }
 
 private:
-    template <typename Grants>
-    static GrantsByApp made(const Grants &displayGrants);
-
     QList<QList<qsizetype>> m_places;
     // An app's key -> its index in m_places.
     QHash<QString, qsizetype> m_apps;
 };
 
-// The displayed grants by app, as shared records that the groups share: each
-// app holding a grant it may show, with its granted and refused grants by
-// rank; apps by their highest rank, then name.
-QList<AppGroup> groupApps(const QList<SharedGrant> &displayGrants, bool showAllPermissions);
-// The same with the grants' places by app, made of these grants already.
+// The displayed grants by app, as shared records that the groups share (their
+// places by app, `byApp`, made of these grants): each app holding a grant it
+// may show, with its granted and refused grants by rank; apps by their
+// highest rank, then name.
 QList<AppGroup> groupApps(const QList<SharedGrant> &displayGrants, const GrantsByApp &byApp, bool showAllPermissions);
 
 // The app keys of these groups: of groupApps(), the apps that hold a
