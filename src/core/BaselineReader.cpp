@@ -198,14 +198,16 @@ bool BaselineReader::readEntry(Cursor &in, QString &name, GrantSnapshotEntry &en
             return false;
         seen |= 1U << member;
         if (member == lastModified) {
-            QString text;
-            if (!in.string(text))
+            if (!entry.lastModified)
+                entry.lastModified.emplace();
+            if (!in.string(*entry.lastModified))
                 return false;
-            entry.lastModified = std::move(text);
         } else if (!in.string(*fields[size_t(member)])) {
             return false;
         }
     } while (in.take(','));
+    if ((seen & (1U << lastModified)) == 0)
+        entry.lastModified.reset();
     constexpr unsigned required = ((1U << count) - 1) & ~(1U << lastModified);
     return in.take('}') && (seen & required) == required;
 }
@@ -292,10 +294,10 @@ BaselineReader::Outcome BaselineReader::step(Cursor &in)
         m_step = Step::entry;
         return Outcome::done;
     case Step::entry: {
-        GrantSnapshotEntry entry;
-        if (!readEntry(in, m_name, entry))
+        if (!readEntry(in, m_name, m_entry))
             return failed();
-        m_take(std::move(entry));
+        // A copy shares the texts: the taker keeps them or lets them go.
+        m_take(GrantSnapshotEntry(m_entry));
         m_step = Step::afterEntry;
         return Outcome::done;
     }

@@ -50,6 +50,9 @@ private:
     bool m_sawGrants = false;
     bool m_sawDate = false;
     QString m_name;
+    // Read into again for each entry: its texts keep their room, and an
+    // entry the taker lets go costs no allocation.
+    GrantSnapshotEntry m_entry;
     QString m_scannedAt;
 };
 

@@ -6,6 +6,7 @@
 #include "StoreFile.h"
 #include "SupportFolder.h"
 #include "TextOrder.h"
+#include "Utf8Bytes.h"
 
 #include <QDir>
 #include <QHash>
@@ -58,12 +59,13 @@ GrantSnapshotEntry decodeEntry(const QJsonValue &value, qsizetype index, const Q
 // name order, each on a line of its own.
 void appendEntry(QByteArray &text, const GrantSnapshotEntry &entry)
 {
-    const auto member = [&text](const char *line, QStringView value, bool last = false) {
-        text.append(line);
+    const auto put = [&text](QByteArrayView bytes) { Utf8Bytes::appendBytes(text, bytes.data(), bytes.size()); };
+    const auto member = [&text, &put](QByteArrayView line, QStringView value, bool last = false) {
+        put(line);
         StoreFile::appendJsonString(text, value);
-        text.append(last ? "\n" : ",\n");
+        put(last ? QByteArrayView("\n") : QByteArrayView(",\n"));
     };
-    text.append("        {\n");
+    put("        {\n");
     member("            \"appName\": ", entry.appName);
     member("            \"fingerprint\": ", entry.fingerprint);
     member("            \"identifier\": ", entry.identifier);
@@ -72,7 +74,7 @@ void appendEntry(QByteArray &text, const GrantSnapshotEntry &entry)
         member("            \"lastModified\": ", *entry.lastModified);
     member("            \"permission\": ", entry.permission);
     member("            \"state\": ", entry.state, true);
-    text.append("        }");
+    put("        }");
 }
 
 // What a file holds, known by its size and two hashes of it taken piece by
@@ -198,8 +200,9 @@ public:
         m_entries.append(Entry{Digest::of(entry.key),
                                Digest::of(entry.fingerprint),
                                Grant::isGrantedState(entry.state),
-                               {keep(entry.key), keepShared(entry.appName), keepShared(entry.identifier),
-                                keepShared(entry.permission), keepShared(entry.state),
+                               {keep(entry.key), keepShared(Slot::appName, entry.appName),
+                                keepShared(Slot::identifier, entry.identifier),
+                                keepShared(Slot::permission, entry.permission), keepShared(Slot::state, entry.state),
                                 entry.lastModified ? keep(*entry.lastModified) : none}});
         // A later entry with a repeated key replaces an earlier one.
         m_latest.insert(m_entries.constLast().key, m_entries.size() - 1);
@@ -242,26 +245,39 @@ private:
         return at;
     }
 
-    quint32 keepShared(const QString &text)
+    // The shown texts that repeat. Entries come in key order, so a slot's
+    // text is most often the one the entry before had there: that one is
+    // looked at first, without hashing.
+    enum class Slot { appName, identifier, permission, state, count };
+
+    quint32 keepShared(Slot slot, const QString &text)
     {
+        Last &last = m_last[size_t(slot)];
+        if (last.at != none && viewAt(last.at) == text)
+            return last.at;
         const auto found = m_shared.constFind(text);
-        if (found != m_shared.constEnd())
-            return *found;
-        const quint32 at = keep(text);
-        m_shared.insert(text, at);
-        return at;
+        last.at = found != m_shared.constEnd() ? *found : keep(text);
+        if (found == m_shared.constEnd())
+            m_shared.insert(text, last.at);
+        return last.at;
     }
 
-    QString textAt(quint32 at) const
+    QStringView viewAt(quint32 at) const
     {
         const quint32 length = (quint32(m_texts.at(at).unicode()) << 16) | m_texts.at(at + 1).unicode();
-        return m_texts.sliced(at + 2, length);
+        return QStringView(m_texts).sliced(at + 2, length);
     }
+
+    QString textAt(quint32 at) const { return viewAt(at).toString(); }
 
     QList<Entry> m_entries;
     QHash<Digest, qsizetype> m_latest;
     QString m_texts;
     QHash<QString, quint32> m_shared;
+    struct Last {
+        quint32 at = none;
+    };
+    std::array<Last, size_t(Slot::count)> m_last;
 };
 
 ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock, qint64 maxFileBytes)

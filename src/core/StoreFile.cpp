@@ -141,7 +141,9 @@ StoreError Decoder::failure(const QString &problem) const
 void appendJsonString(QByteArray &out, QStringView text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    const auto put = [&out](std::initializer_list<char> part) { out.append(part.begin(), qsizetype(part.size())); };
+    const auto put = [&out](std::initializer_list<char> part) {
+        Utf8Bytes::appendBytes(out, part.begin(), qsizetype(part.size()));
+    };
     out.append('"');
     const char16_t *at = text.utf16();
     const char16_t *const end = at + text.size();

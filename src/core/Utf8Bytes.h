@@ -4,8 +4,19 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm::Utf8Bytes {
+
+// Appends bytes behind what `out` holds: a plain copy, where QByteArray's
+// own append takes its general insert's path for each of the many short
+// pieces a large file is written in.
+inline void appendBytes(QByteArray &out, const char *bytes, qsizetype size)
+{
+    const qsizetype from = out.size();
+    out.resize(from + size);
+    std::memcpy(out.data() + from, bytes, size_t(size));
+}
 
 // Appends `point` in UTF-8's form. A surrogate's value takes the three-byte
 // form of its range, so bytes keep the order of the values they stand for.
@@ -28,7 +39,7 @@ inline void append(QByteArray &out, char32_t point)
         bytes[size++] = char(0x80 | ((point >> 6) & 0x3f));
     }
     bytes[size++] = char(0x80 | (point & 0x3f));
-    out.append(bytes, size);
+    appendBytes(out, bytes, size);
 }
 
 // Appends text known to be ASCII, a byte a character, in one go.

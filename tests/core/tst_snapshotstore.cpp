@@ -611,6 +611,62 @@ private slots:
         }
     }
 
+    // A taker that keeps nothing of an entry, as a comparison keeps only what
+    // it shows: each entry still reads whole and alone, never with what the
+    // one before left, whichever members it has and however long its texts.
+    void everyEntryReadsAlone()
+    {
+        const QByteArray text = R"({"grants":[)"
+            R"({"appName":"A long name","fingerprint":"f\u001fa\u001fb","identifier":"com.example.long","key":"k1","lastModified":"2025-02-01T10:00:00Z","permission":"Camera","state":"allowed"},)"
+            R"({"appName":"B","fingerprint":"g","identifier":"i","key":"k2","permission":"P","state":"denied"},)"
+            R"({"appName":"","fingerprint":"","identifier":"","key":"k3","lastModified":"","permission":"","state":""},)"
+            R"({"appName":"Camé","fingerprint":"h","identifier":"com.example.long","key":"k4","permission":"Camera","state":"allowed"}],)"
+            R"("scannedAt":"2025-03-01T09:41:07Z"})";
+        const auto shown = [](const GrantSnapshotEntry &e) {
+            return QStringList{e.key, e.fingerprint, e.appName, e.identifier, e.permission, e.state,
+                               e.lastModified ? QStringLiteral("date ") + *e.lastModified : QStringLiteral("no date")}
+                .join(QLatin1Char('|'));
+        };
+        const std::optional<ScanSnapshot> document = readAsDocument(text);
+        QVERIFY(document);
+        QStringList expected;
+        for (const GrantSnapshotEntry &e : document->grants)
+            expected << shown(e);
+        QCOMPARE(expected.size(), 4);
+        for (const qsizetype pieceSize : {0, 1, 7}) {
+            QStringList read;
+            BaselineReader reader([&read, &shown](GrantSnapshotEntry &&entry) { read << shown(entry); });
+            const qsizetype step = pieceSize > 0 ? pieceSize : text.size();
+            for (qsizetype at = 0; at < text.size(); at += step)
+                QVERIFY(reader.feed(QByteArrayView(text).sliced(at, std::min(step, text.size() - at))));
+            QVERIFY(reader.finish());
+            QCOMPARE(read, expected);
+        }
+    }
+
+    // A removed grant shows the texts stored for it, whichever of them the
+    // entries around it share.
+    void removedGrantsShowWhatWasStored()
+    {
+        TestHome home;
+        ScanSnapshotStore store(home.filePath(QStringLiteral("LastScan.json")));
+        Grant named = grant(QStringLiteral("Camera"), QStringLiteral("Zoom"));
+        Grant other = grant(QStringLiteral("Camera"), QStringLiteral("Kite"), QStringLiteral("denied"));
+        Grant secondPermission = grant(QStringLiteral("Microphone"), QStringLiteral("Zoom"));
+        Grant dated = grant(QStringLiteral("Microphone"), QStringLiteral("Zeal"));
+        dated.lastModified = QStringLiteral("2025-02-01T10:00:00Z");
+        store.saveBaseline(QList<Grant>({named, other, secondPermission, dated, toolMicrophone()}));
+        QList<GrantSnapshotEntry> stored = store.load()->grants;
+        for (GrantSnapshotEntry &entry : stored)
+            entry.fingerprint.clear();
+
+        QList<GrantSnapshotEntry> removed = store.compareWithBaseline(QList<Grant>()).removed;
+        const auto byKey = [](const GrantSnapshotEntry &a, const GrantSnapshotEntry &b) { return a.key < b.key; };
+        std::sort(stored.begin(), stored.end(), byKey);
+        std::sort(removed.begin(), removed.end(), byKey);
+        QCOMPARE(removed, stored);
+    }
+
     // Space between tokens is let go of as it is read wherever it stands, so a
     // padded file is never held whole: the reader keeps at most about a
     // piece of the text, and reads the same entries as a document does.
