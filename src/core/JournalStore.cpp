@@ -8,6 +8,7 @@
 #include "SupportFolder.h"
 #include "TextMerge.h"
 #include "TextOrder.h"
+#include "Utf8Bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -447,8 +448,13 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
         auto next = m_records.begin();
         bool started = false;
         bool ended = false;
+        const auto put = [&buffer](const QByteArray &bytes) {
+            Utf8Bytes::appendBytes(buffer, bytes.constData(), bytes.size());
+        };
         const auto nextPart = [&]() -> QByteArrayView {
-            buffer.clear();
+            // Emptied, its memory kept: clear() would let it go, and every
+            // chunk would grow a new one by reallocating.
+            buffer.resize(0);
             if (ended)
                 return {};
             if (!started) {
@@ -457,16 +463,16 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
                     ended = true;
                     return JournalRecord::emptyFile;
                 }
-                buffer.append(JournalRecord::fileStart);
+                put(JournalRecord::fileStart);
             }
             while (next != m_records.end() && buffer.size() < chunk) {
                 if (next != m_records.begin())
-                    buffer.append(JournalRecord::recordGap);
-                buffer.append(next->second.encoded(path));
+                    put(JournalRecord::recordGap);
+                put(next->second.encoded(path));
                 ++next;
             }
             if (next == m_records.end()) {
-                buffer.append(JournalRecord::fileEnd);
+                put(JournalRecord::fileEnd);
                 ended = true;
             }
             return buffer;
