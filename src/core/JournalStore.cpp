@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -149,20 +150,23 @@ void JournalStore::setEntry(const QString &key, const std::optional<JournalEntry
     if (!entry) {
         if (found == m_records.end())
             return;
+        leaving(key, found->second);
         m_records.erase(found);
         touch(key);
         return;
     }
     if (found == m_records.end()) {
-        m_records.emplace(key, JournalRecord{*entry, {}, {}, false});
+        arrived(key, m_records.emplace(key, JournalRecord{*entry, {}, {}, false}).first->second);
         touch(key);
         return;
     }
     if (found->second.entry == *entry)
         return;
+    leaving(key, found->second);
     found->second.entry = *entry;
     found->second.bytes.clear();
     found->second.bytesRead = false;
+    arrived(key, found->second);
     touch(key);
 }
 
@@ -196,7 +200,10 @@ std::optional<JournalStore::FileChanges> JournalStore::changesIn(QByteArrayView 
     auto held = m_records.cbegin();
     // The key of the record before in the file: a held one's, or one read here.
     const QString *last = nullptr;
-    QString lastRead;
+    // The keys of records read here, taking turns: the one before stays
+    // whole while the next is compared with it.
+    std::array<QString, 2> readKeys;
+    size_t readSlot = 0;
     qsizetype at = 0;
     for (qsizetype i = 0; at < records.size(); ++i) {
         // The record after the one before, as held: its bytes compared,
@@ -228,8 +235,9 @@ std::optional<JournalStore::FileChanges> JournalStore::changesIn(QByteArrayView 
             if (!read)
                 return std::nullopt;
             changes.changed.append(std::move(*read));
-            lastRead = changes.changed.constLast().entry.key;
-            key = &lastRead;
+            readSlot ^= 1;
+            readKeys[readSlot] = changes.changed.constLast().entry.key;
+            key = &readKeys[readSlot];
         }
         // Each key after the one before, as we write them: a file with a key
         // twice, or in another order, is read whole.
@@ -269,7 +277,11 @@ bool JournalStore::takeFileRead()
     // from those held are read, each other found by its bytes.
     if (std::optional<FileChanges> changes = changesIn(bytes)) {
         for (const QString &key : std::as_const(changes->removed)) {
-            m_records.erase(key);
+            const auto found = m_records.find(key);
+            if (found == m_records.end())
+                continue;
+            leaving(key, found->second);
+            m_records.erase(found);
             touch(key);
         }
         for (JournalRecord &record : changes->changed) {
@@ -277,7 +289,9 @@ bool JournalStore::takeFileRead()
             const auto found = m_records.find(key);
             if (found == m_records.end() || !(found->second.entry == record.entry))
                 touch(key);
-            m_records.insert_or_assign(found, key, std::move(record));
+            if (found != m_records.end())
+                leaving(key, found->second);
+            arrived(key, m_records.insert_or_assign(found, key, std::move(record))->second);
         }
         return true;
     }
@@ -306,6 +320,7 @@ void JournalStore::takeFile(Records stored)
         }
     }
     m_records = std::move(stored);
+    m_recordBytes = {0, {}, true};
 }
 
 void JournalStore::load()
@@ -494,13 +509,41 @@ void JournalStore::write(const QList<std::pair<QString, JournalEdit>> &edits, in
 
 qint64 JournalStore::fileSize()
 {
+    RecordBytes &bytes = m_recordBytes;
+    if (bytes.all) {
+        qint64 sum = 0;
+        for (auto &[key, record] : m_records)
+            sum += record.encoded(m_facts.fileURL).size();
+        bytes = {sum, {}, false};
+    }
+    // A record that cannot be encoded throws, and stays to be added.
+    for (auto key = bytes.uncounted.begin(); key != bytes.uncounted.end(); key = bytes.uncounted.erase(key)) {
+        const auto found = m_records.find(*key);
+        if (found != m_records.end())
+            bytes.counted += found->second.encoded(m_facts.fileURL).size();
+    }
     if (m_records.empty())
         return JournalRecord::emptyFile.size();
-    qint64 total = JournalRecord::fileStart.size() + JournalRecord::fileEnd.size()
-        + JournalRecord::recordGap.size() * qint64(m_records.size() - 1);
-    for (auto &[key, record] : m_records)
-        total += record.encoded(m_facts.fileURL).size();
-    return total;
+    return JournalRecord::fileStart.size() + JournalRecord::fileEnd.size()
+        + JournalRecord::recordGap.size() * qint64(m_records.size() - 1) + bytes.counted;
+}
+
+void JournalStore::leaving(const QString &key, const JournalRecord &record)
+{
+    // Not yet added, or to be added with all the others: nothing to take off.
+    if (!m_recordBytes.all && !m_recordBytes.uncounted.remove(key))
+        m_recordBytes.counted -= record.bytes.size();
+}
+
+void JournalStore::arrived(const QString &key, const JournalRecord &record)
+{
+    if (m_recordBytes.all)
+        return;
+    // Bytes read from a file count at once; a record still to be encoded, when asked.
+    if (record.bytes.isEmpty())
+        m_recordBytes.uncounted.insert(key);
+    else
+        m_recordBytes.counted += record.bytes.size();
 }
 
 JournalSaveResult JournalStore::saveEdits(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait)
@@ -564,10 +607,13 @@ JournalStore::Undo JournalStore::apply(const QString &key, const JournalEdit &ed
 
 void JournalStore::undo(const Undo &undo)
 {
+    const auto found = m_records.find(undo.key);
+    if (found != m_records.end())
+        leaving(undo.key, found->second);
     if (undo.record)
-        m_records.insert_or_assign(undo.key, *undo.record);
-    else
-        m_records.erase(undo.key);
+        arrived(undo.key, m_records.insert_or_assign(found, undo.key, *undo.record)->second);
+    else if (found != m_records.end())
+        m_records.erase(found);
     touch(undo.key);
 }
 

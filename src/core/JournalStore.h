@@ -210,11 +210,24 @@ private:
     void write(const QList<std::pair<QString, JournalEdit>> &edits, int lockWait, JournalSaveResult &result);
     // The file's size once the records are written, each encoded if it must be.
     qint64 fileSize();
+    // Kept beside every change to the records: a record's bytes leave the
+    // sum before it changes or goes, and come into it once it stands.
+    void leaving(const QString &key, const JournalRecord &record);
+    void arrived(const QString &key, const JournalRecord &record);
     QString moveAsideUnreadFile(const QString &stamp);
     [[noreturn]] void throwMoveFailure(int error) const;
 
     JournalFacts m_facts;
     Records m_records;
+    // What the records' bytes add up to, so that a save need not walk every
+    // record for the file's size: those not encoded yet are added when it is
+    // next asked for, and after a whole file is taken in, all of them.
+    struct RecordBytes {
+        qint64 counted = 0;
+        QSet<QString> uncounted;
+        bool all = false;
+    };
+    RecordBytes m_recordBytes;
     // The file as last read or written here.
     FileStamp m_knownStamp;
     bool m_fileKnown = false;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,6 +44,30 @@ Grant grantFor(const QString &client)
         .unnamed()
         .noBundleIdentifier()
         .withRank(-1);
+}
+
+// The file of these entries as a JSON document gives it: laid out as the
+// store writes it, in its order, unless `compact`.
+QByteArray journalFile(const QMap<QString, JournalEntry> &entries, bool compact = false)
+{
+    QStringList keys = entries.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        const int c = TextOrder::plainCompare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QJsonArray array;
+    for (const QString &key : std::as_const(keys)) {
+        const JournalEntry &entry = entries[key];
+        QJsonObject object{{QStringLiteral("key"), entry.key},
+                           {QStringLiteral("note"), entry.note},
+                           {QStringLiteral("status"), journalStatusRawValue(entry.status)},
+                           {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
+                           {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
+        if (entry.reviewDate)
+            object.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 // Compact, out of order, with a stale duplicate, an unknown member (kept as read) and a null review date.
@@ -558,22 +583,7 @@ private slots:
     {
         TestHome home;
         const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
-        const auto record = [](const JournalEntry &entry) {
-            QJsonObject object{{QStringLiteral("key"), entry.key},
-                               {QStringLiteral("note"), entry.note},
-                               {QStringLiteral("status"), journalStatusRawValue(entry.status)},
-                               {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
-                               {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
-            if (entry.reviewDate)
-                object.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
-            return object;
-        };
-        const auto whole = [&](const QMap<QString, JournalEntry> &entries) {
-            QJsonArray array;
-            for (const JournalEntry &entry : entries)
-                array.append(record(entry));
-            return QJsonDocument(array).toJson(QJsonDocument::Indented);
-        };
+        const auto whole = [](const QMap<QString, JournalEntry> &entries) { return journalFile(entries); };
         QList<Grant> grants;
         QMap<QString, JournalEntry> initial;
         for (int i = 0; i < 4000; ++i) {
@@ -611,6 +621,83 @@ private slots:
         QCOMPARE(readAll(path), whole(store.entries()));
         edit(grants.at(1401), QStringLiteral("and again"));
         QCOMPARE(readAll(path), whole(store.entries()));
+    }
+
+    // The limit holds to the byte however the records changed since the
+    // file was last measured: edited, added, refused and put back, changed,
+    // added or removed by another copy, or read whole from a file laid out
+    // otherwise. Each time, a note that fills the file to its limit is saved
+    // and one a byte longer is refused.
+    void theLimitHoldsToTheByteAfterEveryChange()
+    {
+        TestHome home;
+        const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
+        constexpr qint64 limit = 64 * 1024;
+        QList<Grant> grants;
+        QMap<QString, JournalEntry> entries;
+        for (int i = 0; i < 40; ++i) {
+            grants.append(grantFor(QStringLiteral("com.example.app%1").arg(i)));
+            const QString key = grants.last().journalKey();
+            entries.insert(key, JournalEntry{key, QStringLiteral("note %1").arg(i), JournalStatus::expected,
+                                             utc(2025, 1, 1), utc(2025, 1, 2), std::nullopt});
+        }
+        QVERIFY(writeFile(path, journalFile(entries)));
+        FixedClock clock(utc(2025, 3, 1, 9));
+        JournalStore store(path, clock.clock(), limit);
+        store.load();
+        const auto save = [&store](const Grant &grant, const QString &note) {
+            return store.saveEdits({{grant.journalKey(), JournalEdit{note, std::nullopt, ReviewDateEdit::leave()}}}, 0);
+        };
+        const auto fillsToTheByte = [&](const Grant &grant) {
+            const QString note = store.entry(grant.journalKey()).value_or(JournalEntry()).note;
+            const qint64 room = limit - QFileInfo(path).size();
+            QVERIFY(room > 0);
+            const JournalSaveResult over = save(grant, note + QString(room + 1, QLatin1Char('x')));
+            QCOMPARE(over.refused.size(), 1);
+            QCOMPARE(store.entry(grant.journalKey())->note, note);
+            QCOMPARE(QFileInfo(path).size(), limit - room);
+            const JournalSaveResult filled = save(grant, note + QString(room, QLatin1Char('x')));
+            QVERIFY(filled.refused.isEmpty());
+            QCOMPARE(int(filled.status), int(JournalSaveResult::Status::saved));
+            QCOMPARE(QFileInfo(path).size(), limit);
+            QVERIFY(save(grant, note).refused.isEmpty());
+        };
+
+        fillsToTheByte(grants.at(0));
+        // Added: one too large for the file refused and taken out again, then one that fits.
+        const Grant added = grantFor(QStringLiteral("com.example.added"));
+        QCOMPARE(save(added, QString(limit, QLatin1Char('x'))).refused.size(), 1);
+        QVERIFY(!store.entry(added.journalKey()));
+        QVERIFY(save(added, QStringLiteral("added")).refused.isEmpty());
+        fillsToTheByte(added);
+        fillsToTheByte(grants.at(1));
+
+        // Another copy changes a record, removes one and adds one, laid out as ours.
+        QMap<QString, JournalEntry> others;
+        {
+            JournalStore reader(path);
+            reader.load();
+            others = reader.entries();
+        }
+        others[grants.at(2).journalKey()].note = QStringLiteral("a longer note from the other copy");
+        others.remove(grants.at(3).journalKey());
+        const Grant theirs = grantFor(QStringLiteral("com.example.theirs"));
+        others.insert(theirs.journalKey(), JournalEntry{theirs.journalKey(), QStringLiteral("theirs"),
+                                                        JournalStatus::expected, utc(2025, 2, 1), utc(2025, 2, 1),
+                                                        std::nullopt});
+        QVERIFY(writeFile(path, journalFile(others)));
+        fillsToTheByte(grants.at(4));
+        QVERIFY(!store.entry(grants.at(3).journalKey()));
+        fillsToTheByte(theirs);
+        fillsToTheByte(grants.at(2));
+
+        // Another writer's compact file is read whole; once written as ours, the limit holds again.
+        others.remove(grants.at(5).journalKey());
+        QVERIFY(writeFile(path, journalFile(others, true)));
+        QVERIFY(save(grants.at(6), QStringLiteral("after a whole read")).refused.isEmpty());
+        QVERIFY(!store.entry(grants.at(5).journalKey()));
+        fillsToTheByte(grants.at(7));
+        fillsToTheByte(grants.at(6));
     }
 
     // A batch goes in one save; an edit the journal cannot hold is refused
