@@ -252,14 +252,14 @@ private:
 
     quint32 keepShared(Slot slot, const QString &text)
     {
-        Last &last = m_last[size_t(slot)];
-        if (last.at != none && viewAt(last.at) == text)
-            return last.at;
+        quint32 &last = m_lastShared[size_t(slot)];
+        if (last != none && viewAt(last) == text)
+            return last;
         const auto found = m_shared.constFind(text);
-        last.at = found != m_shared.constEnd() ? *found : keep(text);
+        last = found != m_shared.constEnd() ? *found : keep(text);
         if (found == m_shared.constEnd())
-            m_shared.insert(text, last.at);
-        return last.at;
+            m_shared.insert(text, last);
+        return last;
     }
 
     QStringView viewAt(quint32 at) const
@@ -274,10 +274,7 @@ private:
     QHash<Digest, qsizetype> m_latest;
     QString m_texts;
     QHash<QString, quint32> m_shared;
-    struct Last {
-        quint32 at = none;
-    };
-    std::array<Last, size_t(Slot::count)> m_last;
+    std::array<quint32, size_t(Slot::count)> m_lastShared{none, none, none, none};
 };
 
 ScanSnapshotStore::ScanSnapshotStore(QString fileURL, Clock clock, qint64 maxFileBytes)
