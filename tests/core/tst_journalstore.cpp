@@ -46,30 +46,6 @@ Grant grantFor(const QString &client)
         .withRank(-1);
 }
 
-// The file of these entries as a JSON document gives it: laid out as the
-// store writes it, in its order, unless `compact`.
-QByteArray journalFile(const QMap<QString, JournalEntry> &entries, bool compact = false)
-{
-    QStringList keys = entries.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-        const int c = TextOrder::plainCompare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
-    QJsonArray array;
-    for (const QString &key : std::as_const(keys)) {
-        const JournalEntry &entry = entries[key];
-        QJsonObject object{{QStringLiteral("key"), entry.key},
-                           {QStringLiteral("note"), entry.note},
-                           {QStringLiteral("status"), journalStatusRawValue(entry.status)},
-                           {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
-                           {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
-        if (entry.reviewDate)
-            object.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
-        array.append(object);
-    }
-    return QJsonDocument(array).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
-}
-
 // Compact, out of order, with a stale duplicate, an unknown member (kept as read) and a null review date.
 const QByteArray messyJournal = R"([
 {"key":"b.k.","note":"stale","status":"expected","createdAt":"2024-01-01T00:00:00Z","updatedAt":"2024-01-01T00:00:00Z"},

@@ -1,8 +1,16 @@
 #pragma once
 
 #include "Grant.h"
+#include "IsoDate.h"
 #include "JournalStore.h"
 #include "StoreError.h"
+#include "TextOrder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 
 namespace qm::test {
 
@@ -29,6 +37,30 @@ inline JournalEntry saveEdit(JournalStore &&store, const Grant &grant, const Jou
                              int lockWait = JournalStore::lockWaitMs)
 {
     return saveEdit(store, grant, edit, lockWait);
+}
+
+// The file of these entries as a JSON document gives it: laid out as the
+// store writes it, in its order, unless `compact`.
+inline QByteArray journalFile(const QMap<QString, JournalEntry> &entries, bool compact = false)
+{
+    QStringList keys = entries.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+        const int c = TextOrder::plainCompare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QJsonArray array;
+    for (const QString &key : std::as_const(keys)) {
+        const JournalEntry entry = entries.value(key);
+        QJsonObject object{{QStringLiteral("key"), entry.key},
+                           {QStringLiteral("note"), entry.note},
+                           {QStringLiteral("status"), journalStatusRawValue(entry.status)},
+                           {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
+                           {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
+        if (entry.reviewDate)
+            object.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
 }
 
 } // namespace qm::test

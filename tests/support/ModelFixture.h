@@ -9,6 +9,7 @@
 #include "FakeWorkspace.h"
 #include "FixedClock.h"
 #include "IsoDate.h"
+#include "JournalSaving.h"
 #include "JournalStatus.h"
 #include "JournalStore.h"
 #include "ScanSnapshotStore.h"
@@ -23,9 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
 #include <QTimer>
 
@@ -207,21 +205,10 @@ struct BaseModelFixture {
     // as a launch does.
     void storeJournal(const QMap<QString, JournalEntry> &entries)
     {
-        QJsonArray records;
-        for (const JournalEntry &entry : entries) {
-            QJsonObject record{{QStringLiteral("key"), entry.key},
-                               {QStringLiteral("note"), entry.note},
-                               {QStringLiteral("status"), journalStatusRawValue(entry.status)},
-                               {QStringLiteral("createdAt"), IsoDate::format(entry.createdAt)},
-                               {QStringLiteral("updatedAt"), IsoDate::format(entry.updatedAt)}};
-            if (entry.reviewDate)
-                record.insert(QStringLiteral("reviewDate"), IsoDate::format(*entry.reviewDate));
-            records.append(record);
-        }
         QDir().mkpath(supportFolder());
         QFile file(journalStore->fileURL());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(QJsonDocument(records).toJson()) < 0 || !file.flush())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(journalFile(entries)) < 0
+            || !file.flush())
             qFatal("could not write the journal fixture");
         file.close();
         model->journal()->load();
