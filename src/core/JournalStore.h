@@ -168,7 +168,6 @@ public:
     // see AtomicFile::Moved); empty for a journal that could not be read.
     const QString &movedAsideNotAFile() const { return m_movedNotAFile; }
 
-private:
     // The records in the file's order: by key in the order of their
     // characters, keys alike once normalised (é and e with its accent apart)
     // kept apart and in the order of their code units.
@@ -179,6 +178,8 @@ private:
             return c != 0 ? c < 0 : a < b;
         }
     };
+
+private:
     using Records = std::map<QString, JournalRecord, PlainOrder>;
     // The file's records taken in; false when nothing is at the path.
     // Throws StoreError, the records left as they were.

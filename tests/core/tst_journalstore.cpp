@@ -559,7 +559,6 @@ private slots:
     {
         TestHome home;
         const QString path = home.filePath(QStringLiteral("Quillmere/Journal.json"));
-        const auto whole = [](const QMap<QString, JournalEntry> &entries) { return journalFile(entries); };
         QList<Grant> grants;
         QMap<QString, JournalEntry> initial;
         for (int i = 0; i < 4000; ++i) {
@@ -568,7 +567,7 @@ private slots:
             initial.insert(key, JournalEntry{key, QStringLiteral("note %1 ").arg(i).repeated(80), JournalStatus::expected,
                                              utc(2025, 1, 1), utc(2025, 1, 2), std::nullopt});
         }
-        QVERIFY(writeFile(path, whole(initial)));
+        QVERIFY(writeFile(path, journalFile(initial)));
         QVERIFY(readAll(path).size() > 3 * (1 << 20));
 
         FixedClock clock(utc(2025, 3, 1, 9));
@@ -580,12 +579,12 @@ private slots:
         const QList<int> spread = {0, 1, 1999, 2000, 3998, 3999};
         for (int i : spread) {
             edit(grants.at(i), QStringLiteral("changed %1").arg(i));
-            QCOMPARE(readAll(path), whole(store.entries()));
+            QCOMPARE(readAll(path), journalFile(store.entries()));
         }
         // Records added wherever their keys fall, the first and last among them.
         for (int i = 0; i < 12; ++i) {
             edit(grantFor(QStringLiteral("org.added.%1").arg(i)), QStringLiteral("added"));
-            QCOMPARE(readAll(path), whole(store.entries()));
+            QCOMPARE(readAll(path), journalFile(store.entries()));
         }
         // Another copy changes records; this one's next save writes them as read.
         JournalStore other(path, clock.clock());
@@ -594,9 +593,9 @@ private slots:
         saveEdit(other, grants.at(1800), JournalEdit{QStringLiteral("from the other copy"), std::nullopt, ReviewDateEdit::leave()});
         edit(grants.at(1400), QStringLiteral("after the other copy"));
         QCOMPARE(store.entries().value(grants.at(600).journalKey()).note, QStringLiteral("from the other copy"));
-        QCOMPARE(readAll(path), whole(store.entries()));
+        QCOMPARE(readAll(path), journalFile(store.entries()));
         edit(grants.at(1401), QStringLiteral("and again"));
-        QCOMPARE(readAll(path), whole(store.entries()));
+        QCOMPARE(readAll(path), journalFile(store.entries()));
     }
 
     // The limit holds to the byte however the records changed since the
@@ -649,12 +648,7 @@ private slots:
         fillsToTheByte(grants.at(1));
 
         // Another copy changes a record, removes one and adds one, laid out as ours.
-        QMap<QString, JournalEntry> others;
-        {
-            JournalStore reader(path);
-            reader.load();
-            others = reader.entries();
-        }
+        QMap<QString, JournalEntry> others = store.entries();
         others[grants.at(2).journalKey()].note = QStringLiteral("a longer note from the other copy");
         others.remove(grants.at(3).journalKey());
         const Grant theirs = grantFor(QStringLiteral("com.example.theirs"));

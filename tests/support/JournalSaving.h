@@ -4,7 +4,6 @@
 #include "IsoDate.h"
 #include "JournalStore.h"
 #include "StoreError.h"
-#include "TextOrder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,10 +43,7 @@ inline JournalEntry saveEdit(JournalStore &&store, const Grant &grant, const Jou
 inline QByteArray journalFile(const QMap<QString, JournalEntry> &entries, bool compact = false)
 {
     QStringList keys = entries.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-        const int c = TextOrder::plainCompare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(keys.begin(), keys.end(), JournalStore::PlainOrder());
     QJsonArray array;
     for (const QString &key : std::as_const(keys)) {
         const JournalEntry entry = entries.value(key);
